@@ -1,0 +1,11 @@
+# Shared by both cross toolchain files; BG_TRIPLET is set by the includer.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER   ${BG_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BG_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER  ${BG_TRIPLET}-windres)
+set(CMAKE_AR           ${BG_TRIPLET}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB       ${BG_TRIPLET}-ranlib CACHE FILEPATH "")
+set(CMAKE_FIND_ROOT_PATH /usr/${BG_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

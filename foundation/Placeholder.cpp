@@ -1,0 +1,1 @@
+int bgPlaceholder() { return 1; }

@@ -1,0 +1,1 @@
+int bgFwPlaceholder() { return 1; }

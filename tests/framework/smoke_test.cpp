@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Harness, Runs) { EXPECT_TRUE(true); }

@@ -1,0 +1,58 @@
+# Sourced by the test scripts: a private Wine prefix inside the build folder,
+# an Xvfb display and a persistent wineserver, all stopped again on exit.
+# Needs BG_BUILD (the build folder of the x86_64 build).
+
+bg_find_wine_tool() {
+  local name
+  for name in "$@"; do
+    for dir in /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine /usr/bin; do
+      if [[ -x "$dir/$name" ]]; then echo "$dir/$name"; return 0; fi
+    done
+  done
+  return 1
+}
+
+BG_WINE64=$(bg_find_wine_tool wine64) || { echo "wine64 loader not found" >&2; return 1; }
+BG_WINESERVER=$(bg_find_wine_tool wineserver64 wineserver) || { echo "wineserver not found" >&2; return 1; }
+
+export WINEPREFIX="$BG_BUILD/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINESERVER="$BG_WINESERVER"
+
+bg_xvfb_pid=""
+bg_wineserver_started=""
+
+bg_stop_test_env() {
+  if [[ -n "$bg_wineserver_started" ]]; then
+    "$BG_WINESERVER" -k 2>/dev/null || true
+    bg_wineserver_started=""
+  fi
+  if [[ -n "$bg_xvfb_pid" ]]; then
+    kill "$bg_xvfb_pid" 2>/dev/null || true
+    wait "$bg_xvfb_pid" 2>/dev/null || true
+    bg_xvfb_pid=""
+  fi
+}
+
+bg_start_test_env() {
+  local n=90
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  bg_xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X$n ]] && break
+    sleep 0.1
+  done
+  trap bg_stop_test_env EXIT
+
+  mkdir -p "$WINEPREFIX"
+  "$BG_WINESERVER" -p
+  bg_wineserver_started=1
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "Creating the Wine prefix in $WINEPREFIX ..."
+    "$BG_WINE64" wineboot --init >/dev/null 2>&1 || true
+  fi
+}
