@@ -9,6 +9,7 @@ packages=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth
   googletest
+  libxml2-utils w3c-sgml-lib
 )
 
 missing=()

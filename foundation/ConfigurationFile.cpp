@@ -1,0 +1,446 @@
+#include "ConfigurationFile.h"
+
+#include <atomic>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <new>
+
+#include "Path.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Byte order
+
+std::atomic<bool> byteOrderKnown{false};
+std::atomic<bool> byteOrderLittle{false};
+
+// ---------------------------------------------------------------------------
+// Reading units from a stream
+
+// A read window over the stream that counts the bytes taken from it, so the
+// caller can put the stream right after the last byte it used.
+class ByteWindow {
+public:
+    explicit ByteWindow(FILE* source) : file(source) {}
+
+    // Makes at least `need` bytes (need <= 4) available; answers how many
+    // are, fewer only at the end of the file or after a read error.
+    size_t Ensure(size_t need)
+    {
+        size_t available = length - position;
+        if (available >= need || atEnd)
+            return available;
+        if (position > 0) {
+            std::memmove(bytes, bytes + position, available);
+            length = available;
+            position = 0;
+        }
+        while (length < need && !atEnd) {
+            size_t wanted = sizeof(bytes) - length;
+            size_t got = std::fread(bytes + length, 1, wanted, file);
+            length += got;
+            if (got < wanted) {
+                atEnd = true;
+                readError = std::ferror(file) != 0;
+            }
+        }
+        return length - position;
+    }
+
+    const unsigned char* Data() const { return bytes + position; }
+
+    void Consume(size_t count)
+    {
+        position += count;
+        consumed += count;
+    }
+
+    long long Consumed() const { return consumed; }
+    bool ReadError() const { return readError; }
+
+private:
+    FILE* file;
+    unsigned char bytes[4096];
+    size_t position = 0;
+    size_t length = 0;
+    long long consumed = 0;
+    bool atEnd = false;
+    bool readError = false;
+};
+
+// One character of the file: one UTF-16 unit, or a surrogate pair from a
+// UTF-8 sequence beyond the basic plane.
+struct FileChar {
+    wchar_t units[2];
+    int unitCount;
+    size_t byteCount;
+};
+
+bool IsUtf8Continuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes one well-formed UTF-8 sequence (shortest form, no surrogates, at
+// most U+10FFFF). False when the bytes do not form one.
+bool DecodeUtf8(ByteWindow& window, FileChar& out)
+{
+    const unsigned char lead = window.Data()[0];
+    size_t sequenceLength;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        sequenceLength = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        sequenceLength = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        sequenceLength = 4;
+    else
+        return false;
+
+    if (window.Ensure(sequenceLength) < sequenceLength)
+        return false;
+    const unsigned char* b = window.Data();
+    for (size_t i = 1; i < sequenceLength; ++i) {
+        if (!IsUtf8Continuation(b[i]))
+            return false;
+    }
+    if ((lead == 0xE0 && b[1] < 0xA0) || (lead == 0xED && b[1] > 0x9F) ||
+        (lead == 0xF0 && b[1] < 0x90) || (lead == 0xF4 && b[1] > 0x8F))
+        return false;
+
+    uint32_t codePoint;
+    if (sequenceLength == 2)
+        codePoint = ((lead & 0x1Fu) << 6) | (b[1] & 0x3Fu);
+    else if (sequenceLength == 3)
+        codePoint = ((lead & 0x0Fu) << 12) | ((b[1] & 0x3Fu) << 6) | (b[2] & 0x3Fu);
+    else
+        codePoint = ((lead & 0x07u) << 18) | ((b[1] & 0x3Fu) << 12) | ((b[2] & 0x3Fu) << 6) | (b[3] & 0x3Fu);
+
+    if (codePoint >= 0x10000) {
+        codePoint -= 0x10000;
+        out.units[0] = static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+        out.units[1] = static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+        out.unitCount = 2;
+    } else {
+        out.units[0] = static_cast<wchar_t>(codePoint);
+        out.unitCount = 1;
+    }
+    out.byteCount = sequenceLength;
+    return true;
+}
+
+// The next character at the window's read point, without taking it. False
+// at the end of the data (a trailing half UTF-16 unit counts as the end).
+bool PeekChar(ByteWindow& window, TextEncoding encoding, FileChar& out)
+{
+    if (encoding == TextEncoding::Utf16BigEndian || encoding == TextEncoding::Utf16LittleEndian) {
+        if (window.Ensure(2) < 2)
+            return false;
+        const unsigned char* b = window.Data();
+        unsigned first = b[0];
+        unsigned second = b[1];
+        unsigned unit = encoding == TextEncoding::Utf16BigEndian ? (first << 8) | second : (second << 8) | first;
+        out.units[0] = static_cast<wchar_t>(unit);
+        out.unitCount = 1;
+        out.byteCount = 2;
+        return true;
+    }
+
+    if (window.Ensure(1) < 1)
+        return false;
+    const unsigned char byte = window.Data()[0];
+    if (encoding == TextEncoding::Utf8 && byte >= 0x80 && DecodeUtf8(window, out))
+        return true;
+    // 8-bit text, and every byte that is not part of a valid UTF-8
+    // sequence: the unit of the same value.
+    out.units[0] = static_cast<wchar_t>(byte);
+    out.unitCount = 1;
+    out.byteCount = 1;
+    return true;
+}
+
+enum class LineResult { Line, End, Error };
+
+// Reads one line through the window into exactly one buffer (the wide one
+// for wide encodings). At most maxChars - 1 characters are kept.
+LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narrowLine, int maxChars,
+                              TextEncoding encoding, int& length)
+{
+    const bool wide = IsWideEncoding(encoding);
+    const int limit = maxChars - 1;
+    int count = 0;
+    bool lineBroken = false;
+
+    FileChar c;
+    while (PeekChar(window, encoding, c)) {
+        if (c.unitCount == 1 && VLineFileReader::IsLineBreakChar(c.units[0])) {
+            window.Consume(c.byteCount);
+            // CR LF and LF CR are one break; CR CR and LF LF are two.
+            FileChar following;
+            if (PeekChar(window, encoding, following) && following.unitCount == 1 &&
+                VLineFileReader::IsLineBreakChar(following.units[0]) && following.units[0] != c.units[0])
+                window.Consume(following.byteCount);
+            lineBroken = true;
+            break;
+        }
+        if (count + c.unitCount > limit)
+            break;  // a pair that no longer fits starts the next line
+        if (wide) {
+            for (int i = 0; i < c.unitCount; ++i)
+                wideLine[count++] = c.units[i];
+        } else {
+            narrowLine[count++] = static_cast<char>(c.units[0]);
+        }
+        window.Consume(c.byteCount);
+        if (count >= limit)
+            break;  // the rest of a long line becomes the next line
+    }
+
+    if (window.ReadError())
+        return LineResult::Error;
+    if (count == 0 && !lineBroken)
+        return LineResult::End;
+    if (wide)
+        wideLine[count] = 0;
+    else
+        narrowLine[count] = 0;
+    length = count;
+    return LineResult::Line;
+}
+
+bool CanReadLine(const wchar_t* wideLine, const char* narrowLine, int maxChars, TextEncoding encoding)
+{
+    if (!IsValidEncoding(encoding))
+        return false;
+    if (IsWideEncoding(encoding))
+        return wideLine != nullptr && maxChars >= 3;  // room for a surrogate pair
+    return wideLine == nullptr && narrowLine != nullptr && maxChars >= 2;
+}
+
+TextEncoding DetectEncoding(FILE* file, long& markLength)
+{
+    markLength = 0;
+    if (_ftelli64(file) < 0 || _fseeki64(file, 0, SEEK_SET) != 0)
+        return TextEncoding::Unknown;
+    unsigned char first[3] = {0, 0, 0};
+    if (std::fread(first, 1, sizeof(first), file) == 0)
+        return TextEncoding::Unknown;
+    if (first[0] == 0xFE && first[1] == 0xFF) {
+        markLength = 2;
+        return TextEncoding::Utf16BigEndian;
+    }
+    if (first[0] == 0xFF && first[1] == 0xFE) {
+        markLength = 2;
+        return TextEncoding::Utf16LittleEndian;
+    }
+    if (first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF) {
+        markLength = 3;
+        return TextEncoding::Utf8;
+    }
+    return first[0] < 0x80 ? TextEncoding::Ascii : TextEncoding::Ansi;
+}
+
+// White space before a value: tab, LF, VT, FF, CR and blank; above U+00FF
+// whatever the platform counts as space.
+bool IsValueSpace(wchar_t unit)
+{
+    if (unit == L' ' || (unit >= 0x09 && unit <= 0x0D))
+        return true;
+    return static_cast<uint16_t>(unit) > 0xFF && std::iswspace(unit);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool IsValidEncoding(TextEncoding encoding)
+{
+    return encoding != TextEncoding::Empty && encoding != TextEncoding::Unknown;
+}
+
+bool IsWideEncoding(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf16BigEndian ||
+           encoding == TextEncoding::Utf16LittleEndian;
+}
+
+bool IsLittleEndian()
+{
+    if (!byteOrderKnown.load(std::memory_order_acquire)) {
+        const uint32_t one = 1;
+        unsigned char firstByte;
+        std::memcpy(&firstByte, &one, 1);
+        byteOrderLittle.store(firstByte == 1, std::memory_order_relaxed);
+        byteOrderKnown.store(true, std::memory_order_release);
+    }
+    return byteOrderLittle.load(std::memory_order_relaxed);
+}
+
+bool IsBigEndian()
+{
+    return !IsLittleEndian();
+}
+
+// ---------------------------------------------------------------------------
+// VLineFileReader
+
+bool VLineFileReader::OnLine(const wchar_t*, int, int)
+{
+    return true;
+}
+
+bool VLineFileReader::ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, int maxChars,
+                               TextEncoding encoding, int* length)
+{
+    const bool wide = IsWideEncoding(encoding);
+    if (wide && wideLine != nullptr)
+        wideLine[0] = 0;
+    if (!wide && narrowLine != nullptr)
+        narrowLine[0] = 0;
+    if (length != nullptr)
+        *length = 0;
+    if (file == nullptr || !CanReadLine(wideLine, narrowLine, maxChars, encoding))
+        return false;
+
+    const long long start = _ftelli64(file);
+    if (start < 0)
+        return false;
+
+    // Units are assembled from bytes in the file's order, so the machine's
+    // own byte order plays no part.
+    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
+    if (!window)
+        return false;
+    int count = 0;
+    LineResult result = ReadLineFromWindow(*window, wideLine, narrowLine, maxChars, encoding, count);
+    if (result == LineResult::Line && _fseeki64(file, start + window->Consumed(), SEEK_SET) == 0) {
+        if (length != nullptr)
+            *length = count;
+        return true;
+    }
+    if (wide)
+        wideLine[0] = 0;
+    else
+        narrowLine[0] = 0;
+    _fseeki64(file, start, SEEK_SET);
+    return false;
+}
+
+bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChars)
+{
+    if (file == nullptr)
+        return false;
+
+    long markLength = 0;
+    const TextEncoding encoding = DetectEncoding(file, markLength);
+    if (!IsValidEncoding(encoding))
+        return false;
+
+    if (maxLineChars == 0)
+        maxLineChars = kDefaultMaxLineChars;
+    const int maxChars = maxLineChars - 1;
+    const bool wide = IsWideEncoding(encoding);
+    if (!CanReadLine(wide ? L"" : nullptr, wide ? nullptr : "", maxChars, encoding))
+        return false;
+
+    // One buffer for the whole file; 8-bit lines are widened into a second
+    // one of the same size.
+    const size_t bufferUnits = static_cast<size_t>(maxLineChars);
+    std::unique_ptr<wchar_t[]> wideLine(new (std::nothrow) wchar_t[bufferUnits]);
+    std::unique_ptr<char[]> narrowLine;
+    if (!wide)
+        narrowLine.reset(new (std::nothrow) char[bufferUnits]);
+    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
+    if (!wideLine || (!wide && !narrowLine) || !window)
+        return false;
+
+    if (_fseeki64(file, markLength, SEEK_SET) != 0)
+        return false;
+
+    bool delivered = false;
+    int lineNumber = 0;
+    for (;;) {
+        int length = 0;
+        LineResult result = ReadLineFromWindow(*window, wide ? wideLine.get() : nullptr,
+                                               wide ? nullptr : narrowLine.get(), maxChars, encoding, length);
+        if (result != LineResult::Line)
+            break;
+        if (length == 0 && !keepEmptyLines)
+            continue;
+
+        ++lineNumber;
+        if (!wide) {
+            for (int i = 0; i < length; ++i)
+                wideLine[i] = static_cast<wchar_t>(static_cast<unsigned char>(narrowLine[i]));
+            wideLine[length] = 0;
+        }
+        delivered = true;
+        if (!OnLine(length > 0 ? wideLine.get() : nullptr, lineNumber, length))
+            break;
+    }
+
+    // Leave the stream after the last byte used, as line-by-line reading would.
+    _fseeki64(file, markLength + window->Consumed(), SEEK_SET);
+    return delivered;
+}
+
+// ---------------------------------------------------------------------------
+// VConfigurationFile
+
+bool VConfigurationFile::Load(VCommandParameterPairList* pairList, const wchar_t* path)
+{
+    if (pairList == nullptr)
+        return false;
+
+    VString defaultPath;
+    if (path == nullptr || path[0] == 0) {
+        VPathString modulePath(defaultPath);
+        if (modulePath.SetModulePath(false, false, nullptr, false) == nullptr)
+            return false;
+        const int32_t dot = defaultPath.ReverseFindChar(L'.', true);
+        if (dot > 0)
+            defaultPath.SetCharAt(static_cast<uint32_t>(dot), 0, false);
+        if (defaultPath.Append(L".config") == nullptr)
+            return false;
+        path = defaultPath.Buffer();
+    }
+
+    FILE* file = _wfopen(path, L"rb");
+    if (file == nullptr)
+        return false;
+    pairs = pairList;
+    const bool result = ReadLines(file, false, 0);
+    pairs = nullptr;
+    std::fclose(file);
+    return result;
+}
+
+bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
+{
+    if (line == nullptr || length <= 0 || pairs == nullptr)
+        return true;
+    const wchar_t first = line[0];
+    if (first == 0 || first == L'#' || first == L';' || first == L'=')
+        return true;
+
+    const wchar_t* equals = std::wcschr(line, L'=');
+    if (equals == nullptr) {
+        pairs->AddPair(line, nullptr, false);
+        return true;
+    }
+
+    VString key;
+    if (key.Assign(line, static_cast<uint32_t>(equals - line)) == nullptr)
+        return true;  // out of memory: the line is dropped, reading goes on
+    const wchar_t* value = equals + 1;
+    while (*value != 0 && IsValueSpace(*value))
+        ++value;
+    bool constant = false;
+    if (std::wcsncmp(value, L"const ", 6) == 0) {
+        value += 6;
+        constant = true;
+    }
+    pairs->AddPair(key.Buffer(), value, constant);
+    return true;
+}

@@ -1,0 +1,89 @@
+// Reading text files of key=value lines: a line reader that tells the file's
+// encoding from its first bytes, and the settings-file reader built on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "PairList.h"
+
+// The encoding of a file, decided once from its first bytes.
+enum class TextEncoding : int {
+    Ascii = 0,              // no byte-order mark, first byte below 0x80
+    Ansi = 1,               // no byte-order mark, first byte 0x80 or above
+    Utf8 = 2,               // EF BB BF
+    Utf16BigEndian = 3,     // FE FF
+    Utf16LittleEndian = 4,  // FF FE
+    Empty = 5,              // never detected
+    Unknown = 6             // position unknown, or not one byte readable
+};
+
+bool IsValidEncoding(TextEncoding encoding);
+// The encodings read through a UTF-16 line buffer.
+bool IsWideEncoding(TextEncoding encoding);
+
+// Byte order of this machine; the answer is cached.
+bool IsLittleEndian();
+bool IsBigEndian();
+
+// Default number of units of the line buffer (maxLineChars 0).
+constexpr int kDefaultMaxLineChars = 16384;
+
+// Hands a file line by line to OnLine.
+//
+// 8-bit files (no byte-order mark) give one character per byte, of the same
+// value. Files with a UTF-8 byte-order mark are decoded as UTF-8 (a byte
+// that is not part of a valid sequence stays one character of its own
+// value). UTF-16 files are read in their marked byte order; a half unit at
+// the very end is ignored.
+//
+// CR, LF, CR LF and LF CR each end one line. A line longer than the buffer
+// allows (maxLineChars - 2 characters) is split: the rest of it is delivered
+// as the following line(s), nothing is lost or overrun.
+class VLineFileReader {
+public:
+    VLineFileReader() = default;
+    virtual ~VLineFileReader() = default;
+
+    // Called once per delivered line, in file order. line is the text
+    // without its break (null for an empty line), lineNumber counts the
+    // delivered lines from 1, length is the number of characters (bytes for
+    // 8-bit files). The buffer is reused for the next line. False stops.
+    virtual bool OnLine(const wchar_t* line, int lineNumber, int length);
+
+    // Reads the open binary stream from its start (it stays open). True
+    // when at least one line went to OnLine. maxLineChars 0 = 16,384.
+    bool ReadLines(FILE* file, bool keepEmptyLines = false, int maxLineChars = 0);
+
+    // Reads one line from the current position into wideLine (UTF-8 and
+    // UTF-16 files) or narrowLine (8-bit files), each holding at least
+    // maxChars units, at most maxChars - 1 characters plus a terminator.
+    // Leaves the file after the line's break. False at the end of the file
+    // or on a read error (the file is then back at the line's start).
+    bool ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, int maxChars,
+                  TextEncoding encoding, int* length);
+
+    static bool IsLineBreakChar(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
+    static bool IsLineBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
+};
+
+// Reads a settings file of key=value lines into a pair list. A line whose
+// first character is "#", ";" or "=" is a comment; "const " at the start
+// of a value makes the pair constant. There are no sections, quotes or
+// escapes.
+class VConfigurationFile : public VLineFileReader {
+public:
+    VConfigurationFile() = default;
+    ~VConfigurationFile() override = default;
+
+    // Reads the file at path (null or empty: the program's own path with its
+    // extension replaced by ".config") into pairs, whose flags the caller
+    // has set. False when the file cannot be opened (pairs untouched) or no
+    // line was delivered.
+    bool Load(VCommandParameterPairList* pairList, const wchar_t* path);
+
+    bool OnLine(const wchar_t* line, int lineNumber, int length) override;
+
+    VCommandParameterPairList* pairs = nullptr;  // not owned; set during Load
+    bool substitute = false;                     // cross-substitution is not offered
+};

@@ -1,0 +1,160 @@
+// The page output stream: UTF-16 text in, UTF-8 with CR LF line ends out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "VString.h"
+
+// Writes the UTF-8 form of one code point at `out` (room for 4 bytes needed)
+// and answers the position after it. A line feed becomes CR LF; a surrogate
+// unit or a value above 0x10FFFF becomes "?".
+unsigned char* EncodeUtf8(unsigned char* out, uint32_t codePoint);
+
+// A stream of UTF-16 text. Every write reports whether it was written; a
+// failure is also remembered (HasFailed) so that a writer of many small
+// pieces can check once at the end.
+class VHTMLStream {
+public:
+    VHTMLStream() = default;
+    virtual ~VHTMLStream() = default;
+
+    VHTMLStream(const VHTMLStream&) = delete;
+    VHTMLStream& operator=(const VHTMLStream&) = delete;
+
+    virtual void Flush() {}
+    // Writes `count` units of text (0: up to its NUL). A null text writes
+    // nothing and succeeds.
+    virtual bool Write(const wchar_t* text, uint32_t count = 0) = 0;
+    // Write of the string's text; an empty string writes nothing.
+    virtual bool WriteString(const VString& text);
+
+    // One unit; 0 writes nothing.
+    bool PutChar(wchar_t unit);
+    // "<" tag [" " attributes] ">"; no blank when attributes is null.
+    bool WriteStartTag(const wchar_t* tag, const wchar_t* attributes = nullptr);
+    // "<" tag [" " attributes] " />".
+    bool WriteEmptyTag(const wchar_t* tag, const wchar_t* attributes = nullptr);
+    // "</" tag ">".
+    bool WriteEndTag(const wchar_t* tag);
+
+    // True once any write (or the opening) has failed.
+    bool HasFailed() const { return failed; }
+
+protected:
+    bool Fail()
+    {
+        failed = true;
+        return false;
+    }
+
+    bool failed = false;
+};
+
+// The page file: opened (created or truncated) on construction, starting with
+// the UTF-8 byte-order mark. Without a file every write fails and nothing is
+// written.
+class favOut : public VHTMLStream {
+public:
+    // `filePath` is not copied: it must outlive the stream.
+    explicit favOut(const wchar_t* filePath);
+    ~favOut() override;
+
+    // Each UTF-16 unit becomes UTF-8; a surrogate pair (also when split over
+    // two writes) becomes one 4-byte sequence, a lone surrogate "?".
+    bool Write(const wchar_t* text, uint32_t count = 0) override;
+
+    // Closes the file; true when it was open, every write succeeded and the
+    // file was flushed and closed without error.
+    bool Close();
+    bool IsOpen() const { return file != nullptr; }
+
+    const wchar_t* path;
+    FILE* file = nullptr;
+
+private:
+    bool WriteBytes(const unsigned char* bytes, size_t count);
+
+    wchar_t pendingHighSurrogate = 0;
+};
+
+// The one page stream while a page is being written, else null.
+extern favOut* pageStream;
+
+// Positions in htmlWordTable.
+enum HtmlWord : unsigned {
+    // HTTP header names and values
+    hwContentType,
+    hwPragma,
+    hwLocation,
+    hwSetCookie,
+    hwTextHtml,
+    hwTextPlain,
+    hwNoCache,
+    // CGI variable names
+    hwCgiAuthType,
+    hwCgiContentLength,
+    hwCgiContentType,
+    hwCgiGatewayInterface,
+    hwCgiHttpAccept,
+    hwCgiHttpAcceptCharset,
+    hwCgiHttpAcceptEncoding,
+    hwCgiHttpAcceptLanguage,
+    hwCgiHttpConnection,
+    hwCgiHttpCookie,
+    hwCgiHttpHost,
+    hwCgiHttpReferer,
+    hwCgiHttpUserAgent,
+    hwCgiPathInfo,
+    hwCgiPathTranslated,
+    hwCgiQueryString,
+    hwCgiRedirectRequest,
+    hwCgiRedirectStatus,
+    hwCgiRedirectUrl,
+    hwCgiRemoteAddr,
+    hwCgiRemoteHost,
+    hwCgiRemoteIdent,
+    hwCgiRemoteUser,
+    hwCgiRequestMethod,
+    hwCgiScriptName,
+    hwCgiServerName,
+    hwCgiServerPort,
+    hwCgiServerPortSecure,
+    hwCgiServerProtocol,
+    hwCgiServerSoftware,
+    // HTML words
+    hwHtml,
+    hwStrong,
+    hwA,
+    hwHref,
+    hwP,
+    hwHead,
+    hwBr,
+    hwBody,
+    hwBlockquote,
+    hwTarget,
+    hwTitle,
+    hwMeta,
+    hwB,
+    hwFont,
+    hwCode,
+    hwMailto,
+    hwEm,
+    hwTable,
+    hwTr,
+    hwTd,
+    hwDiv,
+    hwCenter,
+    hwSelect,
+    hwForm,
+    hwOption,
+    hwImg,
+    // Browser words
+    hwShellOpenCommand,
+    hwIexplore,
+    hwNetscape,
+    htmlWordCount
+};
+
+// Tag, attribute and other fixed words, read by position (HtmlWord).
+extern const wchar_t* const htmlWordTable[htmlWordCount];

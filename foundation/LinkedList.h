@@ -1,0 +1,147 @@
+// Intrusive singly linked lists that own their nodes, the self-sorting text
+// list built on them, and the small helper types that travel with them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "VString.h"
+
+// Base of every list node. A node is in at most one list at a time.
+class VLinkedListItem {
+public:
+    VLinkedListItem() = default;
+    virtual ~VLinkedListItem() = default;
+
+    // Copying a node would duplicate its link into someone else's list.
+    VLinkedListItem(const VLinkedListItem&) = delete;
+    VLinkedListItem& operator=(const VLinkedListItem&) = delete;
+
+    VLinkedListItem* next = nullptr;
+};
+
+// Owner of one list: a node that is in the list is deleted by the list only.
+class VLinkedListManager {
+public:
+    VLinkedListManager();
+    virtual ~VLinkedListManager();
+
+    VLinkedListManager(const VLinkedListManager&) = delete;
+    VLinkedListManager& operator=(const VLinkedListManager&) = delete;
+
+    virtual void AddNode(VLinkedListItem* node, bool atHead = false);
+    virtual bool RemoveNode(VLinkedListItem* node, bool destroy = true);
+    virtual void Reset();
+    virtual void DeleteAll();
+
+    VLinkedListItem* head = nullptr;
+    VLinkedListItem* tail = nullptr;
+    int32_t count = 0;
+};
+
+// A list item carrying a text; lists link its node base.
+class VLinkedListStringItem : public VString, public VLinkedListItem {
+public:
+    VLinkedListStringItem() = default;
+    explicit VLinkedListStringItem(const wchar_t* text);
+    ~VLinkedListStringItem() override = default;
+};
+
+// A flag word with one saved copy, for changes that must last one call only.
+class VBitmask {
+public:
+    VBitmask() = default;
+    explicit VBitmask(uint32_t initialBits) : bits(initialBits) {}
+    virtual ~VBitmask() = default;
+
+    bool IsSet(uint32_t mask) const { return (bits & mask) != 0; }
+    void Save() { savedBits = bits; }
+    void Restore() { bits = savedBits; }
+
+    uint32_t bits = 0;
+    uint32_t savedBits = 0;
+};
+
+// A list of text items kept in ascending, descending or insertion order.
+// An item's text must not change while the item is in a sorted list.
+class VSortedStringLinkedList : public VLinkedListManager {
+public:
+    enum : uint32_t {
+        Ascending = 0x01,      // clear: descending
+        Unique = 0x04,         // Add refuses a text Find already finds
+        CaseSensitive = 0x08,  // clear: only a-z fold to A-Z
+        Unsorted = 0x10        // Add appends (insertion order)
+    };
+
+    VSortedStringLinkedList() = default;
+    ~VSortedStringLinkedList() override = default;
+
+    // As the manager's; a node linked directly may break the order, so the
+    // list stops relying on it.
+    void AddNode(VLinkedListItem* node, bool atHead = false) override;
+
+    VLinkedListStringItem* Find(const wchar_t* text) const;
+    bool Add(VLinkedListStringItem* item);
+    VLinkedListStringItem* AddDelimited(const wchar_t* text, wchar_t delimiter);
+
+    // The list's text order: negative, 0 or positive like wcscmp. Without
+    // caseSensitive only the letters a-z count as A-Z. Null counts as empty.
+    static int CompareText(const wchar_t* a, const wchar_t* b, bool caseSensitive);
+
+    VBitmask flags;
+
+private:
+    bool AddInKnownOrder(VLinkedListItem* node, const wchar_t* text);
+    void KnowOrder(uint32_t orderBits);
+    void ForgetOrder();
+
+    // While orderKnown_ holds, orderIndex_ lists the items in list order,
+    // every item has a text, the items are in the order orderBits_ gives
+    // and orderTail_ is last: Add then finds its place by binary search
+    // instead of walking. Whatever else changes the list ends this until
+    // the list is empty again; the walk then decides, with the same result.
+    bool orderKnown_ = false;
+    uint32_t orderBits_ = 0;
+    const VLinkedListItem* orderTail_ = nullptr;
+    std::vector<VLinkedListItem*> orderIndex_;
+};
+
+// Holder of a type code.
+class VRTTI {
+public:
+    explicit VRTTI(int32_t initialKind = 0) : kind(initialKind) {}
+    virtual ~VRTTI() = default;
+
+    int32_t kind;
+};
+
+// A growable array of pointers that does not own what they point to.
+class VPtrArray {
+public:
+    VPtrArray() = default;
+    virtual ~VPtrArray();
+
+    VPtrArray(const VPtrArray&) = delete;
+    VPtrArray& operator=(const VPtrArray&) = delete;
+
+    int32_t Add(void* pointer);
+    void* GetAt(int32_t index) const;
+
+    void** items = nullptr;
+    int32_t count = 0;
+};
+
+// Splits a caller's writable text in place; every delimiter is back once the
+// last token has been taken.
+class VDelimitedString {
+public:
+    VDelimitedString(wchar_t* splitText, wchar_t splitDelimiter)
+        : text(splitText), delimiter(splitDelimiter) {}
+    virtual ~VDelimitedString() = default;
+
+    wchar_t* Next();
+
+    wchar_t* text;
+    int32_t position = -1;  // -1 before the first token, -2 after the last
+    wchar_t delimiter;
+};

@@ -1,0 +1,140 @@
+#include "Path.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "AppModule.h"
+
+namespace {
+
+constexpr DWORD kModulePathUnits = 4096;
+constexpr DWORD kTempFolderUnits = 1024;
+
+const wchar_t* Store(VString* target, const wchar_t* text, uint32_t count, bool append)
+{
+    if (!target)
+        return nullptr;
+    return append ? target->Append(text, 0, count) : target->Assign(text, count);
+}
+
+}  // namespace
+
+const wchar_t* VPathString::SetModulePath(bool stripName, bool keepSlash, HMODULE module, bool append)
+{
+    wchar_t path[kModulePathUnits];
+    DWORD units = GetModuleFileNameW(module ? module : GetAppInstance(), path, kModulePathUnits);
+    // A path that filled the whole buffer was cut short: treat it as unreadable.
+    if (units == 0 || units >= kModulePathUnits)
+        return nullptr;
+    path[units] = L'\0';
+    if (stripName) {
+        wchar_t* slash = std::wcsrchr(path, L'\\');
+        if (slash) {
+            if (keepSlash)
+                ++slash;
+            *slash = L'\0';
+            units = static_cast<DWORD>(slash - path);
+        }
+    }
+    if (units == 0)
+        return nullptr;
+    return Store(target, path, units, append);
+}
+
+const wchar_t* VPathString::MakeTempFileName(bool append)
+{
+    wchar_t folder[kTempFolderUnits];
+    DWORD units = GetTempPathW(kTempFolderUnits, folder);
+    // A larger answer is the size the folder would need: it did not fit.
+    if (units == 0 || units >= kTempFolderUnits)
+        return nullptr;
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder, L"VTF", 0, name) == 0)
+        return nullptr;
+    name[MAX_PATH - 1] = L'\0';
+    // The platform created the file to reserve the name; the caller makes its own.
+    DeleteFileW(name);
+    return Store(target, name, 0, append);
+}
+
+bool VPathParser::Parse(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    root.Clear();
+    name.Clear();
+    extension.Clear();
+    folder.Clear();
+
+    const size_t total = std::wcslen(path);
+    size_t restStart = 0;
+    if (total >= 2 && path[1] == L':') {
+        root.Assign(path, 2);
+        restStart = 2;
+    }
+    if (!std::wcschr(path + restStart, L'\\')) {
+        name.Assign(path);
+        return false;
+    }
+
+    const bool slashPair = (path[0] == L'\\' && path[1] == L'\\') || (path[0] == L'/' && path[1] == L'/');
+    if (slashPair) {
+        auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+        size_t first = 2;
+        while (first < total && !isSeparator(path[first]))
+            ++first;
+        if (first >= total)
+            return false;  // a lone server name
+        size_t second = first + 1;
+        while (second < total && !isSeparator(path[second]))
+            ++second;
+        if (second >= total) {
+            root.Assign(path);
+            return true;
+        }
+        root.Assign(path, static_cast<uint32_t>(second));
+        restStart = second;
+    }
+
+    const wchar_t* rest = path + restStart;
+    const size_t restLength = total - restStart;
+    if (restLength > 0) {
+        const wchar_t* lastSlash = std::wcsrchr(rest, L'\\');
+        const wchar_t* lastDot = std::wcsrchr(rest, L'.');
+        // Only a "." inside the last component starts an extension: a dot in
+        // a folder name (D:\john.doe\file) says nothing about the file.
+        const bool hasExtension = lastDot && (!lastSlash || lastDot > lastSlash);
+        if (hasExtension) {
+            const wchar_t* nameStart = lastSlash ? lastSlash + 1 : rest;
+            extension.Assign(lastDot);
+            if (lastDot == nameStart)
+                name.Assign(lastDot);  // a last component such as .url
+            else
+                name.Assign(nameStart, static_cast<uint32_t>(lastDot - nameStart));
+            if (nameStart > rest)
+                folder.Assign(rest, static_cast<uint32_t>(nameStart - rest));
+        } else {
+            folder.Assign(rest, static_cast<uint32_t>(restLength));
+        }
+    }
+
+    const uint32_t folderLength = folder.GetLength();
+    if (name.IsEmpty() && folderLength > 0 && folder.CharAt(folderLength - 1) == L'\\')
+        folder.SetCharAt(folderLength - 1, L'\0');
+
+    return !root.IsEmpty() || !folder.IsEmpty();
+}
+
+WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)
+{
+    LPITEMIDLIST items = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, csidl, &items) != S_OK || !items)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(items, path)) {
+        path[MAX_PATH - 1] = L'\0';
+        Assign(path);
+    }
+    CoTaskMemFree(items);
+}

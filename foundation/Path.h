@@ -1,0 +1,67 @@
+// Path services: the program's own path, fresh temporary file names, shell
+// special folders, and splitting a Windows path into its parts.
+#pragma once
+
+#include <windows.h>
+
+#include "VString.h"
+
+// Writes a path into its target string, replacing or appending to its text.
+class VPathString : public VStringManipulator {
+public:
+    using VStringManipulator::VStringManipulator;
+    ~VPathString() override = default;
+
+    // The full path of `module` (null: the program itself). With stripName
+    // the file name is cut off after the last "\" (keepSlash keeps that "\").
+    // Answers the target's text, or null when the path cannot be read (or
+    // does not fit 4,096 units); the target is then untouched.
+    const wchar_t* SetModulePath(bool stripName = false, bool keepSlash = false,
+                                 HMODULE module = nullptr, bool append = false);
+
+    // A unique, not yet existing file name in the temporary folder, starting
+    // with "VTF". The caller creates the file itself. Null on failure, the
+    // target untouched.
+    const wchar_t* MakeTempFileName(bool append = false);
+};
+
+// The parts of one path: root (drive such as D: or share such as
+// \\server\share), name (without extension), extension (with its "."),
+// folder (between root and name).
+class VPathParser {
+public:
+    VPathParser() = default;
+    virtual ~VPathParser() = default;
+
+    // Splits the path; true when root or folder is not empty. An empty path
+    // answers false and leaves the parts as they were; otherwise all four
+    // are emptied first, so one parser can be reused.
+    bool Parse(const wchar_t* path);
+
+    VString root;
+    VString name;
+    VString extension;
+    VString folder;
+};
+
+// A string holding the path of a shell special folder (CSIDL_FAVORITES,
+// CSIDL_PERSONAL, ...); empty when the shell cannot report it.
+class WorkWithSpecialFolder : public VString {
+public:
+    explicit WorkWithSpecialFolder(int csidl);
+    ~WorkWithSpecialFolder() override = default;
+};
+
+// A rectangle: the platform's RECT, so it can be passed where a RECT* is
+// expected.
+class VRect : public RECT {
+public:
+    VRect(LONG l = 0, LONG t = 0, LONG r = 0, LONG b = 0)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
+    virtual ~VRect() = default;
+};

@@ -1,1 +1,0 @@
-int bgPlaceholder() { return 1; }

@@ -1,0 +1,66 @@
+#include "Registry.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kValueBytes = 2048;
+constexpr DWORD kKeyNameUnits = 256;  // 255 characters and the terminator
+
+}  // namespace
+
+VRegistry::~VRegistry()
+{
+    if (key) {
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
+const wchar_t* VRegistry::ReadString(const wchar_t* valueName, VString& out) const
+{
+    if (!key)
+        return nullptr;
+    // One spare unit beyond what the query may fill, so that data stored
+    // without a terminator (or of odd length) still ends inside the buffer.
+    wchar_t data[kValueBytes / sizeof(wchar_t) + 1];
+    DWORD bytes = kValueBytes;
+    if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &bytes) != ERROR_SUCCESS)
+        return nullptr;
+    if (bytes > kValueBytes)
+        return nullptr;
+    const size_t units = bytes / sizeof(wchar_t);  // a trailing odd byte is no unit
+    data[units] = L'\0';
+    const size_t textUnits = std::wcslen(data);
+    if (textUnits == 0) {
+        out.Clear();
+        return nullptr;
+    }
+    return out.Assign(data, static_cast<uint32_t>(textUnits));
+}
+
+bool VRegistry::DeleteKeyTree(HKEY parentKey, const wchar_t* subKeyName)
+{
+    if (!parentKey || !subKeyName)
+        return false;
+    HKEY subKey = nullptr;
+    if (RegCreateKeyExW(parentKey, subKeyName, 0, nullptr, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, nullptr, &subKey,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool childrenGone = true;
+    for (;;) {
+        wchar_t childName[kKeyNameUnits];
+        DWORD childUnits = kKeyNameUnits;
+        if (RegEnumKeyExW(subKey, 0, childName, &childUnits, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        // A child that stays would be found again at index 0: stop instead.
+        if (!DeleteKeyTree(subKey, childName)) {
+            childrenGone = false;
+            break;
+        }
+    }
+    RegCloseKey(subKey);
+    if (!childrenGone)
+        return false;
+    return RegDeleteKeyW(parentKey, subKeyName) == ERROR_SUCCESS;
+}

@@ -1,0 +1,32 @@
+// Holder of one open registry key.
+#pragma once
+
+#include <windows.h>
+
+#include "VString.h"
+
+class VRegistry {
+public:
+    VRegistry() = default;
+    explicit VRegistry(HKEY openKey) : key(openKey) {}
+    virtual ~VRegistry();
+
+    VRegistry(const VRegistry&) = delete;
+    VRegistry& operator=(const VRegistry&) = delete;
+
+    // Reads a value (any type) as UTF-16 text into `out`: the data up to its
+    // first zero unit, always terminated. Answers out's text; null when no
+    // key is open, the value is missing or larger than 2,048 bytes (out
+    // untouched), or the text is empty (out emptied). A null name reads the
+    // key's default value.
+    const wchar_t* ReadString(const wchar_t* valueName, VString& out) const;
+
+    // Deletes subKeyName of parentKey with everything below it. A missing
+    // sub-key is created and deleted again (true). False when a key on the
+    // way cannot be opened or deleted.
+    static bool DeleteKeyTree(HKEY parentKey, const wchar_t* subKeyName);
+
+    // The open key; users open it themselves (RegCreateKeyExW /
+    // RegOpenKeyExW into &key). Null when none is open.
+    HKEY key = nullptr;
+};

@@ -1,0 +1,454 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ConfigurationFile.h"
+
+namespace {
+
+struct PairText {
+    std::wstring key;
+    std::wstring value;
+    bool isConstant;
+    bool operator==(const PairText& other) const
+    {
+        return key == other.key && value == other.value && isConstant == other.isConstant;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PairText& pair)
+{
+    out << "[";
+    for (wchar_t unit : pair.key + L"=" + pair.value) {
+        if (unit >= 0x20 && unit < 0x7F)
+            out << static_cast<char>(unit);
+        else
+            out << "\\u" << std::hex << static_cast<unsigned>(unit) << std::dec;
+    }
+    return out << (pair.isConstant ? " const]" : "]");
+}
+
+using Pairs = std::vector<PairText>;
+
+Pairs PairsOf(const VCommandParameterPairList& list)
+{
+    Pairs pairs;
+    for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next) {
+        auto* pair = static_cast<const VCommandParameterPair*>(node);
+        pairs.push_back({pair->String(), pair->value.String(), pair->isConstant});
+    }
+    return pairs;
+}
+
+std::string Utf16(const std::wstring& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t unit : text) {
+        char high = static_cast<char>((unit >> 8) & 0xFF);
+        char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Records what a line reader delivers.
+struct RecordingReader : VLineFileReader {
+    struct Line {
+        std::wstring text;
+        bool isNull;
+        int number;
+        int length;
+    };
+    bool OnLine(const wchar_t* line, int lineNumber, int length) override
+    {
+        lines.push_back({line ? std::wstring(line) : std::wstring(), line == nullptr, lineNumber, length});
+        return stopAfter == 0 || static_cast<int>(lines.size()) < stopAfter;
+    }
+    std::vector<Line> lines;
+    int stopAfter = 0;
+};
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+        folder_ = std::wstring(temp) + L"BrambleleafSettingsTest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                  std::to_wstring(GetTickCount());
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    }
+
+    void TearDown() override
+    {
+        for (const auto& file : files_)
+            DeleteFileW(file.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    std::wstring Write(const std::string& bytes)
+    {
+        std::wstring path = folder_ + L"\\f" + std::to_wstring(files_.size()) + L".txt";
+        FILE* file = _wfopen(path.c_str(), L"wb");
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            if (!bytes.empty())
+                fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        files_.push_back(path);
+        return path;
+    }
+
+    // Reads the bytes as a settings file into an insertion-order list.
+    Pairs Load(const std::string& bytes, bool* result = nullptr, uint32_t flags = VSortedStringLinkedList::Unsorted)
+    {
+        VCommandParameterPairList list;
+        list.flags.bits = flags;
+        VConfigurationFile reader;
+        bool loaded = reader.Load(&list, Write(bytes).c_str());
+        if (result)
+            *result = loaded;
+        EXPECT_EQ(reader.pairs, nullptr);
+        return PairsOf(list);
+    }
+
+    std::vector<RecordingReader::Line> ReadLines(const std::string& bytes, bool keepEmptyLines = false,
+                                                 int maxLineChars = 0, bool* result = nullptr)
+    {
+        RecordingReader reader;
+        FILE* file = _wfopen(Write(bytes).c_str(), L"rb");
+        EXPECT_NE(file, nullptr);
+        bool read = reader.ReadLines(file, keepEmptyLines, maxLineChars);
+        if (result)
+            *result = read;
+        if (file)
+            fclose(file);
+        return reader.lines;
+    }
+
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+};
+
+}  // namespace
+
+TEST(TextEncoding, ValidAndWideCodes)
+{
+    EXPECT_EQ(static_cast<int>(TextEncoding::Ascii), 0);
+    EXPECT_EQ(static_cast<int>(TextEncoding::Utf16LittleEndian), 4);
+    EXPECT_EQ(static_cast<int>(TextEncoding::Unknown), 6);
+    const bool valid[] = {true, true, true, true, true, false, false};
+    const bool wide[] = {false, false, true, true, true, false, false};
+    for (int code = 0; code <= 6; ++code) {
+        EXPECT_EQ(IsValidEncoding(static_cast<TextEncoding>(code)), valid[code]) << code;
+        EXPECT_EQ(IsWideEncoding(static_cast<TextEncoding>(code)), wide[code]) << code;
+    }
+    const uint16_t probe = 1;
+    EXPECT_EQ(IsLittleEndian(), *reinterpret_cast<const unsigned char*>(&probe) == 1);
+    EXPECT_NE(IsLittleEndian(), IsBigEndian());
+}
+
+TEST_F(SettingsFileTest, EncodingsReadTheSamePairs)
+{
+    const std::wstring text = L"a=1\r\nname = caf\u00E9\r\n\r\nb=2";
+    const Pairs expected = {{L"a", L"1", false}, {L"name", L"caf\u00E9", false}, {L"b", L"2", false}};
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"8-bit, byte E9 as U+00E9", "a=1\r\nname = caf\xE9\r\n\r\nb=2"},
+        {"UTF-8 with mark, C3 A9 decoded", "\xEF\xBB\xBF" "a=1\r\nname = caf\xC3\xA9\r\n\r\nb=2"},
+        {"UTF-16 little-endian", Utf16(text, false)},
+        {"UTF-16 big-endian", Utf16(text, true)},
+        {"UTF-16 with a trailing half unit", Utf16(text, false) + std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        EXPECT_EQ(Load(c.bytes, &loaded), expected);
+        EXPECT_TRUE(loaded);
+    }
+}
+
+TEST_F(SettingsFileTest, Utf8AfterMarkIsDecoded)
+{
+    struct Case {
+        const char* name;
+        std::string value;  // bytes after "k="
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"two bytes", "caf\xC3\xA9", L"caf\u00E9"},
+        {"three bytes", "\xE2\x82\xAC" "5", L"\u20AC5"},
+        {"four bytes: surrogate pair", "\xF0\x9F\x98\x80!", L"\xD83D\xDE00!"},
+        {"invalid lead stays as its value", "\xC3(", L"\u00C3("},
+        {"lone continuation byte", "a\x80" "b", L"a\u0080b"},
+        {"overlong form is not decoded", "\xC0\xAF", L"\u00C0\u00AF"},
+        {"encoded surrogate is not decoded", "\xED\xA0\x80", L"\u00ED\u00A0\u0080"},
+        {"sequence cut short by the break", "x\xE2\x82", L"x\u00E2\u0082"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load("\xEF\xBB\xBFk=" + c.value + "\r\nz=1"),
+                  (Pairs{{L"k", c.expected, false}, {L"z", L"1", false}}));
+    }
+}
+
+TEST_F(SettingsFileTest, LineBreakVariants)
+{
+    const Pairs ab = {{L"a", L"1", false}, {L"b", L"2", false}};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int linesWithEmpty;  // lines delivered with keepEmptyLines
+    };
+    const Case cases[] = {
+        {"CR LF", "a=1\r\nb=2\r\n", 2},
+        {"LF", "a=1\nb=2\n", 2},
+        {"CR", "a=1\rb=2\r", 2},
+        {"LF CR is one break", "a=1\n\rb=2", 2},
+        {"CR CR gives an empty line", "a=1\r\rb=2", 3},
+        {"LF LF gives an empty line", "a=1\n\nb=2", 3},
+        {"CR LF CR LF gives an empty line", "a=1\r\n\r\nb=2", 3},
+        {"last line without break", "a=1\r\nb=2", 2},
+        {"leading empty lines", "\r\n\n\ra=1\nb=2", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.bytes), ab);
+        auto lines = ReadLines(c.bytes, true);
+        EXPECT_EQ(static_cast<int>(lines.size()), c.linesWithEmpty);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].number, static_cast<int>(i) + 1);
+            EXPECT_EQ(lines[i].isNull, lines[i].length == 0);
+        }
+        // Without empty lines the numbers count only the delivered ones.
+        lines = ReadLines(c.bytes, false);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].number, 2);
+        EXPECT_EQ(lines[1].text, L"b=2");
+    }
+}
+
+TEST_F(SettingsFileTest, LineSyntax)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"comment signs first", "#key=value\n;x\n=x", {}},
+        {"comment sign after a blank is a key", " #x", {{L"#x", L"", false}}},
+        {"const prefix", "key = const  value", {{L"key", L"value", true}}},
+        {"const is case-sensitive", "key=Const value", {{L"key", L"Const value", false}}},
+        {"const needs its blank", "key=constant", {{L"key", L"constant", false}}},
+        {"const after leading blanks", "key=\t const x", {{L"key", L"x", true}}},
+        {"empty value", "k=", {{L"k", L"", false}}},
+        {"no equals sign", "flag", {{L"flag", L"", false}}},
+        {"further equals belong to the value", "a=b=c ", {{L"a", L"b=c", false}}},
+        {"no sections, no quotes", "[Name]\n\"q\"=\"v w\"", {{L"[Name]", L"", false}, {L"\"q\"", L"\"v w\"", false}}},
+        {"blank key", "  =x", {{L"", L"x", false}}},
+        {"zero byte ends the line's text", std::string("a=x\0yz\nb=2", 10), {{L"a", L"x", false}, {L"b", L"2", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.line), c.expected);
+    }
+}
+
+TEST_F(SettingsFileTest, ResultAndFirstOrLastDefinition)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool result;
+    };
+    const Case cases[] = {
+        {"empty file", "", false},
+        {"only a UTF-8 mark", "\xEF\xBB\xBF", false},
+        {"only a UTF-16 mark", "\xFF\xFE", false},
+        {"only empty lines", "\r\n\r\n\n", false},
+        {"only comments", "#a\r\n;b\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = !c.result;
+        EXPECT_EQ(Load(c.bytes, &loaded), Pairs{});
+        EXPECT_EQ(loaded, c.result);
+    }
+
+    const std::string twice = "title=A\r\nother=x\r\nTITLE=B\r\n";
+    for (uint32_t flags : {VSortedStringLinkedList::Unsorted, VSortedStringLinkedList::Ascending}) {
+        VCommandParameterPairList list;
+        list.flags.bits = flags;
+        VConfigurationFile reader;
+        ASSERT_TRUE(reader.Load(&list, Write(twice).c_str()));
+        EXPECT_EQ(list.count, 3);
+        ASSERT_NE(list.Find(L"Title"), nullptr);
+        EXPECT_EQ(std::wstring(list.Find(L"Title")->value.String()),
+                  flags == VSortedStringLinkedList::Ascending ? L"B" : L"A");
+    }
+}
+
+TEST_F(SettingsFileTest, MissingFileLeavesListUntouched)
+{
+    VCommandParameterPairList list;
+    list.AddPair(L"kept", L"1");
+    VConfigurationFile reader;
+    EXPECT_FALSE(reader.Load(&list, (folder_ + L"\\missing.txt").c_str()));
+    EXPECT_FALSE(reader.Load(nullptr, Write("a=1").c_str()));
+    EXPECT_EQ(PairsOf(list), (Pairs{{L"kept", L"1", false}}));
+}
+
+TEST_F(SettingsFileTest, NoPathReadsProgramConfigFile)
+{
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    std::wstring path = module;
+    path = path.substr(0, path.rfind(L'.')) + L".config";
+    ASSERT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "a leftover .config file is in the way";
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    fputs("auto=true\r\n", file);
+    fclose(file);
+
+    VCommandParameterPairList fromEmpty;
+    VCommandParameterPairList fromNull;
+    VConfigurationFile reader;
+    EXPECT_TRUE(reader.Load(&fromEmpty, L""));
+    EXPECT_TRUE(reader.Load(&fromNull, nullptr));
+    DeleteFileW(path.c_str());
+    EXPECT_EQ(PairsOf(fromEmpty), (Pairs{{L"auto", L"true", false}}));
+    EXPECT_EQ(PairsOf(fromNull), PairsOf(fromEmpty));
+}
+
+TEST_F(SettingsFileTest, LongLinesAreSplitWithoutLoss)
+{
+    // Default buffer: 16,384 units, at most 16,382 characters per line.
+    const std::string longValue(20000, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"8-bit", "k=" + longValue + "\r\nb=2"},
+        {"UTF-8", "\xEF\xBB\xBF" "k=" + longValue + "\r\nb=2"},
+        {"UTF-16", Utf16(L"k=" + std::wstring(20000, L'x') + L"\r\nb=2", false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lines = ReadLines(c.bytes);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].length, 16382);
+        EXPECT_EQ(lines[0].text, L"k=" + std::wstring(16380, L'x'));
+        EXPECT_EQ(lines[1].text, std::wstring(20000 - 16380, L'x'));
+        EXPECT_EQ(lines[2].text, L"b=2");
+    }
+
+    // A small buffer: 8 units hold 6 characters; a surrogate pair that no
+    // longer fits starts the next line whole.
+    auto lines = ReadLines("\xEF\xBB\xBF" "abcde\xF0\x9F\x98\x80" "f\nabcdefghijklm", false, 8);
+    std::vector<std::wstring> texts;
+    for (const auto& line : lines)
+        texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"abcde", L"\xD83D\xDE00" L"f", L"abcdef", L"ghijkl", L"m"}));
+
+    // A buffer too small to hold a character reads nothing.
+    bool result = true;
+    EXPECT_TRUE(ReadLines("abc", false, 2, &result).empty());
+    EXPECT_FALSE(result);
+}
+
+TEST_F(SettingsFileTest, OnLineFalseStopsReading)
+{
+    RecordingReader reader;
+    reader.stopAfter = 2;
+    FILE* file = _wfopen(Write("a\nb\nc\nd").c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(reader.ReadLines(file, false, 0));
+    fclose(file);
+    ASSERT_EQ(reader.lines.size(), 2u);
+    EXPECT_EQ(reader.lines[1].text, L"b");
+}
+
+TEST_F(SettingsFileTest, ReadLinesStartsAtTheBeginning)
+{
+    FILE* file = _wfopen(Write("a=1\nb=2").c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 5, SEEK_SET);
+    RecordingReader reader;
+    EXPECT_TRUE(reader.ReadLines(file, false, 0));
+    EXPECT_EQ(reader.lines.size(), 2u);
+    EXPECT_FALSE(reader.ReadLines(nullptr, false, 0));
+    fclose(file);
+}
+
+TEST_F(SettingsFileTest, ReadLinePositionsAfterEachBreak)
+{
+    FILE* file = _wfopen(Write("ab\r\n\ncd").c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    VLineFileReader reader;
+    char narrow[16];
+    wchar_t wide[16];
+    int length = -1;
+
+    EXPECT_FALSE(reader.ReadLine(file, wide, narrow, 16, TextEncoding::Ascii, &length));  // wide buffer, 8-bit code
+    EXPECT_FALSE(reader.ReadLine(file, nullptr, narrow, 0, TextEncoding::Ascii, &length));
+    EXPECT_FALSE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Unknown, &length));
+    EXPECT_FALSE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Utf16LittleEndian, &length));
+
+    ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Ascii, &length));
+    EXPECT_STREQ(narrow, "ab");
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(ftell(file), 4);
+    ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Ansi, &length));
+    EXPECT_EQ(length, 0);  // the empty line
+    EXPECT_EQ(ftell(file), 5);
+    ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Ascii, &length));
+    EXPECT_STREQ(narrow, "cd");
+    EXPECT_EQ(ftell(file), 7);
+    EXPECT_FALSE(reader.ReadLine(file, nullptr, narrow, 16, TextEncoding::Ascii, &length));
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(narrow[0], 0);
+    EXPECT_EQ(ftell(file), 7);
+
+    // Wide reading through the same interface.
+    fseek(file, 0, SEEK_SET);
+    ASSERT_TRUE(reader.ReadLine(file, wide, nullptr, 16, TextEncoding::Utf8, &length));
+    EXPECT_EQ(std::wstring(wide), L"ab");
+    EXPECT_EQ(ftell(file), 4);
+    // A line cut at the limit leaves the file right after its last character.
+    fseek(file, 0, SEEK_SET);
+    ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 2, TextEncoding::Ascii, &length));
+    EXPECT_STREQ(narrow, "a");
+    EXPECT_EQ(ftell(file), 1);
+    fclose(file);
+}
+
+TEST_F(SettingsFileTest, ManyFilesReadQuickly)
+{
+    // Shortcut-sized files, as the folder listing reads thousands of them.
+    const std::string shortcut =
+        "[InternetShortcut]\r\nURL=http://example.com/page\r\nIconIndex=0\r\nIconFile=C:\\x.ico\r\n";
+    const std::wstring path = Write(shortcut);
+    DWORD start = GetTickCount();
+    for (int i = 0; i < 2000; ++i) {
+        VCommandParameterPairList list;
+        list.flags.bits = VSortedStringLinkedList::Ascending;
+        VConfigurationFile reader;
+        ASSERT_TRUE(reader.Load(&list, path.c_str()));
+        ASSERT_EQ(list.count, 4);
+    }
+    EXPECT_LT(GetTickCount() - start, 10000u);
+}

@@ -1,0 +1,299 @@
+#include "FileUtils.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+        root_ = std::wstring(temp) + L"bgFileUtils_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                std::to_wstring(GetTickCount());
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    }
+
+    void TearDown() override { RemoveTree(root_); }
+
+    std::wstring Path(const std::wstring& relative) const { return root_ + L"\\" + relative; }
+
+    static void WriteFile(const std::wstring& path, const std::string& bytes)
+    {
+        FILE* f = _wfopen(path.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        if (!bytes.empty())
+            fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+
+    static bool ReadFile(const std::wstring& path, std::string& bytes)
+    {
+        FILE* f = _wfopen(path.c_str(), L"rb");
+        if (!f)
+            return false;
+        bytes.clear();
+        char chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, got);
+        fclose(f);
+        return true;
+    }
+
+    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    static void RemoveTree(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                const std::wstring full = folder + L"\\" + name;
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(full);
+                else
+                    DeleteFileW(full.c_str());
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    std::wstring root_;
+};
+
+std::wstring Repeat(wchar_t ch, size_t count) { return std::wstring(count, ch); }
+
+}  // namespace
+
+TEST(FileUtilsNumbers, IntegerTexts)
+{
+    struct Case {
+        enum Kind { Signed, Unsigned, Raw } kind;
+        int64_t value;
+        int radix;
+        bool negative;  // only for Raw
+        const wchar_t* expected;
+    } cases[] = {
+        {Case::Signed, -5, 10, false, L"-5"},
+        {Case::Signed, INT_MIN, 10, false, L"-2147483648"},
+        {Case::Signed, INT_MAX, 10, false, L"2147483647"},
+        {Case::Signed, 0, 10, false, L"0"},
+        {Case::Signed, 255, 16, false, L"ff"},
+        {Case::Signed, -1, 16, false, L"ffffffff"},
+        {Case::Signed, -1, 2, false, L"11111111111111111111111111111111"},
+        {Case::Signed, 35, 36, false, L"z"},
+        {Case::Signed, 1296, 36, false, L"100"},
+        {Case::Signed, 100, 8, false, L"144"},
+        {Case::Signed, 1000, 10, false, L"1000"},
+        {Case::Signed, -42, 0, false, L"-42"},   // a bad radix is taken as 10
+        {Case::Signed, 42, 99, false, L"42"},
+        {Case::Unsigned, 4294967295LL, 10, false, L"4294967295"},
+        {Case::Unsigned, 0, 2, false, L"0"},
+        {Case::Unsigned, 10, 2, false, L"1010"},
+        {Case::Unsigned, 3735928559LL, 16, false, L"deadbeef"},
+        {Case::Raw, 4294967289LL, 10, true, L"-7"},  // the unsigned form of -7
+        {Case::Raw, 0x80000000LL, 16, true, L"-80000000"},
+    };
+    for (const Case& c : cases) {
+        wchar_t buffer[kIntTextBufferSize];
+        wmemset(buffer, L'#', kIntTextBufferSize);
+        wchar_t* result = nullptr;
+        switch (c.kind) {
+        case Case::Signed: result = IntToText(static_cast<int32_t>(c.value), buffer, c.radix); break;
+        case Case::Unsigned: result = UIntToText(static_cast<uint32_t>(c.value), buffer, c.radix); break;
+        case Case::Raw: result = IntegerToText(static_cast<uint32_t>(c.value), buffer, c.radix, c.negative); break;
+        }
+        EXPECT_EQ(result, buffer);
+        EXPECT_STREQ(buffer, c.expected) << "value " << c.value << " radix " << c.radix;
+    }
+
+    wchar_t buffer[kIntTextBufferSize];
+    EXPECT_STREQ(LongToText(-12L, buffer), L"-12");
+    EXPECT_STREQ(ULongToText(0UL, buffer), L"0");
+    EXPECT_EQ(IntToText(1, nullptr, 10), nullptr);
+    EXPECT_EQ(UIntToText(1, nullptr, 10), nullptr);
+}
+
+TEST(FileUtilsNumbers, CaseInPlace)
+{
+    EXPECT_EQ(ToLowerInPlace(nullptr), nullptr);
+    EXPECT_EQ(ToUpperInPlace(nullptr), nullptr);
+    wchar_t text[] = L"ABC def 1_Z";
+    EXPECT_EQ(ToLowerInPlace(text), text);
+    EXPECT_STREQ(text, L"abc def 1_z");
+    EXPECT_EQ(ToUpperInPlace(text), text);
+    EXPECT_STREQ(text, L"ABC DEF 1_Z");
+}
+
+TEST(FileUtilsArguments, CountAndBounds)
+{
+    const unsigned count = ArgumentCount();
+    ASSERT_GE(count, 1u);
+    EXPECT_NE(ArgumentAt(0), nullptr);
+    EXPECT_EQ(ArgumentAt(count), nullptr);
+    EXPECT_EQ(ArgumentAt(UINT_MAX), nullptr);
+}
+
+TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
+{
+    const std::wstring file = Path(L"plain.txt");
+    WriteFile(file, "x");
+
+    EXPECT_EQ(FileMode(nullptr), 0);
+    EXPECT_EQ(FileMode(Path(L"missing").c_str()), 0);
+    EXPECT_TRUE(FileMode(root_.c_str()) & kFileModeDirectory);
+
+    EXPECT_TRUE(IsRegularFile(file.c_str()));
+    EXPECT_FALSE(IsRegularFile(root_.c_str()));
+    EXPECT_FALSE(IsRegularFile(Path(L"missing").c_str()));
+    EXPECT_FALSE(IsRegularFile(nullptr));
+
+    struct Case {
+        std::wstring path;
+        bool expected;
+    } cases[] = {
+        {root_, true},
+        {root_ + L"\\", true},
+        {root_ + L"/", true},
+        {file, false},
+        {Path(L"missing"), false},
+        {L"", false},
+        {L"C", true},
+        {L"C:", true},
+        {L"C:\\", true},
+        {L"C:\\" + Repeat(L'a', 3000), false},  // does not fit: not found
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDirectory(c.path.c_str()), c.expected) << "path length " << c.path.size();
+    EXPECT_FALSE(IsDirectory(nullptr));
+
+    // The caller's text is not changed by the trailing-separator test.
+    std::wstring trailing = root_ + L"\\";
+    IsDirectory(trailing.c_str());
+    EXPECT_EQ(trailing, root_ + L"\\");
+}
+
+TEST_F(FileUtilsTest, CreateDirectoryPathMakesParents)
+{
+    ASSERT_TRUE(CreateDirectoryW(Path(L"a").c_str(), nullptr));
+    const std::wstring deep = Path(L"a\\b\\c");
+    EXPECT_TRUE(CreateDirectoryPath(deep.c_str(), false));
+    EXPECT_TRUE(IsDirectory(Path(L"a\\b").c_str()));
+    EXPECT_TRUE(IsDirectory(deep.c_str()));
+
+    // Already there, and with a trailing backslash.
+    EXPECT_TRUE(CreateDirectoryPath(deep.c_str()));
+    EXPECT_TRUE(CreateDirectoryPath(Path(L"x\\y\\").c_str()));
+    EXPECT_TRUE(IsDirectory(Path(L"x\\y").c_str()));
+
+    // Forward slashes count as separators.
+    EXPECT_TRUE(CreateDirectoryPath((root_ + L"/fw/one").c_str()));
+    EXPECT_TRUE(IsDirectory(Path(L"fw\\one").c_str()));
+
+    // A file path creates only its folder.
+    const std::wstring page = Path(L"site\\inner\\page.htm");
+    EXPECT_TRUE(CreateDirectoryPath(page.c_str(), true));
+    EXPECT_TRUE(IsDirectory(Path(L"site\\inner").c_str()));
+    EXPECT_FALSE(Exists(page));
+    EXPECT_TRUE(CreateDirectoryPath(L"page.htm", true));  // no folder to make
+}
+
+TEST_F(FileUtilsTest, CreateDirectoryPathRefusals)
+{
+    const std::wstring file = Path(L"taken");
+    WriteFile(file, "data");
+
+    // A regular file with the folder's name means the folder cannot exist.
+    EXPECT_FALSE(CreateDirectoryPath(file.c_str(), false));
+    EXPECT_TRUE(IsRegularFile(file.c_str()));
+    // A file in the middle of the path stops the work.
+    EXPECT_FALSE(CreateDirectoryPath(Path(L"taken\\sub").c_str()));
+    EXPECT_FALSE(CreateDirectoryPath(Path(L"taken\\sub\\deeper").c_str()));
+    // As a file path, its existing folder is the answer.
+    EXPECT_TRUE(CreateDirectoryPath(file.c_str(), true));
+
+    EXPECT_FALSE(CreateDirectoryPath(nullptr));
+    EXPECT_FALSE(CreateDirectoryPath(L""));
+    EXPECT_FALSE(CreateDirectoryPath(L"nobackslash"));
+    EXPECT_FALSE(CreateDirectoryPath(L"\\\\server\\share"));
+
+    const std::wstring tooLong = root_ + L"\\" + Repeat(L'n', 2047);
+    EXPECT_FALSE(CreateDirectoryPath(tooLong.c_str()));
+    std::wstring exactLimit = root_ + L"\\";
+    exactLimit += Repeat(L'm', 2047 - exactLimit.size());  // 2047 units: refused before the disk
+    EXPECT_FALSE(CreateDirectoryPath(exactLimit.c_str()));
+    EXPECT_FALSE(Exists(exactLimit.substr(0, root_.size() + 10)));
+}
+
+TEST_F(FileUtilsTest, CopyFileContents)
+{
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += static_cast<char>(i * 7 + (i >> 8));
+    const std::wstring source = Path(L"source.bin");
+    WriteFile(source, big);
+
+    const std::wstring copied = Path(L"out\\nested\\copy.bin");
+    EXPECT_EQ(CopyFileContents(source.c_str(), copied.c_str()), CopyOk);
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(copied, bytes));
+    EXPECT_EQ(bytes, big);
+
+    // An existing longer destination is truncated to the source.
+    WriteFile(source, "short");
+    EXPECT_EQ(CopyFileContents(source.c_str(), copied.c_str()), CopyOk);
+    ASSERT_TRUE(ReadFile(copied, bytes));
+    EXPECT_EQ(bytes, "short");
+
+    const std::wstring emptySource = Path(L"empty.bin");
+    WriteFile(emptySource, "");
+    const std::wstring emptyCopy = Path(L"empty-copy.bin");
+    EXPECT_EQ(CopyFileContents(emptySource.c_str(), emptyCopy.c_str()), CopyOk);
+    ASSERT_TRUE(ReadFile(emptyCopy, bytes));
+    EXPECT_TRUE(bytes.empty());
+
+    const std::wstring fromMissing = Path(L"never.bin");
+    EXPECT_EQ(CopyFileContents(Path(L"missing.bin").c_str(), fromMissing.c_str()), CopyCannotOpenSource);
+    EXPECT_FALSE(Exists(fromMissing));
+
+    EXPECT_EQ(CopyFileContents(nullptr, copied.c_str()), CopyNullPath);
+    EXPECT_EQ(CopyFileContents(source.c_str(), nullptr), CopyNullPath);
+
+    // A folder in the destination's place cannot be opened for writing.
+    ASSERT_TRUE(CreateDirectoryW(Path(L"folder-dest").c_str(), nullptr));
+    EXPECT_EQ(CopyFileContents(source.c_str(), Path(L"folder-dest").c_str()), CopyCannotOpenDestination);
+    EXPECT_TRUE(IsDirectory(Path(L"folder-dest").c_str()));
+    // Nor can a destination whose folder is a file.
+    WriteFile(Path(L"blocker"), "b");
+    EXPECT_EQ(CopyFileContents(source.c_str(), Path(L"blocker\\x.bin").c_str()), CopyCannotOpenDestination);
+}
+
+TEST_F(FileUtilsTest, MoveFileContents)
+{
+    const std::wstring source = Path(L"move-me.txt");
+    WriteFile(source, "moving");
+    const std::wstring target = Path(L"moved\\here.txt");
+    EXPECT_EQ(MoveFileContents(source.c_str(), target.c_str()), CopyOk);
+    EXPECT_FALSE(Exists(source));
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(target, bytes));
+    EXPECT_EQ(bytes, "moving");
+
+    // A failed copy keeps the source.
+    WriteFile(source, "stay");
+    ASSERT_TRUE(CreateDirectoryW(Path(L"dir-target").c_str(), nullptr));
+    EXPECT_EQ(MoveFileContents(source.c_str(), Path(L"dir-target").c_str()), CopyCannotOpenDestination);
+    EXPECT_TRUE(Exists(source));
+}

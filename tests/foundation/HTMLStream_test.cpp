@@ -1,0 +1,248 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HTMLStream.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const Bytes kBom = {0xEF, 0xBB, 0xBF};
+
+// A private folder under the temporary folder, removed with its files.
+class PageStreamTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+        folder = std::wstring(temp) + L"BrambleleafTest-F3Stream-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        path = folder + L"\\page.htm";
+    }
+    void TearDown() override
+    {
+        DeleteFileW(path.c_str());
+        DeleteFileW((folder + L"\\other.bin").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    Bytes FileBytes() const
+    {
+        Bytes bytes;
+        FILE* f = _wfopen(path.c_str(), L"rb");
+        if (!f)
+            return bytes;
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(static_cast<unsigned char>(c));
+        std::fclose(f);
+        return bytes;
+    }
+    static Bytes WithBom(Bytes body)
+    {
+        Bytes all = kBom;
+        all.insert(all.end(), body.begin(), body.end());
+        return all;
+    }
+    static Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+    std::wstring folder;
+    std::wstring path;
+};
+
+struct EncodeCase {
+    const char* label;
+    std::wstring text;
+    Bytes bytes;
+};
+
+}  // namespace
+
+TEST(EncodeUtf8, CodePointsLineFeedAndReplacement)
+{
+    const struct {
+        uint32_t codePoint;
+        Bytes bytes;
+    } cases[] = {
+        {0x41, {0x41}},
+        {0x0A, {0x0D, 0x0A}},
+        {0x0D, {0x0D}},
+        {0x7F, {0x7F}},
+        {0x80, {0xC2, 0x80}},
+        {0x7FF, {0xDF, 0xBF}},
+        {0x800, {0xE0, 0xA0, 0x80}},
+        {0xFFFF, {0xEF, 0xBF, 0xBF}},
+        {0x10000, {0xF0, 0x90, 0x80, 0x80}},
+        {0x10FFFF, {0xF4, 0x8F, 0xBF, 0xBF}},
+        {0x110000, {0x3F}},
+        {0xD800, {0x3F}},
+        {0xDFFF, {0x3F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.codePoint);
+        unsigned char out[8] = {};
+        unsigned char* end = EncodeUtf8(out, c.codePoint);
+        EXPECT_EQ(Bytes(out, end), c.bytes);
+    }
+}
+
+TEST_F(PageStreamTest, WritesUtf8WithCrLfAfterByteOrderMark)
+{
+    const EncodeCase cases[] = {
+        {"line feed", L"A\nB", {0x41, 0x0D, 0x0A, 0x42}},
+        {"cr lf", L"\r\n", {0x0D, 0x0D, 0x0A}},
+        {"e acute", L"\u00e9", {0xC3, 0xA9}},
+        {"euro", L"\u20ac", {0xE2, 0x82, 0xAC}},
+        {"surrogate pair", L"a\xD83D\xDE00z", {0x61, 0xF0, 0x9F, 0x98, 0x80, 0x7A}},
+        {"lone high", L"\xD800x", {0x3F, 0x78}},
+        {"lone low", L"\xDC00x", {0x3F, 0x78}},
+        {"reversed pair", L"\xDE00\xD83D", {0x3F, 0x3F}},
+        {"two highs then low", L"\xD83D\xD83D\xDE00", {0x3F, 0xF0, 0x9F, 0x98, 0x80}},
+    };
+    for (const EncodeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            favOut stream(path.c_str());
+            EXPECT_TRUE(stream.Write(c.text.c_str()));
+            EXPECT_TRUE(stream.Close());
+        }
+        EXPECT_EQ(FileBytes(), WithBom(c.bytes));
+    }
+}
+
+TEST_F(PageStreamTest, SurrogatePairSplitOverWritesStaysOneCharacter)
+{
+    {
+        favOut stream(path.c_str());
+        EXPECT_TRUE(stream.PutChar(0xD83D));
+        EXPECT_TRUE(stream.PutChar(0xDE00));
+        EXPECT_TRUE(stream.Write(L"\xD83D"));  // left open at the end
+    }
+    EXPECT_EQ(FileBytes(), WithBom({0xF0, 0x9F, 0x98, 0x80, 0x3F}));
+}
+
+TEST_F(PageStreamTest, LongTextsAreWrittenWhole)
+{
+    std::wstring text;
+    Bytes expected;
+    for (int i = 0; i < 3000; ++i) {
+        text += L"\u00e9\xD83D\xDE00\n";
+        expected.insert(expected.end(), {0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x0D, 0x0A});
+    }
+    {
+        favOut stream(path.c_str());
+        EXPECT_TRUE(stream.Write(text.c_str(), static_cast<uint32_t>(text.size())));
+        EXPECT_TRUE(stream.Close());
+    }
+    EXPECT_EQ(FileBytes(), WithBom(expected));
+}
+
+TEST_F(PageStreamTest, EmptyWritesWriteNothingAndCountsAreRespected)
+{
+    {
+        favOut stream(path.c_str());
+        VString empty;
+        EXPECT_TRUE(stream.PutChar(0));
+        EXPECT_TRUE(stream.Write(nullptr));
+        EXPECT_TRUE(stream.WriteString(empty));
+        EXPECT_TRUE(stream.Write(L"abcdef", 3));
+        VString named(L"xyz");
+        EXPECT_TRUE(stream.WriteString(named));
+        EXPECT_FALSE(stream.HasFailed());
+        EXPECT_TRUE(stream.Close());
+    }
+    EXPECT_EQ(FileBytes(), WithBom(Ascii("abcxyz")));
+}
+
+TEST_F(PageStreamTest, ElementWritersUseWordTable)
+{
+    {
+        favOut stream(path.c_str());
+        EXPECT_TRUE(stream.WriteStartTag(htmlWordTable[hwDiv], nullptr));
+        EXPECT_TRUE(stream.WriteStartTag(htmlWordTable[hwDiv], L"class=\"menu\""));
+        EXPECT_TRUE(stream.WriteEmptyTag(htmlWordTable[hwImg]));
+        EXPECT_TRUE(stream.WriteEmptyTag(htmlWordTable[hwImg], L"src=\"a.gif\""));
+        EXPECT_TRUE(stream.WriteEndTag(htmlWordTable[hwDiv]));
+        EXPECT_TRUE(stream.Close());
+    }
+    EXPECT_EQ(FileBytes(), WithBom(Ascii("<div><div class=\"menu\"><img /><img src=\"a.gif\" /></div>")));
+}
+
+TEST(HtmlWordTable, WordsByPosition)
+{
+    EXPECT_STREQ(htmlWordTable[hwContentType], L"Content-type");
+    EXPECT_STREQ(htmlWordTable[hwNoCache], L"no-cache");
+    EXPECT_STREQ(htmlWordTable[hwCgiAuthType], L"AUTH_TYPE");
+    EXPECT_STREQ(htmlWordTable[hwCgiServerSoftware], L"SERVER_SOFTWARE");
+    const struct {
+        HtmlWord word;
+        const wchar_t* text;
+    } words[] = {
+        {hwHtml, L"html"}, {hwHead, L"head"},   {hwTitle, L"title"}, {hwMeta, L"meta"},
+        {hwBody, L"body"}, {hwP, L"p"},         {hwDiv, L"div"},     {hwA, L"a"},
+        {hwImg, L"img"},   {hwHref, L"href"},   {hwTarget, L"target"}, {hwMailto, L"mailto:"},
+        {hwShellOpenCommand, L"shell\\open\\command"}, {hwIexplore, L"IEXPLORE"}, {hwNetscape, L"NETSCAPE"},
+    };
+    for (const auto& w : words)
+        EXPECT_STREQ(htmlWordTable[w.word], w.text);
+}
+
+TEST_F(PageStreamTest, ReplacesAnExistingFile)
+{
+    {
+        favOut first(path.c_str());
+        first.Write(L"a much longer first page");
+    }
+    {
+        favOut second(path.c_str());
+        second.Write(L"b");
+    }
+    EXPECT_EQ(FileBytes(), WithBom(Ascii("b")));
+}
+
+TEST_F(PageStreamTest, MissingFolderCreatesNothingAndReportsFailure)
+{
+    const std::wstring missing = folder + L"\\no such folder\\page.htm";
+    favOut stream(missing.c_str());
+    EXPECT_FALSE(stream.IsOpen());
+    EXPECT_TRUE(stream.HasFailed());
+    EXPECT_FALSE(stream.Write(L"text"));
+    EXPECT_FALSE(stream.PutChar(L'x'));
+    EXPECT_FALSE(stream.WriteStartTag(L"div"));
+    EXPECT_FALSE(stream.Close());
+    EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    favOut noPath(nullptr);
+    EXPECT_TRUE(noPath.HasFailed());
+    EXPECT_FALSE(noPath.Write(L"text"));
+}
+
+TEST_F(PageStreamTest, FailedWriteIsStickyAndCloseReportsIt)
+{
+    const std::wstring other = folder + L"\\other.bin";
+    FILE* readOnly = _wfopen(other.c_str(), L"wb");
+    ASSERT_NE(readOnly, nullptr);
+    std::fclose(readOnly);
+    readOnly = _wfopen(other.c_str(), L"rb");
+    ASSERT_NE(readOnly, nullptr);
+
+    favOut stream(path.c_str());
+    ASSERT_TRUE(stream.IsOpen());
+    EXPECT_TRUE(stream.Write(L"ok"));
+    std::fclose(stream.file);
+    stream.file = readOnly;  // every write to it fails
+    EXPECT_FALSE(stream.Write(L"lost"));
+    EXPECT_TRUE(stream.HasFailed());
+    EXPECT_FALSE(stream.Close());
+    EXPECT_FALSE(stream.IsOpen());
+}
+
+TEST_F(PageStreamTest, PageStreamIsNullWhenNoPageIsWritten)
+{
+    EXPECT_EQ(pageStream, nullptr);
+}

@@ -1,0 +1,168 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+#include "Path.h"
+
+namespace {
+
+std::wstring Text(const VString& s)
+{
+    return s.String();
+}
+
+struct ParseCase {
+    const wchar_t* path;
+    const wchar_t* root;
+    const wchar_t* folder;
+    const wchar_t* name;
+    const wchar_t* extension;
+    bool result;
+};
+
+const ParseCase kParseCases[] = {
+    {L"D:\\a\\b.txt", L"D:", L"\\a\\", L"b", L".txt", true},
+    {L"D:\\a\\b.c.txt", L"D:", L"\\a\\", L"b.c", L".txt", true},
+    {L"D:\\b.txt", L"D:", L"\\", L"b", L".txt", true},
+    {L"D:\\a\\b", L"D:", L"\\a\\b", L"", L"", true},
+    {L"D:\\a\\", L"D:", L"\\a", L"", L"", true},
+    {L"D:\\", L"D:", L"", L"", L"", true},
+    {L"D:\\a\\.url", L"D:", L"\\a\\", L".url", L".url", true},
+    {L"\\\\srv\\shr\\x.url", L"\\\\srv\\shr", L"\\", L"x", L".url", true},
+    {L"\\\\srv\\shr", L"\\\\srv\\shr", L"", L"", L"", true},
+    {L"\\\\srv", L"", L"", L"", L"", false},
+    {L"b.txt", L"", L"", L"b.txt", L"", false},
+    {L"D:b.txt", L"D:", L"", L"D:b.txt", L"", false},
+    // A dot in a folder name is no extension of the last component.
+    {L"D:\\john.doe\\README", L"D:", L"\\john.doe\\README", L"", L"", true},
+    {L"D:\\john.doe\\", L"D:", L"\\john.doe", L"", L"", true},
+    {L"D:\\john.doe\\News.url", L"D:", L"\\john.doe\\", L"News", L".url", true},
+    {L"\\\\srv\\shr\\a.b\\file", L"\\\\srv\\shr", L"\\a.b\\file", L"", L"", true},
+    // After the root, "/" is an ordinary character.
+    {L"D:\\a/b\\c.gif", L"D:", L"\\a/b\\", L"c", L".gif", true},
+    {L"D:\\x\\archive.tar.gz", L"D:", L"\\x\\", L"archive.tar", L".gz", true},
+};
+
+}  // namespace
+
+TEST(PathParser, SplitsPathForms)
+{
+    for (const ParseCase& c : kParseCases) {
+        SCOPED_TRACE(testing::Message() << "path " << std::string(c.path, c.path + std::wcslen(c.path)));
+        VPathParser parts;
+        EXPECT_EQ(parts.Parse(c.path), c.result);
+        EXPECT_EQ(Text(parts.root), c.root);
+        EXPECT_EQ(Text(parts.folder), c.folder);
+        EXPECT_EQ(Text(parts.name), c.name);
+        EXPECT_EQ(Text(parts.extension), c.extension);
+    }
+}
+
+TEST(PathParser, ReuseLeavesNothingBehindAndEmptyPathKeepsParts)
+{
+    VPathParser parts;
+    ASSERT_TRUE(parts.Parse(L"\\\\srv\\shr\\pics\\logo.gif"));
+    ASSERT_TRUE(parts.Parse(L"D:\\a\\b"));
+    EXPECT_EQ(Text(parts.root), L"D:");
+    EXPECT_EQ(Text(parts.folder), L"\\a\\b");
+    EXPECT_TRUE(parts.name.IsEmpty());
+    EXPECT_TRUE(parts.extension.IsEmpty());
+
+    ASSERT_TRUE(parts.Parse(L"D:\\w\\page.htm"));
+    EXPECT_FALSE(parts.Parse(L""));
+    EXPECT_FALSE(parts.Parse(nullptr));
+    EXPECT_EQ(Text(parts.root), L"D:");
+    EXPECT_EQ(Text(parts.folder), L"\\w\\");
+    EXPECT_EQ(Text(parts.name), L"page");
+    EXPECT_EQ(Text(parts.extension), L".htm");
+}
+
+TEST(PathString, ModulePathWholeStrippedAndAppended)
+{
+    wchar_t expected[4096];
+    DWORD units = GetModuleFileNameW(nullptr, expected, 4096);
+    ASSERT_GT(units, 0u);
+    std::wstring full(expected, units);
+    std::wstring folder = full.substr(0, full.rfind(L'\\'));
+
+    VString target(L"old");
+    VPathString path(target);
+    ASSERT_NE(path.SetModulePath(), nullptr);
+    EXPECT_EQ(Text(target), full);
+
+    ASSERT_NE(path.SetModulePath(true, true), nullptr);
+    EXPECT_EQ(Text(target), folder + L"\\");
+
+    ASSERT_NE(path.SetModulePath(true, false), nullptr);
+    EXPECT_EQ(Text(target), folder);
+
+    target.Assign(L"prefix|");
+    const wchar_t* result = path.SetModulePath(false, false, nullptr, true);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(std::wstring(result), L"prefix|" + full);
+
+    // Another module by its handle.
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    ASSERT_NE(kernel, nullptr);
+    ASSERT_NE(path.SetModulePath(false, false, kernel), nullptr);
+    std::wstring kernelPath = Text(target);
+    ASSERT_GE(kernelPath.size(), 12u);
+    EXPECT_EQ(_wcsicmp(kernelPath.substr(kernelPath.size() - 12).c_str(), L"kernel32.dll"), 0);
+}
+
+TEST(PathString, TempFileNameIsFreshInTempFolder)
+{
+    wchar_t tempFolder[1024];
+    ASSERT_GT(GetTempPathW(1024, tempFolder), 0u);
+    std::wstring folder = tempFolder;
+
+    VString first;
+    VPathString path(first);
+    ASSERT_NE(path.MakeTempFileName(), nullptr);
+    std::wstring name = Text(first);
+    ASSERT_GT(name.size(), folder.size());
+    EXPECT_EQ(_wcsnicmp(name.c_str(), folder.c_str(), folder.size()), 0);
+    EXPECT_EQ(name.substr(folder.size(), 3), L"VTF");
+    EXPECT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    VString second(L"x=");
+    VPathString appender(second);
+    ASSERT_NE(appender.MakeTempFileName(true), nullptr);
+    std::wstring appended = Text(second);
+    EXPECT_EQ(appended.substr(0, 2), L"x=");
+    EXPECT_EQ(_wcsnicmp(appended.c_str() + 2, folder.c_str(), folder.size()), 0);
+}
+
+TEST(PathString, SpecialFolderIsReportedOrEmpty)
+{
+    // Shells differ in whether they report a trailing "\"; compare without it.
+    auto withoutSlash = [](std::wstring path) {
+        if (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        return path;
+    };
+    WorkWithSpecialFolder documents(CSIDL_PERSONAL);
+    wchar_t expected[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, expected))) {
+        EXPECT_EQ(_wcsicmp(withoutSlash(documents.String()).c_str(), withoutSlash(expected).c_str()), 0);
+    }
+
+    WorkWithSpecialFolder unknown(0x7F);  // no such folder id
+    EXPECT_TRUE(unknown.IsEmpty());
+}
+
+TEST(PathString, RectHoldsCoordinatesAndPassesAsRect)
+{
+    VRect empty;
+    EXPECT_EQ(empty.left | empty.top | empty.right | empty.bottom, 0);
+    VRect r(1, -2, 30, 40);
+    RECT* platform = &r;
+    EXPECT_EQ(platform->left, 1);
+    EXPECT_EQ(platform->top, -2);
+    EXPECT_EQ(platform->right, 30);
+    EXPECT_EQ(platform->bottom, 40);
+}

@@ -1,0 +1,149 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Registry.h"
+
+namespace {
+
+std::wstring TestKeyPath(const wchar_t* suite)
+{
+    return std::wstring(L"Software\\BrambleleafTest\\") + suite + L"-" + std::to_wstring(GetCurrentProcessId());
+}
+
+bool KeyExists(const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = TestKeyPath(L"F3Registry");
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &registry.key, nullptr),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        RegCloseKey(registry.key);
+        registry.key = nullptr;
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // only when empty
+    }
+    void SetRaw(const wchar_t* name, DWORD type, const void* data, DWORD bytes)
+    {
+        ASSERT_EQ(RegSetValueExW(registry.key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
+    }
+
+    std::wstring path;
+    VRegistry registry;
+};
+
+struct RawValue {
+    const char* label;
+    DWORD type;
+    std::vector<BYTE> data;
+    bool readable;          // a non-null answer
+    const wchar_t* text;    // expected text when readable
+};
+
+std::vector<BYTE> Bytes(const std::wstring& text, size_t extraBytes)
+{
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(text.c_str()),
+                            reinterpret_cast<const BYTE*>(text.c_str()) + text.size() * sizeof(wchar_t));
+    bytes.resize(bytes.size() + extraBytes, 0);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ReadStringTakesDataUpToFirstZeroAlwaysTerminated)
+{
+    const std::wstring units1023(1023, L'x');
+    const std::wstring units1024(1024, L'y');
+    std::vector<BYTE> odd = Bytes(L"abc", 0);
+    odd.push_back('Q');  // half a unit
+    const RawValue cases[] = {
+        {"terminated", REG_SZ, Bytes(L"abc", 2), true, L"abc"},
+        {"no terminator", REG_SZ, Bytes(L"abc", 0), true, L"abc"},
+        {"odd length", REG_SZ, odd, true, L"abc"},
+        {"inner zero", REG_MULTI_SZ, Bytes(std::wstring(L"ab\0cd", 5), 4), true, L"ab"},
+        {"type not checked", REG_DWORD, {0x41, 0x00, 0x42, 0x00}, true, L"AB"},
+        {"1023 units and terminator", REG_SZ, Bytes(units1023, 2), true, units1023.c_str()},
+        {"1024 units, no terminator", REG_SZ, Bytes(units1024, 0), true, units1024.c_str()},
+        {"longer than the buffer", REG_SZ, Bytes(units1024, 2), false, nullptr},
+    };
+    for (const RawValue& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetRaw(L"v", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        VString out(L"before");
+        const wchar_t* result = registry.ReadString(L"v", out);
+        if (c.readable) {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(std::wstring(result), c.text);
+            EXPECT_EQ(std::wstring(out.String()), c.text);
+        } else {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(std::wstring(out.String()), L"before");
+        }
+    }
+}
+
+TEST_F(RegistryTest, EmptyMissingAndNoKey)
+{
+    const wchar_t empty[] = L"";
+    SetRaw(L"empty", REG_SZ, empty, sizeof empty);
+    SetRaw(L"nodata", REG_SZ, nullptr, 0);
+    SetRaw(nullptr, REG_SZ, L"default", 16);
+
+    VString out(L"before");
+    EXPECT_EQ(registry.ReadString(L"missing", out), nullptr);
+    EXPECT_EQ(std::wstring(out.String()), L"before");
+
+    EXPECT_EQ(registry.ReadString(L"empty", out), nullptr);
+    EXPECT_TRUE(out.IsEmpty());
+
+    out.Assign(L"before");
+    EXPECT_EQ(registry.ReadString(L"nodata", out), nullptr);
+    EXPECT_TRUE(out.IsEmpty());
+
+    ASSERT_NE(registry.ReadString(nullptr, out), nullptr);
+    EXPECT_EQ(std::wstring(out.String()), L"default");
+
+    VRegistry closed;
+    out.Assign(L"before");
+    EXPECT_EQ(closed.ReadString(L"empty", out), nullptr);
+    EXPECT_EQ(std::wstring(out.String()), L"before");
+}
+
+TEST_F(RegistryTest, DeleteKeyTreeRemovesNestedKeys)
+{
+    const wchar_t* keys[] = {L"tree\\a", L"tree\\a\\a1", L"tree\\a\\a2", L"tree\\b", L"tree\\b\\b1\\deep"};
+    for (const wchar_t* sub : keys) {
+        HKEY created = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(registry.key, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(created, L"value", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+        RegCloseKey(created);
+    }
+    EXPECT_TRUE(VRegistry::DeleteKeyTree(registry.key, L"tree"));
+    EXPECT_FALSE(KeyExists(path + L"\\tree"));
+    EXPECT_TRUE(KeyExists(path));
+}
+
+TEST_F(RegistryTest, DeleteKeyTreeOfMissingKeyAndBadArguments)
+{
+    EXPECT_TRUE(VRegistry::DeleteKeyTree(registry.key, L"never"));
+    EXPECT_FALSE(KeyExists(path + L"\\never"));
+    EXPECT_FALSE(VRegistry::DeleteKeyTree(nullptr, L"never"));
+    EXPECT_FALSE(VRegistry::DeleteKeyTree(registry.key, nullptr));
+}
