@@ -10,9 +10,12 @@ packages=(
   wine64 xvfb xauth
   googletest
   libxml2-utils w3c-sgml-lib
+  chromium
 )
 
 missing=()
+# Node.js may come from another source than Debian; only its absence matters.
+command -v npm >/dev/null || missing+=(nodejs npm)
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
@@ -24,4 +27,11 @@ if ((${#missing[@]})); then
   [[ $(id -u) -eq 0 ]] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The browser tests drive Debian's Chromium with playwright-core (no browser download).
+browser_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/generator/browser"
+if [[ ! -d "$browser_tests/node_modules/playwright-core" || "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]]; then
+  echo "install-deps: installing the browser tests' npm packages"
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -53,6 +53,12 @@ bg_start_test_env() {
   bg_wineserver_started=1
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "Creating the Wine prefix in $WINEPREFIX ..."
-    "$BG_WINE64" wineboot --init >/dev/null 2>&1 || true
   fi
+  # Start Wine's background services here, with their output going nowhere:
+  # started by a test program, they would inherit its output pipes, and CTest
+  # would wait for those pipes to close until the test timed out.
+  "$BG_WINE64" wineboot --init </dev/null >/dev/null 2>&1 || true
+  # Without a window manager on the display, a managed window makes Wine wait
+  # about two seconds whenever a dialog closes.
+  "$BG_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 }

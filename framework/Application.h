@@ -1,0 +1,109 @@
+// The application object (title, module handles, show command, command-line
+// options), the message loop with its dialog-message pre-translation, and
+// small holders of a wait cursor and of loaded libraries.
+#pragma once
+
+#include <windows.h>
+
+#include "AppModule.h"  // GetAppInstance, GetAppResources
+#include "VString.h"
+
+class VWindow;
+
+// One object per process. The module handles live in the foundation's holder
+// (GetAppInstance / GetAppResources); the object keeps them in step.
+class VApplication {
+public:
+    // Becomes the current application object (MakeCurrent).
+    VApplication();
+    virtual ~VApplication();
+
+    VApplication(const VApplication&) = delete;
+    VApplication& operator=(const VApplication&) = delete;
+
+    // The instance; the program's own module when none was given.
+    virtual HINSTANCE GetInstanceHandle();
+    // The module holding every resource; the instance when none was given.
+    virtual HINSTANCE GetResourceHandle();
+    // Main window caption: title + " - " + name ("Untitled" for no name with
+    // useUntitled). Answers true.
+    virtual bool SetDocumentTitle(const wchar_t* name, bool useUntitled);
+
+    // Replaces the current object (deleting it when the library made it).
+    void MakeCurrent();
+    // Stores the instance (also as the resource module unless another one
+    // was set) and the show command.
+    void Init(HINSTANCE instanceHandle, int show);
+    // The first command-line argument after the program name that equals
+    // name, whole or from its second character on; null when none.
+    const char* FindOption(const char* name, bool caseSensitive);
+
+    HINSTANCE instance = nullptr;
+    HINSTANCE resourceInstance = nullptr;
+    int showCommand = SW_SHOWNORMAL;
+    VString title;         // caption of the program's message boxes
+    VString documentName;  // last given to SetDocumentTitle
+};
+
+// The current application object; made (and destroyed at exit) on first use.
+VApplication* GetApplication();
+// The application title, null when empty.
+const wchar_t* GetAppTitle();
+
+// The message the loop last fetched.
+extern MSG currentMessage;
+
+// Runs the thread's message loop until WM_QUIT and answers its wParam; -1
+// when GetMessageW fails. window's accelerators and PreTranslateMessage see
+// every message first.
+int RunMessageLoop(VWindow* window);
+
+// Keyboard navigation for dialogs: IsDialogMessageW for the top-level window
+// of the message's window when that window has an object (PSM_ISDIALOGMESSAGE
+// for a modeless property sheet).
+BOOL IsDialogMessageFor(MSG* message);
+
+// Shows the hourglass while it lives.
+class VWaitCursor {
+public:
+    VWaitCursor();
+    virtual ~VWaitCursor();
+
+    VWaitCursor(const VWaitCursor&) = delete;
+    VWaitCursor& operator=(const VWaitCursor&) = delete;
+
+    HCURSOR savedCursor = nullptr;
+};
+
+// Holder of one loaded library, freed with the holder.
+class VLibrary {
+public:
+    VLibrary() = default;
+    virtual ~VLibrary();
+
+    VLibrary(const VLibrary&) = delete;
+    VLibrary& operator=(const VLibrary&) = delete;
+
+    // Frees a held module, then LoadLibraryW(name). True when loaded.
+    bool Load(const wchar_t* name);
+    // As Load, but a system library: the bare file name is looked for in the
+    // system folder only, never in the program's or the current folder.
+    bool LoadSystem(const wchar_t* name);
+    void Free();
+    // An entry point of the held module, or null.
+    FARPROC GetProcedure(const char* name) const;
+
+    HMODULE module = nullptr;
+};
+
+// The optional 3-D controls library: registered with the program's instance
+// once loaded, unregistered before it is freed.
+class VCtl3DLibrary : public VLibrary {
+public:
+    VCtl3DLibrary() = default;
+    ~VCtl3DLibrary() override;
+
+    // Loads the library from the system folder. Without both entry points
+    // "Ctl3dRegister" and "Ctl3dAutoSubclass" it is freed at once.
+    bool Load(const wchar_t* name = L"CTL3D32.DLL");
+};

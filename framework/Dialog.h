@@ -1,0 +1,65 @@
+// Dialogs from resource templates: modal (DoModal) and modeless
+// (CreateModeless), and the one main window whose closing ends the program.
+#pragma once
+
+#include "Ddx.h"
+#include "Window.h"
+
+class VDialog : public VWindow {
+public:
+    VDialog();
+    explicit VDialog(WindowKind windowKind);
+    ~VDialog() override;
+
+    // Modal: posts IDCANCEL when the dialog has such a control (so OnCancel
+    // runs), else ends it with IDCANCEL. Modeless: destroys it. False without
+    // a live window.
+    bool Close(bool endSession = false) override;
+    // IDOK -> OnOK, IDCANCEL -> OnCancel; each ends the dialog when its
+    // handler allows it and answers 0. Other ids: NotHandled.
+    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+
+    virtual int GetDefaultResult();
+    virtual int GetCancelResult();
+    virtual bool IsModal();
+    // Ends the dialog (a property page never ends itself).
+    virtual void EndDialog(int result);
+    // True: the dialog may be cancelled.
+    virtual bool OnCancel();
+    // ReadDialogData, then true (the dialog may close).
+    virtual bool OnOK();
+
+    // Runs the dialog of the template from the resource module; answers the
+    // value given to EndDialog, -1 when it cannot be created. The focus goes
+    // back to the window that had it, and the owner is repainted.
+    int DoModal(VWindow* owner, int templateId);
+    int DoModal(VWindow* owner, const wchar_t* templateName);
+    // Creates the dialog modeless; answers its window or null.
+    HWND CreateModeless(VWindow* parent, int templateId);
+    HWND CreateModeless(VWindow* parent, const wchar_t* templateName);
+
+    bool isModal = false;
+};
+
+// The program's main window: closing it posts WM_QUIT (0).
+class VMainDialog : public VDialog {
+public:
+    VMainDialog();
+    ~VMainDialog() override;
+
+    // VDialog::Close, then PostQuitMessage(0) in every case; answers true.
+    bool Close(bool endSession = false) override;
+    // WM_QUERYDRAGICON answers icon.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Minimised: draws icon over the erased background.
+    bool OnPaint(VDC* dc) override;
+    // With an icon: wfCustomPaint and the class icon; then VWindow's.
+    bool OnInitialUpdate() override;
+
+    HICON icon = nullptr;  // IDI_APPLICATION unless a derived window loads its own
+};
+
+// The process-wide main window object, null when none.
+VMainDialog* GetMainWindow();
+void SetMainWindow(VMainDialog* window);
+void ClearMainWindow();

@@ -1,1 +1,0 @@
-int bgFwPlaceholder() { return 1; }

@@ -1,0 +1,265 @@
+#include "PropertySheet.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "AppModule.h"
+
+namespace {
+
+// The header layout with watermark and header bitmap (the SDK's own macro
+// for it does not compile with every header set).
+constexpr DWORD SheetHeaderSize =
+    static_cast<DWORD>(offsetof(PROPSHEETHEADERW, hbmHeader) + sizeof(PROPSHEETHEADERW::hbmHeader));
+
+// The sheet Run is starting, until the header's callback binds it. One sheet
+// is started at a time.
+VPropertySheet* pendingPropertySheet = nullptr;
+
+bool IsLiveObject(const void* object)
+{
+    return object && GetWindowList().Find(object) != nullptr;
+}
+
+// The length of a descriptor's slot in the packed array: its own dwSize,
+// kept within the layouts the platform knows and to whole pointer units so
+// that every following slot stays aligned.
+size_t SlotSize(const PROPSHEETPAGEW& descriptor)
+{
+    size_t size = descriptor.dwSize;
+    if (size < PROPSHEETPAGEW_V1_SIZE || size > sizeof(PROPSHEETPAGEW))
+        size = PROPSHEETPAGEW_V2_SIZE;
+    const size_t unit = alignof(PROPSHEETPAGEW);
+    return (size + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+// --- VPropertyPage ---------------------------------------------------------------------
+
+VPropertyPage::VPropertyPage() : VDialog(WindowKind::PropertyPage)
+{
+    std::memset(&pageDescriptor, 0, sizeof(pageDescriptor));
+    // The layout with header title and subtitle.
+    pageDescriptor.dwSize = PROPSHEETPAGEW_V2_SIZE;
+    pageDescriptor.pfnDlgProc = CommonDialogProc();
+    // CommonWindowProc finds the object by its VWindow address.
+    pageDescriptor.lParam = reinterpret_cast<LPARAM>(static_cast<VWindow*>(this));
+    isModal = false;
+}
+
+VPropertyPage::~VPropertyPage() = default;
+
+LRESULT VPropertyPage::OnNotify(WPARAM, NMHDR* header)
+{
+    if (!header)
+        return NotHandled;
+    LRESULT answer = 0;
+    switch (header->code) {
+    case PSN_SETACTIVE:
+        answer = OnSetActive();
+        break;
+    case PSN_KILLACTIVE:
+        answer = OnKillActive() ? 1 : 0;
+        break;
+    case PSN_HELP:
+        OnHelp();
+        answer = 0;
+        break;
+    case PSN_WIZBACK:
+        answer = OnWizardBack() ? 0 : -1;
+        break;
+    case PSN_WIZNEXT:
+        answer = OnWizardNext() ? 0 : -1;
+        break;
+    case PSN_WIZFINISH:
+        answer = OnWizardFinish() ? 1 : 0;
+        break;
+    default:
+        return NotHandled;
+    }
+    if (hwnd)
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, answer);
+    // CommonWindowProc stores a dialog handler's answer as the message
+    // result and reports the message as processed, so the answer itself is
+    // returned rather than TRUE.
+    return answer;
+}
+
+void VPropertyPage::OnHelp() {}
+
+bool VPropertyPage::OnKillActive()
+{
+    return false;
+}
+
+int VPropertyPage::OnSetActive()
+{
+    return 0;
+}
+
+bool VPropertyPage::OnWizardBack()
+{
+    return true;
+}
+
+bool VPropertyPage::OnWizardNext()
+{
+    return true;
+}
+
+bool VPropertyPage::OnWizardFinish()
+{
+    return false;
+}
+
+// --- VPropertySheet ----------------------------------------------------------------------
+
+VPropertySheet::VPropertySheet() : VDialog(WindowKind::PropertySheet)
+{
+    std::memset(&header, 0, sizeof(header));
+}
+
+VPropertySheet::~VPropertySheet()
+{
+    if (pendingPropertySheet == this)
+        pendingPropertySheet = nullptr;
+    FreePageDescriptors();
+}
+
+void VPropertySheet::FreePageDescriptors()
+{
+    pageDescriptors.reset();
+    if (header.ppsp)
+        header.ppsp = nullptr;
+}
+
+VPropertyPage* VPropertySheet::GetPage(int index) const
+{
+    void* page = pages.GetAt(index);
+    return IsLiveObject(page) ? static_cast<VPropertyPage*>(page) : nullptr;
+}
+
+bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraFlags)
+{
+    FreePageDescriptors();
+
+    size_t total = 0;
+    for (int index = 0; index < pages.count; ++index) {
+        auto* page = static_cast<VPropertyPage*>(pages.GetAt(index));
+        if (!page)
+            return false;
+        total += SlotSize(page->pageDescriptor);
+    }
+    if (total > 0) {
+        const size_t slots = (total + sizeof(PROPSHEETPAGEW) - 1) / sizeof(PROPSHEETPAGEW);
+        pageDescriptors.reset(new (std::nothrow) PROPSHEETPAGEW[slots]());
+        if (!pageDescriptors)
+            return false;
+        auto* bytes = reinterpret_cast<unsigned char*>(pageDescriptors.get());
+        size_t offset = 0;
+        for (int index = 0; index < pages.count; ++index) {
+            const PROPSHEETPAGEW& descriptor = static_cast<VPropertyPage*>(pages.GetAt(index))->pageDescriptor;
+            const size_t size = SlotSize(descriptor);
+            std::memcpy(bytes + offset, &descriptor, std::min(size, sizeof(descriptor)));
+            // The system walks the array by each slot's dwSize.
+            reinterpret_cast<PROPSHEETPAGEW*>(bytes + offset)->dwSize = static_cast<DWORD>(size);
+            offset += size;
+        }
+    }
+
+    header.dwSize = SheetHeaderSize;
+    header.dwFlags |= extraFlags | PSH_PROPSHEETPAGE | PSH_USECALLBACK;
+    header.hwndParent = owner ? owner->hwnd : nullptr;
+    header.hInstance = GetAppInstance();
+    header.pfnCallback = PropertySheetCallback;
+    header.nPages = static_cast<UINT>(pages.count);
+    header.ppsp = pageDescriptors.get();
+    header.nStartPage = static_cast<UINT>(startPage);
+    if (modal) {
+        header.dwFlags &= ~static_cast<DWORD>(PSH_MODELESS);
+    } else {
+        header.dwFlags |= PSH_MODELESS;
+        if (header.dwFlags & (PSH_WIZARD | PSH_WIZARD97))
+            header.dwFlags &= ~static_cast<DWORD>(PSH_WIZARDHASFINISH);
+    }
+
+    isModal = modal;
+    pendingPropertySheet = this;
+    const INT_PTR result = PropertySheetW(&header);
+    // Never bind a later sheet's window to this object.
+    if (pendingPropertySheet == this)
+        pendingPropertySheet = nullptr;
+    // A modeless sheet answers its window; none means it was not made.
+    if (result == -1 || (!modal && result == 0)) {
+        FreePageDescriptors();
+        return false;
+    }
+    return true;
+}
+
+LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)
+{
+    if (commandId != IDOK && commandId != IDCANCEL && commandId != ApplyButtonId)
+        return NotHandled;
+
+    bool refused = false;
+    for (int index = 0; index < pages.count; ++index) {
+        VPropertyPage* page = GetPage(index);
+        // A page that was never shown has no window and is not asked.
+        if (!page || !page->hwnd || !IsWindow(page->hwnd))
+            continue;
+        const bool agreed = commandId == IDCANCEL ? page->OnCancel() : page->OnOK();
+        if (!agreed) {
+            if (hwnd)
+                SendMessageW(hwnd, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+            refused = true;
+            break;
+        }
+    }
+    if (refused || commandId == ApplyButtonId)
+        return 0;
+    // The sheet's own procedure applies and closes a modal sheet.
+    if (IsModal())
+        return NotHandled;
+    if (hwnd && IsWindow(hwnd))
+        DestroyWindow(hwnd);
+    FreePageDescriptors();
+    return 0;
+}
+
+bool VPropertySheet::Close(bool)
+{
+    HWND sheet = hwnd;
+    if (sheet && IsWindow(sheet)) {
+        HWND cancel = GetDlgItem(sheet, IDCANCEL);
+        const LRESULT answer = OnCommand(BN_CLICKED, IDCANCEL, cancel);
+        // The pages agreed: a modal sheet is cancelled by its own procedure,
+        // which the message that led here never reaches.
+        if (answer == NotHandled && IsModal() && IsWindow(sheet) && hwnd == sheet)
+            WindowProc(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+    }
+    return true;
+}
+
+LRESULT VPropertySheet::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
+        Close(true);
+        return 0;
+    }
+    return VDialog::WindowProc(window, message, wParam, lParam);
+}
+
+int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM)
+{
+    if (message == PSCB_INITIALIZED) {
+        VPropertySheet* sheet = pendingPropertySheet;
+        pendingPropertySheet = nullptr;
+        if (sheet && IsLiveObject(static_cast<VWindow*>(sheet)))
+            sheet->Attach(sheetWindow, false);
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+// Property sheets: dialog pages under tabs with OK and Cancel. The sheet
+// binds itself to the system's sheet window as soon as that exists and
+// decides OK, Apply and Cancel itself by asking every page that was created.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <memory>
+
+#include "Dialog.h"
+#include "LinkedList.h"  // VPtrArray
+
+// One dialog page; bound at its WM_INITDIALOG through its descriptor, whose
+// dialog procedure is CommonWindowProc and whose lParam is the page object.
+class VPropertyPage : public VDialog {
+public:
+    VPropertyPage();
+    ~VPropertyPage() override;
+
+    // PSN_SETACTIVE, PSN_KILLACTIVE, PSN_HELP and the wizard buttons go to
+    // the handlers below; their answer is the page's dialog message result.
+    // Every other notification is left to default processing.
+    LRESULT OnNotify(WPARAM wParam, NMHDR* header) override;
+
+    virtual void OnHelp();
+    // True keeps the page active.
+    virtual bool OnKillActive();
+    // 0 accepts the activation, -1 refuses it, another value is the
+    // resource id of the page to show instead.
+    virtual int OnSetActive();
+    // False stays on the page.
+    virtual bool OnWizardBack();
+    virtual bool OnWizardNext();
+    // True prevents finishing.
+    virtual bool OnWizardFinish();
+
+    // The derived page sets hInstance, pszTemplate and any flags or title.
+    PROPSHEETPAGEW pageDescriptor;
+};
+
+class VPropertySheet : public VDialog {
+public:
+    enum : UINT { ApplyButtonId = 0x3021 };
+
+    VPropertySheet();
+    // Frees the descriptors and the page array (not the pages).
+    ~VPropertySheet() override;
+
+    // Cancels through OnCommand (the pages' OnCancel decide); answers true
+    // when the sheet window exists.
+    bool Close(bool endSession = false) override;
+    // The close box of a modeless sheet closes it through Close.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // IDOK, Apply and IDCANCEL: asks every created page in order; a page
+    // that refuses becomes the current page and the sheet stays open. Apply
+    // never closes the sheet.
+    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+
+    // Runs the sheet with the pages added so far, owned by owner's window.
+    // A modal sheet has ended when Run returns; a modeless one is running.
+    // False when the sheet cannot be made.
+    bool Run(VWindow* owner, bool modal, int startPage, DWORD extraFlags);
+    // Appends a page (not owned).
+    void AddPage(VPropertyPage* page) { pages.Add(page); }
+    // The page object at a tab index, or null.
+    VPropertyPage* GetPage(int index) const;
+
+    void FreePageDescriptors();
+
+    // The owner may set the caption, icon and flags before Run.
+    PROPSHEETHEADERW header;
+    // Copies of the pages' descriptors, one after another, each as long as
+    // its dwSize says. Null when none.
+    std::unique_ptr<PROPSHEETPAGEW[]> pageDescriptors;
+    VPtrArray pages;  // VPropertyPage*, in tab order, not owned
+};
+
+// The sheet header's callback: binds the sheet being started to its window
+// at PSCB_INITIALIZED.
+int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM lParam);

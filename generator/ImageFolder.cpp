@@ -1,0 +1,122 @@
+// After the page: the image folder and every file the page refers to.
+
+#include <windows.h>
+
+#include "FileUtils.h"
+#include "PageSections.h"
+#include "PairList.h"
+#include "ResourceExtractor.h"
+
+namespace {
+
+// The file-type icons, in the order they are written.
+const wchar_t* const kFileTypeIcons[] = {
+    L"acrobat.gif", L"excel.gif", L"exe.gif", L"file.gif",  L"help.gif", L"image.gif", L"powerpoint.gif",
+    L"project.gif", L"sound.gif", L"video.gif", L"web.gif", L"php.gif",  L"word.gif",  L"zip.gif",
+};
+
+// The page file's folder, up to and including its last backslash; empty
+// when the path has none.
+VString OutputFolder(const VString& pagePath)
+{
+    const int32_t slash = pagePath.ReverseFindChar(L'\\');
+    if (slash < 0)
+        return VString();
+    return pagePath.Left(static_cast<uint32_t>(slash) + 1);
+}
+
+bool IsRootedPath(const VString& path)
+{
+    if (path.CharAt(0) == L'\\')
+        return true;
+    const wchar_t drive = path.CharAt(0);
+    const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+    return letter && path.CharAt(1) == L':' && path.CharAt(2) == L'\\';
+}
+
+// The folder that receives the pictures, ending with a backslash (empty: the
+// current folder, for a page path without a folder).
+VString ImageFolder(const VString& iconPath, const VString& outputFolder)
+{
+    VString folder;
+    if (IsRootedPath(iconPath)) {
+        folder.Assign(iconPath);
+    } else {
+        folder.Assign(outputFolder);
+        folder.Append(iconPath.Buffer());
+    }
+    if (!folder.IsEmpty() && folder.CharAt(folder.GetLength() - 1) != L'\\')
+        folder.AppendChar(L'\\');
+    return folder;
+}
+
+VString Join(const VString& folder, const wchar_t* fileName)
+{
+    VString path(folder);
+    path.Append(fileName);
+    return path;
+}
+
+// Copies a user's picture under its picture name; a picture without a name
+// is not copied, a failure is ignored.
+void CopyPicture(const VString& picturePath, const VString& imageFolder)
+{
+    const VString name = PictureName(picturePath.Buffer());
+    if (picturePath.IsEmpty() || name.IsEmpty())
+        return;
+    CopyFileW(picturePath.Buffer(), Join(imageFolder, name.Buffer()).Buffer(), FALSE);
+}
+
+void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName)
+{
+    extractor.Extract(Join(folder, fileName).Buffer(), fileName);
+    extractor.Detach();
+}
+
+}  // namespace
+
+void WriteImageFolder(Process& job)
+{
+    job.savePath.ReplaceChar(L'/', L'\\');
+    const VString outputFolder = OutputFolder(job.savePath);
+    job.iconPath.ReplaceChar(L'/', L'\\');
+    const VString imageFolder = ImageFolder(job.iconPath, outputFolder);
+
+    if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
+        CreateDirectoryPath(imageFolder.Buffer(), false);
+
+    CopyPicture(job.bgImage, imageFolder);
+
+    VResourceToFileExtractor extractor;
+    if (IsMenuStyle(job.animation))
+        ExtractFile(extractor, outputFolder, L"CascadeMenu.js");
+    if (job.includeAllFiles) {
+        for (const wchar_t* icon : kFileTypeIcons)
+            ExtractFile(extractor, imageFolder, icon);
+    }
+
+    // Role pictures: the user's own one where chosen, else the standard one.
+    struct Role {
+        int image;  // index into images, -1: always the standard file
+        const wchar_t* standardFile;
+    };
+    static const Role roles[] = {
+        {-1, L"folder.gif"},  {3, L"url.gif"},          {-1, L"urlchg.gif"},
+        {1, L"urlfldr.gif"},  {0, L"urlfldr.top.gif"}, {2, L"urlfldro.gif"},
+    };
+    for (const Role& role : roles) {
+        const bool ownPicture = role.image >= 0 && job.overrideImage &&
+                                !PictureName(job.images[role.image].Buffer()).IsEmpty();
+        if (ownPicture)
+            CopyPicture(job.images[role.image], imageFolder);
+        else
+            ExtractFile(extractor, imageFolder, role.standardFile);
+    }
+
+    if (job.overrideImage) {
+        for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next)
+            CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder);
+    }
+
+    ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif");
+}

@@ -1,0 +1,196 @@
+// The page after the head: heading, folder listing, footer.
+
+#include <cstdio>
+#include <new>
+
+#include "FolderLevel.h"
+#include "HTMLStream.h"
+#include "ListDir.h"
+#include "ModuleResources.h"
+#include "PageSections.h"
+
+namespace {
+
+// The maker's web site, linked from the credits line.
+const wchar_t kMakerWebSite[] = L"http://www.wendmoor.com/";
+
+const wchar_t kExpandAllText[] = L"Click to Expand/Close All";
+
+// "Tue Mar 02 14:07:09 2010", whatever the user's locale.
+VString TimeText(const SYSTEMTIME& time)
+{
+    static const wchar_t* const weekdays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
+    static const wchar_t* const months[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                            L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    const wchar_t* weekday = time.wDayOfWeek < 7 ? weekdays[time.wDayOfWeek] : L"???";
+    const wchar_t* month = time.wMonth >= 1 && time.wMonth <= 12 ? months[time.wMonth - 1] : L"???";
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%ls %ls %02u %02u:%02u:%02u %u", weekday, month, static_cast<unsigned>(time.wDay),
+                  static_cast<unsigned>(time.wHour), static_cast<unsigned>(time.wMinute),
+                  static_cast<unsigned>(time.wSecond), static_cast<unsigned>(time.wYear));
+    return VString(text);
+}
+
+const wchar_t* VersionEntry(const Process& job, const wchar_t* entry, const VString& fixedText)
+{
+    if (job.environment.fixedVersion)
+        return fixedText.Buffer();
+    return appVersionInfo.GetString(entry);
+}
+
+ListDirOptions ListingOptions(const Process& job)
+{
+    ListDirOptions options;
+    options.foldersFirst = job.foldersFirst;
+    options.iconPath = job.iconPath;
+    options.sortedOutput = job.sortedOutput;
+    options.includeURL = job.includeURL;
+    options.target = job.target;
+    options.includeAllFiles = job.includeAllFiles;
+    options.suppressLinks = job.suppressLinks;
+    options.textOnly = job.textOnly;
+    options.includeHidden = job.includeHidden;
+    options.incAltText = job.incAltText;
+    options.incSubFolders = job.incSubFolders;
+    options.fileTypes = job.fileTypes;
+    options.animation = job.animation;
+    options.overrideImage = job.overrideImage;
+    for (int i = 0; i < 4; ++i)
+        options.images[static_cast<size_t>(i)] = job.images[i];
+    options.relativeLinks = job.relativeLinks;
+    options.omitPattern = job.omitPattern;
+    options.showExtension = job.showExtension;
+    options.showFileSize = job.showFileSize;
+    options.showFileDate = job.showFileDate;
+    options.showFileTime = job.showFileTime;
+    options.showFileName = job.showFileName;
+    options.expandAll = job.expandAll;
+    options.twoColumn = job.twoColumn;
+    options.topLink = job.topLink;
+    return options;
+}
+
+void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
+{
+    if (folderExpandAll)
+        out.WriteStartTag(L"div", L"class=\"head\" title=\"Click to Expand/Close All\" onclick=\"toggleAll();\"");
+    else
+        out.WriteStartTag(L"div", L"class=\"head\"");
+    if (job.topLink)
+        out.WriteStartTag(L"a", L"name=\"0\"");
+    if (!job.textOnly) {
+        const VString address = PictureAddress(job.iconPath, RolePictureName(job, 0, L"urlfldr.top.gif"));
+        VString alt;
+        if (job.incAltText && job.showFileName)
+            alt.Append(job.pageTitle.Buffer());
+        if (folderExpandAll && job.showFileName)
+            alt.AppendChar(L'\n');
+        if (folderExpandAll)
+            alt.Append(kExpandAllText);
+
+        VString attributes(L"src=\"");
+        attributes.Append(MarkupText(address.Buffer()).Buffer());
+        attributes.Append(L"\" border=\"0\" alt=\"");
+        attributes.Append(MarkupText(alt.Buffer()).Buffer());
+        attributes.AppendChar(L'"');
+        out.WriteEmptyTag(L"img", attributes.Buffer());
+        out.PutChar(L' ');
+    }
+    out.WriteString(MarkupText(job.pageTitle.Buffer()));
+    if (job.topLink)
+        out.WriteEndTag(L"a");
+    out.WriteEndTag(L"div");
+    out.PutChar(L'\n');
+}
+
+void WriteFooter(favOut& out, const Process& job)
+{
+    out.WriteStartTag(L"div", L"class=\"push\"");
+    out.WriteEndTag(L"div");
+    out.PutChar(L'\n');
+    out.WriteEndTag(L"div");
+    out.PutChar(L'\n');
+
+    out.WriteStartTag(L"div", L"class=\"credits\"");
+    out.Write(L"<hr />\n");
+    out.WriteStartTag(L"p");
+    SYSTEMTIME now{};
+    if (job.environment.fixedTime)
+        now = job.environment.time;
+    else
+        GetLocalTime(&now);
+    out.Write(L"Created: ");
+    out.WriteString(TimeText(now));
+
+    if (job.includeCredits) {
+        out.Write(L" using ");
+        out.WriteString(MarkupText(VersionEntry(job, L"ProductName", job.environment.productName)));
+        out.Write(L" v: ");
+        out.WriteString(MarkupText(VersionEntry(job, L"ProductVersion", job.environment.productVersion)));
+        out.Write(L" developed by ");
+        VString link(L"href=\"");
+        link.Append(kMakerWebSite);
+        link.AppendChar(L'"');
+        out.WriteStartTag(L"a", link.Buffer());
+        out.Write(L"Wendmoor");
+        out.WriteEndTag(L"a");
+    }
+
+    VString badge(L"src=\"");
+    badge.Append(MarkupText(PictureAddress(job.iconPath, VString(L"valid-xhtml10.gif")).Buffer()).Buffer());
+    badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
+    out.WriteEmptyTag(L"img", badge.Buffer());
+
+    out.WriteEndTag(L"p");
+    out.PutChar(L'\n');
+    out.WriteEndTag(L"div");
+    out.PutChar(L'\n');
+    out.WriteEndTag(L"body");
+    out.PutChar(L'\n');
+    out.WriteEndTag(L"html");
+}
+
+}  // namespace
+
+void WritePageBody(Process& job)
+{
+    favOut* out = pageStream;
+    const bool folderStyle = IsFolderStyle(job.animation);
+    const bool folderExpandAll = folderStyle && job.expandAll;
+
+    if (out) {
+        if (IsMenuStyle(job.animation))
+            out->WriteStartTag(L"body", L"id=\"Bdy\" onclick=\"HideMenu(Outd)\"");
+        else if (folderStyle)
+            out->WriteStartTag(L"body", L"id=\"Bdy\" onload=\"readtree();\"");
+        else
+            out->WriteStartTag(L"body", L"id=\"Bdy\"");
+        out->PutChar(L'\n');
+        out->WriteStartTag(L"div", L"id=\"brambleleaf\"");
+        out->PutChar(L'\n');
+        WriteHeading(*out, job, folderExpandAll);
+        out->Write(L"<hr />\n");
+    }
+
+    // The listing walks the folders even when the page file is missing, as
+    // the page would have been written.
+    job.listing.reset(new (std::nothrow) ListDir(ListingOptions(job)));
+    if (job.listing) {
+        VString rootPath(job.favPath);
+        if (rootPath.IsEmpty() || rootPath.CharAt(rootPath.GetLength() - 1) != L'\\')
+            rootPath.AppendChar(L'\\');
+        WriteFolderLevel(*job.listing, VString(job.favPath), rootPath, job.fileImages, 0);
+    }
+
+    if (!out)
+        return;
+    if (job.topLink) {
+        out->WriteStartTag(L"div", L"class=\"gototop\" title=\"Back to top of page\"");
+        out->WriteStartTag(L"a", L"href=\"#0\"");
+        out->Write(L"Back to top of page >>");
+        out->WriteEndTag(L"a");
+        out->WriteEndTag(L"div");
+        out->PutChar(L'\n');
+    }
+    WriteFooter(*out, job);
+}

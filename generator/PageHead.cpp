@@ -1,0 +1,70 @@
+// The beginning of the page: title, page file, document type and head.
+
+#include "HTMLStream.h"
+#include "PageSections.h"
+
+namespace {
+
+// The title given, or else the input folder's last name.
+VString WorkOutPageTitle(const Process& job)
+{
+    if (!job.title.IsEmpty())
+        return VString(job.title);
+    const int32_t slash = job.favPath.ReverseFindChar(L'\\');
+    if (slash < 0)
+        return VString(job.favPath);
+    return job.favPath.Mid(static_cast<uint32_t>(slash) + 1);
+}
+
+void WriteMeta(favOut& out, const wchar_t* nameAttribute, const wchar_t* name, const wchar_t* contentStart,
+               const VString& contentRest)
+{
+    VString attributes(nameAttribute);
+    attributes.Append(L"=\"");
+    attributes.Append(name);
+    attributes.Append(L"\" content=\"");
+    attributes.Append(contentStart);
+    attributes.Append(MarkupText(contentRest.Buffer()).Buffer());
+    attributes.AppendChar(L'"');
+    out.WriteEmptyTag(L"meta", attributes.Buffer());
+    out.PutChar(L'\n');
+}
+
+}  // namespace
+
+void WritePageHead(Process& job)
+{
+    job.pageTitle = WorkOutPageTitle(job);
+    job.OpenPage();
+    favOut* out = pageStream;
+    if (out == nullptr || !out->IsOpen())
+        return;
+
+    // The stream has written the byte-order mark.
+    out->Write(L"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n");
+    out->Write(L"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n");
+
+    out->WriteStartTag(L"html", L"xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\"");
+    out->PutChar(L'\n');
+    out->WriteStartTag(L"head");
+    out->PutChar(L'\n');
+    out->WriteStartTag(L"title");
+    out->WriteString(MarkupText(job.pageTitle.Buffer()));
+    out->WriteEndTag(L"title");
+    out->PutChar(L'\n');
+
+    const VString none;
+    WriteMeta(*out, L"http-equiv", L"content-type", L"text/html; charset=utf-8", none);
+    WriteMeta(*out, L"name", L"author", L"Wendmoor", none);
+    WriteMeta(*out, L"name", L"robots", L"all", none);
+    WriteMeta(*out, L"name", L"MSSmartTagsPreventParsing", L"true", none);
+    WriteMeta(*out, L"name", L"description", L"xhtml listing of ", job.pageTitle);
+    WriteMeta(*out, L"name", L"keywords", L"favorites, html, ", job.title);
+
+    if (IsMenuStyle(job.animation)) {
+        // Beside the page, wherever the pictures go.
+        out->WriteStartTag(L"script", L"language=\"javascript\" src=\"CascadeMenu.js\" type=\"text/javascript\"");
+        out->WriteEndTag(L"script");
+        out->PutChar(L'\n');
+    }
+}

@@ -1,0 +1,71 @@
+// The sections of a page, each written by Process::Run in turn through
+// pageStream (writes are dropped while it is null or holds no file), and the
+// small rules they share.
+#pragma once
+
+#include "Process.h"
+#include "VString.h"
+
+// Style tests: "folder" or "menu" compared without case; any other text,
+// the empty text included, is the None style.
+bool IsFolderStyle(const VString& animation);
+bool IsMenuStyle(const VString& animation);
+
+// The name under which a user's picture is referred to and copied: the file
+// name and extension of the path as stored; empty when the name part is
+// empty (a path without any ".", or one ending in "\").
+VString PictureName(const wchar_t* path);
+
+// The file name that the page uses for one of the four picture roles
+// (index into Process::images): the user's picture name when override is on
+// and that name is not empty, otherwise standardFile.
+VString RolePictureName(const Process& job, int index, const wchar_t* standardFile);
+
+// A picture address: folder, "/" and file name; just the file name when the
+// folder is empty (the pictures then lie beside the page).
+VString PictureAddress(const VString& folder, const VString& fileName);
+
+// A text for element content or a double-quoted attribute value: "&", "<",
+// ">" and the double quote become entities, and characters that XML does not
+// allow (controls other than tab, line feed and carriage return; U+FFFE,
+// U+FFFF) are dropped.
+VString MarkupText(const wchar_t* text);
+
+// A text made safe inside a double-quoted string of the style sheet: the
+// double quote, "\", "<", ">", "&" and control characters become CSS hex
+// escapes ("\22 ").
+VString CssStringText(const wchar_t* text);
+
+// A bare word of the style sheet (a font name, a repeat value): only
+// letters, digits, blanks, "-", "_" and characters beyond ASCII are
+// kept, so it can end neither a declaration, a rule nor the style element.
+VString CssWordText(const wchar_t* text);
+
+// A text made safe inside a double-quoted script string of the page: "\"
+// and the double quote are escaped with a backslash; "<", ">", "&",
+// control characters and a "-" that follows a "-" become \xNN escapes, so
+// the text can end neither the string, the script element nor the comment
+// around the script.
+VString ScriptStringText(const wchar_t* text);
+
+// The start of the page: page title, page file, document type, html start
+// tag, head with title and meta elements, and the Menu style's script
+// element.
+void WritePageHead(Process& job);
+
+// The Folder style's inline script, whole: start tag and comment start,
+// clickHandler, setCookie and readtree, the expand-all toggle (with
+// expandAll), the click hook, comment end and end tag. Writes nothing for
+// the other styles. (FolderScript.cpp)
+void WriteFolderStyleScript(Process& job);
+
+// The style element, from its start tag to the end of the head.
+void WriteStyleSheet(Process& job);
+
+// The body: heading, rule, folder listing (job.listing), back-to-top link,
+// footer, up to the end tag of html.
+void WritePageBody(Process& job);
+
+// After the page is closed: output and image folders, the background
+// picture, the menu script and the pictures.
+void WriteImageFolder(Process& job);

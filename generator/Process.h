@@ -1,0 +1,163 @@
+// The page job: a snapshot of the page options, written out as one page and
+// the pictures and script beside it, on a worker thread of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "Drawing.h"  // VFont
+#include "PairList.h"
+#include "Thread.h"
+#include "VString.h"
+
+class ListDir;
+class Process;
+class favOut;
+
+// Whoever starts a job and finishes it on its own thread (the main window).
+class ProcessOwner {
+public:
+    virtual ~ProcessOwner() = default;
+
+    // Called on the job's worker thread once the run is over. Hands the job
+    // over to the owner's thread (for instance by posting a message) and
+    // returns at once: no window, list or registry work here. The job stays
+    // alive; the owner deletes it only after the job's thread has ended
+    // (VThread::Wait).
+    virtual void OnRunFinished(Process* job) = 0;
+};
+
+// Every page option, as the main window hands it to a new job.
+struct PageOptions {
+    VString favPath;   // input folder
+    VString savePath;  // page file
+    VString iconPath;  // image path: start of every picture address, and the image folder
+    bool foldersFirst = false;
+    bool sortedOutput = false;
+    ProcessOwner* owner = nullptr;
+    bool includeURL = false;
+    VString title;
+    VString target;
+    bool includeAllFiles = false;
+    bool suppressLinks = false;
+    bool textOnly = false;
+    bool includeHidden = false;
+    bool incAltText = false;
+    bool incSubFolders = false;
+    VString bgImage;
+    bool fixBGImage = false;
+    VString bgRepeat;
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF linkColour = RGB(0, 0, 0);
+    COLORREF activeColour = RGB(0, 0, 0);
+    COLORREF visitColour = RGB(0, 0, 0);
+    VFont font;  // the job makes its own copy of the font
+    VString fileTypes;
+    VString animation;  // "None", "Folder" or "Menu", any case
+    bool overrideImage = false;
+    VString images[4];  // heading, closed folder, open folder, shortcut item
+    bool relativeLinks = false;
+    VString omitPattern;
+    bool showExtension = false;
+    bool showFileSize = false;
+    bool showFileDate = false;
+    bool showFileTime = false;
+    bool showFileName = false;
+    bool includeCredits = false;
+    bool expandAll = false;
+    bool twoColumn = false;
+    bool topLink = false;
+};
+
+// What a page takes from the machine besides its options. A job reads the
+// clock, the display and the program's version resource unless these are
+// fixed (tests fix them to get the same page every time).
+struct PageEnvironment {
+    bool fixedTime = false;
+    SYSTEMTIME time{};  // local time, used when fixedTime
+    // 0: ask the display; a negative value acts as if the display could not
+    // be asked.
+    int pixelsPerInch = 0;
+    bool fixedVersion = false;
+    VString productName;     // used when fixedVersion (empty: as if missing)
+    VString productVersion;  // likewise
+};
+
+class Process : public VThread {
+public:
+    explicit Process(const PageOptions& options);
+    ~Process() override;
+
+    // Writes the page, then the pictures and the menu script beside it.
+    void Run() override;
+    // Hands the end of the job to owner (when there is one).
+    void OnExit() override;
+
+    // True when the last run opened the page file and every write to it and
+    // its close succeeded. False before a run.
+    bool PageWritten() const { return pageWritten; }
+
+    // The options, under the names of the PageOptions fields.
+    bool foldersFirst = false;
+    bool sortedOutput = false;
+    bool includeURL = false;
+    bool includeAllFiles = false;
+    bool suppressLinks = false;
+    bool textOnly = false;
+    bool includeHidden = false;
+    bool incAltText = false;
+    bool incSubFolders = false;
+    VString bgImage;
+    bool fixBGImage = false;
+    VString bgRepeat;  // trimmed at both ends
+    VString fileTypes;
+    VString animation;
+    COLORREF bkColour = 0;
+    COLORREF textColour = 0;
+    COLORREF linkColour = 0;
+    COLORREF activeColour = 0;
+    COLORREF visitColour = 0;
+    VFont font;
+    bool overrideImage = false;
+    VString images[4];  // all empty unless overrideImage
+    bool relativeLinks = false;
+    VString omitPattern;
+    // The user's file-type pictures (key: file type, value: picture path),
+    // in insertion order; filled by the owner before the thread starts.
+    VCommandParameterPairList fileImages;
+    bool showExtension = false;
+    bool showFileSize = false;
+    bool showFileDate = false;
+    bool showFileTime = false;
+    bool showFileName = false;
+    bool expandAll = false;
+    bool twoColumn = false;
+    bool topLink = false;
+    bool includeCredits = false;
+    VString favPath;
+    VString savePath;  // "/" turned into "\" by the run
+    VString iconPath;  // likewise
+    VString title;
+    VString target;
+    ProcessOwner* owner = nullptr;  // not owned
+
+    PageEnvironment environment;
+
+    // Working state of a run, shared by the section writers.
+    VString pageTitle;                 // worked out by the head, written by the body
+    std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
+    bool pageWritten = false;
+
+    // Creates the page stream for savePath and makes it pageStream; true
+    // when the file is open.
+    bool OpenPage();
+    // Closes and deletes the page stream, pageStream becomes null; true when
+    // the file was open and every write and the close succeeded.
+    bool ClosePage();
+
+private:
+    std::unique_ptr<favOut> stream;
+    DWORD runThread = 0;  // the thread of the last run
+};

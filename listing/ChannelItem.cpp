@@ -1,0 +1,71 @@
+// A channel file (".ini") becomes its logo picture, linked to its address.
+
+#include "ConfigurationFile.h"
+#include "EscapeHtml.h"
+#include "HTMLStream.h"
+#include "ListItems.h"
+
+namespace {
+
+// The value of the key's last definition; null when the key is missing or
+// that definition is empty.
+const VString* ChannelValue(const VCommandParameterPairList& pairs, const wchar_t* key)
+{
+    const VCommandParameterPair* pair = pairs.Find(key);
+    return pair != nullptr && !pair->value.IsEmpty() ? &pair->value : nullptr;
+}
+
+}  // namespace
+
+void WriteChannelItem(const ListDir& listDir, const ListEntry& entry)
+{
+    favOut* out = pageStream;
+    if (out == nullptr || entry.entryPath.IsEmpty())
+        return;
+
+    // Ascending order: the definition that comes last in the file is found.
+    VCommandParameterPairList channelPairs;
+    channelPairs.flags.bits = VSortedStringLinkedList::Ascending;
+    VConfigurationFile reader;
+    reader.Load(&channelPairs, entry.entryPath.Buffer());
+
+    const VString* address = ChannelValue(channelPairs, L"cdfurl");
+    if (address == nullptr)
+        address = ChannelValue(channelPairs, L"url");
+    if (address == nullptr)
+        return;
+    const VString* logo = ChannelValue(channelPairs, L"widelogo");
+    if (logo == nullptr)
+        logo = ChannelValue(channelPairs, L"logo");
+
+    const VString escapedAddress = EscapeHtml(*address);
+
+    VString picture(L"<img src=\"");
+    if (logo != nullptr)
+        picture.Append(EscapeHtml(*logo).Buffer());
+    picture.Append(L"\" border=\"0\" hspace=\"4\" alt=\"");
+    picture.Append(listDir.incAltText ? escapedAddress.Buffer() : L"logo");
+    picture.Append(L"\" />");
+
+    VString attributes(L"id=\"item");
+    attributes.Append(entry.itemId.Buffer());
+    attributes.Append(L"\" class=\"menuItem\"");
+    if (listDir.IsMenuStyle())
+        attributes.Append(L" onmouseover=\"highlight(this)\"");
+    if (listDir.incAltText) {
+        attributes.Append(L" title=\"");
+        attributes.Append(escapedAddress.Buffer());
+        attributes.AppendChar(L'"');
+    }
+
+    out->WriteStartTag(htmlWordTable[hwDiv], attributes.Buffer());
+    if (listDir.suppressLinks) {
+        out->WriteString(picture);
+    } else {
+        WriteLinkStart(listDir, escapedAddress);
+        out->WriteString(picture);
+        out->WriteEndTag(htmlWordTable[hwA]);
+    }
+    // No line feed: whatever follows goes on the same line.
+    out->WriteEndTag(htmlWordTable[hwDiv]);
+}

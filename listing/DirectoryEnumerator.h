@@ -1,0 +1,108 @@
+// One-level folder walking: the enumerator, its callback interface, and the
+// identity of a folder on disk (used to notice a folder reached again
+// through a directory link or junction).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Given as the pattern, selects sub-folders instead of files.
+extern const wchar_t* const kFoldersSentinel;  // L"\x01"
+// Given as the pattern, searches "*.*" and reports sub-folders and files
+// alike: one search instead of a folders pass and an all-files pass.
+extern const wchar_t* const kFoldersAndFilesSentinel;  // L"\x02"
+
+// Receives each entry that an enumeration reports.
+class VRecursiveDirectoryEnumeratorCallback {
+public:
+    virtual ~VRecursiveDirectoryEnumeratorCallback() = default;
+
+    // fullPath: folder + "\" + name; valid during the call only.
+    // pattern: exactly as given to the enumeration (null, the folders
+    // sentinel, or a file pattern). user1/user2 are passed through.
+    // False stops the enumeration.
+    virtual bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern,
+                              const WIN32_FIND_DATAW& findData, bool isFolder,
+                              void* user1, void* user2) = 0;
+};
+
+// Lists one folder level with FindFirstFileW/FindNextFileW. Going deeper is
+// the caller's business.
+class VRecursiveDirectoryEnumerator {
+public:
+    // Units of the work buffer, terminator included.
+    static constexpr uint32_t kPathUnits = 1025;
+
+    VRecursiveDirectoryEnumerator();
+    virtual ~VRecursiveDirectoryEnumerator() = default;
+
+    VRecursiveDirectoryEnumerator(const VRecursiveDirectoryEnumerator&) = delete;
+    VRecursiveDirectoryEnumerator& operator=(const VRecursiveDirectoryEnumerator&) = delete;
+
+    // Lists one level of folderPath; one trailing "\" is dropped, so the
+    // root C:\ is searched as C:\*.* (critical-error prompts are off
+    // meanwhile).
+    // True unless a callback stopped the enumeration. A folder whose path
+    // with "\", the pattern or a longest name (255 units) does not fit the
+    // buffer reports no entry, like a folder that cannot be searched.
+    bool EnumerateFolder(const wchar_t* folderPath, VRecursiveDirectoryEnumeratorCallback* callback,
+                         const wchar_t* pattern, void* user1, void* user2);
+
+    // The search on the folder held in `path`. Pattern null for all other
+    // entries, the folders sentinel for sub-folders, the folders-and-files
+    // sentinel for both.
+    bool EnumerateLevel(VRecursiveDirectoryEnumeratorCallback* callback, const wchar_t* pattern,
+                        void* user1, void* user2);
+
+    wchar_t path[kPathUnits];
+    bool stopped = false;
+    uint32_t savedErrorMode = 0;
+};
+
+// Where a folder lives on disk: the volume serial number and the file index.
+// Two paths that reach the same folder (through a junction, a directory
+// symbolic link or a mount point) have the same identity.
+struct VFolderIdentity {
+    uint32_t volumeSerial = 0;
+    uint32_t indexHigh = 0;
+    uint32_t indexLow = 0;
+
+    bool operator==(const VFolderIdentity& other) const
+    {
+        return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    }
+    bool operator!=(const VFolderIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the folder that the path leads to (links followed). False
+// when the folder cannot be opened or the system reports no file index.
+bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
+
+// The chain of folders being listed, from the top folder down to the current
+// one. A folder reached through a link (a reparse point: junction, symbolic
+// link, mount point) that leads to a folder already on the chain would start
+// a cycle. Only links can close a cycle, so identities are read only when a
+// link is entered, and then for the folders above it once each.
+class VFolderChain {
+public:
+    // Enters the folder. False (nothing entered) when it is a link to a
+    // folder already on the chain. A folder without an identity is entered
+    // unchecked: the path buffer's length limit still ends any descent.
+    bool Enter(const wchar_t* folderPath);
+    // Leaves the folder most recently entered with success.
+    void Leave();
+    size_t Depth() const { return chain.size(); }
+
+private:
+    enum class State { NotRead, Known, Unknown };
+    struct Link {
+        std::wstring path;
+        VFolderIdentity identity;
+        State state = State::NotRead;
+    };
+    static bool Read(Link& link);
+    std::vector<Link> chain;
+};

@@ -1,0 +1,60 @@
+#include "FileTypePicture.h"
+
+#include "EscapeHtml.h"
+#include "ListItems.h"
+#include "Path.h"
+
+const FileTypeImage builtInFileImages[] = {
+    {L"gif", L"image.gif"},      {L"jpg", L"image.gif"},  {L"bmp", L"image.gif"},  {L"png", L"image.gif"},
+    {L"pdf", L"acrobat.gif"},    {L"xls", L"excel.gif"},  {L"csv", L"excel.gif"},  {L"doc", L"word.gif"},
+    {L"txt", L"file.gif"},       {L"hlp", L"help.gif"},   {L"exe", L"exe.gif"},    {L"ppt", L"powerpoint.gif"},
+    {L"wav", L"sound.gif"},      {L"mp3", L"sound.gif"},  {L"mid", L"sound.gif"},  {L"wma", L"sound.gif"},
+    {L"wmv", L"video.gif"},      {L"mpg", L"video.gif"},  {L"mpeg", L"video.gif"}, {L"zip", L"zip.gif"},
+    {L"cab", L"zip.gif"},        {L"htm", L"web.gif"},    {L"html", L"web.gif"},   {L"php", L"php.gif"},
+};
+const size_t builtInFileImageCount = sizeof(builtInFileImages) / sizeof(builtInFileImages[0]);
+
+const wchar_t* FindBuiltInFileImage(const wchar_t* fileTypeKey)
+{
+    if (fileTypeKey && *fileTypeKey) {
+        for (const FileTypeImage& row : builtInFileImages) {
+            if (EqualsIgnoringCase(fileTypeKey, row.extension))
+                return row.picture;
+        }
+    }
+    return L"file.gif";
+}
+
+VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
+                              const VCommandParameterPairList& fileImages)
+{
+    // The type is the extension without its first character (the dot).
+    const VString fileTypeKey = extension.GetLength() > 1 ? extension.Mid(1) : VString();
+
+    if (listDir.overrideImage && !fileTypeKey.IsEmpty()) {
+        if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer())) {
+            VString pictureFile;
+            // Only the picture's file name counts: the page generator copies
+            // it into the image folder under that name.
+            VPathParser picture;
+            picture.Parse(mapping->value.Buffer());
+            if (!picture.name.IsEmpty()) {
+                pictureFile.Append(picture.name.Buffer());
+                pictureFile.Append(picture.extension.Buffer());
+            }
+            return pictureFile;
+        }
+    }
+    return VString(FindBuiltInFileImage(fileTypeKey.Buffer()));
+}
+
+VString MakeFilePicture(const ListDir& listDir, const ListEntry& entry)
+{
+    VString address(listDir.iconPath);
+    address.AppendChar(L'/');
+    address.Append(ChooseFileTypePicture(listDir, entry.entryParts.extension, entry.fileImages).Buffer());
+
+    VString pictureText(L"<img src=\"");
+    pictureText.Append(EscapeHtml(address).Buffer());
+    return pictureText;
+}

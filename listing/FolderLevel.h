@@ -1,0 +1,16 @@
+// The folder-level writer: one level of the page's listing, and through
+// recursion every level below it, written into pageStream.
+#pragma once
+
+#include <cstdint>
+
+#include "ListDir.h"
+#include "PairList.h"
+#include "VString.h"
+
+// Writes the level of folderPath: its container, one item per entry, and
+// the levels below. rootPrefix is the input folder followed by "\" and is
+// passed unchanged to every level, like fileImages. level is 0 for the top
+// call. Always true.
+bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
+                      VCommandParameterPairList& fileImages, uint32_t level);

@@ -1,0 +1,200 @@
+#include "ListDir.h"
+
+#include <new>
+
+#include "OmitFolders.h"
+
+namespace {
+
+inline wchar_t FoldCase(wchar_t unit)
+{
+    return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - (L'a' - L'A')) : unit;
+}
+
+std::wstring FoldedKey(const wchar_t* text)
+{
+    std::wstring key;
+    if (text != nullptr) {
+        for (; *text; ++text)
+            key.push_back(FoldCase(*text));
+    }
+    return key;
+}
+
+// Length of the prefix when text starts with it (ignoring case), else 0.
+size_t MatchPrefix(const wchar_t* text, const wchar_t* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (FoldCase(text[i]) != FoldCase(prefix[i]))
+            return 0;
+    }
+    return i;
+}
+
+bool ContainsIgnoringCase(const wchar_t* text, const wchar_t* piece)
+{
+    if (piece == nullptr || piece[0] == 0 || text == nullptr)
+        return false;
+    for (const wchar_t* start = text; *start; ++start) {
+        size_t i = 0;
+        while (piece[i] && FoldCase(start[i]) == FoldCase(piece[i]))
+            ++i;
+        if (piece[i] == 0)
+            return true;
+    }
+    return false;
+}
+
+void AddPath(void* list, const wchar_t* path)
+{
+    auto* target = static_cast<VSortedStringLinkedList*>(list);
+    if (target == nullptr)
+        return;
+    auto* item = new (std::nothrow) VLinkedListStringItem(path);
+    if (item != nullptr && !target->Add(item))
+        delete item;
+}
+
+}  // namespace
+
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b)
+{
+    if (a == nullptr)
+        a = L"";
+    if (b == nullptr)
+        b = L"";
+    for (; *a && *b; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+ListDir::ListDir(const ListDirOptions& options)
+    : foldersFirst(options.foldersFirst),
+      sortedOutput(options.sortedOutput),
+      includeURL(options.includeURL),
+      includeAllFiles(options.includeAllFiles),
+      suppressLinks(options.suppressLinks),
+      textOnly(options.textOnly),
+      incAltText(options.incAltText),
+      includeHidden(options.includeHidden),
+      incSubFolders(options.incSubFolders),
+      fileTypes(options.fileTypes),
+      animation(options.animation),
+      overrideImage(options.overrideImage),
+      images(options.images),
+      omitPattern(options.omitPattern),
+      showExtension(options.showExtension),
+      showFileSize(options.showFileSize),
+      showFileDate(options.showFileDate),
+      showFileTime(options.showFileTime),
+      showFileName(options.showFileName),
+      expandAll(options.expandAll),
+      twoColumn(options.twoColumn),
+      topLink(options.topLink),
+      relativeLinks(options.relativeLinks),
+      iconPath(options.iconPath),
+      target(options.target)
+{
+    fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
+    omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
+    fileTypeList.AddDelimited(fileTypes.Buffer(), L';');
+    omitPatternList.AddDelimited(omitPattern.Buffer(), L';');
+
+    folderIds.flags.bits = VSortedStringLinkedList::Unsorted;
+    folderIds.valueSeparator = 0;
+    folderIds.replaceValues = false;
+    folderIds.protectConstants = false;
+}
+
+ListDir::~ListDir() = default;
+
+bool ListDir::IsMenuStyle() const
+{
+    return EqualsIgnoringCase(animation.Buffer(), L"menu");
+}
+
+bool ListDir::IsFolderStyle() const
+{
+    return EqualsIgnoringCase(animation.Buffer(), L"folder");
+}
+
+void ListDir::SetListingRoot(const VString& rootPrefix)
+{
+    listingRoot = rootPrefix;
+}
+
+bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& /*findData*/,
+                           bool isFolder, void* user1, void* user2)
+{
+    if (fullPath == nullptr)
+        return true;
+
+    // Read again by path; a failure (all bits set) counts as system and hidden.
+    const DWORD attributes = GetFileAttributesW(fullPath);
+    if (!isFolder && (attributes & FILE_ATTRIBUTE_SYSTEM) != 0)
+        return true;
+    if (!includeHidden && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
+        return true;
+
+    if (!isFolder) {
+        AddPath(user2, fullPath);
+        return true;
+    }
+
+    if (omitFolders.Find(fullPath) != nullptr)
+        return true;
+
+    if (omitPatternList.count > 0) {
+        // Only the part below the listed folder: a pattern must not match the
+        // folders above it (a pattern "temp" and a profile C:\Users\tempuser).
+        const wchar_t* below = fullPath;
+        if (!listingRoot.IsEmpty())
+            below += MatchPrefix(fullPath, listingRoot.Buffer());
+        for (VLinkedListItem* node = omitPatternList.head; node != nullptr; node = node->next) {
+            const auto* piece = static_cast<VLinkedListStringItem*>(node);
+            if (ContainsIgnoringCase(below, piece->Buffer()))
+                return true;
+        }
+    }
+
+    AddPath(user1, fullPath);
+    return true;
+}
+
+void ListDir::AddFolderId(const VString& folderPath, const VString& itemId)
+{
+    auto* pair = new (std::nothrow) VCommandParameterPair();
+    if (pair == nullptr)
+        return;
+    pair->Assign(folderPath);
+    pair->value.Assign(itemId);
+    // The key is the path exactly as listed (no trimming), so the folder's
+    // own level finds it again.
+    folderIds.Add(pair);
+    if (indexedPairs == folderIds.count - 1) {
+        if (!pair->IsEmpty())
+            folderIdIndex.emplace(FoldedKey(pair->Buffer()), pair);
+        indexedPairs = folderIds.count;
+    }
+}
+
+const VString* ListDir::FindFolderId(const wchar_t* folderPath)
+{
+    if (folderPath == nullptr || folderPath[0] == 0)
+        return nullptr;
+    if (indexedPairs != folderIds.count) {
+        // Pairs were added or removed behind our back: index them afresh.
+        folderIdIndex.clear();
+        for (VLinkedListItem* node = folderIds.head; node != nullptr; node = node->next) {
+            auto* pair = static_cast<VCommandParameterPair*>(static_cast<VLinkedListStringItem*>(node));
+            if (!pair->IsEmpty())
+                folderIdIndex.emplace(FoldedKey(pair->Buffer()), pair);
+        }
+        indexedPairs = folderIds.count;
+    }
+    const auto found = folderIdIndex.find(FoldedKey(folderPath));
+    return found == folderIdIndex.end() ? nullptr : &found->second->value;
+}

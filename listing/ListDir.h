@@ -1,0 +1,128 @@
+// The listing options of one page, the folder-id table and the running item
+// number that the folder-level writer works from, and the per-entry filter
+// of the folder scanner.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "DirectoryEnumerator.h"
+#include "LinkedList.h"
+#include "PairList.h"
+#include "VString.h"
+
+// The page options that the listing needs, with the meanings of the ListDir
+// members of the same names. Filled by the page generator from its own
+// options record.
+struct ListDirOptions {
+    bool foldersFirst = false;
+    VString iconPath;
+    bool sortedOutput = false;
+    bool includeURL = false;
+    VString target;
+    bool includeAllFiles = false;
+    bool suppressLinks = false;
+    bool textOnly = false;
+    bool includeHidden = false;
+    bool incAltText = false;
+    bool incSubFolders = false;
+    VString fileTypes;  // patterns separated by ";"
+    VString animation;  // "None", "Folder" or "Menu" (any case)
+    bool overrideImage = false;
+    std::array<VString, 4> images;  // heading, folder, open folder, shortcut
+    bool relativeLinks = false;
+    VString omitPattern;  // patterns separated by ";"
+    bool showExtension = false;
+    bool showFileSize = false;
+    bool showFileDate = false;
+    bool showFileTime = false;
+    bool showFileName = false;
+    bool expandAll = false;
+    bool twoColumn = false;
+    bool topLink = false;
+};
+
+class ListDir : public VRecursiveDirectoryEnumeratorCallback {
+public:
+    explicit ListDir(const ListDirOptions& options);
+    ~ListDir() override;
+
+    ListDir(const ListDir&) = delete;
+    ListDir& operator=(const ListDir&) = delete;
+
+    // Scanner filter: user1 is the folder list, user2 the file list (both
+    // VSortedStringLinkedList). Skips system files, hidden entries (unless
+    // includeHidden), folders in omitFolders (whole path) and folders whose
+    // path below the listed top folder contains an omit pattern. Always true.
+    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
+                      bool isFolder, void* user1, void* user2) override;
+
+    // The animation style; any text but "menu" or "folder" is the None style.
+    bool IsMenuStyle() const;
+    bool IsFolderStyle() const;
+
+    // Registers a folder item's id (key: the folder's full path as listed,
+    // untrimmed). Use this rather than adding to folderIds directly, so the
+    // look-up stays fast on large trees; pairs are never removed while a
+    // page is written.
+    void AddFolderId(const VString& folderPath, const VString& itemId);
+    // The id text of the first folder item registered for the path
+    // (compared ignoring case), or null when there is none.
+    const VString* FindFolderId(const wchar_t* folderPath);
+
+    // The listed top folder followed by "\" (WriteFolderLevel sets it at the
+    // top level). Omit patterns are matched against the part of a folder's
+    // path after it; while it is empty, against the whole path.
+    void SetListingRoot(const VString& rootPrefix);
+
+    // Options, copied at construction and never changed.
+    bool foldersFirst;
+    bool sortedOutput;
+    bool includeURL;
+    bool includeAllFiles;
+    bool suppressLinks;
+    bool textOnly;
+    bool incAltText;
+    bool includeHidden;
+    bool incSubFolders;
+    VString fileTypes;
+    VString animation;
+    VSortedStringLinkedList fileTypeList;     // pieces of fileTypes, ascending
+    VSortedStringLinkedList omitPatternList;  // pieces of omitPattern, ascending
+    bool overrideImage;
+    std::array<VString, 4> images;
+    VString omitPattern;
+    bool showExtension;
+    bool showFileSize;
+    bool showFileDate;
+    bool showFileTime;
+    bool showFileName;
+    bool expandAll;
+    bool twoColumn;
+    bool topLink;
+    bool relativeLinks;
+
+    // Folder full path -> folder item id ("1_7"), in the order written.
+    VCommandParameterPairList folderIds;
+    VString iconPath;
+    VString target;
+    // Running item number of the page; 0 after construction.
+    int32_t itemCounter = 0;
+
+    // The folders from the top folder down to the level being written;
+    // a folder already on it is not listed again (directory-link cycles).
+    VFolderChain folderChain;
+
+private:
+    VString listingRoot;
+    // Case-folded (a-z only) key -> the first pair registered for it.
+    std::unordered_map<std::wstring, VCommandParameterPair*> folderIdIndex;
+    int32_t indexedPairs = 0;
+};
+
+// Compares ignoring case as the lists do (only a-z fold to A-Z).
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b);

@@ -1,0 +1,72 @@
+// The item steps of the folder listing: the values the level writer makes
+// for every entry, one writer per kind of entry, and the small pieces of
+// markup that several items share.
+#pragma once
+
+#include <cstdint>
+
+#include "ListDir.h"
+#include "PairList.h"
+#include "Path.h"
+#include "VString.h"
+
+// Values of one entry, made by WriteFolderLevel in this order before the
+// entry's item step runs.
+struct ListEntry {
+    ListEntry(VString& root, VCommandParameterPairList& images) : rootPrefix(root), fileImages(images) {}
+
+    VString entryPath;       // full path: folder, "\", name as found on disk
+    VString itemId;          // itemLevel "_" itemCounter, e.g. "1_7"
+    VPathParser entryParts;  // parsed entryPath: name, extension (with ".")
+    uint32_t itemLevel = 1;  // 1 for the items of the top level
+    VString& rootPrefix;     // input folder + "\"; the same on every level
+    VCommandParameterPairList& fileImages;  // the job's file-type pictures
+};
+
+// ---- item steps, called by WriteFolderLevel -----------------------------
+
+// A sub-folder: registers its id in listDir.folderIds, writes the item and,
+// outside the Menu style, lists the sub-folder right after it.
+void WriteFolderItem(ListDir& listDir, const ListEntry& entry);
+
+// A ".url" file: reads its url and writes a link item, or comments.
+void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry);
+
+// A ".ini" file: reads cdfurl/url and logo/widelogo and writes a picture
+// link item, or nothing.
+void WriteChannelItem(const ListDir& listDir, const ListEntry& entry);
+
+// Any other file, with includeAllFiles set: the details text for the
+// tooltip (size, "Updated: " date and time), starting with "\n" when
+// showFileName is set.
+VString MakeFileDetails(const ListDir& listDir, const ListEntry& entry);
+
+// Any other file, with includeAllFiles set: the start of its picture
+// element, `<img src="` + image folder + "/" + picture file.
+VString MakeFilePicture(const ListDir& listDir, const ListEntry& entry);
+
+// Any other file: the item (includeAllFiles set; detailsText and
+// pictureText made by the two steps above), or only a path comment
+// outside the Menu style (includeAllFiles clear; the two texts are empty).
+void WriteOtherFileItem(const ListDir& listDir, const ListEntry& entry, const VString& detailsText,
+                        const VString& pictureText);
+
+// ---- shared pieces ------------------------------------------------------
+
+// "<!-- " + path + " -->\n" into pageStream. Runs of "-" in the path are
+// broken up by blanks ("a--b" gives "a- -b") so that the comment stays
+// well-formed. The caller decides whether the style wants the comment.
+void WritePathComment(const VString& path);
+// The text that WritePathComment puts between "<!-- " and " -->".
+VString MakeCommentText(const VString& path);
+
+// The escaped address of a standard or user picture in the image folder:
+// iconPath + "/" + (with overrideImage and a non-empty userPicture: that
+// picture's name and extension, or nothing when its name is empty;
+// otherwise standardFile). Ready to stand in an attribute value.
+VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile);
+
+// The start tag of an item link: `<a href="` + escapedAddress + `"`, then
+// ` target="` + the escaped target frame name + `"` when listDir.target is
+// not empty, then ">". The caller escapes the address as its item needs.
+void WriteLinkStart(const ListDir& listDir, const VString& escapedAddress);

@@ -1,0 +1,518 @@
+// Opening a web address: the DDE request to a running browser (a DDE server
+// on a second thread of the test stands in for it), the search for the
+// program registered for ".htm" and the start of that program (a fake
+// browser that records its command line). Every test runs with the classes
+// root redirected to a private registry key, so no real browser is ever found.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ddeml.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cwctype>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WebHyperLink.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t ch : text)
+        out.push_back(ch < 128 ? static_cast<char>(ch) : '?');
+    return out;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t ch) { return std::towlower(ch); });
+    return text;
+}
+
+std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine)
+{
+    std::vector<std::wstring> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &count);
+    if (argv) {
+        for (int i = 0; i < count; ++i)
+            args.emplace_back(argv[i]);
+        LocalFree(argv);
+    }
+    return args;
+}
+
+// A DDE server for the browser services on its own thread. It answers the
+// topic "WWW_OpenURL" and records the services connected to and the items
+// requested; a slow server sits on each request for a while.
+class DdeServer {
+public:
+    explicit DdeServer(std::vector<std::wstring> services, DWORD requestDelay = 0)
+        : services_(std::move(services)), delay_(requestDelay)
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { Serve(); });
+        WaitForSingleObject(ready_, 10000);
+    }
+    ~DdeServer()
+    {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    std::vector<std::wstring> Connects()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return connects_;
+    }
+    std::vector<std::wstring> Requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+    bool registered = false;
+
+private:
+    void Serve()
+    {
+        threadId_ = GetCurrentThreadId();
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue
+        active_ = this;
+        if (DdeInitializeW(&instance_, Callback,
+                           APPCLASS_STANDARD | CBF_FAIL_EXECUTES | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS |
+                               CBF_SKIP_UNREGISTRATIONS,
+                           0) == DMLERR_NO_ERROR) {
+            registered = true;
+            for (const std::wstring& service : services_) {
+                HSZ name = DdeCreateStringHandleW(instance_, service.c_str(), CP_WINUNICODE);
+                names_.push_back(name);
+                registered = registered && DdeNameService(instance_, name, nullptr, DNS_REGISTER) != nullptr;
+            }
+        }
+        SetEvent(ready_);
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (instance_) {
+            DdeNameService(instance_, nullptr, nullptr, DNS_UNREGISTER);
+            for (HSZ name : names_)
+                DdeFreeStringHandle(instance_, name);
+            DdeUninitialize(instance_);
+        }
+        active_ = nullptr;
+    }
+
+    std::wstring Query(HSZ handle)
+    {
+        wchar_t text[1024] = {};
+        DdeQueryStringW(instance_, handle, text, 1024, CP_WINUNICODE);
+        return text;
+    }
+
+    static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA, ULONG_PTR, ULONG_PTR)
+    {
+        DdeServer* self = active_;
+        if (self == nullptr)
+            return nullptr;
+        switch (type) {
+        case XTYP_CONNECT: {
+            if (_wcsicmp(self->Query(hsz1).c_str(), L"WWW_OpenURL") != 0)
+                return reinterpret_cast<HDDEDATA>(FALSE);
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->connects_.push_back(self->Query(hsz2));
+            return reinterpret_cast<HDDEDATA>(TRUE);
+        }
+        case XTYP_REQUEST: {
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                self->requests_.push_back(self->Query(hsz2));
+            }
+            if (self->delay_)
+                Sleep(self->delay_);
+            static const char answer[] = "0";
+            return DdeCreateDataHandle(self->instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(answer)),
+                                       sizeof(answer), 0, hsz2, CF_TEXT, 0);
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    static DdeServer* active_;
+    std::vector<std::wstring> services_;
+    DWORD delay_;
+    HANDLE ready_ = nullptr;
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    DWORD instance_ = 0;
+    std::vector<HSZ> names_;
+    std::mutex mutex_;
+    std::vector<std::wstring> connects_;
+    std::vector<std::wstring> requests_;
+};
+
+DdeServer* DdeServer::active_ = nullptr;
+
+class WebHyperLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testKey = L"Software\\BrambleleafTest\\W3WebLink" + std::to_wstring(GetCurrentProcessId());
+        const std::wstring classesPath = testKey + L"\\Classes";
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, classesPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &classes, nullptr),
+                  ERROR_SUCCESS);
+        // From here on HKEY_CLASSES_ROOT is the private, empty key.
+        ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, classes), ERROR_SUCCESS);
+        overridden = true;
+
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"bg_web_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        logPath = folder + L"\\browser.log";
+        SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", logPath.c_str());
+    }
+
+    void TearDown() override
+    {
+        if (overridden)
+            RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        if (classes)
+            RegCloseKey(classes);
+        RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // only when nothing else is left in it
+        SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", nullptr);
+        for (const std::wstring& file : created) {
+            for (int attempt = 0; attempt < 50 && !DeleteFileW(file.c_str()) &&
+                                  GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+                 ++attempt)
+                Sleep(100);  // a fake browser may still be finishing
+        }
+        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
+            RemoveDirectoryW(it->c_str());
+        DeleteFileW(logPath.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    // extension -> progId -> shell\open\command = command
+    void Register(const wchar_t* extension, const wchar_t* progId, const std::wstring& command,
+                  DWORD type = REG_SZ)
+    {
+        RegSetKeyValueW(classes, extension, nullptr, REG_SZ, progId, static_cast<DWORD>((wcslen(progId) + 1) * 2));
+        const std::wstring commandKey = std::wstring(progId) + L"\\shell\\open\\command";
+        RegSetKeyValueW(classes, commandKey.c_str(), nullptr, type, command.c_str(),
+                        static_cast<DWORD>((command.size() + 1) * 2));
+    }
+
+    std::wstring Folder(const std::wstring& name)
+    {
+        const std::wstring path = folder + L"\\" + name;
+        CreateDirectoryW(path.c_str(), nullptr);
+        createdFolders.push_back(path);
+        return path;
+    }
+
+    std::wstring EmptyFile(const std::wstring& path)
+    {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        created.push_back(path);
+        return path;
+    }
+
+    // A copy of the fake browser under the given path.
+    std::wstring FakeBrowser(const std::wstring& path)
+    {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring source(self);
+        source = source.substr(0, source.rfind(L'\\') + 1) + BG_FAKE_BROWSER_NAME;
+        EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << Narrow(source);
+        created.push_back(path);
+        return path;
+    }
+
+    // The fake browser's command line, once it has written it (empty when it
+    // did not within the time).
+    std::wstring WaitForBrowserLog(DWORD milliseconds)
+    {
+        const DWORD start = GetTickCount();
+        while (GetFileAttributesW(logPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (GetTickCount() - start > milliseconds)
+                return L"";
+            Sleep(50);
+        }
+        std::wstring text;
+        HANDLE file = CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            wchar_t buffer[2048] = {};
+            DWORD read = 0;
+            ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr);
+            text.assign(buffer, read / sizeof(wchar_t));
+            CloseHandle(file);
+        }
+        return text;
+    }
+
+    bool BrowserStarted() { return GetFileAttributesW(logPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::wstring testKey;
+    HKEY classes = nullptr;
+    bool overridden = false;
+    std::wstring folder;
+    std::wstring logPath;
+    std::vector<std::wstring> created;
+    std::vector<std::wstring> createdFolders;
+};
+
+TEST(WebHyperLinkQuoting, ArgumentsSurviveCommandLineToArgvW)
+{
+    const wchar_t* texts[] = {
+        L"http://www.example.com/",
+        L"C:\\My Pages\\page one.htm",
+        L"C:\\Pages\\say \"hi\" now.htm",
+        L"C:\\folder with blank\\",
+        L"\\\\server\\share\\a b\\\\",
+        L"a\\\\\"b\\\"c",
+        L"\"",
+        L"",
+    };
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(Narrow(text));
+        const VString quoted = QuoteCommandLineArgument(text);
+        const std::vector<std::wstring> args = SplitCommandLine(std::wstring(L"\"C:\\p q\\br.exe\" ") + quoted.String());
+        ASSERT_EQ(args.size(), 2u) << Narrow(quoted.String());
+        EXPECT_EQ(args[0], L"C:\\p q\\br.exe");
+        EXPECT_EQ(args[1], text);
+    }
+}
+
+TEST_F(WebHyperLinkTest, FindProgramForReadsTheRegisteredOpenCommand)
+{
+    const std::wstring webFolder = Folder(L"Web Browser");
+    const std::wstring browse = EmptyFile(webFolder + L"\\Browse.exe");
+    SetEnvironmentVariableW(L"BG_W3_BROWSER_DIR", webFolder.c_str());
+
+    struct Case {
+        const char* name;
+        std::wstring command;
+        DWORD type;
+        std::wstring expected;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"quoted path with options", L"\"C:\\Program Files\\Browser\\BR.exe\" -nohome", REG_SZ,
+         L"c:\\program files\\browser\\br.exe"},
+        {"quoted path without closing quote", L"\"C:\\Odd\\Br.exe", REG_SZ, L"c:\\odd\\br.exe"},
+        {"unquoted path with a blank", webFolder + L"\\Browse.exe -nohome %1", REG_SZ, Lower(browse)},
+        {"unquoted path, argument without %", webFolder + L"\\Browse.exe -nohome", REG_SZ, Lower(browse)},
+        {"unquoted path that names no file", L"C:\\Nowhere\\br.exe %1", REG_SZ, L""},
+        {"expandable string", L"\"%BG_W3_BROWSER_DIR%\\Browse.exe\" %1", REG_EXPAND_SZ, Lower(browse)},
+        {"expandable string, unquoted", L"%BG_W3_BROWSER_DIR%\\Browse.exe %1", REG_EXPAND_SZ, Lower(browse)},
+    };
+    VWebHyperLink link;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Register(L".bgw3", L"BrambleleafTest.W3", c.command, c.type);
+        VString out(L"unchanged");
+        const wchar_t* result = link.FindProgramFor(L".bgw3", out);
+        if (c.expected.empty()) {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_STREQ(out.Buffer(), L"unchanged");
+        } else {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(std::wstring(result), c.expected) << Narrow(result);
+        }
+    }
+    VString out;
+    EXPECT_EQ(link.FindProgramFor(L".bgw3none", out), nullptr);
+    RegSetKeyValueW(classes, L".bgw3lone", nullptr, REG_SZ, L"NoSuchProgId", 26);
+    EXPECT_EQ(link.FindProgramFor(L".bgw3lone", out), nullptr);
+    SetEnvironmentVariableW(L"BG_W3_BROWSER_DIR", nullptr);
+}
+
+TEST_F(WebHyperLinkTest, RunningBrowserGetsTheRequestOverDde)
+{
+    DdeServer server({L"IEXPLORE"});
+    ASSERT_TRUE(server.registered);
+    VWebHyperLink link;
+    EXPECT_EQ(link.OpenUrl(L"http://www.example.com/a b.htm"), VWebHyperLink::Opened);
+    EXPECT_EQ(server.Connects(), std::vector<std::wstring>{L"IEXPLORE"});
+    EXPECT_EQ(server.Requests(), std::vector<std::wstring>{L"\"http://www.example.com/a b.htm\",,-1,,,,"});
+    EXPECT_NE(link.ddeInstance, 0u);
+
+    // The other service is tried when the first takes no conversation.
+    EXPECT_EQ(link.OpenByDde(L"x", L"NETSCAPE", true), VWebHyperLink::Opened);
+    EXPECT_EQ(link.OpenByDde(L"x", L"NETSCAPE", false), VWebHyperLink::NoConversation);
+    EXPECT_EQ(link.OpenByDde(L"x", L"SOMEBROWSER", true), VWebHyperLink::NoConversation);
+    EXPECT_EQ(server.Connects().size(), 2u);
+    EXPECT_FALSE(BrowserStarted());
+}
+
+TEST_F(WebHyperLinkTest, RegisteredNetscapeIsAskedFirst)
+{
+    DdeServer server({L"IEXPLORE", L"NETSCAPE"});
+    ASSERT_TRUE(server.registered);
+    const std::wstring netscape = EmptyFile(Folder(L"Netscape") + L"\\netscape.exe");
+    Register(L".htm", L"BrambleleafTest.Page", L"\"" + netscape + L"\" %1");
+    {
+        VWebHyperLink link;
+        EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::Opened);
+    }
+    EXPECT_EQ(server.Connects(), std::vector<std::wstring>{L"NETSCAPE"});
+
+    const std::wstring other = EmptyFile(Folder(L"Other") + L"\\browser.exe");
+    Register(L".htm", L"BrambleleafTest.Page", L"\"" + other + L"\" %1");
+    {
+        VWebHyperLink link;
+        EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::Opened);
+    }
+    EXPECT_EQ(server.Connects(), (std::vector<std::wstring>{L"NETSCAPE", L"IEXPLORE"}));
+    EXPECT_FALSE(BrowserStarted());
+}
+
+TEST_F(WebHyperLinkTest, WithoutServerTheRegisteredBrowserGetsTheAddressAsOneArgument)
+{
+    const std::wstring program = FakeBrowser(Folder(L"Fake Browser") + L"\\Fake Browser.exe");
+    Register(L".htm", L"BrambleleafTest.Page", L"\"" + program + L"\" -nohome \"%1\"");
+    const wchar_t* address = L"C:\\My Pages\\say \"hi\" \\page one.htm\\";
+
+    VWebHyperLink link;
+    EXPECT_EQ(link.OpenUrl(address), VWebHyperLink::Opened);
+    const std::wstring commandLine = WaitForBrowserLog(20000);
+    ASSERT_FALSE(commandLine.empty()) << "the fake browser did not run";
+    const std::vector<std::wstring> args = SplitCommandLine(commandLine);
+    ASSERT_EQ(args.size(), 2u) << Narrow(commandLine);
+    EXPECT_EQ(Lower(args[0]), Lower(program));
+    EXPECT_EQ(args[1], address);
+}
+
+TEST_F(WebHyperLinkTest, NothingStartsWithoutAStartableRegisteredBrowser)
+{
+    VWebHyperLink link;
+    EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::NoBrowser);  // nothing registered
+
+    Register(L".htm", L"BrambleleafTest.Page", L"\"C:\\No Such Folder\\browser.exe\" %1");
+    EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::NoBrowser);
+
+    // A relative command would be found in the current folder: never started.
+    const std::wstring helperFolder = Folder(L"Relative");
+    FakeBrowser(helperFolder + L"\\fake.exe");
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(helperFolder.c_str()));
+    for (const wchar_t* command : {L"fake.exe %1", L"\"fake.exe\" %1"}) {
+        SCOPED_TRACE(Narrow(command));
+        Register(L".htm", L"BrambleleafTest.Page", command);
+        EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::NoBrowser);
+    }
+    EXPECT_EQ(link.RunProgram(L"page.htm", L"fake.exe"), VWebHyperLink::StartFailed);
+    SetCurrentDirectoryW(saved);
+    Sleep(300);
+    EXPECT_FALSE(BrowserStarted());
+}
+
+// A plain DDE server window that takes the conversation but never answers
+// a request (it only acknowledges the end of the conversation).
+class SilentDdeServer {
+public:
+    explicit SilentDdeServer(const wchar_t* service) : service_(service)
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { Serve(); });
+        WaitForSingleObject(ready_, 10000);
+    }
+    ~SilentDdeServer()
+    {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    int Requests() const { return requests_; }
+    HWND window = nullptr;
+
+private:
+    void Serve()
+    {
+        threadId_ = GetCurrentThreadId();
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"BrambleleafTestSilentDde";
+        RegisterClassW(&wc);
+        // Top-level (hidden), so that the DDE broadcast reaches it.
+        window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetEvent(ready_);
+        while (GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+        DestroyWindow(window);
+    }
+
+    static std::wstring AtomText(ATOM atom)
+    {
+        wchar_t text[256] = {};
+        GlobalGetAtomNameW(atom, text, 256);
+        return text;
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<SilentDdeServer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        switch (message) {
+        case WM_DDE_INITIATE:
+            if (self && _wcsicmp(AtomText(LOWORD(lParam)).c_str(), self->service_) == 0 &&
+                _wcsicmp(AtomText(HIWORD(lParam)).c_str(), L"WWW_OpenURL") == 0) {
+                SendMessageW(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(hwnd),
+                             MAKELPARAM(GlobalAddAtomW(self->service_), GlobalAddAtomW(L"WWW_OpenURL")));
+            }
+            return 0;
+        case WM_DDE_REQUEST:
+            if (self)
+                ++self->requests_;
+            GlobalDeleteAtom(HIWORD(lParam));
+            return 0;  // never answered
+        case WM_DDE_TERMINATE:
+            PostMessageW(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(hwnd), 0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    }
+
+    const wchar_t* service_;
+    HANDLE ready_ = nullptr;
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    std::atomic<int> requests_{0};
+};
+
+TEST_F(WebHyperLinkTest, UnansweredRequestEndsAfterTheTimeOutAndCountsAsSent)
+{
+    EXPECT_EQ(VWebHyperLink().ddeTimeout, 60000u);
+    SilentDdeServer server(L"BRAMBLELEAFSILENT");
+    ASSERT_NE(server.window, nullptr);
+    VWebHyperLink link;
+    link.ddeTimeout = 300;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.OpenByDde(L"slow.htm", L"BRAMBLELEAFSILENT", true), VWebHyperLink::Opened);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_FALSE(BrowserStarted());
+}
+
+}  // namespace

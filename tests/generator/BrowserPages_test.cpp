@@ -1,0 +1,164 @@
+// Generates complete pages for the browser checks (tests/generator/browser).
+// Runs only when BG_BROWSER_PAGES names a folder (a Windows path); the pages
+// go into its sub-folders "folder" (Folder style), "folder-expand" (Folder
+// style with expand-all) and "menu" (Menu style), each as index.htm with its
+// pictures and script beside it, made from one small tree of shortcuts.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileUtils.h"
+#include "Process.h"
+
+namespace {
+
+std::wstring EnvironmentValue(const wchar_t* name)
+{
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return std::wstring();
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, &value[0], size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The shortcut tree that every page lists:
+//   Alpha\One.url, Alpha\Two.url, Alpha\Inner\Deep.url
+//   Beta\Three.url
+//   Empty (a folder without entries)
+//   Top.url
+// The addresses are never followed by the checks.
+class ShortcutTree {
+public:
+    ShortcutTree()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root = std::wstring(temp) + L"bg-browser-tree-" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(root);
+        for (const wchar_t* folder : {L"", L"\\Alpha", L"\\Alpha\\Inner", L"\\Beta", L"\\Empty"})
+            ok = CreateDirectoryW((root + folder).c_str(), nullptr) && ok;
+        ok = Shortcut(L"\\Alpha\\One.url", "http://127.0.0.1:9/one") && ok;
+        ok = Shortcut(L"\\Alpha\\Two.url", "http://127.0.0.1:9/two") && ok;
+        ok = Shortcut(L"\\Alpha\\Inner\\Deep.url", "http://127.0.0.1:9/deep") && ok;
+        ok = Shortcut(L"\\Beta\\Three.url", "http://127.0.0.1:9/three") && ok;
+        ok = Shortcut(L"\\Top.url", "http://127.0.0.1:9/top") && ok;
+    }
+    ~ShortcutTree() { RemoveTree(root); }
+
+    std::wstring root;
+    bool ok = true;
+
+private:
+    bool Shortcut(const wchar_t* relative, const std::string& url)
+    {
+        return WriteBytes(root + relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+    }
+};
+
+struct PageCase {
+    const wchar_t* folder;     // below BG_BROWSER_PAGES
+    const wchar_t* animation;
+    bool expandAll;
+    const wchar_t* iconPath;   // relative to the page's folder
+};
+
+// The Folder page keeps its pictures in a folder whose name needs escaping
+// in the page's script strings ("--" and "&"), so the browser checks see the
+// script's picture addresses resolve.
+const PageCase kPages[] = {
+    {L"folder", L"Folder", false, L"img--a&b"},
+    {L"folder-expand", L"Folder", true, L"icons"},
+    {L"menu", L"Menu", false, L"icons"},
+};
+
+}  // namespace
+
+TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
+{
+    std::wstring target = EnvironmentValue(L"BG_BROWSER_PAGES");
+    if (target.empty())
+        GTEST_SKIP() << "BG_BROWSER_PAGES is not set";
+    // "Z:/tmp/pages" is as good as "Z:\tmp\pages" (easier to pass through build scripts).
+    for (wchar_t& ch : target) {
+        if (ch == L'/')
+            ch = L'\\';
+    }
+    while (target.size() > 3 && target.back() == L'\\')
+        target.pop_back();
+
+    ShortcutTree tree;
+    ASSERT_TRUE(tree.ok) << "could not build the shortcut tree";
+
+    for (const PageCase& page : kPages) {
+        const std::wstring folder = target + L"\\" + page.folder;
+        ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
+        const std::wstring pagePath = folder + L"\\index.htm";
+
+        PageOptions options;
+        options.favPath = tree.root.c_str();
+        options.savePath = pagePath.c_str();
+        options.iconPath = page.iconPath;
+        options.title = L"Browser fixture";
+        options.animation = page.animation;
+        options.expandAll = page.expandAll;
+        options.foldersFirst = true;
+        options.sortedOutput = true;
+        options.incSubFolders = true;
+        options.incAltText = true;
+        options.showFileName = true;
+        options.bkColour = RGB(255, 255, 255);
+        options.textColour = RGB(0, 0, 0);
+        options.linkColour = RGB(0, 0, 192);
+        options.activeColour = RGB(192, 0, 0);
+        options.visitColour = RGB(96, 0, 96);
+
+        Process job(options);
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(job.Wait(60000));
+        EXPECT_TRUE(job.PageWritten()) << "page not written";
+
+        const std::wstring imageFolder = folder + L"\\" + page.iconPath;
+        EXPECT_TRUE(IsRegularFile(pagePath.c_str()));
+        for (const wchar_t* picture : {L"urlfldr.gif", L"urlfldro.gif", L"url.gif", L"urlfldr.top.gif"})
+            EXPECT_TRUE(IsRegularFile((imageFolder + L"\\" + picture).c_str()));
+        const bool menuStyle = std::wstring(page.animation) == L"Menu";
+        EXPECT_EQ(menuStyle, IsRegularFile((folder + L"\\CascadeMenu.js").c_str()));
+    }
+}

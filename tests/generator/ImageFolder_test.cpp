@@ -1,0 +1,325 @@
+// The files beside the page: image folder, background and own pictures,
+// standard pictures, file-type icons, menu script; and the extractor that
+// writes the program's own files.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "PageFixture.h"
+#include "ResourceExtractor.h"
+
+namespace {
+
+const wchar_t* const kStandardPictures[] = {L"folder.gif", L"url.gif", L"urlchg.gif", L"urlfldr.gif",
+                                            L"urlfldr.top.gif", L"urlfldro.gif", L"valid-xhtml10.gif"};
+const wchar_t* const kFileTypeIcons[] = {L"acrobat.gif", L"excel.gif", L"exe.gif",   L"file.gif",
+                                         L"help.gif",    L"image.gif", L"powerpoint.gif", L"project.gif",
+                                         L"sound.gif",   L"video.gif", L"web.gif",   L"php.gif",
+                                         L"word.gif",    L"zip.gif"};
+
+// A small picture of the user's, with recognisable bytes.
+std::string UserPictureBytes(const std::wstring& tag)
+{
+    return "GIF89a user " + Utf8(tag);
+}
+
+struct FolderCase {
+    const char* name;
+    // Adjusts the options; pictures the case needs are made in scratch.
+    std::function<void(ScratchFolder&, PageOptions&)> setUp;
+    // Files (relative to the scratch folder) and the bytes they must hold:
+    // a resource name for a standard file, "user:<tag>" for a user picture.
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> present;
+    std::vector<const wchar_t*> absent;
+};
+
+std::string ExpectedBytes(const std::wstring& source)
+{
+    if (source.compare(0, 5, L"user:") == 0)
+        return UserPictureBytes(source.substr(5));
+    return ResourceBytes(source.c_str());
+}
+
+std::wstring UserPicture(ScratchFolder& scratch, const std::wstring& relative, const std::wstring& tag)
+{
+    return scratch.File(relative, UserPictureBytes(tag));
+}
+
+const FolderCase kFolderCases[] = {
+    {"DefaultFolderStyle",
+     [](ScratchFolder&, PageOptions& o) { o.animation = VString(L"Folder"); },
+     {{L"site\\icons\\folder.gif", L"FOLDER.GIF"},
+      {L"site\\icons\\url.gif", L"URL.GIF"},
+      {L"site\\icons\\urlchg.gif", L"URLCHG.GIF"},
+      {L"site\\icons\\urlfldr.gif", L"URLFLDR.GIF"},
+      {L"site\\icons\\urlfldr.top.gif", L"URLFLDR.TOP.GIF"},
+      {L"site\\icons\\urlfldro.gif", L"URLFLDRO.GIF"},
+      {L"site\\icons\\valid-xhtml10.gif", L"VALID-XHTML10.GIF"}},
+     {L"site\\CascadeMenu.js", L"site\\icons\\CascadeMenu.js", L"site\\icons\\acrobat.gif", L"site\\icons\\zip.gif"}},
+    {"MenuScriptBesideThePage",
+     [](ScratchFolder&, PageOptions& o) { o.animation = VString(L"MENU"); },
+     {{L"site\\CascadeMenu.js", L"CASCADEMENU.JS"}, {L"site\\icons\\url.gif", L"URL.GIF"}},
+     {L"site\\icons\\CascadeMenu.js"}},
+    {"NoMenuScriptForAnotherText",
+     [](ScratchFolder&, PageOptions& o) { o.animation = VString(L"Menu "); },
+     {{L"site\\icons\\url.gif", L"URL.GIF"}},
+     {L"site\\CascadeMenu.js"}},
+    {"AllFilesListedWritesTheFileTypeIcons",
+     [](ScratchFolder&, PageOptions& o) { o.includeAllFiles = true; },
+     {{L"site\\icons\\acrobat.gif", L"ACROBAT.GIF"},
+      {L"site\\icons\\powerpoint.gif", L"POWERPOINT.GIF"},
+      {L"site\\icons\\project.gif", L"PROJECT.GIF"},
+      {L"site\\icons\\zip.gif", L"ZIP.GIF"},
+      {L"site\\icons\\folder.gif", L"FOLDER.GIF"}},
+     {}},
+    {"AbsoluteImagePathWithSlashes",
+     [](ScratchFolder& s, PageOptions& o) {
+         std::wstring path = s.Path(L"elsewhere\\pics");
+         for (wchar_t& ch : path)
+             if (ch == L'\\')
+                 ch = L'/';
+         o.iconPath = VString(path.c_str());
+     },
+     {{L"elsewhere\\pics\\url.gif", L"URL.GIF"}, {L"elsewhere\\pics\\valid-xhtml10.gif", L"VALID-XHTML10.GIF"}},
+     {L"site\\icons\\url.gif"}},
+    {"RelativeImagePathMadeWithItsParents",
+     [](ScratchFolder&, PageOptions& o) { o.iconPath = VString(L"art/icons"); },
+     {{L"site\\art\\icons\\urlfldro.gif", L"URLFLDRO.GIF"}},
+     {L"site\\icons\\urlfldro.gif"}},
+    {"EmptyImagePathPutsThePicturesBesideThePage",
+     [](ScratchFolder&, PageOptions& o) { o.iconPath = VString(L""); },
+     {{L"site\\url.gif", L"URL.GIF"}, {L"site\\valid-xhtml10.gif", L"VALID-XHTML10.GIF"}},
+     {L"site\\icons\\url.gif"}},
+    {"TextOnlyPageStillGetsThePictures",
+     [](ScratchFolder&, PageOptions& o) { o.textOnly = true; },
+     {{L"site\\icons\\urlfldr.gif", L"URLFLDR.GIF"}},
+     {}},
+    {"OwnPicturesReplaceTheStandardOnes",
+     [](ScratchFolder& s, PageOptions& o) {
+         o.overrideImage = true;
+         o.images[0] = VString(UserPicture(s, L"pics\\Top.PNG", L"top").c_str());
+         o.images[1] = VString(UserPicture(s, L"pics\\closed.gif", L"closed").c_str());
+         o.images[2] = VString(UserPicture(s, L"pics\\Open Folder.gif", L"open").c_str());
+         o.images[3] = VString(UserPicture(s, L"pics\\link.png", L"link").c_str());
+     },
+     {{L"site\\icons\\Top.PNG", L"user:top"},
+      {L"site\\icons\\closed.gif", L"user:closed"},
+      {L"site\\icons\\Open Folder.gif", L"user:open"},
+      {L"site\\icons\\link.png", L"user:link"},
+      {L"site\\icons\\folder.gif", L"FOLDER.GIF"},
+      {L"site\\icons\\urlchg.gif", L"URLCHG.GIF"}},
+     {L"site\\icons\\url.gif", L"site\\icons\\urlfldr.gif", L"site\\icons\\urlfldro.gif",
+      L"site\\icons\\urlfldr.top.gif"}},
+    {"OwnPicturesIgnoredWithoutOverride",
+     [](ScratchFolder& s, PageOptions& o) {
+         o.images[3] = VString(UserPicture(s, L"pics\\link.png", L"link").c_str());
+     },
+     {{L"site\\icons\\url.gif", L"URL.GIF"}},
+     {L"site\\icons\\link.png"}},
+    {"OwnPictureWithoutNameCountsAsNotChosen",
+     [](ScratchFolder& s, PageOptions& o) {
+         o.overrideImage = true;
+         o.images[1] = VString(UserPicture(s, L"pics\\folder", L"noname").c_str());
+         o.images[2] = VString(L"C:\\Pics\\");
+     },
+     {{L"site\\icons\\urlfldr.gif", L"URLFLDR.GIF"}, {L"site\\icons\\urlfldro.gif", L"URLFLDRO.GIF"}},
+     {}},
+    {"OwnPictureThatCannotBeCopied",
+     [](ScratchFolder& s, PageOptions& o) {
+         o.overrideImage = true;
+         o.images[3] = VString(s.Path(L"pics\\missing.png").c_str());
+     },
+     {},
+     {L"site\\icons\\missing.png", L"site\\icons\\url.gif"}},
+    {"BackgroundPictureUnderItsOwnName",
+     [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\sky blue.jpg", L"sky").c_str()); },
+     {{L"site\\icons\\sky blue.jpg", L"user:sky"}},
+     {}},
+    {"BackgroundPictureReplacedByAStandardOfTheSameName",
+     [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\url.gif", L"bg").c_str()); },
+     {{L"site\\icons\\url.gif", L"URL.GIF"}},
+     {}},
+};
+
+class ImageFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ImageFolder, WritesTheFilesOfItsCase)
+{
+    const FolderCase& c = GetParam();
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    scratch.Folder(L"site");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+    c.setUp(scratch, options);
+    RunJob(options);
+    for (const auto& file : c.present) {
+        const std::wstring path = scratch.Path(file.first);
+        ASSERT_TRUE(FileExists(path)) << Utf8(file.first);
+        const std::string expected = ExpectedBytes(file.second);
+        ASSERT_FALSE(expected.empty()) << Utf8(file.second);
+        EXPECT_TRUE(ReadBytes(path) == expected) << Utf8(file.first);
+    }
+    for (const wchar_t* file : c.absent)
+        EXPECT_FALSE(FileExists(scratch.Path(file))) << Utf8(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageFolder, ::testing::ValuesIn(kFolderCases),
+                         [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.push_back(data.cFileName);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+TEST(ImageFolderFiles, StandardSetAndTheFileTypeIconsNothingElse)
+{
+    for (bool allFiles : {false, true}) {
+        ScratchFolder scratch;
+        scratch.Folder(L"fav");
+        scratch.Folder(L"site");
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+        options.includeAllFiles = allFiles;
+        RunJob(options);
+        const size_t standard = sizeof kStandardPictures / sizeof kStandardPictures[0];
+        const size_t icons = sizeof kFileTypeIcons / sizeof kFileTypeIcons[0];
+        EXPECT_EQ(allFiles ? standard + icons : standard, FilesIn(scratch.Path(L"site\\icons")).size());
+        for (const wchar_t* name : kStandardPictures)
+            EXPECT_TRUE(FileExists(scratch.Path(std::wstring(L"site\\icons\\") + name))) << Utf8(name);
+        for (const wchar_t* name : kFileTypeIcons)
+            EXPECT_EQ(allFiles, FileExists(scratch.Path(std::wstring(L"site\\icons\\") + name))) << Utf8(name);
+        // The page and nothing else beside it.
+        EXPECT_EQ(1u, FilesIn(scratch.Path(L"site")).size());
+    }
+}
+
+TEST(ImageFolderFiles, FileTypePicturesCopiedOnlyWithOverrideLaterOneWinning)
+{
+    for (bool overrideImage : {true, false}) {
+        ScratchFolder scratch;
+        scratch.Folder(L"fav");
+        scratch.Folder(L"site");
+        const std::wstring first = UserPicture(scratch, L"one\\doc.gif", L"first");
+        const std::wstring second = UserPicture(scratch, L"two\\doc.gif", L"second");
+        const std::wstring pdf = UserPicture(scratch, L"one\\pdf.png", L"pdf");
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+        options.overrideImage = overrideImage;
+        Process job(options);
+        FixEnvironment(job);
+        job.fileImages.AddPair(L"doc", first.c_str());
+        job.fileImages.AddPair(L"pdf", pdf.c_str());
+        job.fileImages.AddPair(L"docx", second.c_str());
+        job.fileImages.AddPair(L"none", scratch.Path(L"one\\noextension").c_str());
+        job.Run();
+        SCOPED_TRACE(overrideImage);
+        EXPECT_EQ(overrideImage ? UserPictureBytes(L"second") : std::string(),
+                  ReadBytes(scratch.Path(L"site\\icons\\doc.gif")));
+        EXPECT_EQ(overrideImage, FileExists(scratch.Path(L"site\\icons\\pdf.png")));
+        EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\url.gif")));
+    }
+}
+
+TEST(ImageFolderFiles, ReadOnlyPictureStaysAndTheOthersAreWritten)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    const std::wstring locked = scratch.File(L"site\\icons\\url.gif", "old picture");
+    const std::wstring oldBadge = scratch.File(L"site\\icons\\valid-xhtml10.gif", "old badge");
+    LockedFile lock(locked);
+    RunJob(BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm")));
+    lock.Release();
+    EXPECT_EQ("old picture", ReadBytes(locked));
+    EXPECT_TRUE(ReadBytes(oldBadge) == ResourceBytes(L"VALID-XHTML10.GIF"));
+    EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\urlfldro.gif")) == ResourceBytes(L"URLFLDRO.GIF"));
+}
+
+TEST(ImageFolderFiles, PathsUseBackslashesAfterTheRun)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    scratch.Folder(L"site");
+    std::wstring save = scratch.Path(L"site\\links.htm");
+    for (wchar_t& ch : save)
+        if (ch == L'\\')
+            ch = L'/';
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), save);
+    options.iconPath = VString(L"art/small/icons");
+    Process job(options);
+    FixEnvironment(job);
+    job.Run();
+    EXPECT_EQ(std::wstring::npos, std::wstring(job.savePath.String()).find(L'/'));
+    EXPECT_STREQ(L"art\\small\\icons", job.iconPath.String());
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_TRUE(FileExists(scratch.Path(L"site\\art\\small\\icons\\url.gif")));
+}
+
+TEST(ImageFolderFiles, PageWithoutExtensionKeepsItsFolder)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    scratch.Folder(L"site");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links"));
+    options.animation = VString(L"Menu");
+    RunJob(options);
+    EXPECT_TRUE(FileExists(scratch.Path(L"site\\links")));
+    EXPECT_TRUE(FileExists(scratch.Path(L"site\\CascadeMenu.js")));
+    EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\url.gif")));
+}
+
+TEST(ResourceExtractor, WritesHoldsDetachesAndDeletes)
+{
+    ScratchFolder scratch;
+    const std::wstring target = scratch.Path(L"url.gif");
+    {
+        VResourceToFileExtractor extractor;
+        extractor.Extract(target.c_str(), L"url.gif");  // names compare without case
+        EXPECT_STREQ(target.c_str(), extractor.path.String());
+        EXPECT_TRUE(ReadBytes(target) == ResourceBytes(L"URL.GIF"));
+        extractor.Detach();
+        EXPECT_TRUE(extractor.path.IsEmpty());
+    }
+    EXPECT_TRUE(FileExists(target));
+
+    const std::wstring held = scratch.Path(L"held.js");
+    {
+        VResourceToFileExtractor extractor;
+        extractor.Extract(held.c_str(), L"CascadeMenu.js");
+        EXPECT_TRUE(FileExists(held));
+        // A second extraction lets go of the first file by deleting it.
+        extractor.Extract(scratch.Path(L"second.gif").c_str(), L"FOLDER.GIF");
+        EXPECT_FALSE(FileExists(held));
+    }
+    EXPECT_FALSE(FileExists(scratch.Path(L"second.gif")));
+}
+
+TEST(ResourceExtractor, MissingResourceOrUnwritableTargetLeavesTheFileAlone)
+{
+    ScratchFolder scratch;
+    const std::wstring existing = scratch.File(L"keep.gif", "keep");
+    VResourceToFileExtractor extractor;
+    extractor.Extract(existing.c_str(), L"NO-SUCH.GIF");
+    EXPECT_TRUE(extractor.path.IsEmpty());
+    EXPECT_EQ("keep", ReadBytes(existing));
+
+    LockedFile lock(existing);
+    extractor.Extract(existing.c_str(), L"URL.GIF");
+    EXPECT_TRUE(extractor.path.IsEmpty());
+    lock.Release();
+    EXPECT_EQ("keep", ReadBytes(existing));
+
+    extractor.Extract(scratch.Path(L"no folder\\url.gif").c_str(), L"URL.GIF");
+    EXPECT_TRUE(extractor.path.IsEmpty());
+}
+
+}  // namespace

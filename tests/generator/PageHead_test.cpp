@@ -1,0 +1,157 @@
+// The beginning of the page: page title, page file, document type and head.
+
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+
+namespace {
+
+std::string HeadOf(const std::string& text)
+{
+    const size_t end = text.find("</title>");
+    return end == std::string::npos ? text : text.substr(0, end + 8);
+}
+
+TEST(PageHead, TitleComesFromTheOptionOrTheFolderName)
+{
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* favPath;
+        const char* titleElement;
+        const char* description;
+        const char* keywords;
+    } cases[] = {
+        {L"My Links", L"C:\\Fav", "<title>My Links</title>", "xhtml listing of My Links", "favorites, html, My Links"},
+        {L"", L"C:\\Users\\Ann\\Favorites", "<title>Favorites</title>", "xhtml listing of Favorites",
+         "favorites, html, "},
+        {L"", L"C:\\Fav\\", "<title></title>", "xhtml listing of ", "favorites, html, "},
+        {L"", L"NoSeparators", "<title>NoSeparators</title>", "xhtml listing of NoSeparators", "favorites, html, "},
+        {L"", L"C:/a/b", "<title>C:/a/b</title>", "xhtml listing of C:/a/b", "favorites, html, "},
+        {L"  spaced  ", L"C:\\Fav", "<title>  spaced  </title>", "xhtml listing of   spaced  ",
+         "favorites, html,   spaced  "},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        scratch.Folder(L"fav");
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"page.htm"));
+        options.title = VString(c.title);
+        options.favPath = VString(c.favPath);  // a missing input folder lists nothing
+        const std::string text = PageText(RunJob(options));
+        SCOPED_TRACE(Utf8(c.favPath) + " / " + Utf8(c.title));
+        EXPECT_NE(text.find(c.titleElement), std::string::npos) << text.substr(0, 600);
+        EXPECT_NE(text.find(std::string("<meta name=\"description\" content=\"") + c.description + "\" />\n"),
+                  std::string::npos);
+        EXPECT_NE(text.find(std::string("<meta name=\"keywords\" content=\"") + c.keywords + "\" />\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(PageHead, StartsWithByteOrderMarkDocumentTypeAndHeadInCrLfLines)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"page.htm"));
+    options.title = VString(L"T");
+    const std::string page = RunJob(options);
+    const std::string expected =
+        "\xEF\xBB\xBF"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\r\n"
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\r\n"
+        "<head>\r\n"
+        "<title>T</title>\r\n"
+        "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />\r\n"
+        "<meta name=\"author\" content=\"Wendmoor\" />\r\n"
+        "<meta name=\"robots\" content=\"all\" />\r\n"
+        "<meta name=\"MSSmartTagsPreventParsing\" content=\"true\" />\r\n"
+        "<meta name=\"description\" content=\"xhtml listing of T\" />\r\n"
+        "<meta name=\"keywords\" content=\"favorites, html, T\" />\r\n"
+        "<style type=\"text/css\" media=\"all\">\r\n";
+    EXPECT_EQ(expected, page.substr(0, expected.size()));
+    // The page ends with the html end tag and no line end.
+    ASSERT_GE(page.size(), 7u);
+    EXPECT_EQ("</html>", page.substr(page.size() - 7));
+}
+
+TEST(PageHead, MenuScriptElementOnlyInTheMenuStyle)
+{
+    const char* const scriptLine =
+        "<meta name=\"keywords\" content=\"favorites, html, \" />\n"
+        "<script language=\"javascript\" src=\"CascadeMenu.js\" type=\"text/javascript\"></script>\n"
+        "<style";
+    struct Case {
+        const wchar_t* animation;
+        bool menu;
+    } cases[] = {{L"Menu", true}, {L"MENU", true}, {L"menu", true}, {L"Menu ", false}, {L"Menus", false},
+                 {L"Folder", false}, {L"None", false}, {L"", false}};
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        scratch.Folder(L"fav");
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"page.htm"));
+        options.animation = VString(c.animation);
+        options.iconPath = VString(L"elsewhere/pictures");  // the script is always beside the page
+        const std::string text = PageText(RunJob(options));
+        EXPECT_EQ(c.menu, text.find(scriptLine) != std::string::npos) << Utf8(c.animation);
+        EXPECT_EQ(c.menu ? 1u : 0u, text.find("CascadeMenu.js") == std::string::npos ? 0u : 1u);
+    }
+}
+
+TEST(PageHead, OutsideTextsAreEscapedInTitleAndMeta)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"page.htm"));
+    options.title = VString(L"A&B <i>\"q\"</i>\x01\x1F");
+    const std::string text = PageText(RunJob(options));
+    const std::string escaped = "A&amp;B &lt;i&gt;&quot;q&quot;&lt;/i&gt;";
+    EXPECT_NE(text.find("<title>" + escaped + "</title>"), std::string::npos) << HeadOf(text);
+    EXPECT_NE(text.find("content=\"xhtml listing of " + escaped + "\""), std::string::npos);
+    EXPECT_NE(text.find("content=\"favorites, html, " + escaped + "\""), std::string::npos);
+    EXPECT_EQ(std::string::npos, text.find("<i>"));
+}
+
+TEST(PageHead, UnopenablePageFileIsNeitherCreatedNorChangedAndReportedAsNotWritten)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    scratch.Folder(L"site");
+    // The page's folder is missing: no file; the pictures are still written.
+    {
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"missing\\page.htm"));
+        bool written = true;
+        EXPECT_TRUE(RunJob(options, &written).empty());
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(FileExists(scratch.Path(L"missing\\page.htm")));
+        EXPECT_TRUE(FileExists(scratch.Path(L"missing\\icons\\valid-xhtml10.gif")));
+    }
+    // A read-only page stays as it was.
+    {
+        const std::wstring page = scratch.File(L"site\\locked.htm", "old page");
+        LockedFile lock(page);
+        bool written = true;
+        RunJob(BasicOptions(scratch.Path(L"fav"), page), &written);
+        EXPECT_FALSE(written);
+        lock.Release();
+        EXPECT_EQ("old page", ReadBytes(page));
+    }
+    // An empty page path writes no page.
+    {
+        bool written = true;
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), L"");
+        options.iconPath = VString(scratch.Path(L"site\\emptypath-icons").c_str());
+        Process job(options);
+        FixEnvironment(job);
+        job.Run();
+        written = job.PageWritten();
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(FileExists(scratch.Path(L"site\\emptypath-icons\\url.gif")));
+    }
+    // A page that could be written says so.
+    {
+        bool written = false;
+        EXPECT_FALSE(RunJob(BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\ok.htm")), &written).empty());
+        EXPECT_TRUE(written);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Checks generated pages in a real browser (Debian's Chromium through
+// playwright-core). Usage: node browser_test.js BASE_URL
+// BASE_URL serves the folder that holds folder/, folder-expand/ and menu/,
+// each with an index.htm written by the generator's BrowserPages test.
+// Prints one line per check and closes with "N passed, M failed".
+'use strict';
+
+const { chromium } = require('playwright-core');
+
+const baseUrl = (process.argv[2] || '').replace(/\/+$/, '');
+if (!baseUrl) {
+  console.error('usage: node browser_test.js BASE_URL');
+  process.exit(2);
+}
+
+const browserArgs = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+function near(a, b, tolerance = 2) {
+  return Math.abs(a - b) <= tolerance;
+}
+
+// One fresh browser context (own cookies) per check; script errors on the
+// page fail the check.
+async function withPage(browser, path, body) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const errors = [];
+  try {
+    const page = await context.newPage();
+    page.on('pageerror', (error) => errors.push(error.message));
+    // Missing files are checked where they matter (pictures); other console
+    // errors come from the page's own script.
+    page.on('console', (message) => {
+      if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) {
+        errors.push(message.text());
+      }
+    });
+    // Nothing beyond the test server: the fixture's links lead nowhere.
+    await context.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(baseUrl + '/')) return route.continue();
+      return route.abort();
+    });
+    const response = await page.goto(`${baseUrl}/${path}`, { waitUntil: 'load' });
+    assert(response && response.ok(), `${path} not served (${response && response.status()})`);
+    await body(page, context);
+    assert(errors.length === 0, `script errors on the page: ${errors.join(' | ')}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// The folder item whose text is name, at top level or below.
+async function folderItem(page, name) {
+  const id = await page.evaluate((wanted) => {
+    for (const item of document.querySelectorAll('div[id^="Out"]')) {
+      if (/^Out\d+_\d+$/.test(item.id) && item.textContent.replace(/4$/, '').trim() === wanted) return item.id;
+    }
+    return null;
+  }, name);
+  assert(id, `no folder item "${name}"`);
+  return id;
+}
+
+async function containerState(page, itemId) {
+  return page.evaluate((id) => {
+    const container = document.getElementById(id + 'd');
+    const picture = document.getElementById(id + 'i');
+    if (!container) return null;
+    const rect = container.getBoundingClientRect();
+    return {
+      display: container.style.display,
+      shown: getComputedStyle(container).display !== 'none' && rect.height > 0,
+      picture: picture ? decodeURIComponent(picture.getAttribute('src')) : null,
+      pictureLoaded: picture ? picture.complete && picture.naturalWidth > 0 : false,
+    };
+  }, itemId);
+}
+
+async function waitPicturesLoaded(page) {
+  await page.waitForFunction(() => Array.from(document.images).every((image) => image.complete));
+}
+
+// The cookie as the browser holds it for the page (default path: the page's folder).
+async function cookieValue(page, name) {
+  const cookie = (await page.context().cookies(page.url())).find((c) => c.name === name);
+  return cookie ? cookie.value : undefined;
+}
+
+const checks = [];
+function check(name, body) {
+  checks.push({ name, body });
+}
+
+// ---- Folder style -------------------------------------------------------
+
+check('folder page: well-formed XHTML, script functions present, folders start closed', async (browser) => {
+  await withPage(browser, 'folder/index.htm', async (page, context) => {
+    const text = await (await context.request.get(`${baseUrl}/folder/index.htm`)).text();
+    const parseError = await page.evaluate((source) => {
+      const doc = new DOMParser().parseFromString(source, 'application/xhtml+xml');
+      const error = doc.getElementsByTagName('parsererror')[0];
+      return error ? error.textContent : null;
+    }, text);
+    assert(parseError === null, `page is not well-formed: ${parseError}`);
+    const kinds = await page.evaluate(() => [typeof clickHandler, typeof setCookie, typeof readtree,
+      typeof toggleAll, document.onclick === clickHandler]);
+    assert(kinds.join() === 'function,function,function,undefined,true', `script state: ${kinds.join()}`);
+    for (const name of ['Alpha', 'Inner', 'Beta']) {
+      const state = await containerState(page, await folderItem(page, name));
+      assert(state && !state.shown, `${name} is open on load`);
+    }
+    assert(await page.isVisible('#Outd'), 'top container hidden');
+  });
+});
+
+check('folder page: a click opens and closes a folder and swaps its picture', async (browser) => {
+  await withPage(browser, 'folder/index.htm', async (page) => {
+    const alpha = await folderItem(page, 'Alpha');
+    let state = await containerState(page, alpha);
+    assert(state.picture.endsWith('/urlfldr.gif'), `closed picture at start: ${state.picture}`);
+
+    // A click on the item's text opens it.
+    const box = await page.locator(`#${alpha}`).boundingBox();
+    await page.mouse.click(box.x + box.width - 5, box.y + box.height / 2);
+    await waitPicturesLoaded(page);
+    state = await containerState(page, alpha);
+    assert(state.shown && state.display === 'list-item', `Alpha not opened: ${JSON.stringify(state)}`);
+    assert(state.picture === 'img--a&b/urlfldro.gif', `open picture: ${state.picture}`);
+    assert(state.pictureLoaded, 'open picture did not load');
+    assert(await cookieValue(page, `${alpha}d`) === 'show', 'cookie "show" not stored');
+    assert(await page.isVisible('text=Inner'), 'sub-folder not shown');
+
+    // A click on the folder's picture closes it again.
+    await page.click(`#${alpha}i`);
+    await waitPicturesLoaded(page);
+    state = await containerState(page, alpha);
+    assert(!state.shown && state.display === 'none', `Alpha not closed: ${JSON.stringify(state)}`);
+    assert(state.picture === 'img--a&b/urlfldr.gif', `closed picture: ${state.picture}`);
+    assert(state.pictureLoaded, 'closed picture did not load');
+    assert(await cookieValue(page, `${alpha}d`) === 'none', 'cookie "none" not stored');
+  });
+});
+
+check('folder page: a reload reopens the folders that were open', async (browser) => {
+  await withPage(browser, 'folder/index.htm', async (page) => {
+    const alpha = await folderItem(page, 'Alpha');
+    const inner = await folderItem(page, 'Inner');
+    const beta = await folderItem(page, 'Beta');
+    await page.click(`#${alpha}`);
+    await page.click(`#${inner}`);
+    await page.click(`#${beta}`);
+    await page.click(`#${beta}`); // opened and closed again: stays closed
+
+    await page.reload({ waitUntil: 'load' });
+    await waitPicturesLoaded(page);
+    for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner']]) {
+      const state = await containerState(page, id);
+      assert(state.shown, `${name} not reopened`);
+      assert(state.picture.endsWith('/urlfldro.gif') && state.pictureLoaded, `${name} picture: ${state.picture}`);
+    }
+    const betaState = await containerState(page, beta);
+    assert(!betaState.shown && betaState.picture.endsWith('/urlfldr.gif'), 'Beta reopened although closed');
+
+    // A reopened folder closes on the next click.
+    await page.click(`#${alpha}`);
+    assert(!(await containerState(page, alpha)).shown, 'reopened Alpha did not close');
+  });
+});
+
+check('folder page with expand-all: the heading opens and closes all folders', async (browser) => {
+  await withPage(browser, 'folder-expand/index.htm', async (page) => {
+    const heading = page.locator('div.head');
+    assert(await heading.getAttribute('title') === 'Click to Expand/Close All', 'heading title missing');
+    const names = ['Alpha', 'Inner', 'Beta'];
+    const ids = [];
+    for (const name of names) ids.push(await folderItem(page, name));
+    const beta = ids[2];
+
+    await page.click(`#${beta}`); // remembered as open
+    await heading.click();
+    await waitPicturesLoaded(page);
+    for (let i = 0; i < ids.length; i++) {
+      const state = await containerState(page, ids[i]);
+      assert(state.shown, `${names[i]} not opened by expand-all`);
+      assert(state.picture === 'icons/urlfldro.gif' && state.pictureLoaded, `${names[i]} picture ${state.picture}`);
+    }
+    assert(await page.isVisible('text=Deep'), 'deepest item not shown');
+
+    await heading.click();
+    await waitPicturesLoaded(page);
+    for (let i = 0; i < 2; i++) {
+      const state = await containerState(page, ids[i]);
+      assert(!state.shown && state.picture === 'icons/urlfldr.gif', `${names[i]} not closed by close-all`);
+    }
+    const betaState = await containerState(page, beta);
+    assert(betaState.shown && betaState.picture === 'icons/urlfldro.gif', 'remembered Beta not kept open');
+    assert(await page.isVisible('#Outd'), 'top container hidden');
+
+    await heading.click(); // and open all again
+    for (let i = 0; i < ids.length; i++) {
+      assert((await containerState(page, ids[i])).shown, `${names[i]} not opened by the third click`);
+    }
+  });
+});
+
+// ---- Menu style ----------------------------------------------------------
+
+async function menuBox(page, itemId) {
+  return page.evaluate((id) => {
+    const item = document.getElementById(id);
+    const menu = document.getElementById(item.getAttribute('menu'));
+    const itemRect = item.getBoundingClientRect();
+    const menuRect = menu.getBoundingClientRect();
+    const style = getComputedStyle(menu);
+    return {
+      open: style.display !== 'none' && style.visibility === 'visible' && menuRect.width > 0,
+      item: { top: itemRect.top, right: itemRect.right },
+      menu: { top: menuRect.top, left: menuRect.left },
+      text: menu.textContent.trim(),
+    };
+  }, itemId);
+}
+
+function assertBeside(box, name) {
+  assert(box.open, `${name} sub-menu not open`);
+  assert(near(box.menu.left, box.item.right) && near(box.menu.top, box.item.top),
+    `${name} sub-menu not beside its item: item ${JSON.stringify(box.item)}, menu ${JSON.stringify(box.menu)}`);
+}
+
+check('menu page: pointing at folders opens their sub-menus beside them; a click closes all', async (browser) => {
+  await withPage(browser, 'menu/index.htm', async (page) => {
+    const kinds = await page.evaluate(() => [typeof ShowMenu, typeof highlight, typeof HideMenu, typeof ShowSubMenu]);
+    assert(kinds.every((kind) => kind === 'function'), `menu script not loaded: ${kinds.join()}`);
+    const alpha = await folderItem(page, 'Alpha');
+    const beta = await folderItem(page, 'Beta');
+    const empty = await folderItem(page, 'Empty');
+    for (const id of [alpha, beta, empty]) assert(!(await menuBox(page, id)).open, `${id} open on load`);
+
+    await page.hover(`#${alpha}`);
+    assertBeside(await menuBox(page, alpha), 'Alpha');
+    assert(await page.getAttribute(`#${alpha}`, 'class') === 'ItemMouseOver', 'Alpha not highlighted');
+
+    const inner = await folderItem(page, 'Inner');
+    await page.hover(`#${inner}`);
+    assertBeside(await menuBox(page, inner), 'Inner');
+    assert((await menuBox(page, alpha)).open, 'Alpha closed while pointing into its sub-menu');
+
+    await page.hover(`#${beta}`);
+    assertBeside(await menuBox(page, beta), 'Beta');
+    assert(!(await menuBox(page, alpha)).open && !(await menuBox(page, inner)).open,
+      'sub-menus of Alpha still open after pointing at Beta');
+
+    await page.hover(`#${empty}`);
+    const emptyBox = await menuBox(page, empty);
+    assertBeside(emptyBox, 'Empty');
+    assert(emptyBox.text === '(Empty)', `empty folder's box holds "${emptyBox.text}"`);
+
+    await page.hover(`#${alpha}`);
+    await page.hover(`#${inner}`);
+    await page.mouse.click(1000, 700); // anywhere on the page
+    for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner'], [beta, 'Beta'], [empty, 'Empty']]) {
+      assert(!(await menuBox(page, id)).open, `${name} sub-menu still open after a click`);
+    }
+  });
+});
+
+(async () => {
+  let passed = 0;
+  let failed = 0;
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
+  } catch (error) {
+    console.error(`cannot start Chromium: ${error.message}`);
+    console.log(`0 passed, ${checks.length} failed`);
+    process.exit(1);
+  }
+  try {
+    for (const { name, body } of checks) {
+      try {
+        await body(browser);
+        passed++;
+        console.log(`ok - ${name}`);
+      } catch (error) {
+        failed++;
+        console.log(`not ok - ${name}\n    ${error.message.split('\n')[0]}`);
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+})();

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks the pages that generator_tests wrote into a folder (BG_PAGE_OUT)
+# with xmllint, offline, against the W3C XHTML 1.0 DTDs of Debian's
+# w3c-sgml-lib catalog. Every page must be valid XHTML 1.0 Transitional,
+# except that pages whose name begins with "menu" may carry the Menu style's
+# "menu" attribute on div elements, which the DTD does not declare; they
+# must be well-formed and valid otherwise.
+#   validate_pages.sh <folder with the pages>
+set -uo pipefail
+
+folder=${1:?usage: validate_pages.sh <folder with the pages>}
+
+if ! command -v xmllint >/dev/null; then
+  echo "validate_pages: xmllint not found (package libxml2-utils)" >&2
+  exit 1
+fi
+if [[ -z "${XML_CATALOG_FILES:-}" ]]; then
+  for catalog in /usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml /etc/xml/catalog; do
+    if [[ -f "$catalog" ]]; then export XML_CATALOG_FILES="$catalog"; break; fi
+  done
+fi
+if [[ -z "${XML_CATALOG_FILES:-}" ]]; then
+  echo "validate_pages: no XML catalog with the XHTML DTDs (package w3c-sgml-lib)" >&2
+  exit 1
+fi
+
+shopt -s nullglob
+pages=("$folder"/*.htm)
+if ((${#pages[@]} == 0)); then
+  echo "validate_pages: no pages in $folder (run generator_tests with BG_PAGE_OUT set)" >&2
+  exit 1
+fi
+
+failed=0
+for page in "${pages[@]}"; do
+  name=$(basename "$page")
+  output=$(xmllint --valid --nonet --noout "$page" 2>&1)
+  errors=$(grep -E 'error|warning' <<<"$output" || true)
+  if [[ "$name" == menu* ]]; then
+    errors=$(grep -v 'No declaration for attribute menu of element div' <<<"$errors" || true)
+  fi
+  if [[ -n "$errors" ]]; then
+    echo "FAIL $name"
+    echo "$output"
+    failed=1
+  else
+    echo "ok   $name"
+  fi
+done
+exit $failed

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ListItems.h"
+#include "TestTree.h"
+
+namespace {
+
+std::string ChannelItem(const ListDirOptions& options, const std::wstring& path)
+{
+    const ListDir listDir(options);
+    VString root(L"D:\\Links\\");
+    VCommandParameterPairList images;
+    ListEntry entry(root, images);
+    entry.entryPath = path.c_str();
+    entry.itemId = L"1_7";
+    entry.entryParts.Parse(entry.entryPath.Buffer());
+    return CapturePage([&] { WriteChannelItem(listDir, entry); });
+}
+
+ListDirOptions BaseOptions()
+{
+    ListDirOptions options;
+    options.iconPath = L"icons";
+    return options;
+}
+
+std::string Picture(const std::string& src, const std::string& alt)
+{
+    return "<img src=\"" + src + "\" border=\"0\" hspace=\"4\" alt=\"" + alt + "\" />";
+}
+
+const std::string kDiv = "<div id=\"item1_7\" class=\"menuItem\"";
+
+}  // namespace
+
+TEST(ChannelItem, AddressAndLogoChoice)
+{
+    TestTree tree;
+    struct Case {
+        const char* what;
+        std::string contents;
+        const char* address;  // escaped; null: nothing written
+        const char* logo;     // escaped
+    };
+    const Case cases[] = {
+        {"cdfurl before url, widelogo before logo",
+         "[Channel]\r\nURL=http://u/\r\nCDFURL=http://c/?a&b\r\nLOGO=http://l/logo.gif\r\nWideLogo=http://l/w.gif\r\n",
+         "http://c/?a&amp;b", "http://l/w.gif"},
+        {"url alone, logo alone", "url=http://u/\r\nlogo = http://l/logo.gif \r\n", "http://u/", "http://l/logo.gif"},
+        {"empty cdfurl falls back to url", "cdfurl=\r\nurl=http://u/\r\n", "http://u/", ""},
+        {"last cdfurl counts", "CDFURL=http://c1/\r\n[x]\r\ncdfurl=http://c2/\r\n", "http://c2/", ""},
+        {"last cdfurl empty", "cdfurl=http://c1/\r\ncdfurl=\r\nurl=http://u/\r\n", "http://u/", ""},
+        {"const prefix", "url=const http://k/\r\n", "http://k/", ""},
+        {"no address", "logo=http://l/logo.gif\r\n", nullptr, nullptr},
+        {"only empty addresses", "cdfurl=\r\nurl=\r\n", nullptr, nullptr},
+        {"empty file", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = tree.File(L"News.INI", c.contents);
+        const std::string expected = c.address ? kDiv + "><a href=\"" + c.address + "\">" + Picture(c.logo, "logo") +
+                                                     "</a></div>"
+                                               : "";
+        EXPECT_EQ(ChannelItem(BaseOptions(), path), expected) << c.what;
+    }
+    EXPECT_EQ(ChannelItem(BaseOptions(), tree.Path(L"gone.ini")), "");
+}
+
+TEST(ChannelItem, EachStyleAndOption)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"Chan.ini", "[Channel]\r\nCDFURL=http://c/?a&b\r\nLOGO=http://l/l.gif\r\n");
+    const std::string href = "http://c/?a&amp;b";
+    const std::string plain =
+        kDiv + "><a href=\"" + href + "\">" + Picture("http://l/l.gif", "logo") + "</a></div>";
+
+    struct Case {
+        const char* what;
+        std::function<void(ListDirOptions&)> set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"None style", [](ListDirOptions&) {}, plain},
+        {"Folder style", [](ListDirOptions& o) { o.animation = L"Folder"; }, plain},
+        {"Menu style", [](ListDirOptions& o) { o.animation = L"MENU"; },
+         kDiv + " onmouseover=\"highlight(this)\"><a href=\"" + href + "\">" + Picture("http://l/l.gif", "logo") +
+             "</a></div>"},
+        {"alt text", [](ListDirOptions& o) { o.incAltText = true; },
+         kDiv + " title=\"" + href + "\"><a href=\"" + href + "\">" + Picture("http://l/l.gif", href) + "</a></div>"},
+        {"no links", [](ListDirOptions& o) { o.suppressLinks = true; },
+         kDiv + ">" + Picture("http://l/l.gif", "logo") + "</div>"},
+        {"target frame", [](ListDirOptions& o) { o.target = L"_blank"; },
+         kDiv + "><a href=\"" + href + "\" target=\"_blank\">" + Picture("http://l/l.gif", "logo") + "</a></div>"},
+        {"text only, address, names and own pictures have no effect",
+         [](ListDirOptions& o) {
+             o.textOnly = o.includeURL = o.showFileName = o.showFileDate = o.relativeLinks = o.overrideImage = true;
+             o.images[3] = L"D:\\pics\\u.gif";
+         },
+         plain},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options = BaseOptions();
+        c.set(options);
+        const std::string item = ChannelItem(options, path);
+        EXPECT_EQ(item, c.expected) << c.what;
+        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
+    }
+}
+
+TEST(ChannelItem, HostileValuesStayText)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(
+        L"Evil.ini", "cdfurl=javascript:go(\"x\")\r\nwidelogo=\"><script>alert(1)</script>\r\n");
+    ListDirOptions options = BaseOptions();
+    options.incAltText = true;
+    options.target = L"\"><b>";
+    const std::string item = ChannelItem(options, path);
+    const std::string href = "javascript:go(&quot;x&quot;)";
+    EXPECT_EQ(item, kDiv + " title=\"" + href + "\"><a href=\"" + href + "\" target=\"&quot;&gt;&lt;b&gt;\">" +
+                        Picture("&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;", href) + "</a></div>");
+    EXPECT_EQ(item.find("<script"), std::string::npos);
+    EXPECT_TRUE(IsWellFormedXml(item)) << item;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EscapeHtml.h"
+#include "ListItems.h"
+#include "TestTree.h"
+
+namespace {
+
+std::wstring Text(const VString& text)
+{
+    return std::wstring(text.String());
+}
+
+ListDirOptions PictureOptions(const wchar_t* iconPath, bool overrideImage, const wchar_t* target = L"")
+{
+    ListDirOptions options;
+    options.iconPath = iconPath;
+    options.overrideImage = overrideImage;
+    options.target = target;
+    return options;
+}
+
+}  // namespace
+
+TEST(EscapeHtml, ReplacesTheFourMarkupCharactersOnlyOnce)
+{
+    struct Case {
+        const wchar_t* input;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"Plain name 123", L"Plain name 123"},
+        {L"Tom & Jerry & Co", L"Tom &amp; Jerry &amp; Co"},
+        {L"http://x/?a=1&b=2&c=3", L"http://x/?a=1&amp;b=2&amp;c=3"},
+        {L"already &amp;", L"already &amp;amp;"},
+        {L"<b>", L"&lt;b&gt;"},
+        {L"\"", L"&quot;"},
+        {L"say \"hi\"", L"say &quot;hi&quot;"},
+        {L"it's", L"it's"},
+        {L"&<>\"", L"&amp;&lt;&gt;&quot;"},
+        {L"\x00e9t\x00e9 \x20ac", L"\x00e9t\x00e9 \x20ac"},
+    };
+    for (const Case& c : cases) {
+        const VString input(c.input);
+        EXPECT_EQ(Text(EscapeHtml(input)), c.expected) << "input: " << Utf8(c.input);
+        EXPECT_EQ(Text(input), c.input) << "the argument is not changed";
+        EXPECT_EQ(Text(EscapeHtmlCopy(VString(c.input))), c.expected);
+        EXPECT_EQ(Text(EscapeHtml(c.input)), c.expected);
+    }
+    EXPECT_EQ(Text(EscapeHtml(static_cast<const wchar_t*>(nullptr))), L"");
+}
+
+TEST(EscapeHtml, LongTextIsEscapedWhole)
+{
+    std::wstring input;
+    std::wstring expected;
+    for (int i = 0; i < 5000; ++i) {
+        input += L"a&b";
+        expected += L"a&amp;b";
+    }
+    const VString escaped = EscapeHtml(VString(input.c_str()));
+    EXPECT_EQ(escaped.GetLength(), expected.size());
+    EXPECT_EQ(Text(escaped), expected);
+}
+
+TEST(PathComment, NeverHoldsTwoHyphensInARow)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"C:\\Links\\a.txt", L"C:\\Links\\a.txt"},
+        {L"C:\\a-b\\c", L"C:\\a-b\\c"},
+        {L"C:\\a--b\\c", L"C:\\a- -b\\c"},
+        {L"C:\\x---y", L"C:\\x- - -y"},
+        {L"C:\\end-", L"C:\\end-"},
+        {L"--", L"- -"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(MakeCommentText(VString(c.path))), c.expected) << Utf8(c.path);
+        const std::string page = CapturePage([&] { WritePathComment(VString(c.path)); });
+        EXPECT_EQ(page, "<!-- " + Utf8(c.expected) + " -->\n");
+        EXPECT_TRUE(IsWellFormedXml("<r>" + page + "</r>")) << page;
+    }
+}
+
+TEST(PictureAddress, ImageFolderAndPictureNameAreEscaped)
+{
+    struct Case {
+        const wchar_t* iconPath;
+        bool overrideImage;
+        const wchar_t* userPicture;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"icons", false, L"", L"icons/urlfldr.gif"},
+        {L"", false, L"", L"/urlfldr.gif"},
+        {L"icons", true, L"", L"icons/urlfldr.gif"},
+        {L"icons", false, L"D:\\pics\\Mine.GIF", L"icons/urlfldr.gif"},
+        {L"icons", true, L"D:\\pics\\My Folder.GIF", L"icons/My Folder.GIF"},
+        {L"icons", true, L"D:\\pics\\", L"icons/"},
+        {L"R&D \"pics\"", false, L"", L"R&amp;D &quot;pics&quot;/urlfldr.gif"},
+        {L"icons", true, L"D:\\pics\\a&b.png", L"icons/a&amp;b.png"},
+    };
+    for (const Case& c : cases) {
+        const ListDir listDir(PictureOptions(c.iconPath, c.overrideImage));
+        EXPECT_EQ(Text(MakePictureAddress(listDir, VString(c.userPicture), L"urlfldr.gif")), c.expected)
+            << Utf8(c.iconPath) << " / " << Utf8(c.userPicture);
+    }
+}
+
+TEST(LinkStart, TargetIsWrittenOnlyWhenSetAndIsEscaped)
+{
+    struct Case {
+        const wchar_t* target;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {L"", "<a href=\"http://x/?a=1&amp;b=2\">"},
+        {L"_blank", "<a href=\"http://x/?a=1&amp;b=2\" target=\"_blank\">"},
+        {L"a\" onclick=\"evil()", "<a href=\"http://x/?a=1&amp;b=2\" target=\"a&quot; onclick=&quot;evil()\">"},
+    };
+    for (const Case& c : cases) {
+        const ListDir listDir(PictureOptions(L"icons", false, c.target));
+        const std::string page =
+            CapturePage([&] { WriteLinkStart(listDir, EscapeHtml(VString(L"http://x/?a=1&b=2"))); });
+        EXPECT_EQ(page, c.expected);
+        EXPECT_TRUE(IsWellFormedXml(page + "</a>"));
+    }
+}
+
+TEST(WellFormedChecker, RejectsWhatABrowserParserWould)
+{
+    EXPECT_TRUE(IsWellFormedXml("<r><div id=\"a\" class='b'>x &amp; y<img src=\"s\" /></div><!-- c - d --></r>"));
+    const char* const bad[] = {
+        "<r><div></r>",       "<r></div>",           "<r>a & b</r>",          "<r><!-- a--b --></r>",
+        "<r a=\"1\" a=\"2\"/>", "<r a=\"<\"/>",         "<r/><r/>",              "<r><img src=x /></r>",
+        "<r>&bogus;</r>",      "<r><!-- x ---></r>",  "text<r/>",
+    };
+    for (const char* text : bad)
+        EXPECT_FALSE(IsWellFormedXml(text)) << text;
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ItemDetails.h"
+#include "ListItems.h"
+#include "TestTree.h"
+
+namespace {
+
+std::wstring Text(const VString& text)
+{
+    return std::wstring(text.String());
+}
+
+// The find data of a file whose last write was at the given local time.
+WIN32_FIND_DATAW FindDataAtLocal(const SYSTEMTIME& local)
+{
+    SYSTEMTIME utc{};
+    EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
+    WIN32_FIND_DATAW findData{};
+    EXPECT_TRUE(SystemTimeToFileTime(&utc, &findData.ftLastWriteTime));
+    return findData;
+}
+
+std::wstring ShortDate(const SYSTEMTIME& local)
+{
+    wchar_t text[256] = {};
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 256);
+    return text;
+}
+
+std::wstring Time24(const SYSTEMTIME& local)
+{
+    wchar_t text[256] = {};
+    GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, text, 256);
+    return text;
+}
+
+bool SetLastWriteTime(const std::wstring& path, const FILETIME& time)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+// An entry as the level writer makes it for a file.
+struct TestEntry {
+    explicit TestEntry(const std::wstring& path) : entry(root, images)
+    {
+        entry.entryPath = path.c_str();
+        entry.itemId = L"1_7";
+        entry.entryParts.Parse(entry.entryPath.Buffer());
+    }
+    VString root;
+    VCommandParameterPairList images;
+    ListEntry entry;
+};
+
+}  // namespace
+
+TEST(FileSizeText, UnitIsChosenByTheByteCount)
+{
+    struct Case {
+        uint64_t bytes;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {0, L"Size: 00 Bytes"},
+        {5, L"Size: 05 Bytes"},
+        {99, L"Size: 99 Bytes"},
+        {1023, L"Size: 1023 Bytes"},
+        {1024, L"Size: 1.00 KB"},
+        {1536, L"Size: 1.50 KB"},
+        {1048575, L"Size: 1024.00 KB"},
+        {1048576, L"Size: 1.00 MB"},
+        {1073741823, L"Size: 1024.00 MB"},
+        {1073741824, L"Size: 1.00 GB"},
+        {uint64_t{4} << 30, L"Size: 4.00 GB"},
+        {(uint64_t{11} << 30) / 2, L"Size: 5.50 GB"},
+        {uint64_t{3000} << 30, L"Size: 3000.00 GB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(FormatFileSize(c.bytes)), c.expected) << c.bytes;
+}
+
+TEST(FileDateTimeText, PartsAreOptionalAndShownInLocalTime)
+{
+    // 23:30 local on the last day of a month: a UTC text would show another
+    // hour (and often another day) on any machine east or west of UTC.
+    SYSTEMTIME local{};
+    local.wYear = 2021;
+    local.wMonth = 3;
+    local.wDay = 31;
+    local.wHour = 23;
+    local.wMinute = 30;
+    local.wSecond = 15;
+    const WIN32_FIND_DATAW findData = FindDataAtLocal(local);
+    const std::wstring date = ShortDate(local);
+    const std::wstring time = Time24(local);
+    ASSERT_FALSE(date.empty());
+    ASSERT_FALSE(time.empty());
+    EXPECT_NE(time.find(L"23"), std::wstring::npos) << "24-hour form";
+
+    EXPECT_EQ(Text(FormatFileDateTime(findData, true, true)), date + L" " + time);
+    EXPECT_EQ(Text(FormatFileDateTime(findData, true, false)), date);
+    EXPECT_EQ(Text(FormatFileDateTime(findData, false, true)), time);
+    EXPECT_EQ(Text(FormatFileDateTime(findData, false, false)), L"");
+
+    // A morning hour in the other half of the year (other daylight rule).
+    local.wMonth = 7;
+    local.wDay = 1;
+    local.wHour = 7;
+    local.wMinute = 5;
+    local.wSecond = 0;
+    EXPECT_EQ(Text(FormatFileDateTime(FindDataAtLocal(local), false, true)), Time24(local));
+}
+
+TEST(ItemNameText, NameWithoutExtensionAndWholeFileName)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* name;
+        const wchar_t* withExtension;
+    };
+    const Case cases[] = {
+        {L"D:\\Links\\News.url", L"News", L"News.url"},
+        {L"D:\\Links\\News.URL", L"News", L"News.URL"},
+        {L"D:\\Links\\a.b.c", L"a.b", L"a.b.c"},
+        {L"D:\\Links\\Makefile", L"Makefile", L"Makefile"},
+        {L"D:\\Links.old\\Makefile", L"Makefile", L"Makefile"},
+        {L"D:\\Links\\.profile", L".profile", L".profile"},
+        {L"D:\\Links\\name.", L"name", L"name."},
+        {L"\\\\srv\\share\\x.pdf", L"x", L"x.pdf"},
+    };
+    for (const Case& c : cases) {
+        TestEntry test(c.path);
+        EXPECT_EQ(Text(ItemName(test.entry)), c.name) << Utf8(c.path);
+        EXPECT_EQ(Text(ItemNameWithExtension(test.entry)), c.withExtension) << Utf8(c.path);
+    }
+}
+
+TEST(FileDetailsText, EveryCombinationOfSizeDateAndTime)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"report.pdf", std::string(1536, 'x'));
+    SYSTEMTIME local{};
+    local.wYear = 2020;
+    local.wMonth = 12;
+    local.wDay = 31;
+    local.wHour = 22;
+    local.wMinute = 45;
+    const WIN32_FIND_DATAW stamp = FindDataAtLocal(local);
+    ASSERT_TRUE(SetLastWriteTime(path, stamp.ftLastWriteTime));
+    const std::wstring date = ShortDate(local);
+    const std::wstring time = Time24(local);
+    const std::wstring size = L"Size: 1.50 KB";
+
+    struct Case {
+        bool size, date, time;
+        std::wstring details;
+    };
+    const Case cases[] = {
+        {false, false, false, L""},
+        {true, false, false, size},
+        {false, true, false, L"Updated: " + date},
+        {false, false, true, L"Updated: " + time},
+        {false, true, true, L"Updated: " + date + L" " + time},
+        {true, true, false, size + L"\nUpdated: " + date},
+        {true, false, true, size + L"\nUpdated: " + time},
+        {true, true, true, size + L"\nUpdated: " + date + L" " + time},
+    };
+    TestEntry test(path);
+    for (const Case& c : cases) {
+        for (bool showFileName : {false, true}) {
+            ListDirOptions options;
+            options.includeAllFiles = true;
+            options.incAltText = true;
+            options.showFileName = showFileName;
+            options.showFileSize = c.size;
+            options.showFileDate = c.date;
+            options.showFileTime = c.time;
+            const ListDir listDir(options);
+            const std::wstring expected = (showFileName ? L"\n" : L"") + c.details;
+            EXPECT_EQ(Text(MakeFileDetails(listDir, test.entry)), expected)
+                << c.size << c.date << c.time << showFileName;
+        }
+    }
+}
+
+TEST(FileDetailsText, NoLookUpWithoutAltTextAndNothingForAVanishedFile)
+{
+    TestTree tree;
+    const std::wstring present = tree.File(L"a.txt", "abc");
+    const std::wstring vanished = tree.Path(L"gone.txt");
+    for (bool showFileName : {false, true}) {
+        const std::wstring separator = showFileName ? L"\n" : L"";
+        ListDirOptions options;
+        options.includeAllFiles = true;
+        options.showFileName = showFileName;
+        options.showFileSize = options.showFileDate = options.showFileTime = true;
+
+        options.incAltText = false;
+        const ListDir withoutAlt(options);
+        EXPECT_EQ(Text(MakeFileDetails(withoutAlt, TestEntry(present).entry)), separator);
+
+        options.incAltText = true;
+        const ListDir withAlt(options);
+        EXPECT_EQ(Text(MakeFileDetails(withAlt, TestEntry(vanished).entry)), separator);
+        EXPECT_EQ(Text(MakeFileDetails(withAlt, TestEntry(present).entry)).rfind(separator + L"Size: 03 Bytes\n", 0),
+                  0u);
+    }
+}
+
+TEST(FileDetailsText, SizesBeyondFourGigabytesUseBothHalves)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"big.bin");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = (LONGLONG{11} << 30) / 2;  // 5.5 GiB
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized)
+        GTEST_SKIP() << "this file system cannot hold a 5.5 GiB file";
+
+    ListDirOptions options;
+    options.includeAllFiles = options.incAltText = options.showFileSize = true;
+    const ListDir listDir(options);
+    EXPECT_EQ(Text(MakeFileDetails(listDir, TestEntry(path).entry)), L"Size: 5.50 GB");
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ListDir.h"
+#include "TestTree.h"
+
+namespace {
+
+std::vector<std::wstring> Texts(const VSortedStringLinkedList& list)
+{
+    std::vector<std::wstring> texts;
+    for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
+    return texts;
+}
+
+std::vector<std::wstring> WithoutEmpty(std::vector<std::wstring> texts)
+{
+    texts.erase(std::remove(texts.begin(), texts.end(), std::wstring()), texts.end());
+    return texts;
+}
+
+}  // namespace
+
+TEST(ListDirOptionsSplit, PatternTextsBecomeSortedPieces)
+{
+    struct Case {
+        const wchar_t* text;
+        std::vector<std::wstring> pieces;
+    };
+    const std::vector<Case> cases = {
+        {L"", {}},
+        {L"*.url;*.PDF;*.doc;", {L"*.doc", L"*.PDF", L"*.url"}},
+        {L"b;;a", {L"", L"a", L"b"}},
+        {L"*.pdf;*.pdf", {L"*.pdf", L"*.pdf"}},
+        {L" temp;Zed;_x", {L" temp", L"Zed", L"_x"}},
+        {L";", {L""}},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options;
+        options.fileTypes = c.text;
+        options.omitPattern = c.text;
+        const ListDir listDir(options);
+        // Where an empty piece lands is the sorted list's business (it goes
+        // to the head when added, and later pieces stop in front of it);
+        // the other pieces are in ascending order.
+        EXPECT_EQ(WithoutEmpty(Texts(listDir.fileTypeList)), WithoutEmpty(c.pieces)) << Utf8(c.text);
+        EXPECT_EQ(WithoutEmpty(Texts(listDir.omitPatternList)), WithoutEmpty(c.pieces)) << Utf8(c.text);
+        EXPECT_EQ(listDir.fileTypeList.count, static_cast<int32_t>(c.pieces.size())) << Utf8(c.text);
+        EXPECT_EQ(listDir.omitPatternList.count, static_cast<int32_t>(c.pieces.size())) << Utf8(c.text);
+        EXPECT_EQ(std::wstring(listDir.fileTypes.String()), c.text);
+    }
+}
+
+TEST(ListDirOptionsSplit, OptionsAreCopiedAndCountersStartEmpty)
+{
+    ListDirOptions options;
+    options.foldersFirst = true;
+    options.iconPath = L"icons";
+    options.target = L"_top";
+    options.animation = L"Folder";
+    options.images[1] = L"D:\\f.gif";
+    options.images[3] = L"D:\\u.gif";
+    options.twoColumn = true;
+    options.showFileTime = true;
+    const ListDir listDir(options);
+    EXPECT_TRUE(listDir.foldersFirst);
+    EXPECT_FALSE(listDir.sortedOutput);
+    EXPECT_EQ(std::wstring(listDir.iconPath.String()), L"icons");
+    EXPECT_EQ(std::wstring(listDir.target.String()), L"_top");
+    EXPECT_EQ(std::wstring(listDir.images[1].String()), L"D:\\f.gif");
+    EXPECT_EQ(std::wstring(listDir.images[3].String()), L"D:\\u.gif");
+    EXPECT_TRUE(listDir.twoColumn);
+    EXPECT_TRUE(listDir.showFileTime);
+    EXPECT_EQ(listDir.itemCounter, 0);
+    EXPECT_EQ(listDir.folderIds.count, 0);
+    EXPECT_TRUE(listDir.folderIds.flags.IsSet(VSortedStringLinkedList::Unsorted));
+}
+
+TEST(ListDirStyle, AnimationTextIsComparedIgnoringCase)
+{
+    struct Case {
+        const wchar_t* animation;
+        bool menu;
+        bool folder;
+    };
+    const Case cases[] = {
+        {L"Menu", true, false},   {L"MENU", true, false},  {L"folder", false, true}, {L"FOLDER", false, true},
+        {L"None", false, false},  {L"", false, false},     {L"menus", false, false}, {L"fold", false, false},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options;
+        options.animation = c.animation;
+        const ListDir listDir(options);
+        EXPECT_EQ(listDir.IsMenuStyle(), c.menu) << Utf8(c.animation);
+        EXPECT_EQ(listDir.IsFolderStyle(), c.folder) << Utf8(c.animation);
+    }
+}
+
+TEST(ListDirFolderIds, FirstRegistrationWinsAndKeysIgnoreCase)
+{
+    ListDir listDir{ListDirOptions()};
+    listDir.AddFolderId(VString(L"D:\\Links\\News"), VString(L"1_1"));
+    listDir.AddFolderId(VString(L"D:\\Links\\news"), VString(L"1_9"));
+    listDir.AddFolderId(VString(L"D:\\Links\\Trailing "), VString(L"1_2"));
+    ASSERT_EQ(listDir.folderIds.count, 3);
+
+    const VString* id = listDir.FindFolderId(L"d:\\links\\NEWS");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(std::wstring(id->String()), L"1_1");
+    // Keys are kept exactly as listed, trailing blank included.
+    id = listDir.FindFolderId(L"D:\\Links\\Trailing ");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(std::wstring(id->String()), L"1_2");
+    EXPECT_EQ(listDir.FindFolderId(L"D:\\Links\\News2"), nullptr);
+    EXPECT_EQ(listDir.FindFolderId(L""), nullptr);
+    EXPECT_EQ(listDir.FindFolderId(nullptr), nullptr);
+
+    // The pairs are in the order written, and a pair added straight to the
+    // table is found too.
+    const auto* first = static_cast<VCommandParameterPair*>(static_cast<VLinkedListStringItem*>(listDir.folderIds.head));
+    EXPECT_EQ(std::wstring(first->String()), L"D:\\Links\\News");
+    listDir.folderIds.AddPair(L"E:\\Other", L"3_4");
+    id = listDir.FindFolderId(L"e:\\other");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(std::wstring(id->String()), L"3_4");
+}

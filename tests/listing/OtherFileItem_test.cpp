@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "FolderLevel.h"
+#include "ListItems.h"
+#include "TestTree.h"
+
+namespace {
+
+// Writes the other-file item as the level writer does: details and picture
+// first (only when files are listed), then the item.
+std::string OtherFileItem(const ListDirOptions& options, const std::wstring& path, const std::wstring& rootPrefix)
+{
+    const ListDir listDir(options);
+    VString root(rootPrefix.c_str());
+    VCommandParameterPairList images;
+    ListEntry entry(root, images);
+    entry.entryPath = path.c_str();
+    entry.itemId = L"1_7";
+    entry.entryParts.Parse(entry.entryPath.Buffer());
+    VString details;
+    VString picture;
+    if (listDir.includeAllFiles) {
+        details = MakeFileDetails(listDir, entry);
+        picture = MakeFilePicture(listDir, entry);
+    }
+    return CapturePage([&] { WriteOtherFileItem(listDir, entry, details, picture); });
+}
+
+ListDirOptions BaseOptions()
+{
+    ListDirOptions options;
+    options.includeAllFiles = true;
+    options.iconPath = L"icons";
+    return options;
+}
+
+std::string Picture(const std::string& alt, const std::string& src = "icons/acrobat.gif")
+{
+    return "<img src=\"" + src + "\" border=\"0\" hspace=\"4\" alt=\"" + alt + "\" />";
+}
+
+// UTF-8 of the text with the four markup characters escaped.
+std::string Escaped(const std::wstring& text)
+{
+    std::string out;
+    for (char c : Utf8(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const std::string kDiv = "<div id=\"item1_7\" class=\"menuItem\"";
+const std::string kName = "Tom &amp; Jerry";
+
+}  // namespace
+
+TEST(OtherFileItem, EachStyleAndOption)
+{
+    TestTree tree;
+    const std::wstring rootPrefix = tree.Root() + L"\\";
+    const std::wstring path = tree.File(L"Tom & Jerry.pdf", "pdf");
+    const std::string href = "file://" + Escaped(path);
+    const std::string link = "<a href=\"" + href + "\">";
+    const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
+
+    struct Case {
+        const char* what;
+        std::function<void(ListDirOptions&)> set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"None style", [](ListDirOptions&) {}, plain},
+        {"Folder style", [](ListDirOptions& o) { o.animation = L"folder"; }, plain},
+        {"Menu style, before the title",
+         [](ListDirOptions& o) {
+             o.animation = L"Menu";
+             o.incAltText = o.showFileName = true;
+         },
+         kDiv + " onmouseover=\"highlight(this)\" title=\"" + kName + "\">" + link + Picture(kName) + kName +
+             "</a></div>\n"},
+        {"no alt text: name and details are not shown",
+         [](ListDirOptions& o) { o.showFileName = o.showFileSize = o.showFileDate = true; }, plain},
+        {"alt text with nothing in it", [](ListDirOptions& o) { o.incAltText = true; },
+         kDiv + " title=\"\">" + link + Picture("") + kName + "</a></div>\n"},
+        {"extension shown, but not in the empty tooltip",
+         [](ListDirOptions& o) { o.incAltText = o.showExtension = true; },
+         kDiv + " title=\"\">" + link + Picture("") + kName + ".pdf</a></div>\n"},
+        {"name, extension and size in the tooltip",
+         [](ListDirOptions& o) { o.incAltText = o.showFileName = o.showExtension = o.showFileSize = true; },
+         kDiv + " title=\"" + kName + ".pdf\nSize: 03 Bytes\">" + link + Picture(kName + ".pdf\nSize: 03 Bytes") +
+             kName + ".pdf</a></div>\n"},
+        {"size without the name", [](ListDirOptions& o) { o.incAltText = o.showFileSize = true; },
+         kDiv + " title=\"Size: 03 Bytes\">" + link + Picture("Size: 03 Bytes") + kName + "</a></div>\n"},
+        {"text only", [](ListDirOptions& o) { o.textOnly = true; }, kDiv + ">" + link + kName + "</a></div>\n"},
+        {"no links, address shown",
+         [](ListDirOptions& o) { o.suppressLinks = o.includeURL = true; },
+         kDiv + ">" + Picture("url") + " " + kName + " [" + href + "]</div>\n"},
+        {"no links, text only", [](ListDirOptions& o) { o.suppressLinks = o.textOnly = true; },
+         kDiv + ">" + kName + "</div>\n"},
+        {"target frame", [](ListDirOptions& o) { o.target = L"_blank"; },
+         kDiv + "><a href=\"" + href + "\" target=\"_blank\">" + Picture("url") + kName + "</a></div>\n"},
+        {"hostile target frame", [](ListDirOptions& o) { o.target = L"\"><script>"; },
+         kDiv + "><a href=\"" + href + "\" target=\"&quot;&gt;&lt;script&gt;\">" + Picture("url") + kName +
+             "</a></div>\n"},
+        {"relative link with address shown",
+         [](ListDirOptions& o) {
+             o.relativeLinks = true;
+             o.includeURL = true;
+         },
+         kDiv + "><a href=\"" + kName + ".pdf\">" + Picture("url") + kName + "</a> [" + kName + ".pdf]</div>\n"},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options = BaseOptions();
+        c.set(options);
+        const std::string item = OtherFileItem(options, path, rootPrefix);
+        EXPECT_EQ(item, c.expected) << c.what;
+        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
+    }
+}
+
+TEST(OtherFileItem, NotListedFilesLeaveOnlyAComment)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"a--b.pdf", "x");
+    for (bool relative : {false, true}) {
+        ListDirOptions options = BaseOptions();
+        options.includeAllFiles = false;
+        options.relativeLinks = relative;
+        const std::string comment = OtherFileItem(options, path, tree.Root() + L"\\");
+        EXPECT_EQ(comment, "<!-- " + Utf8(tree.Root()) + "\\a- -b.pdf -->\n");
+        options.animation = L"menu";
+        EXPECT_EQ(OtherFileItem(options, path, tree.Root() + L"\\"), "");
+    }
+}
+
+TEST(OtherFileItem, NamesAndRelativeAddresses)
+{
+    TestTree tree;
+    const std::wstring makefile = tree.File(L"sub\\Makefile", "x");
+    const std::wstring profile = tree.File(L"sub\\.profile", "x");
+    std::wstring upperRoot = tree.Root() + L"\\";
+    for (wchar_t& c : upperRoot)
+        c = static_cast<wchar_t>(towupper(c));
+
+    struct Case {
+        const char* what;
+        std::wstring path;
+        bool showExtension;
+        std::wstring rootPrefix;
+        std::string label, href, picture;
+    };
+    const Case cases[] = {
+        {"no extension", makefile, false, upperRoot, "Makefile", "sub\\Makefile", "icons/file.gif"},
+        {"no extension, extension shown", makefile, true, upperRoot, "Makefile", "sub\\Makefile", "icons/file.gif"},
+        {"only an extension", profile, false, upperRoot, ".profile", "sub\\.profile", "icons/file.gif"},
+        {"only an extension, shown once", profile, true, upperRoot, ".profile", "sub\\.profile", "icons/file.gif"},
+        {"prefix not in the path: whole path, no scheme", makefile, false, L"Q:\\elsewhere\\", "Makefile",
+         Escaped(makefile), "icons/file.gif"},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options = BaseOptions();
+        options.relativeLinks = true;
+        options.showExtension = c.showExtension;
+        EXPECT_EQ(OtherFileItem(options, c.path, c.rootPrefix),
+                  kDiv + "><a href=\"" + c.href + "\">" + Picture("url", c.picture) + c.label + "</a></div>\n")
+            << c.what;
+    }
+}
+
+TEST(OtherFileItem, LevelWithEveryItemKindIsWellFormedInEveryStyle)
+{
+    TestTree tree;
+    tree.File(L"A & B.pdf", "pdf");
+    tree.File(L"x--y.txt", "txt");
+    tree.Shortcut(L"News.url", "http://x/?a=1&b=<2>");
+    tree.File(L"Broken.url", "");
+    tree.File(L"Chan.ini", "cdfurl=http://c/\"x\"\r\nlogo=l&o.gif\r\n");
+    tree.File(L"Sub\\Inner.url", "URL=javascript:alert('\"')\r\n");
+    for (bool allFiles : {false, true}) {
+        for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
+            ListDirOptions options = BaseOptions();
+            options.animation = style;
+            options.includeAllFiles = allFiles;
+            options.incSubFolders = options.sortedOutput = options.includeURL = true;
+            options.incAltText = options.showFileName = options.showExtension = true;
+            options.showFileSize = options.showFileDate = options.showFileTime = true;
+            options.target = L"_blank";
+            ListDir listDir(options);
+            VString folder(tree.Root().c_str());
+            VString rootPrefix((tree.Root() + L"\\").c_str());
+            VCommandParameterPairList images;
+            const std::string page = CapturePage([&] { WriteFolderLevel(listDir, folder, rootPrefix, images, 0); });
+            // The Menu style writes its sub-menus after the top container.
+            std::string error;
+            EXPECT_TRUE(IsWellFormedXml("<body>" + page + "</body>", &error)) << Utf8(style) << ": " << error << "\n" << page;
+            EXPECT_EQ(CountOf(page, "<a href=\"http://x/?a=1&amp;b=&lt;2&gt;\" target=\"_blank\">"), 1u) << page;
+        }
+    }
+}

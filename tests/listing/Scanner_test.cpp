@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DirectoryEnumerator.h"
+#include "ListDir.h"
+#include "OmitFolders.h"
+#include "TestTree.h"
+
+namespace {
+
+class Recorder : public VRecursiveDirectoryEnumeratorCallback {
+public:
+    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData, bool isFolder,
+                      void* user1, void* user2) override
+    {
+        paths.emplace_back(fullPath);
+        folders.push_back(isFolder);
+        patterns.push_back(pattern);
+        users.push_back({user1, user2});
+        EXPECT_EQ(isFolder, (findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        return static_cast<int>(paths.size()) < stopAfter;
+    }
+
+    std::vector<std::wstring> Sorted() const
+    {
+        std::vector<std::wstring> sorted = paths;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+    std::vector<std::wstring> paths;
+    std::vector<bool> folders;
+    std::vector<const wchar_t*> patterns;
+    std::vector<std::pair<void*, void*>> users;
+    int stopAfter = 1 << 30;
+};
+
+std::vector<std::wstring> Texts(const VSortedStringLinkedList& list)
+{
+    std::vector<std::wstring> texts;
+    for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+struct Scan {
+    std::vector<std::wstring> folders;
+    std::vector<std::wstring> files;
+};
+
+// One folders pass and one files pass through the listing's filter.
+Scan ScanLevel(ListDir& listDir, const std::wstring& folder)
+{
+    VSortedStringLinkedList folderList;
+    VSortedStringLinkedList fileList;
+    folderList.flags.bits = VSortedStringLinkedList::Unsorted;
+    fileList.flags.bits = VSortedStringLinkedList::Unsorted;
+    VRecursiveDirectoryEnumerator enumerator;
+    EXPECT_TRUE(enumerator.EnumerateFolder(folder.c_str(), &listDir, kFoldersSentinel, &folderList, &fileList));
+    EXPECT_TRUE(enumerator.EnumerateFolder(folder.c_str(), &listDir, nullptr, &folderList, &fileList));
+    return {Texts(folderList), Texts(fileList)};
+}
+
+class OmitFoldersReset : public ::testing::Test {
+protected:
+    void SetUp() override { omitFolders.DeleteAll(); }
+    void TearDown() override { omitFolders.DeleteAll(); }
+};
+
+}  // namespace
+
+TEST(Enumerator, FoldersPassAndFilesPassReportOnlyTheirKind)
+{
+    TestTree tree;
+    tree.Folder(L"Sub");
+    tree.Folder(L"x.pdf");
+    tree.File(L"a.pdf", "1");
+    tree.File(L"b.url", "2");
+    int marker1 = 0;
+    int marker2 = 0;
+
+    Recorder folders;
+    VRecursiveDirectoryEnumerator enumerator;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &folders, kFoldersSentinel, &marker1, &marker2));
+    EXPECT_EQ(folders.Sorted(), (std::vector<std::wstring>{tree.Path(L"Sub"), tree.Path(L"x.pdf")}));
+    EXPECT_EQ(folders.patterns[0], kFoldersSentinel);
+    EXPECT_EQ(folders.users[0], std::make_pair(static_cast<void*>(&marker1), static_cast<void*>(&marker2)));
+
+    Recorder pdfs;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &pdfs, L"*.pdf", nullptr, nullptr));
+    EXPECT_EQ(pdfs.Sorted(), (std::vector<std::wstring>{tree.Path(L"a.pdf")}));
+    EXPECT_EQ(std::wstring(pdfs.patterns[0]), L"*.pdf");
+
+    Recorder all;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &all, nullptr, nullptr, nullptr));
+    EXPECT_EQ(all.Sorted(), (std::vector<std::wstring>{tree.Path(L"a.pdf"), tree.Path(L"b.url")}));
+    EXPECT_EQ(all.patterns[0], nullptr);
+
+    Recorder both;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &both, kFoldersAndFilesSentinel, nullptr, nullptr));
+    EXPECT_EQ(both.Sorted(), (std::vector<std::wstring>{tree.Path(L"Sub"), tree.Path(L"a.pdf"), tree.Path(L"b.url"),
+                                                        tree.Path(L"x.pdf")}));
+    EXPECT_EQ(both.patterns[0], kFoldersAndFilesSentinel);
+
+    Recorder none;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &none, L"*.nothing", nullptr, nullptr));
+    EXPECT_TRUE(none.paths.empty());
+
+    // The buffer is clear between passes.
+    EXPECT_EQ(enumerator.path[0], L'\0');
+    EXPECT_FALSE(enumerator.stopped);
+    EXPECT_EQ(enumerator.savedErrorMode, 0u);
+}
+
+TEST(Enumerator, TrailingBackslashIsDroppedAndMissingFoldersReportNothing)
+{
+    TestTree tree;
+    tree.File(L"a.url", "x");
+    Recorder recorder;
+    VRecursiveDirectoryEnumerator enumerator;
+    EXPECT_TRUE(enumerator.EnumerateFolder((tree.Root() + L"\\").c_str(), &recorder, nullptr, nullptr, nullptr));
+    EXPECT_EQ(recorder.paths, (std::vector<std::wstring>{tree.Path(L"a.url")}));
+
+    Recorder missing;
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Path(L"nope").c_str(), &missing, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(missing.paths.empty());
+}
+
+TEST(Enumerator, CallbackCanStopAndOverlongPathsReportNothing)
+{
+    TestTree tree;
+    for (int i = 0; i < 5; ++i)
+        tree.File(L"f" + std::to_wstring(i) + L".txt");
+    Recorder stopping;
+    stopping.stopAfter = 2;
+    VRecursiveDirectoryEnumerator enumerator;
+    EXPECT_FALSE(enumerator.EnumerateFolder(tree.Root().c_str(), &stopping, nullptr, nullptr, nullptr));
+    EXPECT_EQ(stopping.paths.size(), 2u);
+    EXPECT_FALSE(enumerator.stopped);
+
+    // Too long to hold "\" and a 255-unit name: treated as not searchable.
+    for (size_t length : {size_t(770), size_t(1024), size_t(1025), size_t(5000)}) {
+        std::wstring longPath = tree.Root() + L"\\" + std::wstring(length, L'a');
+        Recorder recorder;
+        EXPECT_TRUE(enumerator.EnumerateFolder(longPath.c_str(), &recorder, nullptr, nullptr, nullptr));
+        EXPECT_TRUE(recorder.paths.empty());
+        EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &recorder, std::wstring(900, L'*').c_str(),
+                                               nullptr, nullptr));
+    }
+}
+
+TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)
+{
+    TestTree tree;
+    tree.File(L"desktop.ini", "x");
+    tree.File(L"hidden.url", "x");
+    tree.File(L"system.url", "x");
+    tree.File(L"plain.url", "x");
+    tree.Folder(L"SysFolder");
+    tree.Folder(L"HiddenFolder");
+    if (!tree.SetAttributes(L"desktop.ini", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) ||
+        !tree.SetAttributes(L"hidden.url", FILE_ATTRIBUTE_HIDDEN) ||
+        !tree.SetAttributes(L"system.url", FILE_ATTRIBUTE_SYSTEM) ||
+        !tree.SetAttributes(L"SysFolder", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY) ||
+        !tree.SetAttributes(L"HiddenFolder", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY) ||
+        (GetFileAttributesW(tree.Path(L"hidden.url").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
+        GTEST_SKIP() << "this file system keeps no hidden/system attributes";
+    }
+
+    for (bool includeHidden : {false, true}) {
+        ListDirOptions options;
+        options.includeHidden = includeHidden;
+        ListDir listDir(options);
+        const Scan scan = ScanLevel(listDir, tree.Root());
+        std::vector<std::wstring> folders = {tree.Path(L"SysFolder")};
+        std::vector<std::wstring> files = {tree.Path(L"plain.url")};
+        if (includeHidden) {
+            folders.insert(folders.begin(), tree.Path(L"HiddenFolder"));
+            files.insert(files.begin(), tree.Path(L"hidden.url"));
+        }
+        EXPECT_EQ(scan.folders, folders) << "includeHidden " << includeHidden;
+        EXPECT_EQ(scan.files, files) << "includeHidden " << includeHidden;
+    }
+}
+
+TEST_F(OmitFoldersReset, OmitListMatchesWholePathsIgnoringCase)
+{
+    TestTree tree;
+    tree.Folder(L"News");
+    tree.Folder(L"News2");
+    tree.Folder(L"Other");
+    std::wstring omitted = tree.Path(L"NEWS");
+    for (wchar_t& c : omitted)
+        c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;  // all lower case
+    omitFolders.Add(new VLinkedListStringItem(omitted.c_str()));
+
+    ListDir listDir{ListDirOptions()};
+    const Scan scan = ScanLevel(listDir, tree.Root());
+    EXPECT_EQ(scan.folders, (std::vector<std::wstring>{tree.Path(L"News2"), tree.Path(L"Other")}));
+}
+
+TEST_F(OmitFoldersReset, OmitPatternsMatchOnlyBelowTheListedFolder)
+{
+    TestTree tree;
+    // The listed folder's own path holds the pattern (a profile such as
+    // C:\Users\tempuser): that must not empty the page.
+    const std::wstring top = tree.Folder(L"tempuser\\Favorites");
+    tree.Folder(L"tempuser\\Favorites\\Links");
+    tree.Folder(L"tempuser\\Favorites\\Temporary");
+    tree.Folder(L"tempuser\\Favorites\\My TEMP links");
+    tree.Folder(L"tempuser\\Favorites\\Links\\Attempts");
+    tree.File(L"tempuser\\Favorites\\temp notes.url", "x");
+
+    ListDirOptions options;
+    options.omitPattern = L"zzz;TEMP;;";
+    ListDir listDir(options);
+    VString rootPrefix((top + L"\\").c_str());
+    listDir.SetListingRoot(rootPrefix);
+    const Scan scan = ScanLevel(listDir, top);
+    EXPECT_EQ(scan.folders, (std::vector<std::wstring>{top + L"\\Links"}));
+    EXPECT_EQ(scan.files, (std::vector<std::wstring>{top + L"\\temp notes.url"}));
+
+    const Scan below = ScanLevel(listDir, top + L"\\Links");
+    EXPECT_TRUE(below.folders.empty()) << "Links\\Attempts contains the pattern";
+
+    // The root prefix is matched ignoring case.
+    VString upperPrefix(rootPrefix);
+    for (uint32_t i = 0; i < upperPrefix.GetLength(); ++i) {
+        const wchar_t c = upperPrefix.CharAt(i);
+        if (c >= L'a' && c <= L'z')
+            upperPrefix.SetCharAt(i, static_cast<wchar_t>(c - 32), true);
+    }
+    listDir.SetListingRoot(upperPrefix);
+    EXPECT_EQ(ScanLevel(listDir, top).folders, (std::vector<std::wstring>{top + L"\\Links"}));
+
+    // Without a listing root (the scanner used on its own) the whole path
+    // is searched.
+    ListDir unrooted(options);
+    EXPECT_TRUE(ScanLevel(unrooted, top).folders.empty());
+}
+
+TEST(FolderChain, OrdinaryFoldersAreEnteredAndLeftInOrder)
+{
+    TestTree tree;
+    tree.Folder(L"A\\B");
+    VFolderChain chain;
+    EXPECT_TRUE(chain.Enter(tree.Root().c_str()));
+    EXPECT_TRUE(chain.Enter(tree.Path(L"A").c_str()));
+    EXPECT_TRUE(chain.Enter(tree.Path(L"A\\B").c_str()));
+    EXPECT_EQ(chain.Depth(), 3u);
+    chain.Leave();
+    chain.Leave();
+    EXPECT_EQ(chain.Depth(), 1u);
+    // Folders without an identity are not refused.
+    EXPECT_TRUE(chain.Enter(tree.Path(L"missing").c_str()));
+    EXPECT_TRUE(chain.Enter(nullptr));
+    chain.Leave();
+    chain.Leave();
+    chain.Leave();
+    chain.Leave();  // one more than entered: harmless
+    EXPECT_EQ(chain.Depth(), 0u);
+
+    VFolderIdentity a;
+    VFolderIdentity b;
+    VFolderIdentity again;
+    ASSERT_TRUE(GetFolderIdentity(tree.Path(L"A").c_str(), a));
+    ASSERT_TRUE(GetFolderIdentity(tree.Path(L"A\\B").c_str(), b));
+    ASSERT_TRUE(GetFolderIdentity((tree.Path(L"A\\B") + L"\\..").c_str(), again));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, again);
+    EXPECT_FALSE(GetFolderIdentity(tree.Path(L"missing").c_str(), a));
+}
+
+TEST(FolderChain, AFolderLinkLeadsBackToItsAncestor)
+{
+    TestTree tree;
+    tree.Folder(L"Sub");
+    tree.Folder(L"Other");
+    if (!tree.MakeFolderLink(L"Sub\\Up", L"") || !tree.MakeFolderLink(L"Sub\\Side", L"Other"))
+        GTEST_SKIP() << "no folder links on this system";
+    VFolderIdentity top;
+    VFolderIdentity link;
+    ASSERT_TRUE(GetFolderIdentity(tree.Root().c_str(), top));
+    ASSERT_TRUE(GetFolderIdentity(tree.Path(L"Sub\\Up").c_str(), link));
+    EXPECT_EQ(top, link);
+    EXPECT_NE(GetFileAttributesW(tree.Path(L"Sub\\Up").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+    VFolderChain chain;
+    EXPECT_TRUE(chain.Enter(tree.Root().c_str()));
+    EXPECT_TRUE(chain.Enter(tree.Path(L"Sub").c_str()));
+    EXPECT_FALSE(chain.Enter(tree.Path(L"Sub\\Up").c_str()));
+    EXPECT_EQ(chain.Depth(), 2u);
+    // A link to a folder that is not above it is no cycle.
+    EXPECT_TRUE(chain.Enter(tree.Path(L"Sub\\Side").c_str()));
+    // ... but the same link entered again below itself is.
+    EXPECT_FALSE(chain.Enter(tree.Path(L"Sub\\Side").c_str()));
+    EXPECT_FALSE(chain.Enter(tree.Path(L"Sub\\Up\\Sub\\Up").c_str()));
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ItemDetails.h"
+#include "ListItems.h"
+#include "TestTree.h"
+
+namespace {
+
+// Writes the shortcut item of the file as the level writer would, with the
+// id 1_7, and answers the page text.
+std::string ShortcutItem(const ListDirOptions& options, const std::wstring& path)
+{
+    const ListDir listDir(options);
+    VString root(L"D:\\Links\\");
+    VCommandParameterPairList images;
+    ListEntry entry(root, images);
+    entry.entryPath = path.c_str();
+    entry.itemId = L"1_7";
+    entry.entryParts.Parse(entry.entryPath.Buffer());
+    return CapturePage([&] { WriteShortcutItem(listDir, entry); });
+}
+
+ListDirOptions BaseOptions()
+{
+    ListDirOptions options;
+    options.iconPath = L"icons";
+    return options;
+}
+
+std::string Picture(const std::string& alt, const std::string& src = "icons/url.gif")
+{
+    return "<img src=\"" + src + "\" border=\"0\" hspace=\"4\" alt=\"" + alt + "\" />";
+}
+
+std::string PathComment(const std::wstring& path)
+{
+    return "<!-- " + Utf8(path) + " -->\n";
+}
+
+// The text as a UTF-16 little-endian file with its byte-order mark.
+std::string Utf16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+const char* const kUrl = "http://x/?a=1&b=2";
+const std::string kHref = "http://x/?a=1&amp;b=2";
+const std::string kName = "News &amp; Co";
+const std::string kDiv = "<div id=\"item1_7\" class=\"menuItem\"";
+
+}  // namespace
+
+TEST(ShortcutItem, EachStyleAndOption)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"News & Co.url", std::string("[InternetShortcut]\r\nURL=") + kUrl + "\r\n");
+    const std::string link = "<a href=\"" + kHref + "\">";
+    const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
+
+    struct Case {
+        const char* what;
+        std::function<void(ListDirOptions&)> set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"None style", [](ListDirOptions&) {}, plain},
+        {"Folder style", [](ListDirOptions& o) { o.animation = L"FOLDER"; }, plain},
+        {"Menu style", [](ListDirOptions& o) { o.animation = L"Menu"; },
+         kDiv + " onmouseover=\"highlight(this)\">" + link + Picture("url") + kName + "</a></div>\n"},
+        {"options of other items have no effect",
+         [](ListDirOptions& o) {
+             o.showExtension = o.showFileSize = o.relativeLinks = o.includeAllFiles = true;
+             o.images[1] = L"D:\\pics\\folder.gif";
+         },
+         plain},
+        {"no alt text: name and dates are not shown",
+         [](ListDirOptions& o) { o.showFileName = o.showFileDate = o.showFileTime = true; }, plain},
+        {"alt text with the name",
+         [](ListDirOptions& o) { o.incAltText = o.showFileName = true; },
+         kDiv + " title=\"" + kName + "\">" + link + Picture(kName) + kName + "</a></div>\n"},
+        {"alt text with nothing in it", [](ListDirOptions& o) { o.incAltText = true; },
+         kDiv + " title=\"\">" + link + Picture("") + kName + "</a></div>\n"},
+        {"alt text in the Menu style",
+         [](ListDirOptions& o) {
+             o.incAltText = o.showFileName = true;
+             o.animation = L"menu";
+         },
+         kDiv + " onmouseover=\"highlight(this)\" title=\"" + kName + "\">" + link + Picture(kName) + kName +
+             "</a></div>\n"},
+        {"text only", [](ListDirOptions& o) { o.textOnly = true; }, kDiv + ">" + link + kName + "</a></div>\n"},
+        {"no links", [](ListDirOptions& o) { o.suppressLinks = true; }, kDiv + ">" + Picture("url") + " " + kName + "</div>\n"},
+        {"no links, text only, address shown",
+         [](ListDirOptions& o) { o.suppressLinks = o.textOnly = o.includeURL = true; },
+         kDiv + ">" + kName + " [" + kHref + "]</div>\n"},
+        {"target frame and address shown",
+         [](ListDirOptions& o) {
+             o.target = L"_blank";
+             o.includeURL = true;
+         },
+         kDiv + "><a href=\"" + kHref + "\" target=\"_blank\">" + Picture("url") + kName + "</a> [" + kHref +
+             "]</div>\n"},
+        {"empty target frame", [](ListDirOptions& o) { o.target = L""; }, plain},
+        {"own link picture",
+         [](ListDirOptions& o) {
+             o.overrideImage = true;
+             o.images[3] = L"D:\\pics\\My Link.GIF";
+         },
+         kDiv + ">" + link + Picture("url", "icons/My Link.GIF") + kName + "</a></div>\n"},
+        {"override without a link picture", [](ListDirOptions& o) { o.overrideImage = true; }, plain},
+        {"own link picture without a file name",
+         [](ListDirOptions& o) {
+             o.overrideImage = true;
+             o.images[3] = L"D:\\pics\\";
+         },
+         kDiv + ">" + link + Picture("url", "icons/") + kName + "</a></div>\n"},
+        {"own link picture without override", [](ListDirOptions& o) { o.images[3] = L"D:\\pics\\x.gif"; }, plain},
+        {"no image folder", [](ListDirOptions& o) { o.iconPath = L""; },
+         kDiv + ">" + link + Picture("url", "/url.gif") + kName + "</a></div>\n"},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options = BaseOptions();
+        c.set(options);
+        const std::string item = ShortcutItem(options, path);
+        EXPECT_EQ(item, c.expected) << c.what;
+        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
+    }
+}
+
+TEST(ShortcutItem, UpdatedDateAndTimeOfTheShortcutFile)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"News.url", "[InternetShortcut]\r\nURL=http://x/\r\n");
+    SYSTEMTIME local{};
+    local.wYear = 2019;
+    local.wMonth = 2;
+    local.wDay = 28;
+    local.wHour = 23;
+    local.wMinute = 30;
+    SYSTEMTIME utc{};
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
+    WIN32_FIND_DATAW stamp{};
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &stamp.ftLastWriteTime));
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp.ftLastWriteTime));
+    CloseHandle(file);
+    const std::string date = Utf8(FormatFileDateTime(stamp, true, false).String());
+    const std::string both = Utf8(FormatFileDateTime(stamp, true, true).String());
+    ASSERT_FALSE(date.empty());
+    ASSERT_NE(both.find("23"), std::string::npos);
+
+    struct Case {
+        bool name, date, time;
+        std::string tooltip;
+    };
+    const Case cases[] = {
+        {true, true, true, "News\nUpdated: " + both},
+        {false, true, false, "Updated: " + date},
+        {true, false, false, "News"},
+    };
+    for (const Case& c : cases) {
+        ListDirOptions options = BaseOptions();
+        options.incAltText = true;
+        options.showFileName = c.name;
+        options.showFileDate = c.date;
+        options.showFileTime = c.time;
+        EXPECT_EQ(ShortcutItem(options, path), kDiv + " title=\"" + c.tooltip + "\"><a href=\"http://x/\">" +
+                                                   Picture(c.tooltip) + "News</a></div>\n");
+    }
+}
+
+TEST(ShortcutItem, ReadingTheAddress)
+{
+    TestTree tree;
+    struct Case {
+        const char* what;
+        std::string contents;
+        const char* url;  // null: no item
+        bool readFailed;
+    };
+    const Case cases[] = {
+        {"last definition wins, any case", "URL=http://a/\r\nurl=http://b/\r\n", "http://b/", false},
+        {"any section, blanks trimmed", "[Other]\r\n  \r\nuRl =  http://c/  \r\n", "http://c/", false},
+        {"UTF-16 file", Utf16("url=http://w/\r\n"), "http://w/", false},
+        {"empty last definition", "URL=http://a/\r\nURL=\r\n", nullptr, false},
+        {"no url key", "[InternetShortcut]\r\nIconIndex=1\r\n", nullptr, false},
+        {"comment only", "# URL=http://a/\r\n", nullptr, false},
+        {"empty file", "", nullptr, true},
+        {"empty lines only", "\r\n\r\n\n", nullptr, true},
+        {"binary garbage", std::string("\x01\x80\x00\xC3(\x1A=\xFF\r\n\x00\x00", 12), nullptr, false},
+    };
+    for (const char* style : {"None", "Menu"}) {
+        const bool menu = std::string(style) == "Menu";
+        for (const Case& c : cases) {
+            const std::wstring path = tree.File(L"s.url", c.contents);
+            ListDirOptions options = BaseOptions();
+            options.animation = menu ? L"Menu" : L"None";
+            std::string expected;
+            if (c.url) {
+                expected = kDiv + (menu ? " onmouseover=\"highlight(this)\"" : "") + "><a href=\"" + c.url + "\">" +
+                           Picture("url") + "s</a></div>\n";
+            } else {
+                expected = std::string(c.readFailed ? "<!-- Read Failed -->\n" : "") + (menu ? "" : PathComment(path));
+            }
+            EXPECT_EQ(ShortcutItem(options, path), expected) << style << ": " << c.what;
+        }
+    }
+
+    // A file that vanished after the scan.
+    const std::wstring gone = tree.Path(L"gone.url");
+    EXPECT_EQ(ShortcutItem(BaseOptions(), gone), "<!-- Read Failed -->\n" + PathComment(gone));
+}
+
+TEST(ShortcutItem, CommentForADashedNameHasNoDoubleDash)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"a--b---c.url", "IconFile=x\r\n");
+    const std::string text = ShortcutItem(BaseOptions(), path);
+    ASSERT_EQ(text.rfind("<!-- ", 0), 0u) << text;
+    ASSERT_GE(text.size(), 10u);
+    const std::string inside = text.substr(5, text.size() - 5 - 5);
+    EXPECT_EQ(text.substr(text.size() - 5), " -->\n");
+    EXPECT_EQ(inside.find("--"), std::string::npos) << text;
+    EXPECT_NE(inside.find("a- -b- - -c.url"), std::string::npos) << text;
+}
+
+TEST(ShortcutItem, HostileAddressStaysText)
+{
+    TestTree tree;
+    const std::wstring path =
+        tree.File(L"Evil.url", "[InternetShortcut]\r\nURL=\"><script>alert(1)</script><a x=\"\r\n");
+    ListDirOptions options = BaseOptions();
+    options.includeURL = true;
+    options.incAltText = options.showFileName = true;
+    options.target = L"_x\"><i>";
+    options.iconPath = L"ic\"ons";
+    options.overrideImage = true;
+    options.images[3] = L"D:\\pics\\a&b<c>.gif";
+    const std::string item = ShortcutItem(options, path);
+    const std::string escapedUrl = "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;a x=&quot;";
+    EXPECT_EQ(item, kDiv + " title=\"Evil\"><a href=\"" + escapedUrl + "\" target=\"_x&quot;&gt;&lt;i&gt;\">" +
+                        Picture("Evil", "ic&quot;ons/a&amp;b&lt;c&gt;.gif") + "Evil</a> [" + escapedUrl + "]</div>\n");
+    EXPECT_EQ(item.find("<script"), std::string::npos);
+    EXPECT_TRUE(IsWellFormedXml(item)) << item;
+
+    // A bookmarklet stays a link, escaped for the attribute.
+    const std::wstring bookmarklet = tree.File(L"Mark.url", "URL=javascript:alert(\"hi & bye\")\r\n");
+    EXPECT_EQ(ShortcutItem(BaseOptions(), bookmarklet),
+              kDiv + "><a href=\"javascript:alert(&quot;hi &amp; bye&quot;)\">" + Picture("url") + "Mark</a></div>\n");
+}

@@ -1,0 +1,496 @@
+#include "TestTree.h"
+
+#include <winioctl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "HTMLStream.h"
+
+namespace {
+
+// Reparse data of a mount point (junction), as FSCTL_SET_REPARSE_POINT takes it.
+struct MountPointHeader {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+};
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeJunction(const std::wstring& link, const std::wstring& target)
+{
+    if (!CreateDirectoryW(link.c_str(), nullptr))
+        return false;
+    HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    bool made = false;
+    if (folder != INVALID_HANDLE_VALUE) {
+        const std::wstring substitute = L"\\??\\" + target;
+        const size_t substituteBytes = substitute.size() * sizeof(wchar_t);
+        const size_t printBytes = target.size() * sizeof(wchar_t);
+        const size_t pathBytes = substituteBytes + sizeof(wchar_t) + printBytes + sizeof(wchar_t);
+        std::vector<unsigned char> buffer(sizeof(MountPointHeader) + pathBytes, 0);
+        MountPointHeader header{};
+        header.tag = IO_REPARSE_TAG_MOUNT_POINT;
+        header.dataLength = static_cast<WORD>(buffer.size() - 8);
+        header.substituteOffset = 0;
+        header.substituteLength = static_cast<WORD>(substituteBytes);
+        header.printOffset = static_cast<WORD>(substituteBytes + sizeof(wchar_t));
+        header.printLength = static_cast<WORD>(printBytes);
+        std::memcpy(buffer.data(), &header, sizeof(header));
+        std::memcpy(buffer.data() + sizeof(header), substitute.c_str(), substituteBytes);
+        std::memcpy(buffer.data() + sizeof(header) + header.printOffset, target.c_str(), printBytes);
+        DWORD returned = 0;
+        made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                               nullptr, 0, &returned, nullptr) != FALSE;
+        CloseHandle(folder);
+    }
+    if (!made)
+        RemoveDirectoryW(link.c_str());
+    return made;
+}
+
+using UnixNameFunction = char*(CDECL*)(LPCWSTR);
+
+UnixNameFunction WineUnixName()
+{
+    return reinterpret_cast<UnixNameFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// Under Wine a program may start a host program; the tests use ln and rm
+// for what Wine's own file functions cannot do with folder links.
+bool RunHostTool(const wchar_t* tool, const std::string& arguments)
+{
+    std::wstring commandLine = Widen(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(tool, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+std::string UnixName(UnixNameFunction unixName, const std::wstring& path)
+{
+    char* name = unixName(path.c_str());
+    if (name == nullptr)
+        return std::string();
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr)
+        return false;
+    const std::string unixTarget = UnixName(unixName, target);
+    const size_t slash = link.rfind(L'\\');
+    const std::string unixParent = UnixName(unixName, link.substr(0, slash));
+    if (unixTarget.empty() || unixParent.empty())
+        return false;
+    const std::string unixLink = unixParent + "/" + Utf8(link.substr(slash + 1));
+    if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\""))
+        return false;
+    return WaitFor([&] { return IsFolder(link); });
+}
+
+void RemoveLink(const std::wstring& link)
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr) {
+        // A junction: removing it leaves the folder it leads to alone.
+        RemoveDirectoryW(link.c_str());
+        return;
+    }
+    // Under Wine the link is a host symbolic link, which Wine's own
+    // functions would follow (removing an empty target folder instead).
+    const size_t slash = link.rfind(L'\\');
+    const std::string unixLink = UnixName(unixName, link.substr(0, slash)) + "/" + Utf8(link.substr(slash + 1));
+    if (RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + unixLink + "\""))
+        WaitFor([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+// Removes the folder and everything in it; never follows a folder link.
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                RemoveLink(path);
+            else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void CreateParents(const std::wstring& path)
+{
+    for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+}
+
+}  // namespace
+
+TestTree::TestTree()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring base = temp;
+    if (!base.empty() && base.back() == L'\\')
+        base.pop_back();
+    static unsigned serial = 0;
+    for (;;) {
+        root = base + L"\\bgListing_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
+        if (CreateDirectoryW(root.c_str(), nullptr))
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+}
+
+TestTree::~TestTree()
+{
+    for (const std::wstring& link : links)
+        RemoveLink(link);
+    RemoveTree(root);
+}
+
+std::wstring TestTree::Path(const std::wstring& relative) const
+{
+    return relative.empty() ? root : root + L"\\" + relative;
+}
+
+std::wstring TestTree::Folder(const std::wstring& relative)
+{
+    const std::wstring path = Path(relative);
+    CreateParents(path + L"\\");
+    return path;
+}
+
+std::wstring TestTree::File(const std::wstring& relative, const std::string& bytes)
+{
+    const std::wstring path = Path(relative);
+    CreateParents(path);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        if (!bytes.empty())
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return path;
+}
+
+std::wstring TestTree::Shortcut(const std::wstring& relative, const std::string& url)
+{
+    return File(relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+}
+
+bool TestTree::SetAttributes(const std::wstring& relative, DWORD attributes)
+{
+    return SetFileAttributesW(Path(relative).c_str(), attributes) != FALSE;
+}
+
+bool TestTree::MakeFolderLink(const std::wstring& linkRelative, const std::wstring& targetRelative)
+{
+    const std::wstring link = Path(linkRelative);
+    const std::wstring target = Path(targetRelative);
+    CreateParents(link);
+    if (MakeJunction(link, target) || MakeWineSymbolicLink(link, target)) {
+        links.push_back(link);
+        return true;
+    }
+    return false;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
+    return result;
+}
+
+std::string CapturePage(const std::function<void()>& write)
+{
+    TestTree scratch;
+    const std::wstring pagePath = scratch.Path(L"page.htm");
+    favOut* stream = new favOut(pagePath.c_str());
+    favOut* previous = pageStream;
+    pageStream = stream;
+    write();
+    pageStream = previous;
+    delete stream;
+
+    std::string bytes;
+    if (FILE* file = _wfopen(pagePath.c_str(), L"rb")) {
+        char chunk[65536];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+            bytes.append(chunk, got);
+        std::fclose(file);
+    }
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        text.push_back(bytes[i]);
+    }
+    return text;
+}
+
+size_t CountOf(const std::string& text, const std::string& needle)
+{
+    size_t count = 0;
+    if (needle.empty())
+        return 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Well-formedness
+
+namespace {
+
+class XmlChecker {
+public:
+    explicit XmlChecker(const std::string& source) : text(source) {}
+
+    bool Check(std::string* error)
+    {
+        bool ok = CheckDocument();
+        if (!ok && error != nullptr)
+            *error = problem + " at offset " + std::to_string(at) + ": ..." + text.substr(at, 60);
+        return ok;
+    }
+
+private:
+    bool Fail(const std::string& why)
+    {
+        problem = why;
+        return false;
+    }
+
+    static bool IsNameChar(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
+               (static_cast<unsigned char>(c) >= 0x80);
+    }
+
+    void SkipBlanks()
+    {
+        while (at < text.size() && std::strchr(" \t\r\n", text[at]) != nullptr && text[at] != 0)
+            ++at;
+    }
+
+    bool ReadName(std::string& name)
+    {
+        const size_t start = at;
+        while (at < text.size() && IsNameChar(text[at]))
+            ++at;
+        if (at == start)
+            return Fail("name expected");
+        name = text.substr(start, at - start);
+        return true;
+    }
+
+    bool CheckReference()
+    {
+        // at is on "&"
+        const size_t end = text.find(';', at);
+        if (end == std::string::npos || end - at > 12)
+            return Fail("bare ampersand");
+        const std::string name = text.substr(at + 1, end - at - 1);
+        static const char* const known[] = {"amp", "lt", "gt", "quot", "apos", "nbsp", "copy"};
+        bool ok = false;
+        for (const char* word : known)
+            ok = ok || name == word;
+        if (!ok && name.size() > 1 && name[0] == '#') {
+            ok = true;
+            const bool hex = name[1] == 'x';
+            for (size_t i = hex ? 2 : 1; i < name.size(); ++i)
+                ok = ok && (hex ? std::isxdigit(static_cast<unsigned char>(name[i])) != 0
+                                : std::isdigit(static_cast<unsigned char>(name[i])) != 0);
+        }
+        if (!ok)
+            return Fail("unknown entity &" + name + ";");
+        at = end + 1;
+        return true;
+    }
+
+    bool CheckComment()
+    {
+        // at is on "<!--"
+        const size_t end = text.find("-->", at + 4);
+        if (end == std::string::npos)
+            return Fail("unterminated comment");
+        const std::string body = text.substr(at + 4, end - at - 4);
+        if (body.find("--") != std::string::npos || (!body.empty() && body.back() == '-'))
+            return Fail("\"--\" inside a comment");
+        at = end + 3;
+        return true;
+    }
+
+    bool CheckAttributes(bool& empty)
+    {
+        std::vector<std::string> seen;
+        for (;;) {
+            const size_t before = at;
+            SkipBlanks();
+            if (at >= text.size())
+                return Fail("unterminated tag");
+            if (text.compare(at, 2, "/>") == 0) {
+                at += 2;
+                empty = true;
+                return true;
+            }
+            if (text[at] == '>') {
+                ++at;
+                empty = false;
+                return true;
+            }
+            if (at == before)
+                return Fail("blank expected before attribute");
+            std::string name;
+            if (!ReadName(name))
+                return false;
+            for (const std::string& other : seen) {
+                if (other == name)
+                    return Fail("repeated attribute " + name);
+            }
+            seen.push_back(name);
+            if (at >= text.size() || text[at] != '=')
+                return Fail("= expected after " + name);
+            ++at;
+            if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+                return Fail("quoted value expected");
+            const char quote = text[at++];
+            while (at < text.size() && text[at] != quote) {
+                if (text[at] == '<')
+                    return Fail("< inside an attribute value");
+                if (text[at] == '&') {
+                    if (!CheckReference())
+                        return false;
+                } else {
+                    ++at;
+                }
+            }
+            if (at >= text.size())
+                return Fail("unterminated attribute value");
+            ++at;
+        }
+    }
+
+    bool CheckDocument()
+    {
+        std::vector<std::string> open;
+        bool rootSeen = false;
+        while (at < text.size()) {
+            if (text.compare(at, 4, "<!--") == 0) {
+                if (!CheckComment())
+                    return false;
+            } else if (text.compare(at, 2, "</") == 0) {
+                at += 2;
+                std::string name;
+                if (!ReadName(name))
+                    return false;
+                SkipBlanks();
+                if (at >= text.size() || text[at] != '>')
+                    return Fail("> expected");
+                ++at;
+                if (open.empty() || open.back() != name)
+                    return Fail("end tag </" + name + "> does not match");
+                open.pop_back();
+            } else if (text[at] == '<') {
+                ++at;
+                std::string name;
+                if (!ReadName(name))
+                    return false;
+                if (open.empty()) {
+                    if (rootSeen)
+                        return Fail("second root element");
+                    rootSeen = true;
+                }
+                bool empty = false;
+                if (!CheckAttributes(empty))
+                    return false;
+                if (!empty)
+                    open.push_back(name);
+            } else if (text[at] == '&') {
+                if (!CheckReference())
+                    return false;
+            } else {
+                if (open.empty() && std::strchr(" \t\r\n", text[at]) == nullptr)
+                    return Fail("text outside the root element");
+                ++at;
+            }
+        }
+        if (!open.empty())
+            return Fail("unclosed <" + open.back() + ">");
+        if (!rootSeen)
+            return Fail("no root element");
+        return true;
+    }
+
+    const std::string& text;
+    size_t at = 0;
+    std::string problem;
+};
+
+}  // namespace
+
+bool IsWellFormedXml(const std::string& text, std::string* error)
+{
+    XmlChecker checker(text);
+    return checker.Check(error);
+}
