@@ -3,6 +3,7 @@
 // small rules they share.
 #pragma once
 
+#include "PictureName.h"
 #include "Process.h"
 #include "VString.h"
 
@@ -11,19 +12,11 @@
 bool IsFolderStyle(const VString& animation);
 bool IsMenuStyle(const VString& animation);
 
-// The name under which a user's picture is referred to and copied: the file
-// name and extension of the path as stored; empty when the name part is
-// empty (a path without any ".", or one ending in "\").
-VString PictureName(const wchar_t* path);
-
 // The file name that the page uses for one of the four picture roles
 // (index into Process::images): the user's picture name when override is on
-// and that name is not empty, otherwise standardFile.
+// and that name is not empty, otherwise standardFile. The picture rules
+// (PictureName, PictureAddress) are the listing's, so both agree.
 VString RolePictureName(const Process& job, int index, const wchar_t* standardFile);
-
-// A picture address: folder, "/" and file name; just the file name when the
-// folder is empty (the pictures then lie beside the page).
-VString PictureAddress(const VString& folder, const VString& fileName);
 
 // A text for element content or a double-quoted attribute value: "&", "<",
 // ">" and the double quote become entities, and characters that XML does not

@@ -120,39 +120,11 @@ bool IsMenuStyle(const VString& animation)
     return EqualsIgnoringCase(animation.String(), L"menu");
 }
 
-VString PictureName(const wchar_t* path)
-{
-    VString name;
-    if (!path || !*path)
-        return name;
-    VPathParser parts;
-    parts.Parse(path);
-    if (!parts.name.IsEmpty()) {
-        name.Assign(parts.name);
-        name.Append(parts.extension.Buffer());
-    }
-    return name;
-}
-
 VString RolePictureName(const Process& job, int index, const wchar_t* standardFile)
 {
-    if (job.overrideImage && index >= 0 && index < 4 && !job.images[index].IsEmpty()) {
-        VString name = PictureName(job.images[index].Buffer());
-        if (!name.IsEmpty())
-            return name;
-    }
-    return VString(standardFile);
-}
-
-VString PictureAddress(const VString& folder, const VString& fileName)
-{
-    VString address;
-    if (!folder.IsEmpty()) {
-        address.Assign(folder);
-        address.AppendChar(L'/');
-    }
-    address.Append(fileName.Buffer());
-    return address;
+    if (index < 0 || index >= 4)
+        return VString(standardFile);
+    return ChoosePictureName(job.overrideImage, job.images[index], standardFile);
 }
 
 namespace {
@@ -172,36 +144,39 @@ void AppendHex(VString& out, unsigned value)
     out.AppendChar(digits[value & 0xF]);
 }
 
+// The text translated character by character: put appends what stands for
+// the character (or nothing). A null text gives an empty text.
+template <typename Put>
+VString EachCharacter(const wchar_t* text, Put put)
+{
+    VString out;
+    for (const wchar_t* p = text; p && *p; ++p)
+        put(out, *p);
+    return out;
+}
+
 }  // namespace
 
 VString MarkupText(const wchar_t* text)
 {
-    VString out;
-    if (!text)
-        return out;
-    for (const wchar_t* p = text; *p; ++p) {
-        switch (*p) {
+    return EachCharacter(text, [](VString& out, wchar_t ch) {
+        switch (ch) {
         case L'&': out.Append(L"&amp;"); break;
         case L'<': out.Append(L"&lt;"); break;
         case L'>': out.Append(L"&gt;"); break;
         case L'"': out.Append(L"&quot;"); break;
         default:
-            if (IsXmlCharacter(*p))
-                out.AppendChar(*p);
+            if (IsXmlCharacter(ch))
+                out.AppendChar(ch);
         }
-    }
-    return out;
+    });
 }
 
 VString CssStringText(const wchar_t* text)
 {
-    VString out;
-    if (!text)
-        return out;
-    for (const wchar_t* p = text; *p; ++p) {
-        const wchar_t ch = *p;
+    return EachCharacter(text, [](VString& out, wchar_t ch) {
         if (!IsXmlCharacter(ch) && ch >= 0x20)
-            continue;
+            return;
         if (ch < 0x20 || ch == 0x7F || ch == L'"' || ch == L'\\' || ch == L'<' || ch == L'>' || ch == L'&') {
             // A hex escape ends at the blank after it.
             out.AppendChar(L'\\');
@@ -210,33 +185,23 @@ VString CssStringText(const wchar_t* text)
         } else {
             out.AppendChar(ch);
         }
-    }
-    return out;
+    });
 }
 
 VString CssWordText(const wchar_t* text)
 {
-    VString out;
-    if (!text)
-        return out;
-    for (const wchar_t* p = text; *p; ++p) {
-        const wchar_t ch = *p;
+    return EachCharacter(text, [](VString& out, wchar_t ch) {
         const bool asciiWord = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
                                ch == L' ' || ch == L'-' || ch == L'_';
-        if (asciiWord || (ch > 0x7F && ch != 0xFFFE && ch != 0xFFFF))
+        if (asciiWord || (ch > 0x7F && IsXmlCharacter(ch)))
             out.AppendChar(ch);
-    }
-    return out;
+    });
 }
 
 VString ScriptStringText(const wchar_t* text)
 {
-    VString out;
-    if (!text)
-        return out;
     wchar_t previous = 0;
-    for (const wchar_t* p = text; *p; previous = *p, ++p) {
-        const wchar_t ch = *p;
+    return EachCharacter(text, [&previous](VString& out, wchar_t ch) {
         if (ch == L'\\' || ch == L'"') {
             out.AppendChar(L'\\');
             out.AppendChar(ch);
@@ -245,9 +210,9 @@ VString ScriptStringText(const wchar_t* text)
             if (ch < 0x10)
                 out.AppendChar(L'0');
             AppendHex(out, ch);
-        } else if (ch != 0xFFFE && ch != 0xFFFF) {
+        } else if (IsXmlCharacter(ch)) {
             out.AppendChar(ch);
         }
-    }
-    return out;
+        previous = ch;
+    });
 }

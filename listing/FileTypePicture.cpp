@@ -2,7 +2,7 @@
 
 #include "EscapeHtml.h"
 #include "ListItems.h"
-#include "Path.h"
+#include "PictureName.h"
 
 const FileTypeImage builtInFileImages[] = {
     {L"gif", L"image.gif"},      {L"jpg", L"image.gif"},  {L"bmp", L"image.gif"},  {L"png", L"image.gif"},
@@ -32,29 +32,19 @@ VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
     const VString fileTypeKey = extension.GetLength() > 1 ? extension.Mid(1) : VString();
 
     if (listDir.overrideImage && !fileTypeKey.IsEmpty()) {
-        if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer())) {
-            VString pictureFile;
-            // Only the picture's file name counts: the page generator copies
-            // it into the image folder under that name.
-            VPathParser picture;
-            picture.Parse(mapping->value.Buffer());
-            if (!picture.name.IsEmpty()) {
-                pictureFile.Append(picture.name.Buffer());
-                pictureFile.Append(picture.extension.Buffer());
-            }
-            return pictureFile;
-        }
+        // Only the picture's own file name counts: the page generator copies
+        // it into the image folder under that name. A picture without a name
+        // is not copied, so the standard picture stands in for it.
+        if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer()))
+            return ChoosePictureName(true, mapping->value, FindBuiltInFileImage(fileTypeKey.Buffer()));
     }
     return VString(FindBuiltInFileImage(fileTypeKey.Buffer()));
 }
 
 VString MakeFilePicture(const ListDir& listDir, const ListEntry& entry)
 {
-    VString address(listDir.iconPath);
-    address.AppendChar(L'/');
-    address.Append(ChooseFileTypePicture(listDir, entry.entryParts.extension, entry.fileImages).Buffer());
-
+    const VString pictureFile = ChooseFileTypePicture(listDir, entry.entryParts.extension, entry.fileImages);
     VString pictureText(L"<img src=\"");
-    pictureText.Append(EscapeHtml(address).Buffer());
+    pictureText.Append(EscapeHtml(PictureAddress(listDir.iconPath, pictureFile)).Buffer());
     return pictureText;
 }

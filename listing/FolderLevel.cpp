@@ -1,6 +1,8 @@
 #include "FolderLevel.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "DirectoryEnumerator.h"
@@ -8,6 +10,7 @@
 #include "FileUtils.h"
 #include "HTMLStream.h"
 #include "ListItems.h"
+#include "PictureName.h"
 
 namespace {
 
@@ -48,6 +51,23 @@ void SortList(VSortedStringLinkedList& list)
     for (Node* node : nodes)
         list.AddNode(node, false);
     list.flags.bits = VSortedStringLinkedList::Ascending;
+}
+
+// A file that two patterns match is reported by both passes with the same
+// path; keep its first report only.
+void DropRepeatedPaths(VSortedStringLinkedList& list)
+{
+    std::vector<Node*> nodes = NodesOf(list);
+    std::unordered_set<std::wstring> seen;
+    seen.reserve(nodes.size());
+    list.Reset();
+    for (Node* node : nodes) {
+        const wchar_t* text = node->Buffer();
+        if (seen.insert(std::wstring(text ? text : L"")).second)
+            list.AddNode(node, false);
+        else
+            delete node;
+    }
 }
 
 struct LevelEntry {
@@ -161,6 +181,8 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
                     enumerator.EnumerateFolder(folderPath.Buffer(), &listDir,
                                                piece->IsEmpty() ? nullptr : piece->Buffer(), &folderList, &fileList);
                 }
+                if (listDir.fileTypeList.count > 1)
+                    DropRepeatedPaths(fileList);
             } else {
                 enumerator.EnumerateFolder(folderPath.Buffer(), &listDir, nullptr, &folderList, &fileList);
             }
@@ -294,20 +316,8 @@ void WritePathComment(const VString& path)
 
 VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile)
 {
-    VString address(listDir.iconPath);
-    address.AppendChar(L'/');
-    if (listDir.overrideImage && !userPicture.IsEmpty()) {
-        // Only the picture's own file name: it is copied into the image folder.
-        VPathParser parts;
-        parts.Parse(userPicture.Buffer());
-        if (!parts.name.IsEmpty()) {
-            address.Append(parts.name.Buffer());
-            address.Append(parts.extension.Buffer());
-        }
-    } else {
-        address.Append(standardFile);
-    }
-    return EscapeHtml(std::move(address));
+    return EscapeHtml(
+        PictureAddress(listDir.iconPath, ChoosePictureName(listDir.overrideImage, userPicture, standardFile)));
 }
 
 void WriteLinkStart(const ListDir& listDir, const VString& escapedAddress)

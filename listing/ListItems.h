@@ -61,9 +61,8 @@ void WritePathComment(const VString& path);
 VString MakeCommentText(const VString& path);
 
 // The escaped address of a standard or user picture in the image folder:
-// iconPath + "/" + (with overrideImage and a non-empty userPicture: that
-// picture's name and extension, or nothing when its name is empty;
-// otherwise standardFile). Ready to stand in an attribute value.
+// PictureAddress of iconPath and ChoosePictureName (PictureName.h). Ready
+// to stand in an attribute value.
 VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile);
 
 // The start tag of an item link: `<a href="` + escapedAddress + `"`, then

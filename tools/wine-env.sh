@@ -15,6 +15,9 @@ bg_find_wine_tool() {
 BG_WINE64=$(bg_find_wine_tool wine64) || { echo "wine64 loader not found" >&2; return 1; }
 BG_WINESERVER=$(bg_find_wine_tool wineserver64 wineserver) || { echo "wineserver not found" >&2; return 1; }
 
+# Wine maps file names through the host locale: without UTF-8 it cannot make
+# names outside Latin-1, which the tests use.
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$BG_BUILD/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all

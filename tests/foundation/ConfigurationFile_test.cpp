@@ -7,42 +7,11 @@
 #include <vector>
 
 #include "ConfigurationFile.h"
+#include "TestSupport.h"
 
 namespace {
 
-struct PairText {
-    std::wstring key;
-    std::wstring value;
-    bool isConstant;
-    bool operator==(const PairText& other) const
-    {
-        return key == other.key && value == other.value && isConstant == other.isConstant;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const PairText& pair)
-{
-    out << "[";
-    for (wchar_t unit : pair.key + L"=" + pair.value) {
-        if (unit >= 0x20 && unit < 0x7F)
-            out << static_cast<char>(unit);
-        else
-            out << "\\u" << std::hex << static_cast<unsigned>(unit) << std::dec;
-    }
-    return out << (pair.isConstant ? " const]" : "]");
-}
-
-using Pairs = std::vector<PairText>;
-
-Pairs PairsOf(const VCommandParameterPairList& list)
-{
-    Pairs pairs;
-    for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next) {
-        auto* pair = static_cast<const VCommandParameterPair*>(node);
-        pairs.push_back({pair->String(), pair->value.String(), pair->isConstant});
-    }
-    return pairs;
-}
+using Pairs = PairTexts;
 
 std::string Utf16(const std::wstring& text, bool bigEndian)
 {
@@ -75,34 +44,10 @@ struct RecordingReader : VLineFileReader {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        folder_ = std::wstring(temp) + L"BrambleleafSettingsTest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                  std::to_wstring(GetTickCount());
-        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-    }
-
-    void TearDown() override
-    {
-        for (const auto& file : files_)
-            DeleteFileW(file.c_str());
-        RemoveDirectoryW(folder_.c_str());
-    }
-
+    // Each call writes a file of its own.
     std::wstring Write(const std::string& bytes)
     {
-        std::wstring path = folder_ + L"\\f" + std::to_wstring(files_.size()) + L".txt";
-        FILE* file = _wfopen(path.c_str(), L"wb");
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            if (!bytes.empty())
-                fwrite(bytes.data(), 1, bytes.size(), file);
-            fclose(file);
-        }
-        files_.push_back(path);
-        return path;
+        return scratch_.File(L"f" + std::to_wstring(written_++) + L".txt", bytes);
     }
 
     // Reads the bytes as a settings file into an insertion-order list.
@@ -115,7 +60,7 @@ protected:
         if (result)
             *result = loaded;
         EXPECT_EQ(reader.pairs, nullptr);
-        return PairsOf(list);
+        return PairTextsOf(list);
     }
 
     std::vector<RecordingReader::Line> ReadLines(const std::string& bytes, bool keepEmptyLines = false,
@@ -132,8 +77,8 @@ protected:
         return reader.lines;
     }
 
-    std::wstring folder_;
-    std::vector<std::wstring> files_;
+    ScratchFolder scratch_{L"BrambleleafSettingsTest"};
+    int written_ = 0;
 };
 
 }  // namespace
@@ -304,24 +249,18 @@ TEST_F(SettingsFileTest, MissingFileLeavesListUntouched)
     VCommandParameterPairList list;
     list.AddPair(L"kept", L"1");
     VConfigurationFile reader;
-    EXPECT_FALSE(reader.Load(&list, (folder_ + L"\\missing.txt").c_str()));
+    EXPECT_FALSE(reader.Load(&list, scratch_.Path(L"missing.txt").c_str()));
     EXPECT_FALSE(reader.Load(nullptr, Write("a=1").c_str()));
-    EXPECT_EQ(PairsOf(list), (Pairs{{L"kept", L"1", false}}));
+    EXPECT_EQ(PairTextsOf(list), (Pairs{{L"kept", L"1", false}}));
 }
 
 TEST_F(SettingsFileTest, NoPathReadsProgramConfigFile)
 {
-    wchar_t module[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-    std::wstring path = module;
-    path = path.substr(0, path.rfind(L'.')) + L".config";
-    ASSERT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "a leftover .config file is in the way";
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    fputs("auto=true\r\n", file);
-    fclose(file);
+    const std::wstring module = ProgramPath();
+    ASSERT_FALSE(module.empty());
+    const std::wstring path = module.substr(0, module.rfind(L'.')) + L".config";
+    ASSERT_FALSE(PathExists(path)) << "a leftover .config file is in the way";
+    ASSERT_TRUE(WriteBytes(path, "auto=true\r\n"));
 
     VCommandParameterPairList fromEmpty;
     VCommandParameterPairList fromNull;
@@ -329,8 +268,8 @@ TEST_F(SettingsFileTest, NoPathReadsProgramConfigFile)
     EXPECT_TRUE(reader.Load(&fromEmpty, L""));
     EXPECT_TRUE(reader.Load(&fromNull, nullptr));
     DeleteFileW(path.c_str());
-    EXPECT_EQ(PairsOf(fromEmpty), (Pairs{{L"auto", L"true", false}}));
-    EXPECT_EQ(PairsOf(fromNull), PairsOf(fromEmpty));
+    EXPECT_EQ(PairTextsOf(fromEmpty), (Pairs{{L"auto", L"true", false}}));
+    EXPECT_EQ(PairTextsOf(fromNull), PairTextsOf(fromEmpty));
 }
 
 TEST_F(SettingsFileTest, LongLinesAreSplitWithoutLoss)

@@ -8,69 +8,16 @@
 #include <cstdio>
 #include <string>
 
+#include "TestSupport.h"
+
 namespace {
 
 class FileUtilsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        root_ = std::wstring(temp) + L"bgFileUtils_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                std::to_wstring(GetTickCount());
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
-    }
+    std::wstring Path(const std::wstring& relative) const { return scratch_.Path(relative); }
 
-    void TearDown() override { RemoveTree(root_); }
-
-    std::wstring Path(const std::wstring& relative) const { return root_ + L"\\" + relative; }
-
-    static void WriteFile(const std::wstring& path, const std::string& bytes)
-    {
-        FILE* f = _wfopen(path.c_str(), L"wb");
-        ASSERT_NE(f, nullptr);
-        if (!bytes.empty())
-            fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-
-    static bool ReadFile(const std::wstring& path, std::string& bytes)
-    {
-        FILE* f = _wfopen(path.c_str(), L"rb");
-        if (!f)
-            return false;
-        bytes.clear();
-        char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, got);
-        fclose(f);
-        return true;
-    }
-
-    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-    static void RemoveTree(const std::wstring& folder)
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                const std::wstring full = folder + L"\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(full);
-                else
-                    DeleteFileW(full.c_str());
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
-
-    std::wstring root_;
+    ScratchFolder scratch_{L"bgFileUtils"};
+    const std::wstring& root_ = scratch_.Root();
 };
 
 std::wstring Repeat(wchar_t ch, size_t count) { return std::wstring(count, ch); }
@@ -149,7 +96,7 @@ TEST(FileUtilsArguments, CountAndBounds)
 TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
 {
     const std::wstring file = Path(L"plain.txt");
-    WriteFile(file, "x");
+    ASSERT_TRUE(WriteBytes(file, "x"));
 
     EXPECT_EQ(FileMode(nullptr), 0);
     EXPECT_EQ(FileMode(Path(L"missing").c_str()), 0);
@@ -206,14 +153,14 @@ TEST_F(FileUtilsTest, CreateDirectoryPathMakesParents)
     const std::wstring page = Path(L"site\\inner\\page.htm");
     EXPECT_TRUE(CreateDirectoryPath(page.c_str(), true));
     EXPECT_TRUE(IsDirectory(Path(L"site\\inner").c_str()));
-    EXPECT_FALSE(Exists(page));
+    EXPECT_FALSE(PathExists(page));
     EXPECT_TRUE(CreateDirectoryPath(L"page.htm", true));  // no folder to make
 }
 
 TEST_F(FileUtilsTest, CreateDirectoryPathRefusals)
 {
     const std::wstring file = Path(L"taken");
-    WriteFile(file, "data");
+    ASSERT_TRUE(WriteBytes(file, "data"));
 
     // A regular file with the folder's name means the folder cannot exist.
     EXPECT_FALSE(CreateDirectoryPath(file.c_str(), false));
@@ -234,7 +181,7 @@ TEST_F(FileUtilsTest, CreateDirectoryPathRefusals)
     std::wstring exactLimit = root_ + L"\\";
     exactLimit += Repeat(L'm', 2047 - exactLimit.size());  // 2047 units: refused before the disk
     EXPECT_FALSE(CreateDirectoryPath(exactLimit.c_str()));
-    EXPECT_FALSE(Exists(exactLimit.substr(0, root_.size() + 10)));
+    EXPECT_FALSE(PathExists(exactLimit.substr(0, root_.size() + 10)));
 }
 
 TEST_F(FileUtilsTest, CopyFileContents)
@@ -243,30 +190,30 @@ TEST_F(FileUtilsTest, CopyFileContents)
     for (int i = 0; i < 20000; ++i)
         big += static_cast<char>(i * 7 + (i >> 8));
     const std::wstring source = Path(L"source.bin");
-    WriteFile(source, big);
+    ASSERT_TRUE(WriteBytes(source, big));
 
     const std::wstring copied = Path(L"out\\nested\\copy.bin");
     EXPECT_EQ(CopyFileContents(source.c_str(), copied.c_str()), CopyOk);
     std::string bytes;
-    ASSERT_TRUE(ReadFile(copied, bytes));
+    ASSERT_TRUE(ReadBytes(copied, bytes));
     EXPECT_EQ(bytes, big);
 
     // An existing longer destination is truncated to the source.
-    WriteFile(source, "short");
+    ASSERT_TRUE(WriteBytes(source, "short"));
     EXPECT_EQ(CopyFileContents(source.c_str(), copied.c_str()), CopyOk);
-    ASSERT_TRUE(ReadFile(copied, bytes));
+    ASSERT_TRUE(ReadBytes(copied, bytes));
     EXPECT_EQ(bytes, "short");
 
     const std::wstring emptySource = Path(L"empty.bin");
-    WriteFile(emptySource, "");
+    ASSERT_TRUE(WriteBytes(emptySource, ""));
     const std::wstring emptyCopy = Path(L"empty-copy.bin");
     EXPECT_EQ(CopyFileContents(emptySource.c_str(), emptyCopy.c_str()), CopyOk);
-    ASSERT_TRUE(ReadFile(emptyCopy, bytes));
+    ASSERT_TRUE(ReadBytes(emptyCopy, bytes));
     EXPECT_TRUE(bytes.empty());
 
     const std::wstring fromMissing = Path(L"never.bin");
     EXPECT_EQ(CopyFileContents(Path(L"missing.bin").c_str(), fromMissing.c_str()), CopyCannotOpenSource);
-    EXPECT_FALSE(Exists(fromMissing));
+    EXPECT_FALSE(PathExists(fromMissing));
 
     EXPECT_EQ(CopyFileContents(nullptr, copied.c_str()), CopyNullPath);
     EXPECT_EQ(CopyFileContents(source.c_str(), nullptr), CopyNullPath);
@@ -276,24 +223,24 @@ TEST_F(FileUtilsTest, CopyFileContents)
     EXPECT_EQ(CopyFileContents(source.c_str(), Path(L"folder-dest").c_str()), CopyCannotOpenDestination);
     EXPECT_TRUE(IsDirectory(Path(L"folder-dest").c_str()));
     // Nor can a destination whose folder is a file.
-    WriteFile(Path(L"blocker"), "b");
+    ASSERT_TRUE(WriteBytes(Path(L"blocker"), "b"));
     EXPECT_EQ(CopyFileContents(source.c_str(), Path(L"blocker\\x.bin").c_str()), CopyCannotOpenDestination);
 }
 
 TEST_F(FileUtilsTest, MoveFileContents)
 {
     const std::wstring source = Path(L"move-me.txt");
-    WriteFile(source, "moving");
+    ASSERT_TRUE(WriteBytes(source, "moving"));
     const std::wstring target = Path(L"moved\\here.txt");
     EXPECT_EQ(MoveFileContents(source.c_str(), target.c_str()), CopyOk);
-    EXPECT_FALSE(Exists(source));
+    EXPECT_FALSE(PathExists(source));
     std::string bytes;
-    ASSERT_TRUE(ReadFile(target, bytes));
+    ASSERT_TRUE(ReadBytes(target, bytes));
     EXPECT_EQ(bytes, "moving");
 
     // A failed copy keeps the source.
-    WriteFile(source, "stay");
+    ASSERT_TRUE(WriteBytes(source, "stay"));
     ASSERT_TRUE(CreateDirectoryW(Path(L"dir-target").c_str(), nullptr));
     EXPECT_EQ(MoveFileContents(source.c_str(), Path(L"dir-target").c_str()), CopyCannotOpenDestination);
-    EXPECT_TRUE(Exists(source));
+    EXPECT_TRUE(PathExists(source));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HTMLStream.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -17,31 +18,10 @@ const Bytes kBom = {0xEF, 0xBB, 0xBF};
 // A private folder under the temporary folder, removed with its files.
 class PageStreamTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        folder = std::wstring(temp) + L"BrambleleafTest-F3Stream-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder.c_str(), nullptr);
-        path = folder + L"\\page.htm";
-    }
-    void TearDown() override
-    {
-        DeleteFileW(path.c_str());
-        DeleteFileW((folder + L"\\other.bin").c_str());
-        RemoveDirectoryW(folder.c_str());
-    }
     Bytes FileBytes() const
     {
-        Bytes bytes;
-        FILE* f = _wfopen(path.c_str(), L"rb");
-        if (!f)
-            return bytes;
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(static_cast<unsigned char>(c));
-        std::fclose(f);
-        return bytes;
+        const std::string bytes = ReadBytes(path);
+        return Bytes(bytes.begin(), bytes.end());
     }
     static Bytes WithBom(Bytes body)
     {
@@ -51,8 +31,9 @@ protected:
     }
     static Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-    std::wstring folder;
-    std::wstring path;
+    ScratchFolder scratch{L"BrambleleafTest-F3Stream"};
+    const std::wstring folder = scratch.Root();
+    const std::wstring path = scratch.Path(L"page.htm");
 };
 
 struct EncodeCase {
@@ -224,11 +205,8 @@ TEST_F(PageStreamTest, MissingFolderCreatesNothingAndReportsFailure)
 
 TEST_F(PageStreamTest, FailedWriteIsStickyAndCloseReportsIt)
 {
-    const std::wstring other = folder + L"\\other.bin";
-    FILE* readOnly = _wfopen(other.c_str(), L"wb");
-    ASSERT_NE(readOnly, nullptr);
-    std::fclose(readOnly);
-    readOnly = _wfopen(other.c_str(), L"rb");
+    const std::wstring other = scratch.File(L"other.bin");
+    FILE* readOnly = _wfopen(other.c_str(), L"rb");
     ASSERT_NE(readOnly, nullptr);
 
     favOut stream(path.c_str());

@@ -7,15 +7,9 @@
 
 #include "AppModule.h"
 #include "ModuleResources.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::wstring OwnPath()
-{
-    wchar_t path[4096];
-    DWORD units = GetModuleFileNameW(nullptr, path, 4096);
-    return std::wstring(path, units);
-}
 
 const wchar_t* const kRtHtml = MAKEINTRESOURCEW(23);
 
@@ -46,7 +40,7 @@ TEST(VersionInfo, ReadsEntriesOfFirstTranslation)
     VVersionInfo info;
     EXPECT_EQ(info.GetString(L"ProductName"), nullptr);  // nothing loaded yet
 
-    ASSERT_TRUE(info.Load(OwnPath().c_str()));
+    ASSERT_TRUE(info.Load(ProgramPath().c_str()));
     EXPECT_STREQ(info.queryPrefix.String(), L"\\StringFileInfo\\040904b0\\");
     struct Entry {
         const wchar_t* name;

@@ -4,37 +4,7 @@
 #include <vector>
 
 #include "PairList.h"
-
-namespace {
-
-struct PairText {
-    std::wstring key;
-    std::wstring value;
-    bool isConstant;
-    bool operator==(const PairText& other) const
-    {
-        return key == other.key && value == other.value && isConstant == other.isConstant;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const PairText& pair)
-{
-    return out << std::string(pair.key.begin(), pair.key.end()) << "="
-               << std::string(pair.value.begin(), pair.value.end()) << (pair.isConstant ? " (const)" : "");
-}
-
-std::vector<PairText> Pairs(const VCommandParameterPairList& list)
-{
-    std::vector<PairText> pairs;
-    for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next) {
-        auto* pair = static_cast<const VCommandParameterPair*>(node);
-        pairs.push_back({pair->String(), pair->value.String(), pair->isConstant});
-    }
-    EXPECT_EQ(list.count, static_cast<int32_t>(pairs.size()));
-    return pairs;
-}
-
-}  // namespace
+#include "TestSupport.h"
 
 TEST(PairList, ConstructedUnsortedKeepingEmptyValues)
 {
@@ -63,7 +33,7 @@ TEST(PairList, AddPairTrimsAndKeepsEveryPair)
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, url);  // a repeated key gives a further pair
 
-    EXPECT_EQ(Pairs(list), (std::vector<PairText>{
+    EXPECT_EQ(PairTextsOf(list), (PairTexts{
                                {L"", L"x", false},
                                {L"url", L"http://a/ b", true},
                                {L"k", L"", false},
@@ -103,7 +73,7 @@ TEST(PairList, FirstOrLastDefinitionWinsByOrder)
     sorted.AddPair(L"  ", L"blank");
     sorted.AddPair(L"a", L"2");
     // A pair with an empty key goes to the head and sorting holds in front of it.
-    EXPECT_EQ(Pairs(sorted), (std::vector<PairText>{{L"a", L"2", false}, {L"", L"blank", false}, {L"b", L"1", false}}));
+    EXPECT_EQ(PairTextsOf(sorted), (PairTexts{{L"a", L"2", false}, {L"", L"blank", false}, {L"b", L"1", false}}));
 }
 
 TEST(PairList, ReplaceValuesAndProtectConstants)
@@ -159,7 +129,7 @@ TEST(PairList, DroppingEmptyValues)
     ASSERT_NE(list.AddPair(L"k", L"v"), nullptr);
     ASSERT_NE(list.AddPair(L"other", L"o"), nullptr);
     EXPECT_EQ(list.AddPair(L"K", L""), nullptr);  // emptied by replacement: removed
-    EXPECT_EQ(Pairs(list), (std::vector<PairText>{{L"other", L"o", false}}));
+    EXPECT_EQ(PairTextsOf(list), (PairTexts{{L"other", L"o", false}}));
 }
 
 TEST(PairList, UniqueListRefusesRepeatedTrimmedKey)
@@ -169,7 +139,7 @@ TEST(PairList, UniqueListRefusesRepeatedTrimmedKey)
     ASSERT_NE(list.AddPair(L"k", L"1"), nullptr);
     // " k" is not found as given, and its trimmed key is refused by Add.
     EXPECT_EQ(list.AddPair(L" k", L"2"), nullptr);
-    EXPECT_EQ(Pairs(list), (std::vector<PairText>{{L"k", L"1", false}}));
+    EXPECT_EQ(PairTextsOf(list), (PairTexts{{L"k", L"1", false}}));
 }
 
 TEST(CommandParseMap, ParseTable)
@@ -200,7 +170,7 @@ TEST(CommandParseMap, ParseTable)
         VCommandParameterPairList list;
         std::wstring text = c.text;
         EXPECT_EQ(map.Parse(&text[0], &list), c.handed);
-        EXPECT_EQ(Pairs(list), c.pairs);
+        EXPECT_EQ(PairTextsOf(list), c.pairs);
     }
 
     VCommandParseMap defaults;

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "Registry.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::wstring TestKeyPath(const wchar_t* suite)
-{
-    return std::wstring(L"Software\\BrambleleafTest\\") + suite + L"-" + std::to_wstring(GetCurrentProcessId());
-}
 
 bool KeyExists(const std::wstring& path)
 {
@@ -27,7 +23,7 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        path = TestKeyPath(L"F3Registry");
+        path = TestRegistryKeyPath(L"F3Registry");
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &registry.key, nullptr),
                   ERROR_SUCCESS);
@@ -36,8 +32,7 @@ protected:
     {
         RegCloseKey(registry.key);
         registry.key = nullptr;
-        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // only when empty
+        DeleteTestRegistryKey(path);
     }
     void SetRaw(const wchar_t* name, DWORD type, const void* data, DWORD bytes)
     {

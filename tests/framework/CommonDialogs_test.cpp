@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommonDialogs.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -101,29 +102,6 @@ void TypeFileName(HWND dialog, const wchar_t* name)
     SetWindowTextW(box, name);
 }
 
-std::wstring TempFolder(const wchar_t* tag)
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"bg_dlg_" + tag + L"_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-void TouchFile(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-}
-
-void RemoveFolder(const std::wstring& folder, std::initializer_list<const wchar_t*> files)
-{
-    for (const wchar_t* name : files)
-        DeleteFileW((folder + L"\\" + name).c_str());
-    RemoveDirectoryW(folder.c_str());
-}
-
 std::wstring Str(const VString& text)
 {
     return text.String();
@@ -175,8 +153,9 @@ public:
 
 TEST(CommonDialogsTest, OpenFileDialogReturnsTheChosenFileAndItsFolder)
 {
-    const std::wstring folder = TempFolder(L"open");
-    TouchFile(folder + L"\\pick me.txt");
+    ScratchFolder scratch(L"bg_dlg_open");
+    const std::wstring folder = scratch.Root();
+    scratch.File(L"pick me.txt");
 
     RecordingFileDialog dialog;
     EXPECT_EQ(dialog.GetKind(), WindowKind::FileDialog);
@@ -207,14 +186,13 @@ TEST(CommonDialogsTest, OpenFileDialogReturnsTheChosenFileAndItsFolder)
     EXPECT_EQ(dialog.filterList, L"Text files|*.txt|All files|*.*|");
     EXPECT_EQ(dialog.filterIndex, 1u);
     EXPECT_EQ(dialog.initialDir, folder);
-
-    RemoveFolder(folder, {L"pick me.txt"});
 }
 
 TEST(CommonDialogsTest, RefusedFileStaysInTheDialogAndCancelKeepsTheAnswers)
 {
-    const std::wstring folder = TempFolder(L"refuse");
-    TouchFile(folder + L"\\a.txt");
+    ScratchFolder scratch(L"bg_dlg_refuse");
+    const std::wstring folder = scratch.Root();
+    scratch.File(L"a.txt");
 
     RecordingFileDialog dialog;
     dialog.acceptFile = false;
@@ -235,8 +213,6 @@ TEST(CommonDialogsTest, RefusedFileStaysInTheDialogAndCancelKeepsTheAnswers)
     EXPECT_EQ(Str(dialog.folder), folder);
     // No filter given: no filter list.
     EXPECT_FALSE(dialog.hasFilter);
-
-    RemoveFolder(folder, {L"a.txt"});
 }
 
 TEST(CommonDialogsTest, CancelWithoutFolderLeavesTheCurrentDirectoryInFolder)
@@ -256,7 +232,8 @@ TEST(CommonDialogsTest, CancelWithoutFolderLeavesTheCurrentDirectoryInFolder)
 
 TEST(CommonDialogsTest, SaveDialogAsksBeforeOverwritingAndNeverSelectsSeveral)
 {
-    const std::wstring folder = TempFolder(L"save");
+    ScratchFolder scratch(L"bg_dlg_save");
+    const std::wstring folder = scratch.Root();
     RecordingFileDialog dialog;
     bool result = false;
     {
@@ -279,15 +256,14 @@ TEST(CommonDialogsTest, SaveDialogAsksBeforeOverwritingAndNeverSelectsSeveral)
     EXPECT_TRUE(result);
     EXPECT_TRUE(SamePath(Str(dialog.initialName), L"C:\\bg_not_written.htm"));
     EXPECT_EQ(Str(dialog.folder), L"C:");
-
-    RemoveFolder(folder, {});
 }
 
 TEST(CommonDialogsTest, MultipleSelectionGivesTabSeparatedNames)
 {
-    const std::wstring folder = TempFolder(L"multi");
-    TouchFile(folder + L"\\a.txt");
-    TouchFile(folder + L"\\b.txt");
+    ScratchFolder scratch(L"bg_dlg_multi");
+    const std::wstring folder = scratch.Root();
+    scratch.File(L"a.txt");
+    scratch.File(L"b.txt");
 
     RecordingFileDialog dialog;
     bool result = false;
@@ -312,8 +288,6 @@ TEST(CommonDialogsTest, MultipleSelectionGivesTabSeparatedNames)
     EXPECT_TRUE(result);
     EXPECT_TRUE(SamePath(Str(dialog.fileName), folder + L"\\b.txt"));
     EXPECT_TRUE(SamePath(Str(dialog.folder), folder));
-
-    RemoveFolder(folder, {L"a.txt", L"b.txt"});
 }
 
 class RecordingColorDialog : public VColorDialog {
@@ -437,7 +411,8 @@ public:
 TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
 {
     OleInitialize(nullptr);
-    const std::wstring folder = TempFolder(L"browse");
+    ScratchFolder scratch(L"bg_dlg_browse");
+    const std::wstring folder = scratch.Root();
     RecordingBrowseDialog dialog;
     dialog.folder.Assign(folder.c_str());
     bool result = false;
@@ -464,7 +439,6 @@ TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
     EXPECT_EQ(Str(dialog.folder), L"C:\\");
     EXPECT_EQ(Str(dialog.displayName), shown);
 
-    RemoveFolder(folder, {});
     OleUninitialize();
 }
 

@@ -12,24 +12,15 @@
 #include "Controls.h"
 #include "VString.h"
 #include "Window.h"
+#include "TestSupport.h"
 #include "test_sheets_ids.h"
 
 namespace {
 
 const wchar_t* HostClassName()
 {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = CommonWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = L"BrambleleafTestControlsHost";
-        RegisterClassExW(&wc);
-        return wc.lpszClassName;
-    }();
-    return name;
+    return TestWindowClass(L"BrambleleafTestControlsHost", CommonWindowProc,
+                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 // The parent of the controls; records the notifications it is offered.

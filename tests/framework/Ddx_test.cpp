@@ -11,14 +11,10 @@
 
 #include "Ddx.h"
 #include "Dialog.h"
+#include "TestSupport.h"
 #include "test_resource.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 struct Variables {
     VString text;
@@ -257,14 +253,14 @@ TEST_F(DdxTest, EveryTypeBothDirections)
         ASSERT_EQ(1, page.ddxList.count);
 
         page.WriteDialogData();
-        EXPECT_EQ(Narrow(c.written), Narrow(ControlState(page.hwnd, c.control)));
+        EXPECT_EQ(Utf8(c.written), Utf8(ControlState(page.hwnd, c.control)));
         Variables expectedAfterWrite;
         expectedAfterWrite.Set(c.type, c.valueAfter ? c.valueAfter : c.value);
-        EXPECT_EQ(Narrow(expectedAfterWrite.Get(c.type)), Narrow(variables.Get(c.type)));
+        EXPECT_EQ(Utf8(expectedAfterWrite.Get(c.type)), Utf8(variables.Get(c.type)));
 
         ApplyInput(page.hwnd, c.control, c.input);
         EXPECT_EQ(0, page.ReadDialogData());
-        EXPECT_EQ(Narrow(c.read), Narrow(variables.Get(c.type)));
+        EXPECT_EQ(Utf8(c.read), Utf8(variables.Get(c.type)));
     }
 }
 
@@ -286,7 +282,7 @@ TEST_F(DdxTest, WhatIsBound)
     dialog.AddDialogData(Item(IDC_TEST_EDIT), DdxDataType::String, &second);
     EXPECT_EQ(2, dialog.ddxList.count);
     dialog.WriteDialogData();
-    EXPECT_EQ("b", Narrow(WindowText(Item(IDC_TEST_EDIT))));
+    EXPECT_EQ("b", Utf8(WindowText(Item(IDC_TEST_EDIT))));
     SetWindowTextW(Item(IDC_TEST_EDIT), L"typed");
     dialog.ReadDialogData();
     EXPECT_STREQ(L"typed", text.String());
@@ -316,7 +312,7 @@ TEST_F(DdxTest, FormatDouble)
         VString text;
         text.Assign(L"old");
         EXPECT_NE(nullptr, VNumberString(text).FormatDouble(c.value));
-        EXPECT_EQ(Narrow(c.text), Narrow(text.String()));
+        EXPECT_EQ(Utf8(c.text), Utf8(text.String()));
     }
     VString text;
     text.Assign(L"x=");

@@ -15,6 +15,7 @@
 #include "Application.h"
 #include "Dialog.h"
 #include "Menu.h"
+#include "TestSupport.h"
 #include "test_resource.h"
 
 namespace {
@@ -400,16 +401,14 @@ TEST_F(DialogTest, MenuHolderDestroysOwnedMenus)
 // current or the program's folder.
 TEST_F(DialogTest, SystemLibrariesOnlyFromTheSystemFolder)
 {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"bg_w1_library_" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ScratchFolder scratch(L"bg_w1_library");
+    const std::wstring folder = scratch.Root();
+    ASSERT_FALSE(folder.empty());
+    const std::wstring self = ProgramPath();
     const std::wstring planted = folder + L"\\bgplanted.dll";
     const std::wstring fakeCtl3d = folder + L"\\CTL3D32.DLL";
-    ASSERT_TRUE(CopyFileW(self, planted.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(self, fakeCtl3d.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(self.c_str(), planted.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(self.c_str(), fakeCtl3d.c_str(), FALSE));
 
     wchar_t savedDirectory[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, savedDirectory);
@@ -441,7 +440,4 @@ TEST_F(DialogTest, SystemLibrariesOnlyFromTheSystemFolder)
         EXPECT_EQ(nullptr, withoutEntries.module);
     }
     SetCurrentDirectoryW(savedDirectory);
-    DeleteFileW(planted.c_str());
-    DeleteFileW(fakeCtl3d.c_str());
-    RemoveDirectoryW(folder.c_str());
 }

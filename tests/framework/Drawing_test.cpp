@@ -12,6 +12,7 @@
 
 #include "Dialog.h"
 #include "Drawing.h"
+#include "TestSupport.h"
 #include "Window.h"
 
 namespace {
@@ -22,18 +23,8 @@ constexpr COLORREF Blue = RGB(0, 0, 255);
 
 const wchar_t* WhiteClassName()
 {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = CommonWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = L"BrambleleafTestDrawingWhite";
-        RegisterClassExW(&wc);
-        return wc.lpszClassName;
-    }();
-    return name;
+    return TestWindowClass(L"BrambleleafTestDrawingWhite", CommonWindowProc,
+                           static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 int DisplayPixelsPerInch()

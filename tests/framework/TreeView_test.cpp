@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "TreeView.h"
 #include "Window.h"
 
@@ -17,62 +18,9 @@ namespace {
 
 const wchar_t* TreeHostClass()
 {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = CommonWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = L"BrambleleafTestTreeHost";
-        RegisterClassExW(&wc);
-        return wc.lpszClassName;
-    }();
-    return name;
+    return TestWindowClass(L"BrambleleafTestTreeHost", CommonWindowProc,
+                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
-
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// A folder tree in the temporary folder, removed again afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root = std::wstring(temp) + L"bg_tree_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-               std::to_wstring(GetTickCount());
-        CreateDirectoryW(root.c_str(), nullptr);
-    }
-    ~TempFolder() { RemoveTree(root); }
-    void Folder(const std::wstring& relative) { CreateDirectoryW((root + L"\\" + relative).c_str(), nullptr); }
-    void File(const std::wstring& relative)
-    {
-        HANDLE file = CreateFileW((root + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-    }
-    std::wstring root;
-};
 
 std::wstring Text(VTreeView& tree, HTREEITEM item)
 {
@@ -134,7 +82,7 @@ protected:
 
         ASSERT_TRUE(host.Create(nullptr, VRect(), WS_OVERLAPPEDWINDOW, TreeHostClass(), L"Tree host", 0));
         CreateTree(0);
-        tree.rootFolder.Assign((temp.root + L"\\").c_str());
+        tree.rootFolder.Assign((temp.Root() + L"\\").c_str());
     }
 
     void CreateTree(DWORD extraStyle)
@@ -148,7 +96,7 @@ protected:
 
     HTREEITEM Top(const wchar_t* text) { return tree.FindChildByText(text, TVI_ROOT, true); }
 
-    TempFolder temp;
+    ScratchFolder temp{L"bg_tree"};
     VWindow host;
     RecordingTree tree;
 };
@@ -241,10 +189,10 @@ TEST_F(DirectoryTreeTest, FindItemByPathFillsOnTheWayAndRoundTripsWithGetItemPat
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(found);
     VString path;
-    EXPECT_STREQ(tree.GetItemPath(path, deep, L"\\"), (temp.root + L"\\alpha\\Sub\\deep.txt").c_str());
+    EXPECT_STREQ(tree.GetItemPath(path, deep, L"\\"), (temp.Root() + L"\\alpha\\Sub\\deep.txt").c_str());
     EXPECT_EQ(tree.FindItemByPath(L"alpha\\Sub\\deep.txt", nullptr, L'\\', true, &found), deep);
     EXPECT_STREQ(tree.GetItemPath(path, TVI_ROOT, L"\\"), tree.rootFolder.Buffer());
-    EXPECT_STREQ(tree.GetItemPath(path, Top(L"Beta"), L"/"), (temp.root + L"\\Beta").c_str());
+    EXPECT_STREQ(tree.GetItemPath(path, Top(L"Beta"), L"/"), (temp.Root() + L"\\Beta").c_str());
 
     HTREEITEM alpha = Top(L"alpha");
     HTREEITEM sub = tree.FindChildByText(L"Sub", alpha, true);
@@ -282,13 +230,13 @@ TEST_F(DirectoryTreeTest, FindItemByPathFillsOnTheWayAndRoundTripsWithGetItemPat
 
 TEST_F(DirectoryTreeTest, PathTooLongForTheListingBufferListsNothing)
 {
-    std::wstring longRoot = temp.root + L"\\" + std::wstring(1100, L'a') + L"\\";
+    std::wstring longRoot = temp.Root() + L"\\" + std::wstring(1100, L'a') + L"\\";
     tree.rootFolder.Assign(longRoot.c_str());
     tree.PopulateChildren(TVI_ROOT);
     EXPECT_EQ(tree.GetFirstChild(TVI_ROOT), nullptr);
 
     // Just short enough for the folder but not for "\" and a longest name.
-    std::wstring edge = temp.root + L"\\" + std::wstring(1024 - 256 - temp.root.size(), L'b') + L"\\";
+    std::wstring edge = temp.Root() + L"\\" + std::wstring(1024 - 256 - temp.Root().size(), L'b') + L"\\";
     tree.rootFolder.Assign(edge.c_str());
     tree.PopulateChildren(TVI_ROOT);
     EXPECT_EQ(tree.GetFirstChild(TVI_ROOT), nullptr);

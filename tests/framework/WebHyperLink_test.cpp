@@ -18,17 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "WebHyperLink.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t ch : text)
-        out.push_back(ch < 128 ? static_cast<char>(ch) : '?');
-    return out;
-}
 
 std::wstring Lower(std::wstring text)
 {
@@ -166,7 +159,7 @@ class WebHyperLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testKey = L"Software\\BrambleleafTest\\W3WebLink" + std::to_wstring(GetCurrentProcessId());
+        testKey = TestRegistryKeyPath(L"W3WebLink");
         const std::wstring classesPath = testKey + L"\\Classes";
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, classesPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &classes, nullptr),
@@ -175,11 +168,7 @@ protected:
         ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, classes), ERROR_SUCCESS);
         overridden = true;
 
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        folder = std::wstring(temp) + L"bg_web_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder.c_str(), nullptr);
-        logPath = folder + L"\\browser.log";
+        logPath = scratch.Path(L"browser.log");
         SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", logPath.c_str());
     }
 
@@ -189,19 +178,13 @@ protected:
             RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
         if (classes)
             RegCloseKey(classes);
-        RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // only when nothing else is left in it
+        DeleteTestRegistryKey(testKey);
         SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", nullptr);
-        for (const std::wstring& file : created) {
-            for (int attempt = 0; attempt < 50 && !DeleteFileW(file.c_str()) &&
-                                  GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-                 ++attempt)
+        // The scratch folder goes with the fixture; the programs first.
+        for (const std::wstring& file : programs) {
+            for (int attempt = 0; attempt < 50 && !DeleteFileW(file.c_str()) && PathExists(file); ++attempt)
                 Sleep(100);  // a fake browser may still be finishing
         }
-        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
-            RemoveDirectoryW(it->c_str());
-        DeleteFileW(logPath.c_str());
-        RemoveDirectoryW(folder.c_str());
     }
 
     // extension -> progId -> shell\open\command = command
@@ -214,32 +197,21 @@ protected:
                         static_cast<DWORD>((command.size() + 1) * 2));
     }
 
-    std::wstring Folder(const std::wstring& name)
-    {
-        const std::wstring path = folder + L"\\" + name;
-        CreateDirectoryW(path.c_str(), nullptr);
-        createdFolders.push_back(path);
-        return path;
-    }
+    std::wstring Folder(const std::wstring& name) { return scratch.Folder(name); }
 
     std::wstring EmptyFile(const std::wstring& path)
     {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        created.push_back(path);
+        EXPECT_TRUE(WriteBytes(path, "")) << Utf8(path);
         return path;
     }
 
     // A copy of the fake browser under the given path.
     std::wstring FakeBrowser(const std::wstring& path)
     {
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring source(self);
+        std::wstring source = ProgramPath();
         source = source.substr(0, source.rfind(L'\\') + 1) + BG_FAKE_BROWSER_NAME;
-        EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << Narrow(source);
-        created.push_back(path);
+        EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << Utf8(source);
+        programs.push_back(path);
         return path;
     }
 
@@ -248,7 +220,7 @@ protected:
     std::wstring WaitForBrowserLog(DWORD milliseconds)
     {
         const DWORD start = GetTickCount();
-        while (GetFileAttributesW(logPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        while (!PathExists(logPath)) {
             if (GetTickCount() - start > milliseconds)
                 return L"";
             Sleep(50);
@@ -265,15 +237,14 @@ protected:
         return text;
     }
 
-    bool BrowserStarted() { return GetFileAttributesW(logPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool BrowserStarted() { return PathExists(logPath); }
 
     std::wstring testKey;
     HKEY classes = nullptr;
     bool overridden = false;
-    std::wstring folder;
+    ScratchFolder scratch{L"bg_web"};
     std::wstring logPath;
-    std::vector<std::wstring> created;
-    std::vector<std::wstring> createdFolders;
+    std::vector<std::wstring> programs;  // copies of the fake browser
 };
 
 TEST(WebHyperLinkQuoting, ArgumentsSurviveCommandLineToArgvW)
@@ -289,10 +260,10 @@ TEST(WebHyperLinkQuoting, ArgumentsSurviveCommandLineToArgvW)
         L"",
     };
     for (const wchar_t* text : texts) {
-        SCOPED_TRACE(Narrow(text));
+        SCOPED_TRACE(Utf8(text));
         const VString quoted = QuoteCommandLineArgument(text);
         const std::vector<std::wstring> args = SplitCommandLine(std::wstring(L"\"C:\\p q\\br.exe\" ") + quoted.String());
-        ASSERT_EQ(args.size(), 2u) << Narrow(quoted.String());
+        ASSERT_EQ(args.size(), 2u) << Utf8(quoted.String());
         EXPECT_EQ(args[0], L"C:\\p q\\br.exe");
         EXPECT_EQ(args[1], text);
     }
@@ -331,7 +302,7 @@ TEST_F(WebHyperLinkTest, FindProgramForReadsTheRegisteredOpenCommand)
             EXPECT_STREQ(out.Buffer(), L"unchanged");
         } else {
             ASSERT_NE(result, nullptr);
-            EXPECT_EQ(std::wstring(result), c.expected) << Narrow(result);
+            EXPECT_EQ(std::wstring(result), c.expected) << Utf8(result);
         }
     }
     VString out;
@@ -392,7 +363,7 @@ TEST_F(WebHyperLinkTest, WithoutServerTheRegisteredBrowserGetsTheAddressAsOneArg
     const std::wstring commandLine = WaitForBrowserLog(20000);
     ASSERT_FALSE(commandLine.empty()) << "the fake browser did not run";
     const std::vector<std::wstring> args = SplitCommandLine(commandLine);
-    ASSERT_EQ(args.size(), 2u) << Narrow(commandLine);
+    ASSERT_EQ(args.size(), 2u) << Utf8(commandLine);
     EXPECT_EQ(Lower(args[0]), Lower(program));
     EXPECT_EQ(args[1], address);
 }
@@ -412,7 +383,7 @@ TEST_F(WebHyperLinkTest, NothingStartsWithoutAStartableRegisteredBrowser)
     GetCurrentDirectoryW(MAX_PATH, saved);
     ASSERT_TRUE(SetCurrentDirectoryW(helperFolder.c_str()));
     for (const wchar_t* command : {L"fake.exe %1", L"\"fake.exe\" %1"}) {
-        SCOPED_TRACE(Narrow(command));
+        SCOPED_TRACE(Utf8(command));
         Register(L".htm", L"BrambleleafTest.Page", command);
         EXPECT_EQ(link.OpenUrl(L"page.htm"), VWebHyperLink::NoBrowser);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "TestSupport.h"
 #include "Window.h"
 #include "test_resource.h"
 
@@ -16,18 +17,8 @@ namespace {
 
 const wchar_t* RoutingClassName()
 {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = CommonWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = L"BrambleleafTestRouting";
-        RegisterClassExW(&wc);
-        return wc.lpszClassName;
-    }();
-    return name;
+    return TestWindowClass(L"BrambleleafTestRouting", CommonWindowProc,
+                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
 void InitControls()

@@ -13,50 +13,9 @@
 
 #include "FileUtils.h"
 #include "Process.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::wstring EnvironmentValue(const wchar_t* name)
-{
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0)
-        return std::wstring();
-    std::wstring value(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(name, &value[0], size);
-    value.resize(length < size ? length : 0);
-    return value;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
 
 // The shortcut tree that every page lists:
 //   Alpha\One.url, Alpha\Two.url, Alpha\Inner\Deep.url
@@ -64,33 +23,15 @@ void RemoveTree(const std::wstring& folder)
 //   Empty (a folder without entries)
 //   Top.url
 // The addresses are never followed by the checks.
-class ShortcutTree {
-public:
-    ShortcutTree()
-    {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        root = std::wstring(temp) + L"bg-browser-tree-" + std::to_wstring(GetCurrentProcessId());
-        RemoveTree(root);
-        for (const wchar_t* folder : {L"", L"\\Alpha", L"\\Alpha\\Inner", L"\\Beta", L"\\Empty"})
-            ok = CreateDirectoryW((root + folder).c_str(), nullptr) && ok;
-        ok = Shortcut(L"\\Alpha\\One.url", "http://127.0.0.1:9/one") && ok;
-        ok = Shortcut(L"\\Alpha\\Two.url", "http://127.0.0.1:9/two") && ok;
-        ok = Shortcut(L"\\Alpha\\Inner\\Deep.url", "http://127.0.0.1:9/deep") && ok;
-        ok = Shortcut(L"\\Beta\\Three.url", "http://127.0.0.1:9/three") && ok;
-        ok = Shortcut(L"\\Top.url", "http://127.0.0.1:9/top") && ok;
-    }
-    ~ShortcutTree() { RemoveTree(root); }
-
-    std::wstring root;
-    bool ok = true;
-
-private:
-    bool Shortcut(const wchar_t* relative, const std::string& url)
-    {
-        return WriteBytes(root + relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
-    }
-};
+void BuildShortcutTree(ScratchFolder& tree)
+{
+    tree.Folder(L"Empty");
+    tree.Shortcut(L"Alpha\\One.url", "http://127.0.0.1:9/one");
+    tree.Shortcut(L"Alpha\\Two.url", "http://127.0.0.1:9/two");
+    tree.Shortcut(L"Alpha\\Inner\\Deep.url", "http://127.0.0.1:9/deep");
+    tree.Shortcut(L"Beta\\Three.url", "http://127.0.0.1:9/three");
+    tree.Shortcut(L"Top.url", "http://127.0.0.1:9/top");
+}
 
 struct PageCase {
     const wchar_t* folder;     // below BG_BROWSER_PAGES
@@ -112,7 +53,7 @@ const PageCase kPages[] = {
 
 TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
 {
-    std::wstring target = EnvironmentValue(L"BG_BROWSER_PAGES");
+    std::wstring target = EnvironmentText(L"BG_BROWSER_PAGES");
     if (target.empty())
         GTEST_SKIP() << "BG_BROWSER_PAGES is not set";
     // "Z:/tmp/pages" is as good as "Z:\tmp\pages" (easier to pass through build scripts).
@@ -123,8 +64,9 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
     while (target.size() > 3 && target.back() == L'\\')
         target.pop_back();
 
-    ShortcutTree tree;
-    ASSERT_TRUE(tree.ok) << "could not build the shortcut tree";
+    ScratchFolder tree(L"bg-browser-tree");
+    BuildShortcutTree(tree);
+    ASSERT_FALSE(HasFailure()) << "could not build the shortcut tree";
 
     for (const PageCase& page : kPages) {
         const std::wstring folder = target + L"\\" + page.folder;
@@ -132,7 +74,7 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
         const std::wstring pagePath = folder + L"\\index.htm";
 
         PageOptions options;
-        options.favPath = tree.root.c_str();
+        options.favPath = tree.Root().c_str();
         options.savePath = pagePath.c_str();
         options.iconPath = page.iconPath;
         options.title = L"Browser fixture";

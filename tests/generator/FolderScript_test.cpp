@@ -7,42 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "HTMLStream.h"
 #include "PageSections.h"
 #include "Process.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
-
-// A scratch page file, removed afterwards.
-class ScratchFile {
-public:
-    ScratchFile()
-    {
-        wchar_t folder[MAX_PATH];
-        wchar_t file[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        GetTempFileNameW(folder, L"bfs", 0, file);
-        path = file;
-    }
-    ~ScratchFile() { DeleteFileW(path.c_str()); }
-    std::wstring path;
-};
 
 struct Captured {
     std::string text;        // after the byte-order mark, CR LF turned into LF
@@ -53,15 +26,15 @@ struct Captured {
 // Runs the script writer for a job made from options, on a scratch page.
 Captured WriteScript(PageOptions options)
 {
-    ScratchFile file;
-    options.savePath = file.path.c_str();
+    ScratchFolder scratch(L"bfs");
+    const std::wstring path = scratch.Path(L"page.htm");
+    options.savePath = path.c_str();
     Process job(options);
     job.OpenPage();
     WriteFolderStyleScript(job);
     job.ClosePage();
 
-    std::ifstream in(file.path.c_str(), std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw = ReadBytes(path);
     if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
         raw.erase(0, 3);
     Captured result;
@@ -330,9 +303,9 @@ TEST(FolderScript, WrittenForTheFolderStyleOnly)
         options.animation = c.animation;
         options.expandAll = true;
         const Captured page = WriteScript(options);
-        EXPECT_EQ(!c.written, page.empty) << Narrow(c.animation);
+        EXPECT_EQ(!c.written, page.empty) << Utf8(c.animation);
         if (c.written) {
-            EXPECT_EQ(0u, page.text.find("<script language=\"JavaScript\"")) << Narrow(c.animation);
+            EXPECT_EQ(0u, page.text.find("<script language=\"JavaScript\"")) << Utf8(c.animation);
         }
     }
 }
@@ -390,8 +363,8 @@ TEST(FolderScript, PictureAddressesSurviveAsScriptStrings)
         if (c.closedPicture)
             options.images[1] = c.closedPicture;
         const std::string script = WriteScript(options).text;
-        const std::string label = Narrow(c.iconPath) + " | " + Narrow(c.openPicture ? c.openPicture : L"") + " | " +
-                                  Narrow(c.closedPicture ? c.closedPicture : L"");
+        const std::string label = Utf8(c.iconPath) + " | " + Utf8(c.openPicture ? c.openPicture : L"") + " | " +
+                                  Utf8(c.closedPicture ? c.closedPicture : L"");
 
         const std::vector<PictureStatement> statements = PictureStatements(script);
         // clickHandler, readtree and toggleAll open; clickHandler and toggleAll close.

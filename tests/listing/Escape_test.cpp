@@ -99,11 +99,13 @@ TEST(PictureAddress, ImageFolderAndPictureNameAreEscaped)
     };
     const Case cases[] = {
         {L"icons", false, L"", L"icons/urlfldr.gif"},
-        {L"", false, L"", L"/urlfldr.gif"},
+        {L"", false, L"", L"urlfldr.gif"},
+        {L"", true, L"D:\\pics\\Mine.GIF", L"Mine.GIF"},
         {L"icons", true, L"", L"icons/urlfldr.gif"},
         {L"icons", false, L"D:\\pics\\Mine.GIF", L"icons/urlfldr.gif"},
         {L"icons", true, L"D:\\pics\\My Folder.GIF", L"icons/My Folder.GIF"},
-        {L"icons", true, L"D:\\pics\\", L"icons/"},
+        {L"icons", true, L"D:\\pics\\", L"icons/urlfldr.gif"},
+        {L"icons", true, L"D:\\pics\\folder", L"icons/urlfldr.gif"},
         {L"R&D \"pics\"", false, L"", L"R&amp;D &quot;pics&quot;/urlfldr.gif"},
         {L"icons", true, L"D:\\pics\\a&b.png", L"icons/a&amp;b.png"},
     };

@@ -92,6 +92,8 @@ TEST(FileTypePicture, UserTableComesFirstWhenImagesAreOverridden)
     AddMapping(images, L"txt", L"");
     AddMapping(images, L"xls", L"D:\\pictures\\");
     AddMapping(images, L"bin", L"plain.gif");
+    AddMapping(images, L"csv", L"D:\\pictures\\sheet");
+    AddMapping(images, L"csv", L"D:\\pictures\\later.gif");
 
     const ListDir overriding(PictureOptions(L"icons", true));
     struct Case {
@@ -101,8 +103,9 @@ TEST(FileTypePicture, UserTableComesFirstWhenImagesAreOverridden)
     const Case cases[] = {
         {L"D:\\Links\\a.pdf", L"icons/My Pdf.PNG"},        // first pair wins, case and blank kept
         {L"D:\\Links\\a.doc", L"icons/word.gif"},          // a type written with its dot never matches
-        {L"D:\\Links\\a.txt", L"icons/"},                  // mapped to an empty path
-        {L"D:\\Links\\a.xls", L"icons/"},                  // mapped to a folder
+        {L"D:\\Links\\a.txt", L"icons/file.gif"},          // mapped to an empty path: standard
+        {L"D:\\Links\\a.xls", L"icons/excel.gif"},         // mapped to a folder: standard
+        {L"D:\\Links\\a.csv", L"icons/excel.gif"},         // mapped to a path without a dot
         {L"D:\\Links\\a.bin", L"icons/plain.gif"},         // a bare file name
         {L"D:\\Links\\a.zip", L"icons/zip.gif"},           // not mapped
         {L"D:\\Links\\Makefile", L"icons/file.gif"},       // no extension: no mapping applies
@@ -119,28 +122,36 @@ TEST(FileTypePicture, AddressStartsWithTheImageFolderAndIsEscaped)
     VCommandParameterPairList images;
     AddMapping(images, L"pdf", L"D:\\pictures\\a\"b&c.gif");
     const ListDir emptyFolder(PictureOptions(L"", false));
-    EXPECT_EQ(PictureFor(emptyFolder, images, L"D:\\Links\\x.qqq"), L"<img src=\"/file.gif");
+    EXPECT_EQ(PictureFor(emptyFolder, images, L"D:\\Links\\x.qqq"), L"<img src=\"file.gif");
 
     const ListDir hostileFolder(PictureOptions(L"ic\"><b>ons", true));
     EXPECT_EQ(PictureFor(hostileFolder, images, L"D:\\Links\\x.pdf"),
               L"<img src=\"ic&quot;&gt;&lt;b&gt;ons/a&quot;b&amp;c.gif");
 }
 
-// Enable once the level writer lists a file that two patterns match only once.
-TEST(FileTypePicture, DISABLED_FileMatchingTwoPatternsIsListedOnce)
+TEST(FileTypePicture, FileMatchingTwoPatternsIsListedOnce)
 {
     TestTree tree;
     tree.File(L"report.pdf", "pdf");
     tree.File(L"notes.txt", "txt");
-    ListDirOptions options = PictureOptions(L"icons", false);
-    options.fileTypes = L"*.pdf;r*;*.PDF;*.txt";
-    options.sortedOutput = true;
-    ListDir listDir(options);
     VString folder(tree.Root().c_str());
     VString rootPrefix((tree.Root() + L"\\").c_str());
     VCommandParameterPairList images;
-    const std::string page = CapturePage([&] { WriteFolderLevel(listDir, folder, rootPrefix, images, 0); });
-    EXPECT_EQ(CountOf(page, "acrobat.gif"), 1u) << page;
-    EXPECT_EQ(CountOf(page, "/>notes</a>"), 1u) << page;
-    EXPECT_TRUE(IsWellFormedXml(page)) << page;
+    // Unsorted, the file stays where its first pattern found it (the
+    // patterns run in ascending order: *.PDF, *.pdf, *.txt, r*).
+    for (const bool sorted : {true, false}) {
+        ListDirOptions options = PictureOptions(L"icons", false);
+        options.fileTypes = L"*.pdf;r*;*.PDF;*.txt";
+        options.sortedOutput = sorted;
+        ListDir listDir(options);
+        const std::string page = CapturePage([&] { WriteFolderLevel(listDir, folder, rootPrefix, images, 0); });
+        EXPECT_EQ(CountOf(page, "acrobat.gif"), 1u) << page;
+        EXPECT_EQ(CountOf(page, "/>notes</a>"), 1u) << page;
+        EXPECT_EQ(listDir.itemCounter, 2) << "a repeated report takes no number";
+        const size_t report = page.find("/>report</a>");
+        const size_t notes = page.find("/>notes</a>");
+        ASSERT_NE(report, std::string::npos);
+        EXPECT_EQ(sorted, notes < report) << page;
+        EXPECT_TRUE(IsWellFormedXml(page)) << page;
+    }
 }

@@ -297,8 +297,8 @@ TEST_F(ListingTest, FileTypePatternsChooseTheFilesPasses)
     options.fileTypes = L"*.url;*.pdf";
     EXPECT_EQ(Names(List(options, tree.Root())), (std::vector<std::string>{"a", "link"}));
     options.fileTypes = L"*.pdf;a.*";
-    EXPECT_EQ(Names(List(options, tree.Root())), (std::vector<std::string>{"a", "a"}))
-        << "a file matching two patterns is listed twice";
+    EXPECT_EQ(Names(List(options, tree.Root())), (std::vector<std::string>{"a"}))
+        << "a file matching two patterns is listed once";
     options.fileTypes = L"";
     EXPECT_EQ(Names(List(options, tree.Root())), (std::vector<std::string>{"a", "b", "link"}));
 }
@@ -347,7 +347,7 @@ TEST_F(ListingTest, FolderItemOptions)
     options.images[1] = L"D:\\My Pictures\\Closed Folder.GIF";
     options.iconPath = L"";
     page = List(options, tree.Root());
-    EXPECT_EQ(CountOf(page, "<img src=\"/Closed Folder.GIF\" border=\"0\""), 2u) << page;
+    EXPECT_EQ(CountOf(page, "<img src=\"Closed Folder.GIF\" border=\"0\""), 2u) << page;
 }
 
 TEST_F(ListingTest, EveryStyleGivesAWellFormedListing)

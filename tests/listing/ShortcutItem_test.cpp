@@ -117,15 +117,30 @@ TEST(ShortcutItem, EachStyleAndOption)
          },
          kDiv + ">" + link + Picture("url", "icons/My Link.GIF") + kName + "</a></div>\n"},
         {"override without a link picture", [](ListDirOptions& o) { o.overrideImage = true; }, plain},
+        // A picture without a name is never copied: the standard one stands.
         {"own link picture without a file name",
          [](ListDirOptions& o) {
              o.overrideImage = true;
              o.images[3] = L"D:\\pics\\";
          },
-         kDiv + ">" + link + Picture("url", "icons/") + kName + "</a></div>\n"},
+         plain},
+        {"own link picture without a dot",
+         [](ListDirOptions& o) {
+             o.overrideImage = true;
+             o.images[3] = L"D:\\pics\\link";
+         },
+         plain},
         {"own link picture without override", [](ListDirOptions& o) { o.images[3] = L"D:\\pics\\x.gif"; }, plain},
+        // Without an image folder the pictures lie beside the page.
         {"no image folder", [](ListDirOptions& o) { o.iconPath = L""; },
-         kDiv + ">" + link + Picture("url", "/url.gif") + kName + "</a></div>\n"},
+         kDiv + ">" + link + Picture("url", "url.gif") + kName + "</a></div>\n"},
+        {"no image folder, own link picture",
+         [](ListDirOptions& o) {
+             o.iconPath = L"";
+             o.overrideImage = true;
+             o.images[3] = L"D:\\pics\\My Link.GIF";
+         },
+         kDiv + ">" + link + Picture("url", "My Link.GIF") + kName + "</a></div>\n"},
     };
     for (const Case& c : cases) {
         ListDirOptions options = BaseOptions();

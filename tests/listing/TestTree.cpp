@@ -256,7 +256,7 @@ std::string Utf8(const std::wstring& text)
     return result;
 }
 
-std::string CapturePage(const std::function<void()>& write)
+std::string CapturePageBytes(const std::function<void()>& write)
 {
     TestTree scratch;
     const std::wstring pagePath = scratch.Path(L"page.htm");
@@ -275,6 +275,12 @@ std::string CapturePage(const std::function<void()>& write)
             bytes.append(chunk, got);
         std::fclose(file);
     }
+    return bytes;
+}
+
+std::string CapturePage(const std::function<void()>& write)
+{
+    std::string bytes = CapturePageBytes(write);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     std::string text;

@@ -44,6 +44,9 @@ private:
 // Runs `write` with pageStream open on a scratch page file and answers what
 // was written after the byte-order mark, as UTF-8 with CR LF turned into LF.
 std::string CapturePage(const std::function<void()>& write);
+// The same, but the page file's bytes exactly as written (byte-order mark
+// and CR LF line ends included).
+std::string CapturePageBytes(const std::function<void()>& write);
 
 // UTF-16 to UTF-8.
 std::string Utf8(const std::wstring& text);

@@ -1,0 +1,246 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "PairList.h"
+
+namespace {
+
+void MakeFolders(const std::wstring& path)
+{
+    for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    CreateDirectoryW(path.c_str(), nullptr);
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder(const wchar_t* tag)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, temp) == 0) {
+        ADD_FAILURE() << "no temporary folder";
+        return;
+    }
+    static std::atomic<unsigned> sequence{0};
+    // A name left over from an earlier run is skipped; any other failure ends the search.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::wstring candidate = std::wstring(temp) + tag + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                                       L"-" + std::to_wstring(++sequence);
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            root = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    ADD_FAILURE() << "could not make a scratch folder in " << Utf8(temp);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!root.empty())
+        RemoveTree(root);
+}
+
+std::wstring ScratchFolder::Path(const std::wstring& relative) const
+{
+    return relative.empty() ? root : root + L"\\" + relative;
+}
+
+std::wstring ScratchFolder::Folder(const std::wstring& relative)
+{
+    const std::wstring path = Path(relative);
+    MakeFolders(path);
+    return path;
+}
+
+std::wstring ScratchFolder::File(const std::wstring& relative, const std::string& bytes)
+{
+    const std::wstring path = Path(relative);
+    MakeFolders(path.substr(0, path.rfind(L'\\')));
+    EXPECT_TRUE(WriteBytes(path, bytes)) << "could not write " << Utf8(path);
+    return path;
+}
+
+std::wstring ScratchFolder::Shortcut(const std::wstring& relative, const std::string& url)
+{
+    return File(relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const DWORD attributes = found.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTree(path);
+            else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(path.c_str());  // the link only, never what it points to
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(folder.c_str());
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+bool ReadBytes(const std::wstring& path, std::string& bytes)
+{
+    bytes.clear();
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return false;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return true;
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::string bytes;
+    ReadBytes(path, bytes);
+    return bytes;
+}
+
+bool PathExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring EnvironmentText(const wchar_t* name)
+{
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return std::wstring();
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, &value[0], size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
+
+std::wstring ProgramPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    while (path.size() <= 65536) {
+        const DWORD units = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (units == 0)
+            return std::wstring();
+        if (units < path.size()) {
+            path.resize(units);
+            return path;
+        }
+        path.resize(path.size() * 2);  // cut off: try a larger buffer
+    }
+    return std::wstring();
+}
+
+std::wstring WinePathOfHostPath(const std::string& hostPath)
+{
+    if (hostPath.empty() || hostPath[0] != '/')
+        return std::wstring();
+    std::wstring path = L"Z:";
+    for (char ch : hostPath)
+        path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    return path;
+}
+
+std::wstring TestRegistryKeyPath(const wchar_t* name)
+{
+    return std::wstring(L"Software\\BrambleleafTest\\") + name + L"-" + std::to_wstring(GetCurrentProcessId());
+}
+
+void DeleteTestRegistryKey(const std::wstring& path)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // fails while anything is left in it
+}
+
+const wchar_t* TestWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (GetClassInfoExW(instance, name, &wc))
+        return name;
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+    return name;
+}
+
+std::ostream& operator<<(std::ostream& out, const PairText& pair)
+{
+    out << "[";
+    for (wchar_t unit : pair.key + L"=" + pair.value) {
+        if (unit >= 0x20 && unit < 0x7F)
+            out << static_cast<char>(unit);
+        else
+            out << "\\u" << std::hex << static_cast<unsigned>(unit) << std::dec;
+    }
+    return out << (pair.isConstant ? " const]" : "]");
+}
+
+PairTexts PairTextsOf(const VCommandParameterPairList& list)
+{
+    PairTexts pairs;
+    for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next) {
+        auto* pair = static_cast<const VCommandParameterPair*>(node);
+        pairs.push_back({pair->String(), pair->value.String(), pair->isConstant});
+    }
+    EXPECT_EQ(list.count, static_cast<int32_t>(pairs.size()));
+    return pairs;
+}

@@ -1,0 +1,107 @@
+// Helpers shared by the test programs: a scratch folder removed again with
+// everything in it, whole files written and read, UTF-8 text for messages,
+// the test program's own path, private registry keys, test window classes
+// and the pair lists of the settings reader as comparable values.
+#pragma once
+
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class VCommandParameterPairList;
+
+// A new, empty folder under the temporary folder, named after the tag, the
+// process and a sequence number. A folder that cannot be made fails the
+// running test.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const wchar_t* tag = L"bg-test");
+    // Removes it with everything below it (read-only files included; folder
+    // links are removed without following them).
+    ~ScratchFolder();
+
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder (no trailing "\").
+    const std::wstring& Root() const { return root; }
+    // Root + "\" + relative ("" gives the root).
+    std::wstring Path(const std::wstring& relative) const;
+    // Creates the folder with its parents; answers its full path.
+    std::wstring Folder(const std::wstring& relative);
+    // Creates or replaces a file with the bytes (parents made); answers its
+    // full path. A file that cannot be written fails the running test.
+    std::wstring File(const std::wstring& relative, const std::string& bytes = std::string());
+    // An Internet shortcut for the address.
+    std::wstring Shortcut(const std::wstring& relative, const std::string& url);
+
+private:
+    std::wstring root;
+};
+
+// Removes the folder with everything below it; links are not followed.
+void RemoveTree(const std::wstring& folder);
+
+// Creates or replaces the file with exactly these bytes.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+// The file's bytes; false (and no bytes) when it cannot be opened.
+bool ReadBytes(const std::wstring& path, std::string& bytes);
+// The file's bytes; empty when it cannot be read.
+std::string ReadBytes(const std::wstring& path);
+
+// A file or a folder.
+bool PathExists(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+
+// UTF-16 to UTF-8.
+std::string Utf8(const std::wstring& text);
+
+// The environment variable's value; "" when it is not set.
+std::wstring EnvironmentText(const wchar_t* name);
+
+// The full path of the running test program.
+std::wstring ProgramPath();
+
+// A host (Unix) absolute path as Wine shows it: under Z:, with "\"
+// separators; "" for a path that is not absolute.
+std::wstring WinePathOfHostPath(const std::string& hostPath);
+
+#ifdef BG_TEST_SOURCE_DIR
+// The source folder of the running test program as a Windows path.
+inline std::wstring TestSourceFolder()
+{
+    return WinePathOfHostPath(BG_TEST_SOURCE_DIR);
+}
+#endif
+
+// A key path below HKEY_CURRENT_USER\Software\BrambleleafTest, private to
+// this process.
+std::wstring TestRegistryKeyPath(const wchar_t* name);
+// Deletes that key with everything below it, and BrambleleafTest itself
+// when nothing else is left in it.
+void DeleteTestRegistryKey(const std::wstring& path);
+
+// Registers a window class of the test program (once; later calls only
+// answer the name) with an arrow cursor and the background.
+const wchar_t* TestWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background);
+
+// One pair of a settings pair list, as a value that tests can compare.
+struct PairText {
+    std::wstring key;
+    std::wstring value;
+    bool isConstant;
+    bool operator==(const PairText& other) const
+    {
+        return key == other.key && value == other.value && isConstant == other.isConstant;
+    }
+};
+using PairTexts = std::vector<PairText>;
+
+// Prints "[key=value]" (" const]" for a constant), non-ASCII as \u escapes.
+std::ostream& operator<<(std::ostream& out, const PairText& pair);
+
+// The list's pairs from head to tail; also checks the list's count.
+PairTexts PairTextsOf(const VCommandParameterPairList& list);
