@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "ListItems.h"
 #include "TestTree.h"
@@ -10,21 +10,7 @@ namespace {
 
 std::string ChannelItem(const ListDirOptions& options, const std::wstring& path)
 {
-    const ListDir listDir(options);
-    VString root(L"D:\\Links\\");
-    VCommandParameterPairList images;
-    ListEntry entry(root, images);
-    entry.entryPath = path.c_str();
-    entry.itemId = L"1_7";
-    entry.entryParts.Parse(entry.entryPath.Buffer());
-    return CapturePage([&] { WriteChannelItem(listDir, entry); });
-}
-
-ListDirOptions BaseOptions()
-{
-    ListDirOptions options;
-    options.iconPath = L"icons";
-    return options;
+    return ItemPage(WriteChannelItem, options, path);
 }
 
 std::string Picture(const std::string& src, const std::string& alt)
@@ -63,9 +49,9 @@ TEST(ChannelItem, AddressAndLogoChoice)
         const std::string expected = c.address ? kDiv + "><a href=\"" + c.address + "\">" + Picture(c.logo, "logo") +
                                                      "</a></div>"
                                                : "";
-        EXPECT_EQ(ChannelItem(BaseOptions(), path), expected) << c.what;
+        EXPECT_EQ(ChannelItem(ItemOptions(), path), expected) << c.what;
     }
-    EXPECT_EQ(ChannelItem(BaseOptions(), tree.Path(L"gone.ini")), "");
+    EXPECT_EQ(ChannelItem(ItemOptions(), tree.Path(L"gone.ini")), "");
 }
 
 TEST(ChannelItem, EachStyleAndOption)
@@ -76,12 +62,7 @@ TEST(ChannelItem, EachStyleAndOption)
     const std::string plain =
         kDiv + "><a href=\"" + href + "\">" + Picture("http://l/l.gif", "logo") + "</a></div>";
 
-    struct Case {
-        const char* what;
-        std::function<void(ListDirOptions&)> set;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const std::vector<OptionCase> cases = {
         {"None style", [](ListDirOptions&) {}, plain},
         {"Folder style", [](ListDirOptions& o) { o.animation = L"Folder"; }, plain},
         {"Menu style", [](ListDirOptions& o) { o.animation = L"MENU"; },
@@ -100,13 +81,7 @@ TEST(ChannelItem, EachStyleAndOption)
          },
          plain},
     };
-    for (const Case& c : cases) {
-        ListDirOptions options = BaseOptions();
-        c.set(options);
-        const std::string item = ChannelItem(options, path);
-        EXPECT_EQ(item, c.expected) << c.what;
-        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
-    }
+    ExpectEachOption(ItemOptions(), cases, [&](const ListDirOptions& options) { return ChannelItem(options, path); });
 }
 
 TEST(ChannelItem, HostileValuesStayText)
@@ -114,7 +89,7 @@ TEST(ChannelItem, HostileValuesStayText)
     TestTree tree;
     const std::wstring path = tree.File(
         L"Evil.ini", "cdfurl=javascript:go(\"x\")\r\nwidelogo=\"><script>alert(1)</script>\r\n");
-    ListDirOptions options = BaseOptions();
+    ListDirOptions options = ItemOptions();
     options.incAltText = true;
     options.target = L"\"><b>";
     const std::string item = ChannelItem(options, path);

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::wstring Text(const VString& text)
-{
-    return std::wstring(text.String());
-}
-
 ListDirOptions PictureOptions(const wchar_t* iconPath, bool overrideImage, const wchar_t* target = L"")
 {
     ListDirOptions options;

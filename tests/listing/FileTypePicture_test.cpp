@@ -9,11 +9,6 @@
 
 namespace {
 
-std::wstring Text(const VString& text)
-{
-    return std::wstring(text.String());
-}
-
 void AddMapping(VCommandParameterPairList& images, const wchar_t* type, const wchar_t* picture)
 {
     ASSERT_NE(images.AddPair(type, picture), nullptr);

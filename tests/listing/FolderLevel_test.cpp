@@ -13,17 +13,6 @@
 
 namespace {
 
-ListDirOptions Options(const wchar_t* animation)
-{
-    ListDirOptions options;
-    options.animation = animation;
-    options.iconPath = L"icons";
-    options.incSubFolders = true;
-    options.foldersFirst = true;
-    options.sortedOutput = true;
-    return options;
-}
-
 std::string List(ListDir& listDir, const std::wstring& folder)
 {
     VString top(folder.c_str());
@@ -45,6 +34,15 @@ std::vector<std::string> Ids(const std::string& page)
     for (auto it = std::sregex_iterator(page.begin(), page.end(), id); it != std::sregex_iterator(); ++it)
         ids.push_back((*it)[1]);
     return ids;
+}
+
+// Options of a None-style page that Items and Names can read.
+ListDirOptions NamesOptions()
+{
+    ListDirOptions options = ListingOptions(L"None");
+    options.textOnly = true;
+    options.suppressLinks = true;
+    return options;
 }
 
 // (id, visible text) of every item, for pages written with textOnly and
@@ -89,10 +87,11 @@ protected:
 TEST_F(ListingTest, EmptyInputFolderWritesOnlyTheMenuStylesEmptyContainer)
 {
     TestTree tree;
-    EXPECT_EQ(List(Options(L"Menu"), tree.Root()), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
-    EXPECT_EQ(List(Options(L"None"), tree.Root()), "");
-    EXPECT_EQ(List(Options(L"Folder"), tree.Root()), "");
-    EXPECT_EQ(List(Options(L"MENU"), tree.Path(L"missing")), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
+    EXPECT_EQ(List(ListingOptions(L"Menu"), tree.Root()), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
+    EXPECT_EQ(List(ListingOptions(L"None"), tree.Root()), "");
+    EXPECT_EQ(List(ListingOptions(L"Folder"), tree.Root()), "");
+    EXPECT_EQ(List(ListingOptions(L"MENU"), tree.Path(L"missing")),
+              "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
 }
 
 TEST_F(ListingTest, NoneAndFolderStylesNestEachLevelAfterItsFolderItem)
@@ -108,7 +107,7 @@ TEST_F(ListingTest, NoneAndFolderStylesNestEachLevelAfterItsFolderItem)
                                      FolderLine("2_2", 2, "F1a") + "<div id=\"Out2_2d\" class=\"menu\"" + hidden +
                                      ">\n" + FolderLine("3_3", 3, "Deep") + "</div>\n" + "</div>\n" +
                                      FolderLine("1_4", 1, "F2") + "</div>\n";
-        ListDir listDir(Options(style));
+        ListDir listDir(ListingOptions(style));
         EXPECT_EQ(List(listDir, tree.Root()), expected) << Utf8(style);
         EXPECT_EQ(listDir.itemCounter, 4);
         // One pair per folder item, in the order written.
@@ -134,7 +133,7 @@ TEST_F(ListingTest, MenuStyleWritesSubMenusAfterTheContainer)
                                  "<div id=\"Out1_1d\" class=\"menu\">\n" + FolderLine("3_4", 3, "F1a", true) +
                                  "</div>\n" + "<div id=\"Out3_4d\" class=\"menu\">\n(Empty)\n</div>\n" +
                                  "<div id=\"Out1_2d\" class=\"menu\">\n(Empty)\n</div>\n";
-    ListDir listDir(Options(L"menu"));
+    ListDir listDir(ListingOptions(L"menu"));
     EXPECT_EQ(List(listDir, tree.Root()), expected);
     EXPECT_EQ(listDir.itemCounter, 6);
 }
@@ -144,15 +143,15 @@ TEST_F(ListingTest, IdsAreNumberedOverThePageWithShortcuts)
     TestTree tree;
     tree.Shortcut(L"F1\\a.url", "http://a.example/");
     tree.Folder(L"F2");
-    EXPECT_EQ(Ids(List(Options(L"None"), tree.Root())),
+    EXPECT_EQ(Ids(List(ListingOptions(L"None"), tree.Root())),
               (std::vector<std::string>{"Outd", "Out1_1", "Out1_1i", "Out1_1d", "item2_2", "Out1_3", "Out1_3i"}));
-    EXPECT_EQ(Ids(List(Options(L"Menu"), tree.Root())),
+    EXPECT_EQ(Ids(List(ListingOptions(L"Menu"), tree.Root())),
               (std::vector<std::string>{"Outd", "Out1_1", "Out1_1i", "Out1_2", "Out1_2i", "Out1_1d", "item3_4",
                                         "Out1_2d"}));
 
     // A file that is only a comment still takes its number.
     tree.File(L"F1\\b.txt", "x");
-    const std::string page = List(Options(L"None"), tree.Root());
+    const std::string page = List(ListingOptions(L"None"), tree.Root());
     EXPECT_EQ(Ids(page), (std::vector<std::string>{"Outd", "Out1_1", "Out1_1i", "Out1_1d", "item2_2", "Out1_4",
                                                    "Out1_4i"}));
     EXPECT_NE(page.find("<!-- " + Utf8(tree.Path(L"F1\\b.txt")) + " -->\n"), std::string::npos);
@@ -162,7 +161,7 @@ TEST_F(ListingTest, AMenuLevelOfCommentsOnlyStillHasItsContainer)
 {
     TestTree tree;
     tree.File(L"notes.txt", "x");
-    EXPECT_EQ(List(Options(L"Menu"), tree.Root()), "<div id=\"Outd\" class=\"menuBar\">\n</div>\n");
+    EXPECT_EQ(List(ListingOptions(L"Menu"), tree.Root()), "<div id=\"Outd\" class=\"menuBar\">\n</div>\n");
 }
 
 TEST_F(ListingTest, TwoColumnsSplitOnlyTheFolderStylesTopLevel)
@@ -174,7 +173,7 @@ TEST_F(ListingTest, TwoColumnsSplitOnlyTheFolderStylesTopLevel)
     tree.Folder(L"A\\Inner1");
     tree.Folder(L"A\\Inner2");
 
-    ListDirOptions options = Options(L"Folder");
+    ListDirOptions options = ListingOptions(L"Folder");
     options.twoColumn = true;
     options.textOnly = true;
     const std::string page = List(options, tree.Root());
@@ -219,9 +218,7 @@ TEST_F(ListingTest, EntryOrderFollowsFoldersFirstAndSorting)
     tree.Shortcut(L"Apple.url", "http://apple/");
     tree.Shortcut(L"News.url", "http://news/");
 
-    ListDirOptions options = Options(L"None");
-    options.textOnly = true;
-    options.suppressLinks = true;
+    ListDirOptions options = NamesOptions();
     options.incSubFolders = true;
 
     options.foldersFirst = true;
@@ -273,9 +270,7 @@ TEST_F(ListingTest, SortedOrderIsTheSortedListsOrder)
         expected.push_back(Utf8(name));
     }
 
-    ListDirOptions options = Options(L"None");
-    options.textOnly = true;
-    options.suppressLinks = true;
+    ListDirOptions options = NamesOptions();
     options.foldersFirst = false;
     EXPECT_EQ(Names(List(options, tree.Root())), expected);
 }
@@ -287,9 +282,7 @@ TEST_F(ListingTest, FileTypePatternsChooseTheFilesPasses)
     tree.File(L"a.pdf", "%PDF");
     tree.File(L"b.txt", "x");
 
-    ListDirOptions options = Options(L"None");
-    options.textOnly = true;
-    options.suppressLinks = true;
+    ListDirOptions options = NamesOptions();
     options.includeAllFiles = true;
 
     options.fileTypes = L"*.pdf";
@@ -308,7 +301,7 @@ TEST_F(ListingTest, WithoutSubFoldersOnlyTheTopFilesAreListed)
     TestTree tree;
     tree.Shortcut(L"top.url", "http://top/");
     tree.Shortcut(L"Sub\\deep.url", "http://deep/");
-    ListDirOptions options = Options(L"Menu");
+    ListDirOptions options = ListingOptions(L"Menu");
     options.incSubFolders = false;
     const std::string page = List(options, tree.Root());
     EXPECT_EQ(Ids(page), (std::vector<std::string>{"Outd", "item1_1"}));
@@ -321,7 +314,7 @@ TEST_F(ListingTest, FolderItemOptions)
     tree.Folder(L"Old.Projects");
     tree.Folder(L"R&D");
 
-    ListDirOptions options = Options(L"None");
+    ListDirOptions options = ListingOptions(L"None");
     options.incAltText = true;
     std::string page = List(options, tree.Root());
     EXPECT_NE(page.find("<div id=\"Out1_1\" class=\"menuItem level1\" title=\"Old.Projects\"><img src=\"icons/urlfldr.gif\" "
@@ -366,7 +359,7 @@ TEST_F(ListingTest, EveryStyleGivesAWellFormedListing)
     int pages = 0;
     for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
         for (int variant = 0; variant < 8; ++variant) {
-            ListDirOptions options = Options(style);
+            ListDirOptions options = ListingOptions(style);
             options.iconPath = L"R&D icons";
             options.target = L"a&b";
             options.includeAllFiles = (variant & 1) != 0;
@@ -400,7 +393,7 @@ TEST_F(ListingTest, AFolderLinkBackToAnAncestorIsNotListedAgain)
         GTEST_SKIP() << "no folder links on this system";
 
     for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
-        ListDir listDir(Options(style));
+        ListDir listDir(ListingOptions(style));
         const std::string page = List(listDir, tree.Root());
         std::string error;
         EXPECT_TRUE(IsWellFormedXml("<body>" + page + "</body>", &error)) << error;

@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,17 +39,6 @@ FILETIME FixedTime()
     return time;
 }
 
-bool SetLastWriteTime(const std::wstring& path, const FILETIME& time)
-{
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool ok = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
-    CloseHandle(file);
-    return ok;
-}
-
 // The date and the time that the listing shows for FixedTime, made the way
 // the user's clock shows that moment.
 std::string DateOrTimeText(bool date)
@@ -61,12 +49,7 @@ std::string DateOrTimeText(bool date)
     FileTimeToSystemTime(&fixed, &utc);
     if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
         local = utc;
-    wchar_t text[256] = {};
-    if (date)
-        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 256);
-    else
-        GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, text, 256);
-    return Utf8(text);
+    return Utf8(date ? ShortDate(local) : Time24(local));
 }
 
 // The fixture tree:
@@ -176,55 +159,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::wstring TestSourceFolder()
-{
-#ifdef BG_TEST_SOURCE_DIR
-    // The source folder is a host path; Wine shows the host's root as Z:.
-    const std::string unixPath = BG_TEST_SOURCE_DIR;
-    if (unixPath.empty() || unixPath[0] != '/')
-        return std::wstring();
-    std::wstring path = L"Z:";
-    for (char ch : unixPath)
-        path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
-    return path;
-#else
-    return std::wstring();
-#endif
-}
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::string bytes;
-    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-        char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-            bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-ListDirOptions BaseOptions(const wchar_t* animation)
-{
-    ListDirOptions options;
-    options.animation = animation;
-    options.iconPath = L"icons";
-    options.incSubFolders = true;
-    options.foldersFirst = true;
-    options.sortedOutput = true;
-    return options;
-}
-
 struct GoldenCase {
     const char* name;
     const wchar_t* file;
@@ -243,19 +177,19 @@ void SomeFileImages(VCommandParameterPairList& images)
 }
 
 const GoldenCase kCases[] = {
-    {"None", L"none.htm", [] { return BaseOptions(L"None"); }, NoFileImages},
-    {"Folder", L"folder.htm", [] { return BaseOptions(L"Folder"); }, NoFileImages},
-    {"Menu", L"menu.htm", [] { return BaseOptions(L"Menu"); }, NoFileImages},
+    {"None", L"none.htm", [] { return ListingOptions(L"None"); }, NoFileImages},
+    {"Folder", L"folder.htm", [] { return ListingOptions(L"Folder"); }, NoFileImages},
+    {"Menu", L"menu.htm", [] { return ListingOptions(L"Menu"); }, NoFileImages},
     {"FolderTwoColumns", L"folder-twocolumn.htm",
      [] {
-         ListDirOptions options = BaseOptions(L"Folder");
+         ListDirOptions options = ListingOptions(L"Folder");
          options.twoColumn = true;
          return options;
      },
      NoFileImages},
     {"AltTexts", L"none-alttext.htm",
      [] {
-         ListDirOptions options = BaseOptions(L"None");
+         ListDirOptions options = ListingOptions(L"None");
          options.incAltText = true;
          options.showFileName = true;
          options.showFileDate = true;
@@ -267,7 +201,7 @@ const GoldenCase kCases[] = {
      NoFileImages},
     {"TextOnly", L"menu-textonly.htm",
      [] {
-         ListDirOptions options = BaseOptions(L"Menu");
+         ListDirOptions options = ListingOptions(L"Menu");
          options.textOnly = true;
          options.includeAllFiles = true;
          return options;
@@ -275,7 +209,7 @@ const GoldenCase kCases[] = {
      NoFileImages},
     {"RelativeLinks", L"none-relative.htm",
      [] {
-         ListDirOptions options = BaseOptions(L"None");
+         ListDirOptions options = ListingOptions(L"None");
          options.includeAllFiles = true;
          options.relativeLinks = true;
          options.includeURL = true;
@@ -285,7 +219,7 @@ const GoldenCase kCases[] = {
      NoFileImages},
     {"AllFiles", L"none-allfiles.htm",
      [] {
-         ListDirOptions options = BaseOptions(L"None");
+         ListDirOptions options = ListingOptions(L"None");
          options.foldersFirst = false;
          options.includeAllFiles = true;
          options.includeHidden = true;

@@ -9,63 +9,6 @@
 #include "ListItems.h"
 #include "TestTree.h"
 
-namespace {
-
-std::wstring Text(const VString& text)
-{
-    return std::wstring(text.String());
-}
-
-// The find data of a file whose last write was at the given local time.
-WIN32_FIND_DATAW FindDataAtLocal(const SYSTEMTIME& local)
-{
-    SYSTEMTIME utc{};
-    EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
-    WIN32_FIND_DATAW findData{};
-    EXPECT_TRUE(SystemTimeToFileTime(&utc, &findData.ftLastWriteTime));
-    return findData;
-}
-
-std::wstring ShortDate(const SYSTEMTIME& local)
-{
-    wchar_t text[256] = {};
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 256);
-    return text;
-}
-
-std::wstring Time24(const SYSTEMTIME& local)
-{
-    wchar_t text[256] = {};
-    GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, text, 256);
-    return text;
-}
-
-bool SetLastWriteTime(const std::wstring& path, const FILETIME& time)
-{
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool ok = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
-    CloseHandle(file);
-    return ok;
-}
-
-// An entry as the level writer makes it for a file.
-struct TestEntry {
-    explicit TestEntry(const std::wstring& path) : entry(root, images)
-    {
-        entry.entryPath = path.c_str();
-        entry.itemId = L"1_7";
-        entry.entryParts.Parse(entry.entryPath.Buffer());
-    }
-    VString root;
-    VCommandParameterPairList images;
-    ListEntry entry;
-};
-
-}  // namespace
-
 TEST(FileSizeText, UnitIsChosenByTheByteCount)
 {
     struct Case {

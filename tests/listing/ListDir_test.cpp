@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<std::wstring> Texts(const VSortedStringLinkedList& list)
-{
-    std::vector<std::wstring> texts;
-    for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
-        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
-    return texts;
-}
-
 std::vector<std::wstring> WithoutEmpty(std::vector<std::wstring> texts)
 {
     texts.erase(std::remove(texts.begin(), texts.end(), std::wstring()), texts.end());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "FolderLevel.h"
 #include "ListItems.h"
@@ -14,26 +14,20 @@ namespace {
 std::string OtherFileItem(const ListDirOptions& options, const std::wstring& path, const std::wstring& rootPrefix)
 {
     const ListDir listDir(options);
-    VString root(rootPrefix.c_str());
-    VCommandParameterPairList images;
-    ListEntry entry(root, images);
-    entry.entryPath = path.c_str();
-    entry.itemId = L"1_7";
-    entry.entryParts.Parse(entry.entryPath.Buffer());
+    const TestEntry test(path, rootPrefix);
     VString details;
     VString picture;
     if (listDir.includeAllFiles) {
-        details = MakeFileDetails(listDir, entry);
-        picture = MakeFilePicture(listDir, entry);
+        details = MakeFileDetails(listDir, test.entry);
+        picture = MakeFilePicture(listDir, test.entry);
     }
-    return CapturePage([&] { WriteOtherFileItem(listDir, entry, details, picture); });
+    return CapturePage([&] { WriteOtherFileItem(listDir, test.entry, details, picture); });
 }
 
 ListDirOptions BaseOptions()
 {
-    ListDirOptions options;
+    ListDirOptions options = ItemOptions();
     options.includeAllFiles = true;
-    options.iconPath = L"icons";
     return options;
 }
 
@@ -72,12 +66,7 @@ TEST(OtherFileItem, EachStyleAndOption)
     const std::string link = "<a href=\"" + href + "\">";
     const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
 
-    struct Case {
-        const char* what;
-        std::function<void(ListDirOptions&)> set;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const std::vector<OptionCase> cases = {
         {"None style", [](ListDirOptions&) {}, plain},
         {"Folder style", [](ListDirOptions& o) { o.animation = L"folder"; }, plain},
         {"Menu style, before the title",
@@ -118,13 +107,8 @@ TEST(OtherFileItem, EachStyleAndOption)
          },
          kDiv + "><a href=\"" + kName + ".pdf\">" + Picture("url") + kName + "</a> [" + kName + ".pdf]</div>\n"},
     };
-    for (const Case& c : cases) {
-        ListDirOptions options = BaseOptions();
-        c.set(options);
-        const std::string item = OtherFileItem(options, path, rootPrefix);
-        EXPECT_EQ(item, c.expected) << c.what;
-        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
-    }
+    ExpectEachOption(BaseOptions(), cases,
+                     [&](const ListDirOptions& options) { return OtherFileItem(options, path, rootPrefix); });
 }
 
 TEST(OtherFileItem, NotListedFilesLeaveOnlyAComment)

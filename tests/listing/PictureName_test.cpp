@@ -5,15 +5,6 @@
 #include "PictureName.h"
 #include "TestTree.h"
 
-namespace {
-
-std::wstring Text(const VString& text)
-{
-    return std::wstring(text.IsEmpty() ? L"" : text.String());
-}
-
-}  // namespace
-
 // The rules that the listing and the page frame share: a picture is named by
 // its file name and extension, a user's picture without a name counts as not
 // chosen, and without an image folder the address is the bare name.

@@ -38,11 +38,9 @@ public:
     int stopAfter = 1 << 30;
 };
 
-std::vector<std::wstring> Texts(const VSortedStringLinkedList& list)
+std::vector<std::wstring> SortedTexts(const VSortedStringLinkedList& list)
 {
-    std::vector<std::wstring> texts;
-    for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
-        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
+    std::vector<std::wstring> texts = Texts(list);
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -62,7 +60,7 @@ Scan ScanLevel(ListDir& listDir, const std::wstring& folder)
     VRecursiveDirectoryEnumerator enumerator;
     EXPECT_TRUE(enumerator.EnumerateFolder(folder.c_str(), &listDir, kFoldersSentinel, &folderList, &fileList));
     EXPECT_TRUE(enumerator.EnumerateFolder(folder.c_str(), &listDir, nullptr, &folderList, &fileList));
-    return {Texts(folderList), Texts(fileList)};
+    return {SortedTexts(folderList), SortedTexts(fileList)};
 }
 
 class OmitFoldersReset : public ::testing::Test {

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "ItemDetails.h"
 #include "ListItems.h"
@@ -15,21 +15,7 @@ namespace {
 // id 1_7, and answers the page text.
 std::string ShortcutItem(const ListDirOptions& options, const std::wstring& path)
 {
-    const ListDir listDir(options);
-    VString root(L"D:\\Links\\");
-    VCommandParameterPairList images;
-    ListEntry entry(root, images);
-    entry.entryPath = path.c_str();
-    entry.itemId = L"1_7";
-    entry.entryParts.Parse(entry.entryPath.Buffer());
-    return CapturePage([&] { WriteShortcutItem(listDir, entry); });
-}
-
-ListDirOptions BaseOptions()
-{
-    ListDirOptions options;
-    options.iconPath = L"icons";
-    return options;
+    return ItemPage(WriteShortcutItem, options, path);
 }
 
 std::string Picture(const std::string& alt, const std::string& src = "icons/url.gif")
@@ -67,12 +53,7 @@ TEST(ShortcutItem, EachStyleAndOption)
     const std::string link = "<a href=\"" + kHref + "\">";
     const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
 
-    struct Case {
-        const char* what;
-        std::function<void(ListDirOptions&)> set;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const std::vector<OptionCase> cases = {
         {"None style", [](ListDirOptions&) {}, plain},
         {"Folder style", [](ListDirOptions& o) { o.animation = L"FOLDER"; }, plain},
         {"Menu style", [](ListDirOptions& o) { o.animation = L"Menu"; },
@@ -142,13 +123,7 @@ TEST(ShortcutItem, EachStyleAndOption)
          },
          kDiv + ">" + link + Picture("url", "My Link.GIF") + kName + "</a></div>\n"},
     };
-    for (const Case& c : cases) {
-        ListDirOptions options = BaseOptions();
-        c.set(options);
-        const std::string item = ShortcutItem(options, path);
-        EXPECT_EQ(item, c.expected) << c.what;
-        EXPECT_TRUE(IsWellFormedXml(item)) << c.what << ": " << item;
-    }
+    ExpectEachOption(ItemOptions(), cases, [&](const ListDirOptions& options) { return ShortcutItem(options, path); });
 }
 
 TEST(ShortcutItem, UpdatedDateAndTimeOfTheShortcutFile)
@@ -161,14 +136,9 @@ TEST(ShortcutItem, UpdatedDateAndTimeOfTheShortcutFile)
     local.wDay = 28;
     local.wHour = 23;
     local.wMinute = 30;
-    SYSTEMTIME utc{};
-    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
-    WIN32_FIND_DATAW stamp{};
-    ASSERT_TRUE(SystemTimeToFileTime(&utc, &stamp.ftLastWriteTime));
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp.ftLastWriteTime));
-    CloseHandle(file);
+    const WIN32_FIND_DATAW stamp = FindDataAtLocal(local);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(SetLastWriteTime(path, stamp.ftLastWriteTime));
     const std::string date = Utf8(FormatFileDateTime(stamp, true, false).String());
     const std::string both = Utf8(FormatFileDateTime(stamp, true, true).String());
     ASSERT_FALSE(date.empty());
@@ -184,7 +154,7 @@ TEST(ShortcutItem, UpdatedDateAndTimeOfTheShortcutFile)
         {true, false, false, "News"},
     };
     for (const Case& c : cases) {
-        ListDirOptions options = BaseOptions();
+        ListDirOptions options = ItemOptions();
         options.incAltText = true;
         options.showFileName = c.name;
         options.showFileDate = c.date;
@@ -218,7 +188,7 @@ TEST(ShortcutItem, ReadingTheAddress)
         const bool menu = std::string(style) == "Menu";
         for (const Case& c : cases) {
             const std::wstring path = tree.File(L"s.url", c.contents);
-            ListDirOptions options = BaseOptions();
+            ListDirOptions options = ItemOptions();
             options.animation = menu ? L"Menu" : L"None";
             std::string expected;
             if (c.url) {
@@ -233,14 +203,14 @@ TEST(ShortcutItem, ReadingTheAddress)
 
     // A file that vanished after the scan.
     const std::wstring gone = tree.Path(L"gone.url");
-    EXPECT_EQ(ShortcutItem(BaseOptions(), gone), "<!-- Read Failed -->\n" + PathComment(gone));
+    EXPECT_EQ(ShortcutItem(ItemOptions(), gone), "<!-- Read Failed -->\n" + PathComment(gone));
 }
 
 TEST(ShortcutItem, CommentForADashedNameHasNoDoubleDash)
 {
     TestTree tree;
     const std::wstring path = tree.File(L"a--b---c.url", "IconFile=x\r\n");
-    const std::string text = ShortcutItem(BaseOptions(), path);
+    const std::string text = ShortcutItem(ItemOptions(), path);
     ASSERT_EQ(text.rfind("<!-- ", 0), 0u) << text;
     ASSERT_GE(text.size(), 10u);
     const std::string inside = text.substr(5, text.size() - 5 - 5);
@@ -254,7 +224,7 @@ TEST(ShortcutItem, HostileAddressStaysText)
     TestTree tree;
     const std::wstring path =
         tree.File(L"Evil.url", "[InternetShortcut]\r\nURL=\"><script>alert(1)</script><a x=\"\r\n");
-    ListDirOptions options = BaseOptions();
+    ListDirOptions options = ItemOptions();
     options.includeURL = true;
     options.incAltText = options.showFileName = true;
     options.target = L"_x\"><i>";
@@ -270,6 +240,6 @@ TEST(ShortcutItem, HostileAddressStaysText)
 
     // A bookmarklet stays a link, escaped for the attribute.
     const std::wstring bookmarklet = tree.File(L"Mark.url", "URL=javascript:alert(\"hi & bye\")\r\n");
-    EXPECT_EQ(ShortcutItem(BaseOptions(), bookmarklet),
+    EXPECT_EQ(ShortcutItem(ItemOptions(), bookmarklet),
               kDiv + "><a href=\"javascript:alert(&quot;hi &amp; bye&quot;)\">" + Picture("url") + "Mark</a></div>\n");
 }

@@ -1,11 +1,10 @@
 #include "TestTree.h"
 
+#include <gtest/gtest.h>
 #include <winioctl.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "HTMLStream.h"
 
@@ -21,12 +20,6 @@ struct MountPointHeader {
     WORD printOffset;
     WORD printLength;
 };
-
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 bool MakeJunction(const std::wstring& link, const std::wstring& target)
 {
@@ -123,7 +116,7 @@ bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
     const std::string unixLink = unixParent + "/" + Utf8(link.substr(slash + 1));
     if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\""))
         return false;
-    return WaitFor([&] { return IsFolder(link); });
+    return WaitFor([&] { return FolderExists(link); });
 }
 
 void RemoveLink(const std::wstring& link)
@@ -139,94 +132,17 @@ void RemoveLink(const std::wstring& link)
     const size_t slash = link.rfind(L'\\');
     const std::string unixLink = UnixName(unixName, link.substr(0, slash)) + "/" + Utf8(link.substr(slash + 1));
     if (RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + unixLink + "\""))
-        WaitFor([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
-}
-
-// Removes the folder and everything in it; never follows a folder link.
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-                RemoveLink(path);
-            else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-void CreateParents(const std::wstring& path)
-{
-    for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+        WaitFor([&] { return !PathExists(link); });
 }
 
 }  // namespace
 
-TestTree::TestTree()
-{
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring base = temp;
-    if (!base.empty() && base.back() == L'\\')
-        base.pop_back();
-    static unsigned serial = 0;
-    for (;;) {
-        root = base + L"\\bgListing_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-        if (CreateDirectoryW(root.c_str(), nullptr))
-            break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-}
+TestTree::TestTree() : ScratchFolder(L"bgListing") {}
 
 TestTree::~TestTree()
 {
     for (const std::wstring& link : links)
         RemoveLink(link);
-    RemoveTree(root);
-}
-
-std::wstring TestTree::Path(const std::wstring& relative) const
-{
-    return relative.empty() ? root : root + L"\\" + relative;
-}
-
-std::wstring TestTree::Folder(const std::wstring& relative)
-{
-    const std::wstring path = Path(relative);
-    CreateParents(path + L"\\");
-    return path;
-}
-
-std::wstring TestTree::File(const std::wstring& relative, const std::string& bytes)
-{
-    const std::wstring path = Path(relative);
-    CreateParents(path);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        if (!bytes.empty())
-            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-    }
-    return path;
-}
-
-std::wstring TestTree::Shortcut(const std::wstring& relative, const std::string& url)
-{
-    return File(relative, "[InternetShortcut]\r\nURL=" + url + "\r\n");
 }
 
 bool TestTree::SetAttributes(const std::wstring& relative, DWORD attributes)
@@ -236,9 +152,11 @@ bool TestTree::SetAttributes(const std::wstring& relative, DWORD attributes)
 
 bool TestTree::MakeFolderLink(const std::wstring& linkRelative, const std::wstring& targetRelative)
 {
+    const size_t slash = linkRelative.rfind(L'\\');
+    if (slash != std::wstring::npos)
+        Folder(linkRelative.substr(0, slash));
     const std::wstring link = Path(linkRelative);
     const std::wstring target = Path(targetRelative);
-    CreateParents(link);
     if (MakeJunction(link, target) || MakeWineSymbolicLink(link, target)) {
         links.push_back(link);
         return true;
@@ -246,19 +164,9 @@ bool TestTree::MakeFolderLink(const std::wstring& linkRelative, const std::wstri
     return false;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
-    return result;
-}
-
 std::string CapturePageBytes(const std::function<void()>& write)
 {
-    TestTree scratch;
+    ScratchFolder scratch(L"bgListing");
     const std::wstring pagePath = scratch.Path(L"page.htm");
     favOut* stream = new favOut(pagePath.c_str());
     favOut* previous = pageStream;
@@ -266,16 +174,7 @@ std::string CapturePageBytes(const std::function<void()>& write)
     write();
     pageStream = previous;
     delete stream;
-
-    std::string bytes;
-    if (FILE* file = _wfopen(pagePath.c_str(), L"rb")) {
-        char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-            bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
+    return ReadBytes(pagePath);
 }
 
 std::string CapturePage(const std::function<void()>& write)
@@ -301,6 +200,99 @@ size_t CountOf(const std::string& text, const std::string& needle)
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
         ++count;
     return count;
+}
+
+std::wstring Text(const VString& text)
+{
+    return std::wstring(text.String());
+}
+
+std::vector<std::wstring> Texts(const VSortedStringLinkedList& list)
+{
+    std::vector<std::wstring> texts;
+    for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
+    return texts;
+}
+
+ListDirOptions ItemOptions()
+{
+    ListDirOptions options;
+    options.iconPath = L"icons";
+    return options;
+}
+
+ListDirOptions ListingOptions(const wchar_t* animation)
+{
+    ListDirOptions options = ItemOptions();
+    options.animation = animation;
+    options.incSubFolders = true;
+    options.foldersFirst = true;
+    options.sortedOutput = true;
+    return options;
+}
+
+TestEntry::TestEntry(const std::wstring& path, const std::wstring& rootPrefix) : entry(root, images)
+{
+    if (!rootPrefix.empty())
+        root = rootPrefix.c_str();
+    entry.entryPath = path.c_str();
+    entry.itemId = L"1_7";
+    entry.entryParts.Parse(entry.entryPath.Buffer());
+}
+
+std::string ItemPage(void (*write)(const ListDir&, const ListEntry&), const ListDirOptions& options,
+                     const std::wstring& path)
+{
+    const ListDir listDir(options);
+    const TestEntry test(path, L"D:\\Links\\");
+    return CapturePage([&] { write(listDir, test.entry); });
+}
+
+void ExpectEachOption(const ListDirOptions& base, const std::vector<OptionCase>& cases,
+                      const std::function<std::string(const ListDirOptions&)>& item)
+{
+    for (const OptionCase& c : cases) {
+        ListDirOptions options = base;
+        c.set(options);
+        const std::string written = item(options);
+        EXPECT_EQ(written, c.expected) << c.what;
+        EXPECT_TRUE(IsWellFormedXml(written)) << c.what << ": " << written;
+    }
+}
+
+WIN32_FIND_DATAW FindDataAtLocal(const SYSTEMTIME& local)
+{
+    SYSTEMTIME utc{};
+    EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
+    WIN32_FIND_DATAW findData{};
+    EXPECT_TRUE(SystemTimeToFileTime(&utc, &findData.ftLastWriteTime));
+    return findData;
+}
+
+std::wstring ShortDate(const SYSTEMTIME& local)
+{
+    wchar_t text[256] = {};
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 256);
+    return text;
+}
+
+std::wstring Time24(const SYSTEMTIME& local)
+{
+    wchar_t text[256] = {};
+    GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, text, 256);
+    return text;
+}
+
+bool SetLastWriteTime(const std::wstring& path, const FILETIME& time)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(file);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
