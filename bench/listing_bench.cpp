@@ -441,6 +441,7 @@ bool MeasureShape(const std::wstring& base, const TreeShape& shape, int repetiti
         std::printf("  run %d: floor %9.1f ms, listing %9.1f ms (%llu shortcut bytes read, page %.2f MB)\n",
                     run + 1, floorTime * 1000.0, listingTime * 1000.0, static_cast<unsigned long long>(count.bytes),
                     static_cast<double>(pageBytes) / (1024.0 * 1024.0));
+        std::fflush(stdout);
         if (run == 0 || floorTime < bestFloor)
             bestFloor = floorTime;
         if (run == 0 || listingTime < bestListing)

@@ -86,7 +86,7 @@ void RemoveTree(const std::wstring& folder)
             if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 RemoveTree(path);
             else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryW(path.c_str());  // the link only, never what it points to
+                RemoveDirectoryW(path.c_str());  // the link only, on Windows
             else
                 DeleteFileW(path.c_str());
         } while (FindNextFileW(search, &found));

@@ -19,7 +19,9 @@ class ScratchFolder {
 public:
     explicit ScratchFolder(const wchar_t* tag = L"bg-test");
     // Removes it with everything below it (read-only files included; folder
-    // links are removed without following them).
+    // links are not descended into). Under Wine, removing a host symlink to a
+    // folder removes the target instead: tests that make links remove them
+    // themselves first (see the listing's TestTree).
     ~ScratchFolder();
 
     ScratchFolder(const ScratchFolder&) = delete;
@@ -41,7 +43,7 @@ private:
     std::wstring root;
 };
 
-// Removes the folder with everything below it; links are not followed.
+// Removes the folder with everything below it; links are not descended into.
 void RemoveTree(const std::wstring& folder);
 
 // Creates or replaces the file with exactly these bytes.
