@@ -59,6 +59,8 @@ public:
 
     long long Consumed() const { return consumed; }
     bool ReadError() const { return readError; }
+    // Every byte the file gave has been used: the stream already stands there.
+    bool Exhausted() const { return atEnd && position == length; }
 
 private:
     FILE* file;
@@ -218,14 +220,16 @@ bool CanReadLine(const wchar_t* wideLine, const char* narrowLine, int maxChars, 
     return wideLine == nullptr && narrowLine != nullptr && maxChars >= 2;
 }
 
-TextEncoding DetectEncoding(FILE* file, long& markLength)
+// The same decision made from the window's first bytes, which stay in the
+// window: no seek back and no second read of the file's start.
+TextEncoding DetectEncodingInWindow(ByteWindow& window, long& markLength)
 {
     markLength = 0;
-    if (_ftelli64(file) < 0 || _fseeki64(file, 0, SEEK_SET) != 0)
+    const size_t available = window.Ensure(3);
+    if (available == 0)
         return TextEncoding::Unknown;
     unsigned char first[3] = {0, 0, 0};
-    if (std::fread(first, 1, sizeof(first), file) == 0)
-        return TextEncoding::Unknown;
+    std::memcpy(first, window.Data(), available < 3 ? available : 3);
     if (first[0] == 0xFE && first[1] == 0xFF) {
         markLength = 2;
         return TextEncoding::Utf16BigEndian;
@@ -332,10 +336,18 @@ bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChar
     if (file == nullptr)
         return false;
 
-    long markLength = 0;
-    const TextEncoding encoding = DetectEncoding(file, markLength);
-    if (!IsValidEncoding(encoding))
+    if (_fseeki64(file, 0, SEEK_SET) != 0)
         return false;
+    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
+    if (!window)
+        return false;
+    long markLength = 0;
+    const TextEncoding encoding = DetectEncodingInWindow(*window, markLength);
+    if (!IsValidEncoding(encoding)) {
+        _fseeki64(file, 0, SEEK_SET);
+        return false;
+    }
+    window->Consume(static_cast<size_t>(markLength));
 
     if (maxLineChars == 0)
         maxLineChars = kDefaultMaxLineChars;
@@ -351,11 +363,7 @@ bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChar
     std::unique_ptr<char[]> narrowLine;
     if (!wide)
         narrowLine.reset(new (std::nothrow) char[bufferUnits]);
-    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
-    if (!wideLine || (!wide && !narrowLine) || !window)
-        return false;
-
-    if (_fseeki64(file, markLength, SEEK_SET) != 0)
+    if (!wideLine || (!wide && !narrowLine))
         return false;
 
     bool delivered = false;
@@ -381,7 +389,8 @@ bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChar
     }
 
     // Leave the stream after the last byte used, as line-by-line reading would.
-    _fseeki64(file, markLength + window->Consumed(), SEEK_SET);
+    if (!window->Exhausted())
+        _fseeki64(file, window->Consumed(), SEEK_SET);
     return delivered;
 }
 

@@ -69,10 +69,20 @@ bool LookUpFile(const wchar_t* path, WIN32_FIND_DATAW& findData)
     if (!path || !*path)
         return false;
     findData = WIN32_FIND_DATAW{};
-    HANDLE search = FindFirstFileW(path, &findData);
-    if (search == INVALID_HANDLE_VALUE)
+    // The attributes call answers from the file's own record: no search
+    // handle to open and close, many times cheaper per file.
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &attributes))
         return false;
-    FindClose(search);
+    findData.dwFileAttributes = attributes.dwFileAttributes;
+    findData.ftCreationTime = attributes.ftCreationTime;
+    findData.ftLastAccessTime = attributes.ftLastAccessTime;
+    findData.ftLastWriteTime = attributes.ftLastWriteTime;
+    findData.nFileSizeHigh = attributes.nFileSizeHigh;
+    findData.nFileSizeLow = attributes.nFileSizeLow;
+    const wchar_t* name = std::wcsrchr(path, L'\\');
+    name = name != nullptr ? name + 1 : path;
+    std::wcsncpy(findData.cFileName, name, MAX_PATH - 1);
     return true;
 }
 
