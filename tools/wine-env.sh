@@ -52,15 +52,19 @@ bg_start_test_env() {
   trap bg_stop_test_env EXIT
 
   mkdir -p "$WINEPREFIX"
-  "$BG_WINESERVER" -p
-  bg_wineserver_started=1
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "Creating the Wine prefix in $WINEPREFIX ..."
+    "$BG_WINE64" wineboot --init </dev/null >/dev/null 2>&1 || true
+    # A new prefix goes on setting itself up after wineboot returns; tests
+    # that start before it has finished see a half-made shell namespace.
+    "$BG_WINESERVER" -w
   fi
+  "$BG_WINESERVER" -p
+  bg_wineserver_started=1
   # Start Wine's background services here, with their output going nowhere:
   # started by a test program, they would inherit its output pipes, and CTest
   # would wait for those pipes to close until the test timed out.
-  "$BG_WINE64" wineboot --init </dev/null >/dev/null 2>&1 || true
+  "$BG_WINE64" wineboot </dev/null >/dev/null 2>&1 || true
   # Without a window manager on the display, a managed window makes Wine wait
   # about two seconds whenever a dialog closes.
   "$BG_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true

@@ -29,7 +29,11 @@ class DialogDriver {
 public:
     using Step = std::function<void(HWND dialog)>;
 
-    explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps))
+    // ready: the steps wait until it answers true (a dialog that fills itself
+    // in after it is shown, such as the folder browser in a new Wine prefix),
+    // but not longer than about four seconds.
+    explicit DialogDriver(std::vector<Step> steps, std::function<bool()> ready = nullptr)
+        : steps_(std::move(steps)), ready_(std::move(ready))
     {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 40, Tick);
@@ -66,6 +70,8 @@ private:
         EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
         if (dialog == nullptr)
             return;
+        if (self->ready_ && !self->ready_() && ++self->waitTicks_ < 100)
+            return;
         ++self->ticks_;
         self->busy_ = true;
         if (self->stepsRun < self->steps_.size()) {
@@ -80,6 +86,8 @@ private:
 
     static DialogDriver* current_;
     std::vector<Step> steps_;
+    std::function<bool()> ready_;
+    size_t waitTicks_ = 0;
     UINT_PTR timer_ = 0;
     size_t ticks_ = 0;
     bool busy_ = false;
@@ -417,7 +425,7 @@ TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
     dialog.folder.Assign(folder.c_str());
     bool result = false;
     {
-        DialogDriver driver({[](HWND d) { Press(d, IDOK); }});
+        DialogDriver driver({[](HWND d) { Press(d, IDOK); }}, [&dialog] { return dialog.selChanges > 0; });
         result = dialog.Run(nullptr, L"Choose a folder", BIF_RETURNONLYFSDIRS);
     }
     EXPECT_TRUE(result);
