@@ -8,11 +8,9 @@
 #include "ListDir.h"
 #include "ModuleResources.h"
 #include "PageSections.h"
+#include "WebAddresses.h"
 
 namespace {
-
-// The maker's web site, linked from the credits line.
-const wchar_t kMakerWebSite[] = L"http://www.wendmoor.com/";
 
 const wchar_t kExpandAllText[] = L"Click to Expand/Close All";
 
@@ -67,6 +65,7 @@ ListDirOptions ListingOptions(const Process& job)
     options.expandAll = job.expandAll;
     options.twoColumn = job.twoColumn;
     options.topLink = job.topLink;
+    options.omitFolders = &job.omitList;
     return options;
 }
 

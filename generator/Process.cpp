@@ -4,6 +4,7 @@
 
 #include "HTMLStream.h"
 #include "ListDir.h"
+#include "OmitFolders.h"
 #include "PageSections.h"
 #include "Path.h"
 
@@ -41,6 +42,9 @@ Process::Process(const PageOptions& options)
     }
     relativeLinks = options.relativeLinks;
     omitPattern.Assign(options.omitPattern);
+    omitList.flags.bits = omitFolders.flags.bits;
+    for (auto* node = omitFolders.head; node; node = node->next)
+        omitList.Add(new VLinkedListStringItem(static_cast<VLinkedListStringItem*>(node)->Buffer()));
     showExtension = options.showExtension;
     showFileSize = options.showFileSize;
     showFileDate = options.showFileDate;

@@ -124,6 +124,9 @@ public:
     VString images[4];  // all empty unless overrideImage
     bool relativeLinks = false;
     VString omitPattern;
+    // The process-wide omitFolders as they were when the job was made: the
+    // run lists from this copy, so the list may change while it runs.
+    VSortedStringLinkedList omitList;
     // The user's file-type pictures (key: file type, value: picture path),
     // in insertion order; filled by the owner before the thread starts.
     VCommandParameterPairList fileImages;

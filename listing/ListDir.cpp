@@ -95,6 +95,7 @@ ListDir::ListDir(const ListDirOptions& options)
       twoColumn(options.twoColumn),
       topLink(options.topLink),
       relativeLinks(options.relativeLinks),
+      omitList(options.omitFolders ? *options.omitFolders : omitFolders),
       iconPath(options.iconPath),
       target(options.target)
 {
@@ -144,7 +145,7 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
     }
 
-    if (omitFolders.Find(fullPath) != nullptr)
+    if (omitList.Find(fullPath) != nullptr)
         return true;
 
     if (omitPatternList.count > 0) {

@@ -44,6 +44,9 @@ struct ListDirOptions {
     bool expandAll = false;
     bool twoColumn = false;
     bool topLink = false;
+    // Full folder paths to leave out; null means the process-wide
+    // omitFolders. Not owned: it must outlive the ListDir.
+    const VSortedStringLinkedList* omitFolders = nullptr;
 };
 
 class ListDir : public VRecursiveDirectoryEnumeratorCallback {
@@ -56,7 +59,7 @@ public:
 
     // Scanner filter: user1 is the folder list, user2 the file list (both
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
-    // includeHidden), folders in omitFolders (whole path) and folders whose
+    // includeHidden), folders in the omit list (whole path) and folders whose
     // path below the listed top folder contains an omit pattern. Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
@@ -105,6 +108,7 @@ public:
     bool twoColumn;
     bool topLink;
     bool relativeLinks;
+    const VSortedStringLinkedList& omitList;  // folders to leave out, not owned
 
     // Folder full path -> folder item id ("1_7"), in the order written.
     VCommandParameterPairList folderIds;

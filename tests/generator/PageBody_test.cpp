@@ -145,7 +145,7 @@ TEST_F(PageBody, FooterWithTimeCreditsAndBadge)
     std::string page = Page();
     const std::string footer =
         "<div class=\"push\"></div>\n</div>\n<div class=\"credits\"><hr />\n<p>Created: Tue Mar 02 14:07:09 2010"
-        " using Brambleleaf v: 1.0.0 developed by <a href=\"http://www.wendmoor.com/\">Wendmoor</a>"
+        " using Brambleleaf v: 1.0.0 developed by <a href=\"http://www.example.com/\">Wendmoor</a>"
         "<img src=\"icons/valid-xhtml10.gif\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\" />"
         "</p>\n</div>\n</body>\n</html>";
     ASSERT_GE(page.size(), footer.size());

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "HTMLStream.h"
+#include "OmitFolders.h"
 #include "PageFixture.h"
 
 namespace {
@@ -87,6 +88,30 @@ TEST(Process, RunsOnItsThreadAndHandsTheEndToItsOwner)
     EXPECT_NE(std::string::npos, ReadBytes(scratch.Path(L"site\\links.htm")).find("http://example.com/one"));
     delete job;
     CloseHandle(owner.finished);
+}
+
+// The job lists from the omit list as it was when the job was made, so the
+// user may edit the process-wide list while a page is being written.
+TEST(Process, ListsFromItsOwnCopyOfTheOmitList)
+{
+    ScratchFolder scratch;
+    scratch.Shortcut(L"fav\\Kept\\One.url", "http://example.com/kept");
+    scratch.Shortcut(L"fav\\Omitted\\Two.url", "http://example.com/omitted");
+    scratch.Folder(L"site");
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(scratch.Path(L"fav\\omitted").c_str()));
+    Process job(BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm")));
+    FixEnvironment(job);
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(scratch.Path(L"fav\\Kept").c_str()));
+    ASSERT_EQ(1, job.omitList.count);
+
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(job.Wait(20000));
+    omitFolders.DeleteAll();
+    const std::string page = ReadBytes(scratch.Path(L"site\\links.htm"));
+    EXPECT_NE(std::string::npos, page.find("http://example.com/kept"));
+    EXPECT_EQ(std::string::npos, page.find("http://example.com/omitted"));
 }
 
 TEST(Process, JobWithoutOwnerOrRunIsSafeToDelete)

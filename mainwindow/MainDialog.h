@@ -1,0 +1,172 @@
+// The program's main window: the modeless dialog 300 with the tab control of
+// the four option pages and the buttons Info, Options..., Launch, Save and
+// Exit. It holds every page option as a field, the six history lists, the
+// popup menus, the page font, the custom pictures and the file-type picture
+// table, and it starts each page run and finishes it on its own thread.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "Application.h"  // VWaitCursor
+#include "Controls.h"
+#include "Dialog.h"
+#include "Drawing.h"
+#include "LinkedList.h"
+#include "Menu.h"
+#include "Pages.h"
+#include "PairList.h"
+#include "Process.h"
+#include "VString.h"
+
+class MyPropertySheet;
+class ImagesPropertySheet;
+
+// Posted to the main window by a finished job (lParam: the Process) from
+// the job's worker thread.
+constexpr UINT RunFinished = WM_APP + 1;
+
+// The page job of the current run, owned by the main window; null while idle.
+extern Process* currentProcess;
+
+// Where the options are kept, below HKEY_CURRENT_USER.
+constexpr const wchar_t kRegistryKeyPath[] = L"Software\\Corvexa\\Brambleleaf";
+
+class MainDialog : public VMainDialog, public ProcessOwner {
+public:
+    MainDialog();
+    ~MainDialog() override;
+
+    // --- window handlers ------------------------------------------------------
+    bool PreTranslateMessage(MSG* message) override;
+    // RunFinished -> FinishRun; everything else to VMainDialog.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The command table; ids without a row go to VDialog::OnCommand.
+    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+    bool OnInitialUpdate() override;
+    // False while a job exists: the window may not close then.
+    bool OnCancel() override;
+    // A close request during a run is kept and carried out when the run has
+    // been finished; the window is never destroyed while its job runs.
+    bool Close(bool endSession = false) override;
+    // Worker thread: posts RunFinished with the job and returns.
+    void OnRunFinished(Process* job) override;
+
+    // --- fields and controls ----------------------------------------------------
+    // Controls of the four pages into the fields, page by page.
+    void ReadPages();
+    // Fields into the controls of the four pages.
+    void RefreshPages();
+    // Check marks of the Details menu from the five show flags.
+    void UpdateDetailsChecks();
+    // The nine picture, reset and "More ..." buttons follow overrideImage.
+    void UpdatePictureButtons();
+
+    // --- settings (Defaults.cpp, OptionsRegistry.cpp, SettingsFile.cpp) --------
+    // Every option, omitFolders, the file-type pictures and the four custom
+    // pictures to their defaults; the font sample and swatches follow.
+    bool LoadDefaults();
+    void LoadFromRegistry();
+    // The finished job's options and pictures, the histories and omitFolders.
+    void SaveToRegistry(Process& job);
+    // A non-empty list replaces every option (defaults first); empty: no-op.
+    bool ApplySettings(VCommandParameterPairList& pairs);
+
+    // --- the end of a run (SaveCommand.cpp) ------------------------------------
+    void FinishRun(Process* job);
+
+    // --- command handlers: one per row of the command table --------------------
+    LRESULT OnSave(UINT id, HWND control);
+    LRESULT OnExit(UINT id, HWND control);
+    LRESULT OnBrowseFavPath(UINT id, HWND control);
+    LRESULT OnBrowseSavePath(UINT id, HWND control);
+    LRESULT OnBrowseIconPath(UINT id, HWND control);
+    LRESULT OnBrowseBgImage(UINT id, HWND control);
+    LRESULT OnLaunch(UINT id, HWND control);
+    LRESULT OnPopupMenu(UINT id, HWND control);  // 306 Options..., 608 "+"
+    LRESULT OnHelp(UINT id, HWND control);
+    LRESULT OnDetailsItem(UINT id, HWND control);
+    LRESULT OnColour(UINT id, HWND control);
+    LRESULT OnPageFont(UINT id, HWND control);
+    LRESULT OnOverrideImages(UINT id, HWND control);
+    LRESULT OnChoosePicture(UINT id, HWND control);
+    LRESULT OnResetPicture(UINT id, HWND control);
+    LRESULT OnLoadSettings(UINT id, HWND control);
+    LRESULT OnSaveSettings(UINT id, HWND control);
+    LRESULT OnLoadDefaults(UINT id, HWND control);
+    // The auxiliary dialogs (DialogCommands.cpp).
+    LRESULT OnOmitPaths(UINT id, HWND control);
+    LRESULT OnMoreImages(UINT id, HWND control);
+    LRESULT OnInfo(UINT id, HWND control);
+    LRESULT OnCheckUpdates(UINT id, HWND control);
+
+    // --- members, in the order of construction ---------------------------------
+    VSortedStringLinkedList favHistory;      // combo box 101
+    VSortedStringLinkedList saveHistory;     // combo box 102
+    VSortedStringLinkedList iconHistory;     // combo box 103
+    VSortedStringLinkedList titleHistory;    // combo box 115
+    VSortedStringLinkedList targetHistory;   // combo box 116
+    VSortedStringLinkedList bgImageHistory;  // combo box 504
+    VString favPath;      // input folder
+    VString savePath;     // the page file
+    VString iconPath;     // image folder, and the start of every picture address
+    VString bgImage;      // background picture file
+    VString bgRepeat;     // " ", "repeat", "no-repeat", "repeat-x" or "repeat-y"
+    VString fileTypes;    // patterns separated by ";"
+    VString title;        // empty: the last name of the input folder
+    VString target;       // link target frame; empty: none
+    VString animation;    // "None", "Folder" or "Menu"
+    VString omitPattern;  // texts separated by ";"
+    bool foldersFirst = false;
+    bool sortedOutput = false;
+    bool includeURL = false;
+    bool includeAllFiles = false;
+    bool suppressLinks = false;
+    bool textOnly = false;
+    bool includeHidden = false;
+    bool incAltText = false;
+    bool incSubFolders = false;
+    bool fixBGImage = false;
+    MyPropertySheet* omitSheet = nullptr;        // owned while the sheet is shown
+    ImagesPropertySheet* imagesSheet = nullptr;  // likewise
+    VToolTip toolTip;
+    VMenu optionsMenu;  // menu 1000
+    VMenu detailsMenu;  // menu 1600
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF linkColour = RGB(0, 0, 255);
+    COLORREF activeColour = RGB(128, 0, 128);
+    COLORREF visitColour = RGB(255, 255, 0);
+    VFont pageFont;
+    bool overrideImage = false;
+    VString images[4];  // heading, closed folder, open folder, link picture
+    bool relativeLinks = false;
+    VCommandParameterPairList fileTypeImages;  // file type -> picture, in the order entered
+    bool includeCredits = false;
+    bool showExtension = false;
+    bool showFileSize = false;
+    bool showFileDate = false;
+    bool showFileTime = false;
+    bool showFileName = false;
+    bool expandAll = false;
+    bool twoColumn = false;
+    bool topLink = false;
+    std::unique_ptr<VWaitCursor> waitCursor;  // while a job runs
+    mTabWindow tabWindow;
+    VString settingsFilePath;  // the Load and Save Settings dialogs start there
+    VString runOutputPath;     // the output file handed to the current job
+    VString runImagePath;      // the image path handed to the current job
+
+    // The registry key of the options (kRegistryKeyPath); tests point it at
+    // a private key.
+    VString registryKeyPath;
+
+private:
+    // Deletes a sheet still held (DialogCommands.cpp).
+    void DeleteSheets();
+};
+
+// Writes every option of the main window to a settings file. False for an
+// empty path or a file that cannot be written completely.
+bool WriteSettingsFile(MainDialog& mainWindow, VString path);

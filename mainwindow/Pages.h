@@ -1,0 +1,88 @@
+// The four option pages inside the main window's tab control. A page owns no
+// option: the main window binds the page controls to its own fields and
+// handles every command a page control sends, because each page forwards
+// its commands. A page only builds its tooltips, adopts its self-drawn
+// labels and puts the pictures on its buttons.
+#pragma once
+
+#include <windows.h>
+
+#include "Controls.h"
+#include "Dialog.h"
+#include "Drawing.h"
+#include "Label.h"
+#include "VString.h"
+
+class mPage : public VDialog {
+public:
+    mPage() = default;
+    ~mPage() override = default;
+
+    // Keyboard navigation inside the page, as in any dialog.
+    bool PreTranslateMessage(MSG* message) override;
+    // Hands every command, IDOK and IDCANCEL included, to the object of the
+    // parent window (the main window); NotHandled without one.
+    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+};
+
+class Page_Basic : public mPage {
+public:
+    bool OnInitialUpdate() override;
+
+    VToolTip toolTip;
+};
+
+class Page_Colour : public mPage {
+public:
+    bool OnInitialUpdate() override;
+
+    mText textSwatch;        // static 503 "Text Colour"
+    mText linkSwatch;        // static 505 "Link Colour"
+    mText activeSwatch;      // static 506 "Active Colour"
+    mText visitedSwatch;     // static 508 "Visited Colour"
+    mText backgroundSwatch;  // framed static 502 behind the four labels
+    VToolTip toolTip;
+};
+
+class Page_Advanced : public mPage {
+public:
+    bool OnInitialUpdate() override;
+
+    mText fontSample;  // static 602: describes the page font, in bold
+    VToolTip toolTip;
+};
+
+class Page_Images : public mPage {
+public:
+    bool OnInitialUpdate() override;
+
+    VToolTip toolTip;
+    // "urlfldr.top", "urlfldr", "urlfldro", "url", "reset": kept for the
+    // page's life, since the buttons only borrow them.
+    VBitmap pictures[5];
+};
+
+// The main window's tab control 302: creates the four pages when it is
+// bound, one tab each, the page window in the tab's item data.
+class mTabWindow : public VTabWindow {
+public:
+    mTabWindow() = default;
+    ~mTabWindow() override = default;
+
+    bool OnInitialUpdate() override;
+    void OnPageChanged() override;
+
+    Page_Basic basicPage;        // template 400
+    Page_Colour colourPage;      // template 500
+    Page_Advanced advancedPage;  // template 600
+    Page_Images imagesPage;      // template 1100
+};
+
+// The one-line description of a font: face, ": ", points, "pt;", then the
+// weight word ("Bold;" and so on), "Underline;", "Italic;". Points come
+// from the height at pixelsPerInch (10 when pixelsPerInch is not positive).
+VString FontDescription(const LOGFONTW& font, int pixelsPerInch);
+
+// Sets the label's text to the description of the font at the display's
+// pixels per inch and repaints the label.
+void DescribeFont(HWND label, LOGFONTW font);
