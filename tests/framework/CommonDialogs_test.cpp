@@ -17,88 +17,10 @@
 #include <vector>
 
 #include "CommonDialogs.h"
+#include "DialogDriver.h"
 #include "TestSupport.h"
 
 namespace {
-
-// Works the one visible system dialog of this thread step by step: one step
-// per few timer ticks while the dialog is open. When the steps are used up
-// and the dialog is still open after a while, it is cancelled (and
-// `timedOut` tells the test).
-class DialogDriver {
-public:
-    using Step = std::function<void(HWND dialog)>;
-
-    // ready: the steps wait until it answers true (a dialog that fills itself
-    // in after it is shown, such as the folder browser in a new Wine prefix),
-    // but not longer than about four seconds.
-    explicit DialogDriver(std::vector<Step> steps, std::function<bool()> ready = nullptr)
-        : steps_(std::move(steps)), ready_(std::move(ready))
-    {
-        current_ = this;
-        timer_ = SetTimer(nullptr, 0, 40, Tick);
-    }
-    ~DialogDriver()
-    {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    DialogDriver(const DialogDriver&) = delete;
-    DialogDriver& operator=(const DialogDriver&) = delete;
-
-    size_t stepsRun = 0;
-    bool timedOut = false;
-
-private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found)
-    {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        DialogDriver* self = current_;
-        if (self == nullptr || self->busy_)
-            return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (dialog == nullptr)
-            return;
-        if (self->ready_ && !self->ready_() && ++self->waitTicks_ < 100)
-            return;
-        ++self->ticks_;
-        self->busy_ = true;
-        if (self->stepsRun < self->steps_.size()) {
-            if (self->ticks_ % 3 == 0)
-                self->steps_[self->stepsRun++](dialog);
-        } else if (self->ticks_ > 3 * self->steps_.size() + 100) {
-            self->timedOut = true;
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        }
-        self->busy_ = false;
-    }
-
-    static DialogDriver* current_;
-    std::vector<Step> steps_;
-    std::function<bool()> ready_;
-    size_t waitTicks_ = 0;
-    UINT_PTR timer_ = 0;
-    size_t ticks_ = 0;
-    bool busy_ = false;
-};
-
-DialogDriver* DialogDriver::current_ = nullptr;
-
-void Press(HWND dialog, int id)
-{
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
 
 // The file-name box of an Explorer-style file dialog.
 void TypeFileName(HWND dialog, const wchar_t* name)

@@ -1,0 +1,161 @@
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
+{
+    static uint32_t table[256];
+    if (table[1] == 0) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+    }
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void PutBig32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void PutChunk(std::string& png, const char* type, const std::string& data)
+{
+    PutBig32(png, static_cast<uint32_t>(data.size()));
+    std::string typed(type, 4);
+    typed += data;
+    png += typed;
+    PutBig32(png, Crc32(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()));
+}
+
+// A PNG of 8-bit RGB rows (top first). The image data is deflated in stored
+// blocks: larger files, but no compressor needed.
+std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgb)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back('\0');  // filter: none
+        raw.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * width * 3]), static_cast<size_t>(width) * 3);
+    }
+    std::string zlib("\x78\x01", 2);
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const size_t size = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + size >= raw.size();
+        zlib.push_back(last ? '\x01' : '\x00');
+        zlib.push_back(static_cast<char>(size & 0xFF));
+        zlib.push_back(static_cast<char>(size >> 8));
+        zlib.push_back(static_cast<char>(~size & 0xFF));
+        zlib.push_back(static_cast<char>((~size >> 8) & 0xFF));
+        zlib.append(raw, at, size);
+        if (last)
+            break;
+    }
+    PutBig32(zlib, (b << 16) | a);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", std::string());
+    return png;
+}
+
+}  // namespace
+
+std::wstring ScreenshotFolder()
+{
+    std::wstring folder = EnvironmentText(L"BG_SCREENSHOTS");
+    if (!folder.empty())
+        CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+bool SaveWindowPng(HWND window, const std::wstring& path)
+{
+    HWND top = GetAncestor(window, GA_ROOT);
+    if (top == nullptr)
+        return false;
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    MSG message;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+    RECT area{};
+    GetWindowRect(window, &area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return false;
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool copied = false;
+    if (bitmap && memory) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        copied = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT) != 0;
+        GdiFlush();
+        SelectObject(memory, previous);
+    }
+    std::vector<uint8_t> rgb;
+    if (copied) {
+        rgb.resize(static_cast<size_t>(width) * height * 3);
+        const auto* pixel = static_cast<const uint8_t*>(bits);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+            rgb[i * 3] = pixel[i * 4 + 2];
+            rgb[i * 3 + 1] = pixel[i * 4 + 1];
+            rgb[i * 3 + 2] = pixel[i * 4];
+        }
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return copied && WriteBytes(path, EncodePng(width, height, rgb));
+}
+
+void TakeScreenshot(HWND window, const wchar_t* name)
+{
+    const std::wstring folder = ScreenshotFolder();
+    if (folder.empty())
+        return;
+    const std::wstring path = folder + L"\\" + name + L".png";
+    EXPECT_TRUE(SaveWindowPng(window, path)) << "screenshot " << Utf8(path);
+}
