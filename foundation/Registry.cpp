@@ -1,11 +1,26 @@
 #include "Registry.h"
 
 #include <cwchar>
+#include <memory>
+#include <new>
 
 namespace {
 
 constexpr DWORD kValueBytes = 2048;
 constexpr DWORD kKeyNameUnits = 256;  // 255 characters and the terminator
+
+// data holds `bytes` bytes of a value and room for one more unit.
+const wchar_t* AssignUpToZero(wchar_t* data, DWORD bytes, VString& out)
+{
+    const size_t units = bytes / sizeof(wchar_t);  // a trailing odd byte is no unit
+    data[units] = L'\0';
+    const size_t textUnits = std::wcslen(data);
+    if (textUnits == 0) {
+        out.Clear();
+        return nullptr;
+    }
+    return out.Assign(data, static_cast<uint32_t>(textUnits));
+}
 
 }  // namespace
 
@@ -29,14 +44,33 @@ const wchar_t* VRegistry::ReadString(const wchar_t* valueName, VString& out) con
         return nullptr;
     if (bytes > kValueBytes)
         return nullptr;
-    const size_t units = bytes / sizeof(wchar_t);  // a trailing odd byte is no unit
-    data[units] = L'\0';
-    const size_t textUnits = std::wcslen(data);
-    if (textUnits == 0) {
-        out.Clear();
+    return AssignUpToZero(data, bytes, out);
+}
+
+const wchar_t* VRegistry::ReadWholeString(const wchar_t* valueName, VString& out) const
+{
+    if (!key)
         return nullptr;
+    // Someone may make the value longer between asking its size and reading
+    // it; then ask again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD bytes = 0;
+        if (RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+            return nullptr;
+        const size_t units = bytes / sizeof(wchar_t) + 1;
+        std::unique_ptr<wchar_t[]> data(new (std::nothrow) wchar_t[units]);
+        if (!data)
+            return nullptr;
+        DWORD filled = bytes;
+        const LONG result =
+            RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data.get()), &filled);
+        if (result == ERROR_MORE_DATA)
+            continue;
+        if (result != ERROR_SUCCESS)
+            return nullptr;
+        return AssignUpToZero(data.get(), filled, out);
     }
-    return out.Assign(data, static_cast<uint32_t>(textUnits));
+    return nullptr;
 }
 
 bool VRegistry::DeleteKeyTree(HKEY parentKey, const wchar_t* subKeyName)

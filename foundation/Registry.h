@@ -21,6 +21,11 @@ public:
     // key's default value.
     const wchar_t* ReadString(const wchar_t* valueName, VString& out) const;
 
+    // As ReadString, but reads the value whole whatever its length, so a long
+    // path or pattern is never mistaken for a missing one. Data stored with
+    // or without a terminating zero read the same.
+    const wchar_t* ReadWholeString(const wchar_t* valueName, VString& out) const;
+
     // Deletes subKeyName of parentKey with everything below it. A missing
     // sub-key is created and deleted again (true). False when a key on the
     // way cannot be opened or deleted.

@@ -7,11 +7,13 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 
 #include "Application.h"  // VWaitCursor
 #include "Controls.h"
 #include "Dialog.h"
+#include "DialogSupport.h"  // ShowMessage, ShowNotice
 #include "Drawing.h"
 #include "LinkedList.h"
 #include "Menu.h"
@@ -72,8 +74,17 @@ public:
     void SaveToRegistry(Process& job);
     // A non-empty list replaces every option (defaults first); empty: no-op.
     bool ApplySettings(VCommandParameterPairList& pairs);
+    // A new page font, described on the font sample; false (font and sample
+    // unchanged) when it cannot be made.
+    bool UsePageFont(const wchar_t* face, int points, uint32_t attributes, int weight);
+    // The five colours onto the swatches of the Colours page.
+    void ShowColours();
 
     // --- the end of a run (SaveCommand.cpp) ------------------------------------
+    // Reports the page (unless in batch mode), stores the options or, in
+    // batch mode, posts Exit; enables Save and Exit; waits for the job's
+    // thread, then deletes the job. A close request kept during the run is
+    // carried out last.
     void FinishRun(Process* job);
 
     // --- command handlers: one per row of the command table --------------------
@@ -162,10 +173,63 @@ public:
     // a private key.
     VString registryKeyPath;
 
+    // Whether the last finished run wrote its page (the program's exit
+    // status in batch mode).
+    bool lastRunWrotePage = false;
+    // A close request that came during a run, carried out after it.
+    bool closePending = false;
+    // HTML Help stays loaded while its window may be open.
+    VLibrary helpLibrary;
+
+protected:
+    // Starts the job's worker thread; false when it cannot be created.
+    virtual bool StartJob(Process& job);
+
 private:
+    // A Details menu item and the option it switches.
+    struct DetailsItem {
+        UINT id;
+        bool MainDialog::*option;
+    };
+    static const DetailsItem kDetailsItems[5];
+
+    std::array<mPage*, 4> Pages();
+    // Initialisation steps: the history lists into their combo boxes, and
+    // the page controls bound to their fields.
+    void FillHistoryCombos();
+    void BindPageControls();
+    // Save's checks of the input folder and the output file's folder; a
+    // missing one is reported.
+    bool CheckRunPaths();
+    void ReportPathError(const wchar_t* prefix, const VString& path);
+    PageOptions CollectOptions();
+    // Save step that failed to start a thread: back to idle, told to the user.
+    void AbandonRun(Process* job);
+    void ReportRun(const Process& job);
+    // The session ends now: wait for the run, finish it without asking.
+    void FinishRunAtSessionEnd();
+    // Opens a chooser for a picture file, preset from `current`; true with
+    // the chosen full path in `chosen`.
+    bool ChoosePictureFile(const VString& current, const wchar_t* defaultExtension, VString& chosen);
+    mText* SwatchOf(UINT id);
+
+    bool endingSession = false;
+
     // Deletes a sheet still held (DialogCommands.cpp).
     void DeleteSheets();
 };
+
+// The caption of the path errors of Save and Launch.
+constexpr const wchar_t kErrorCaption[] = L"Brambleleaf Error";
+
+// The image path as the page uses it: "/" separators, one trailing "/" cut.
+void UseForwardSlashes(VString& imagePath);
+
+// Creates the main window from its template, hidden; null when it cannot be.
+HWND CreateMainWindow(MainDialog& dialog);
+// Shows the created window (batch mode: minimised without activation, with
+// Save posted), selects the first page and focuses its first control.
+void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch);
 
 // Writes every option of the main window to a settings file. False for an
 // empty path or a file that cannot be written completely.

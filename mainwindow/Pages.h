@@ -76,7 +76,22 @@ public:
     Page_Colour colourPage;      // template 500
     Page_Advanced advancedPage;  // template 600
     Page_Images imagesPage;      // template 1100
+
+private:
+    // Creates the page from its template under the main window and gives
+    // it a tab at the end, its caption as the tab's text.
+    void AddPage(mPage& page, int templateId);
 };
+
+// Creates the tooltip window of `window` and registers the window itself
+// (text: string windowTextId) and each of its controls that exists (text:
+// the string numbered like the control). Without a tooltip window nothing
+// is registered.
+void AddToolTips(VToolTip& toolTip, VWindow& window, UINT windowTextId, const UINT* controls, size_t count);
+
+// Puts a picture (IMAGE_BITMAP or IMAGE_ICON) on a push button and sets the
+// button's style to match; without a picture the button shows its caption.
+void PutButtonImage(HWND button, UINT imageType, HANDLE image);
 
 // The one-line description of a font: face, ": ", points, "pt;", then the
 // weight word ("Bold;" and so on), "Underline;", "Italic;". Points come

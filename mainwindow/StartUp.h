@@ -34,6 +34,11 @@ StartOptions ParseArguments(const std::vector<std::wstring>& arguments, const wc
 // The program's arguments as UTF-16, split by the system's rules.
 std::vector<std::wstring> SystemArguments();
 
+// Reads a settings file into pairs, whose order becomes ascending by key
+// first, repeated keys kept, so a lookup answers the file's last line of a
+// key. An empty path or a file that cannot be opened adds nothing.
+void ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs);
+
 // Reads the file into settingsFilePairs (ascending order first) and sets
 // batchMode from the last "auto" line. A file that cannot be read leaves
 // the list empty and batch mode off; nothing is reported.

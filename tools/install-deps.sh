@@ -11,6 +11,8 @@ packages=(
   googletest
   libxml2-utils w3c-sgml-lib
   chromium
+  fp-utils-3.2.2  # chmcmd and chmls: compile and list the help file
+  fonts-droid-fallback fonts-noto-color-emoji  # Japanese letters and emoji in the demo's screenshot
 )
 
 missing=()

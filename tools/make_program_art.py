@@ -5,88 +5,912 @@ Bitmaps (BMP, 24-bit), icons (ICO) and the hand cursor (CUR) are written by
 this script alone, with the standard library only; running it again rewrites
 every file byte for byte. `--check` verifies that the files on disk are what
 the script draws, without writing anything.
+
+The small pictures (buttons, tree) reuse the folder, page and globe drawings
+of tools/make_page_gifs.py, so the window shows the page's own pictures. The
+banners, icons and cursor are drawn here with smooth edges: every shape is a
+signed distance (pixels, negative inside) that is turned into pixel cover.
+
+    python3 tools/make_program_art.py            write resources/art/*
+    python3 tools/make_program_art.py --check    verify the files on disk
+    python3 tools/make_program_art.py --png DIR  also write enlarged PNG previews
 """
 import argparse
+import math
 import pathlib
 import struct
 import sys
+
+sys.dont_write_bytecode = True  # no cache folder in the source tree for the import below
+import make_page_gifs as gifs  # noqa: E402
 
 ART = pathlib.Path(__file__).resolve().parent.parent / "resources" / "art"
 
 # The tree's mask colour: pixels of this colour are transparent in the image lists.
 MASK = (0, 128, 128)
+# The picture buttons show their bitmap as it is, and a disabled button
+# draws every pixel that is not pure white as a grey silhouette. On a white
+# ground the disabled buttons (the usual state) still show their picture;
+# on a button-face ground they would be plain grey squares. The pictures'
+# own white is 255,255,254, so it stays part of the silhouette.
+BUTTON_GROUND = (255, 255, 255)
 
+# The tree's image lists are loaded at the display's default image-list depth,
+# which is 16 colours: the tree pictures use only these, so nothing is lost.
+VGA = {
+    "k": (0, 0, 0), "K": (0, 0, 0), "n": (0, 0, 0),
+    "d": (128, 128, 128), "g": (192, 192, 192), "l": (192, 192, 192),
+    "w": (255, 255, 255), "Y": (255, 255, 255),
+    "y": (255, 255, 0), "s": (255, 255, 0), "o": (128, 128, 0),
+    "r": (255, 0, 0), "R": (128, 0, 0),
+    "G": (0, 255, 0), "h": (0, 128, 0),
+    "c": (0, 255, 255), "b": (0, 0, 255), "N": (0, 0, 128),
+    "p": (255, 0, 255), "P": (128, 0, 128),
+}
+
+
+# ---- canvas ------------------------------------------------------------------
 
 class Canvas:
-    """An RGB picture; (0, 0) is the top-left pixel."""
+    """An RGBA picture with float channels (colour 0-255, alpha 0-1);
+    (0, 0) is the top-left pixel, pixel centres lie at .5."""
 
-    def __init__(self, width, height, fill=(255, 255, 255)):
+    def __init__(self, width, height, fill=None):
         self.width, self.height = width, height
-        self.pixels = [[fill] * width for _ in range(height)]
-        self.alpha = [[255] * width for _ in range(height)]
+        start = [*fill, 1.0] if fill else [0.0, 0.0, 0.0, 0.0]
+        self.px = [[list(start) for _ in range(width)] for _ in range(height)]
 
-    def put(self, x, y, colour, alpha=255):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            self.pixels[y][x] = colour
-            self.alpha[y][x] = alpha
+    def blend(self, x, y, colour, cover=1.0):
+        """Lays colour over the pixel with the given opacity."""
+        if cover <= 0.0 or not (0 <= x < self.width and 0 <= y < self.height):
+            return
+        p = self.px[y][x]
+        if cover >= 1.0:
+            p[0], p[1], p[2], p[3] = colour[0], colour[1], colour[2], 1.0
+            return
+        keep = p[3] * (1.0 - cover)
+        alpha = cover + keep
+        for i in range(3):
+            p[i] = (colour[i] * cover + p[i] * keep) / alpha
+        p[3] = alpha
 
-    def rect(self, x0, y0, x1, y1, colour):
-        """Filled rectangle, both corners included."""
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.put(x, y, colour)
+    def paint(self, distance, colour, box, opacity=1.0):
+        """Fills the shape given by a signed distance function inside box
+        (x0, y0, x1, y1); colour is an RGB tuple or a function of (x, y)."""
+        x0, y0, x1, y1 = box
+        for y in range(max(0, int(y0) - 1), min(self.height, int(y1) + 2)):
+            for x in range(max(0, int(x0) - 1), min(self.width, int(x1) + 2)):
+                cx, cy = x + 0.5, y + 0.5
+                cover = 0.5 - distance(cx, cy)
+                if cover > 0.0:
+                    c = colour(cx, cy) if callable(colour) else colour
+                    self.blend(x, y, c, min(1.0, cover) * opacity)
 
-    def frame(self, x0, y0, x1, y1, colour):
-        for x in range(x0, x1 + 1):
-            self.put(x, y0, colour)
-            self.put(x, y1, colour)
-        for y in range(y0, y1 + 1):
-            self.put(x0, y, colour)
-            self.put(x1, y, colour)
-
-    def clear(self, colour):
+    def shade(self, colour):
+        """Sets every pixel opaque to colour(x, y)."""
         for y in range(self.height):
             for x in range(self.width):
-                self.put(x, y, colour, 0)
+                self.px[y][x] = [*colour(x + 0.5, y + 0.5), 1.0]
 
-    def blit(self, other, left, top):
-        for y in range(other.height):
-            for x in range(other.width):
-                self.put(left + x, top + y, other.pixels[y][x], other.alpha[y][x])
+    def rows(self, dither=False):
+        """Rows of (r, g, b, a) bytes; dither spreads gradients over a 4x4 pattern."""
+        out = []
+        for y, row in enumerate(self.px):
+            line = []
+            for x, (r, g, b, a) in enumerate(row):
+                bias = (BAYER[y % 4][x % 4] + 0.5) / 16.0 if dither else 0.5
+                line.append(tuple(max(0, min(255, int(v + bias))) for v in (r, g, b)) +
+                            (max(0, min(255, int(a * 255.0 + 0.5))),))
+            out.append(line)
+        return out
 
 
-def bmp_bytes(canvas):
+BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
+
+
+def from_chars(pictures, background, palette=gifs.COLOURS):
+    """One canvas from page-style pictures side by side; their transparent
+    pixels become background (None: they stay see-through)."""
+    left = 0
+    canvas = Canvas(sum(p.w for p in pictures), max(p.h for p in pictures), background)
+    for picture in pictures:
+        for y in range(picture.h):
+            for x in range(picture.w):
+                ch = picture.get(x, y)
+                if ch != ".":
+                    canvas.blend(left + x, y, palette[ch])
+        left += picture.w
+    return canvas
+
+
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+
+
+# ---- shapes (signed distances in pixels) -------------------------------------
+
+def disc(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ellipse(cx, cy, rx, ry):
+    """Close to the true distance near the edge, which is all the smoothing needs."""
+    def distance(x, y):
+        nx, ny = (x - cx) / rx, (y - cy) / ry
+        n = math.hypot(nx, ny)
+        if n == 0.0:
+            return -min(rx, ry)
+        grad = math.hypot(nx / rx, ny / ry)
+        return (n - 1.0) * n / grad
+    return distance
+
+
+def rounded_box(x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2.0, (y0 + y1) / 2.0
+    hx, hy = (x1 - x0) / 2.0 - r, (y1 - y0) / 2.0 - r
+
+    def distance(x, y):
+        dx, dy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(dx, 0.0), max(dy, 0.0)) + min(max(dx, dy), 0.0) - r
+    return distance
+
+
+def polygon(points):
+    """A convex or concave polygon; distance to its nearest edge, negative inside."""
+    edges = list(zip(points, points[1:] + points[:1]))
+
+    def distance(x, y):
+        nearest = min(gifs._seg_dist(x, y, ax, ay, bx, by) for (ax, ay), (bx, by) in edges)
+        inside = False
+        for (ax, ay), (bx, by) in edges:
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        return -nearest if inside else nearest
+    return distance
+
+
+def strokes(lines, width):
+    """Thick polylines with round ends: each line is a list of (x, y)."""
+    half = width / 2.0
+    segments = [(a, b) for line in lines for a, b in zip(line, line[1:])] or \
+               [(line[0], line[0]) for line in lines]
+    boxes = [(min(a[0], b[0]) - half - 2, min(a[1], b[1]) - half - 2,
+              max(a[0], b[0]) + half + 2, max(a[1], b[1]) + half + 2) for a, b in segments]
+
+    def distance(x, y):
+        best = 1e9
+        for ((ax, ay), (bx, by)), (x0, y0, x1, y1) in zip(segments, boxes):
+            if x0 <= x <= x1 and y0 <= y <= y1:
+                best = min(best, gifs._seg_dist(x, y, ax, ay, bx, by))
+        return best - half
+    return distance
+
+
+def bounds(points, margin):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return (min(xs) - margin, min(ys) - margin, max(xs) + margin, max(ys) + margin)
+
+
+def arc(cx, cy, rx, ry, start, end, step=8.0):
+    """Points on an ellipse from angle start to end (degrees, counter-clockwise
+    on screen, 0 = right); ry is measured upwards."""
+    count = max(2, int(abs(end - start) / step) + 1)
+    out = []
+    for i in range(count + 1):
+        t = math.radians(start + (end - start) * i / count)
+        out.append((cx + rx * math.cos(t), cy - ry * math.sin(t)))
+    return out
+
+
+def curve(points, count=24):
+    """A smooth line through the points (Catmull-Rom)."""
+    out = []
+    padded = [points[0]] + points + [points[-1]]
+    for i in range(1, len(padded) - 2):
+        p0, p1, p2, p3 = padded[i - 1:i + 3]
+        for k in range(count):
+            t = k / count
+            t2, t3 = t * t, t * t * t
+            out.append(tuple(0.5 * (2 * p1[j] + (-p0[j] + p2[j]) * t + (2 * p0[j] - 5 * p1[j] + 4 * p2[j] - p3[j]) * t2 +
+                                    (-p0[j] + 3 * p1[j] - 3 * p2[j] + p3[j]) * t3) for j in range(2)))
+    out.append(points[-1])
+    return out
+
+
+def paint_outlined(canvas, distance, box, fill, edge, edge_width=1.0):
+    canvas.paint(lambda x, y: distance(x, y) - edge_width, edge, box)
+    canvas.paint(distance, fill, box)
+
+
+# ---- lettering ---------------------------------------------------------------
+# Title letters are strokes of a geometric sans serif, in units where the
+# x-height is 7 and capitals are 10; they are scaled and smoothed when drawn.
+
+X_HEIGHT, CAP = 7.0, 10.0
+
+
+def arc_up(cx, cy, rx, ry, start, end):
+    """An arc in glyph units (y upwards)."""
+    return [(x, -y) for x, y in arc(cx, -cy, rx, ry, start, end)]
+
+
+class Pen:
+    """Measures of the title letters drawn with one stroke width."""
+
+    def __init__(self, s):
+        self.s, self.h = s, s / 2.0
+        self.r = (X_HEIGHT - s) / 2.0  # bowl radius of the small letters
+        self.top, self.x_top = CAP - self.h, X_HEIGHT - self.h
+        self.bowl = arc_up(self.h + self.r, X_HEIGHT / 2.0, self.r, self.r, 0, 360)
+        self.round = 2 * self.r + s  # advance of a letter with a bowl
+
+    def stem(self, x, top):
+        return [(x, self.h), (x, top)]
+
+
+def glyph_m(p):
+    m = 1.75
+    arches = [[(p.h + 2 * m * i, p.x_top - m)] + arc_up(p.h + 2 * m * i + m, p.x_top - m, m, m, 180, 0) +
+              [(p.h + 2 * m * (i + 1), p.h)] for i in (0, 1)]
+    return [p.stem(p.h, p.x_top)] + arches, 4 * m + p.s
+
+
+def glyph_r(p):
+    q = 2.3
+    return [p.stem(p.h, p.x_top), [(p.h, p.x_top - q)] + arc_up(p.h + q, p.x_top - q, q, q, 180, 62)], \
+        p.s + q * 1.47 + 0.2
+
+
+def glyph_f(p):
+    q, x = 2.0, p.h + 0.9
+    return [p.stem(x, p.top - q) + arc_up(x + q, p.top - q, q, q, 180, 50),
+            [(p.h, p.x_top), (x + 1.9, p.x_top)]], x + q * 1.64 + p.h
+
+
+def glyph_B(p):
+    upper = (CAP / 2.0 - p.h) / 2.0 - 0.15
+    middle = p.top - 2 * upper
+    lower = (middle - p.h) / 2.0
+    return [[(p.h, p.h), (p.h, p.top), (p.h + 2.0, p.top)] + arc_up(p.h + 2.0, p.top - upper, upper, upper, 90, -90) +
+            [(p.h, middle), (p.h + 2.4, middle)] + arc_up(p.h + 2.4, middle - lower, lower, lower, 90, -90) +
+            [(p.h, p.h)]], p.h + 2.4 + lower + p.h
+
+
+def glyph_G(p):
+    rx, ry = (CAP - p.s) / 2.0 - 0.2, (CAP - p.s) / 2.0
+    cx = p.h + rx
+    return [arc_up(cx, CAP / 2.0, rx, ry, 42, 360) + [(cx + 0.6, CAP / 2.0)]], 2 * rx + p.s
+
+
+def glyph_O(p):
+    r = (CAP - p.s) / 2.0
+    return [arc_up(p.h + r, CAP / 2.0, r, r, 0, 360)], 2 * r + p.s
+
+
+def glyph_D(p):
+    r = CAP / 2.0 - p.h
+    return [[(p.h, p.h), (p.h, p.top), (p.h + 1.4, p.top)] + arc_up(p.h + 1.4, CAP / 2.0, r, r, 90, -90) +
+            [(p.h, p.h)]], p.h + 1.4 + r + p.h
+
+
+# letter -> function of a Pen giving (polylines with y upwards from the baseline, advance)
+TITLE_GLYPHS = {
+    "o": lambda p: ([p.bowl], p.round),
+    "a": lambda p: ([p.bowl, p.stem(p.h + 2 * p.r, p.x_top)], p.round),
+    "b": lambda p: ([p.bowl, p.stem(p.h, p.top)], p.round),
+    "d": lambda p: ([p.bowl, p.stem(p.h + 2 * p.r, p.top)], p.round),
+    "e": lambda p: ([[(p.h, X_HEIGHT / 2.0), (p.h + 2 * p.r, X_HEIGHT / 2.0)] +
+                     arc_up(p.h + p.r, X_HEIGHT / 2.0, p.r, p.r, 0, 318)], p.round),
+    "l": lambda p: ([p.stem(p.h, p.top)], p.s),
+    "L": lambda p: ([[(p.h, p.top), (p.h, p.h), (p.h + 4.6, p.h)]], 4.6 + p.s),
+    "m": glyph_m, "r": glyph_r, "f": glyph_f, "B": glyph_B, "G": glyph_G, "O": glyph_O, "D": glyph_D,
+}
+
+
+def title_lines(text, left, baseline, scale, stroke, tracking):
+    """The polylines of a text in pixels, and its width."""
+    out, x = [], left
+    for ch in text:
+        glyph, advance = TITLE_GLYPHS[ch](Pen(stroke))
+        out += [[(x + px * scale, baseline - py * scale) for px, py in line] for line in glyph]
+        x += (advance + tracking) * scale
+    return out, x - tracking * scale - left
+
+
+def title_width(text, scale, stroke, tracking):
+    return title_lines(text, 0, 0, scale, stroke, tracking)[1]
+
+
+def draw_title(canvas, text, left, baseline, scale, stroke, tracking, fill, edge=None, shadow=0.55):
+    lines, width = title_lines(text, left, baseline, scale, stroke, tracking)
+    shape = strokes(lines, stroke * scale)
+    box = (left - 3, baseline - CAP * scale - 3, left + width + 3, baseline + 3)
+    if shadow:
+        canvas.paint(lambda x, y: shape(x - 1.0, y - 1.4) - 0.6, (0, 0, 0), box, shadow)
+    if edge:
+        canvas.paint(lambda x, y: shape(x, y) - 0.9, edge, box)
+    canvas.paint(shape, fill, box)
+    return width
+
+
+# A small pixel font (x-height 5, capitals 7, descenders 2) for the line under the title.
+SMALL_FONT = {
+    "F": ["####", "#...", "#...", "###.", "#...", "#...", "#..."],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "a": ["....", "....", ".##.", "...#", ".###", "#..#", ".###"],
+    "b": ["#...", "#...", "###.", "#..#", "#..#", "#..#", "###."],
+    "e": ["....", "....", ".##.", "#..#", "####", "#...", ".###"],
+    "g": ["....", "....", ".###", "#..#", "#..#", "#..#", ".###", "...#", ".##."],
+    "i": ["#", ".", "#", "#", "#", "#", "#"],
+    "n": ["....", "....", "###.", "#..#", "#..#", "#..#", "#..#"],
+    "o": ["....", "....", ".##.", "#..#", "#..#", "#..#", ".##."],
+    "p": ["....", "....", "###.", "#..#", "#..#", "#..#", "###.", "#...", "#..."],
+    "r": ["....", "....", "#.##", "##..", "#...", "#...", "#..."],
+    "s": ["....", "....", ".###", "#...", ".##.", "...#", "###."],
+    "t": [".#.", ".#.", "###", ".#.", ".#.", ".#.", "..#"],
+    "u": ["....", "....", "#..#", "#..#", "#..#", "#..#", ".###"],
+    "v": [".....", ".....", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."],
+    "w": [".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#."],
+    ",": [".", ".", ".", ".", ".", ".", "#", "#"],
+    " ": ["..", "..", "..", "..", "..", "..", ".."],
+}
+
+
+def draw_small(canvas, text, centre, top, colour, shadow=(0, 0, 0)):
+    """One line of the small font centred on x = centre, with a soft shadow."""
+    stencil = gifs.Canvas(gifs.text_width(SMALL_FONT, text), 9)
+    stencil.text(SMALL_FONT, text, 0, 0, "w")
+    left, top = int(round(centre)) - stencil.w // 2, int(round(top))
+    for dx, dy, c, opacity in ((1, 1, shadow, 0.6), (0, 0, colour, 1.0)):
+        for y in range(stencil.h):
+            for x in range(stencil.w):
+                if stencil.get(x, y) == "w":
+                    canvas.blend(left + x + dx, top + y + dy, c, opacity)
+
+
+# ---- the bramble motif -------------------------------------------------------
+
+GOLD_LIGHT = (255, 231, 140)
+GOLD = (236, 180, 44)
+GOLD_DARK = (178, 116, 18)
+GOLD_EDGE = (88, 52, 6)
+VEIN = (150, 92, 12)
+LEAF_GREEN = (86, 160, 70)
+LEAF_SHADE = (40, 104, 44)
+LEAF_EDGE = (14, 52, 22)
+CANE = (122, 48, 60)
+CANE_EDGE = (58, 18, 28)
+BLACKBERRY = ((14, 4, 22), (58, 18, 74), (126, 60, 150), (236, 222, 246))
+RASPBERRY = ((92, 8, 16), (180, 28, 40), (236, 96, 90), (255, 228, 220))
+LIGHT = (-0.55, -0.65, 0.52)  # from the upper left, towards the viewer
+
+
+class Leaflet:
+    """One serrated leaflet: base point, direction (degrees, screen), length
+    and greatest half width; teeth 0 gives a smooth edge."""
+
+    def __init__(self, base, angle, length, width, teeth=9):
+        self.bx, self.by = base
+        a = math.radians(angle)
+        self.ux, self.uy = math.cos(a), math.sin(a)
+        self.length, self.width, self.teeth = length, width, teeth
+
+    def local(self, x, y):
+        dx, dy = x - self.bx, y - self.by
+        return dx * self.ux + dy * self.uy, -dx * self.uy + dy * self.ux
+
+    def half_width(self, u):
+        if u <= 0.0 or u >= 1.0:
+            return 0.0
+        # ovate: round at the base, widest below the middle, drawn out to a
+        # point; 3.03 makes the widest place exactly `width`
+        r = self.width * 3.03 * (u ** 0.55) * ((1.0 - u) ** 1.25)
+        if self.teeth and 0.1 < u < 0.97:
+            # saw teeth pointing to the tip
+            phase = (u * self.teeth) % 1.0
+            r *= 1.0 - 0.16 * (1.0 - phase)
+        return r
+
+    def distance(self, x, y):
+        a, c = self.local(x, y)
+        u = a / self.length
+        if u <= 0.0:
+            return math.hypot(a, c)
+        if u >= 1.0:
+            return math.hypot(a - self.length, c)
+        return abs(c) - self.half_width(u)
+
+    def box(self):
+        tip = (self.bx + self.ux * self.length, self.by + self.uy * self.length)
+        m = self.width + 2
+        return bounds([(self.bx, self.by), tip], m)
+
+    def lit_side(self):
+        """+1 when the side of positive across-distance faces the light."""
+        nx, ny = -self.uy, self.ux
+        return 1.0 if nx * LIGHT[0] + ny * LIGHT[1] > 0 else -1.0
+
+    def colour(self, palette, veins):
+        light, mid, dark, vein = palette
+        side = self.lit_side()
+
+        def at(x, y):
+            a, c = self.local(x, y)
+            u = max(0.0, min(1.0, a / self.length))
+            w = max(0.5, self.half_width(u))
+            v = c / w
+            lit = v * side > 0
+            edge = min(1.0, abs(v)) ** 2
+            base = mix(mix(mid, light, 0.75), mid, edge) if lit else mix(mid, dark, 0.35 + 0.65 * edge)
+            base = mix(base, dark, 0.25 * (1.0 - u) ** 3)
+            if not veins:
+                return base
+            strength = max(0.0, 0.8 - abs(c)) * (1.0 - u * 0.5)
+            for k in range(1, 7):
+                start = self.length * (0.04 + 0.135 * k)
+                if abs(v) < 0.86 and start + abs(c) * 0.85 < self.length * 0.95:
+                    off = abs(a - start - abs(c) * 0.85) / 1.31
+                    strength = max(strength, max(0.0, 0.62 - off) * (1.0 - abs(v) * 0.8))
+            return mix(base, vein, strength)
+        return at
+
+    def paint(self, canvas, palette, edge, veins=True):
+        paint_outlined(canvas, self.distance, self.box(), self.colour(palette, veins), edge)
+
+
+def stalk(canvas, points, width, fill, edge):
+    line = strokes([points], width)
+    box = bounds(points, width + 2)
+    paint_outlined(canvas, line, box, fill, edge)
+
+
+def berry(canvas, cx, cy, radius, palette, detail=True):
+    """A blackberry (or an unripe red one): a ball of small shiny drupelets;
+    without detail one shiny ball."""
+    canvas.paint(disc(cx, cy, radius + 0.9), palette[0], bounds([(cx, cy)], radius + 2))
+    if not detail:
+        shade_ball(canvas, cx, cy, radius, palette, radius * 0.32)
+        return
+    step = radius * 0.44
+    drupelets = []
+    rows = int(radius / (step * 0.866)) + 1
+    for j in range(-rows, rows + 1):
+        for i in range(-rows - 1, rows + 2):
+            px = cx + (i + (0.5 if j % 2 else 0.0)) * step
+            py = cy + j * step * 0.866
+            d = math.hypot(px - cx, py - cy)
+            if d <= radius - step * 0.42:
+                drupelets.append((d, px, py))
+    for d, px, py in sorted(drupelets, reverse=True):
+        shade_ball(canvas, px, py, step * 0.68, palette, step * 0.2, rim=1.0 - 0.45 * (d / radius) ** 2)
+
+
+def shade_ball(canvas, cx, cy, r, palette, glint, rim=1.0):
+    """A lit sphere with a glint; rim < 1 dims it towards the edge of a berry."""
+    dark, mid, lit, shine = palette
+
+    def colour(x, y):
+        nx, ny = (x - cx) / r, (y - cy) / r
+        nz = math.sqrt(max(0.0, 1.0 - nx * nx - ny * ny))
+        diffuse = max(0.0, nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2])
+        c = mix(dark, mid, diffuse * 1.6 * rim)
+        c = mix(c, lit, (diffuse - 0.55) * 2.2 * rim)
+        return c
+    box = bounds([(cx, cy)], r + 1)
+    canvas.paint(disc(cx, cy, r), colour, box)
+    canvas.paint(disc(cx - r * 0.36, cy - r * 0.38, glint), shine, box, 0.9 * rim)
+
+
+def sepals(canvas, cx, cy, size, colour, edge):
+    """The green star where a berry meets its stalk."""
+    for k in range(5):
+        a = math.radians(-90 + 72 * k + 36)
+        tip = (cx + math.cos(a) * size, cy + math.sin(a) * size * 0.75)
+        side = (math.cos(a + 1.57) * size * 0.28, math.sin(a + 1.57) * size * 0.28)
+        shape = polygon([(cx + side[0], cy + side[1]), tip, (cx - side[0], cy - side[1])])
+        paint_outlined(canvas, shape, bounds([(cx, cy), tip], size * 0.5 + 2), colour, edge, 0.7)
+
+
+def thorny_cane(canvas, points, width, thorn_every=14.0):
+    path = curve(points)
+    stalk(canvas, path, width, CANE, CANE_EDGE)
+    walked, side = thorn_every / 2.0, 1
+    for (ax, ay), (bx, by) in zip(path, path[1:]):
+        seg = math.hypot(bx - ax, by - ay)
+        walked += seg
+        if walked < thorn_every or seg == 0:
+            continue
+        walked, side = 0.0, -side
+        ux, uy = (bx - ax) / seg, (by - ay) / seg
+        nx, ny = -uy * side, ux * side
+        root = (bx + nx * width * 0.3, by + ny * width * 0.3)
+        tip = (root[0] + (nx * 1.0 - ux * 0.7) * width * 1.1, root[1] + (ny * 1.0 - uy * 0.7) * width * 1.1)
+        base = [(root[0] + ux * width * 0.55, root[1] + uy * width * 0.55),
+                (root[0] - ux * width * 0.55, root[1] - uy * width * 0.55)]
+        shape = polygon([base[0], tip, base[1]])
+        paint_outlined(canvas, shape, bounds(base + [tip], 2), CANE, CANE_EDGE, 0.7)
+
+
+def green_leaf(canvas, base, angle, length, width):
+    Leaflet(base, angle, length, width, teeth=7).paint(
+        canvas, (mix(LEAF_GREEN, (200, 230, 150), 0.3), LEAF_GREEN, LEAF_SHADE, LEAF_SHADE), LEAF_EDGE)
+
+
+GOLD_PALETTE = (GOLD_LIGHT, GOLD, GOLD_DARK, VEIN)
+
+
+def leaf_foot(cx, cy, size, stalk_length=30):
+    """Where the emblem's stalk ends; the emblem is drawn in units of size / 60."""
+    k = size / 60.0
+    return cx + stalk_length / 6.0 * k, cy + stalk_length * k
+
+
+def golden_leaf(canvas, cx, cy, size, teeth=10, veins=True, stalk_length=30):
+    """The emblem: a bramble leaf of three leaflets in gold meeting at (cx, cy),
+    its stalk ending at leaf_foot."""
+    k = size / 60.0
+
+    def at(dx, dy):
+        return cx + dx * k, cy + dy * k
+    sides = [Leaflet(at(-2, 1), -145, 40 * k, 12.5 * k, teeth), Leaflet(at(2, 1), -35, 40 * k, 12.5 * k, teeth)]
+    stalks = [[at(0, 0), at(1.5, stalk_length * 0.53), leaf_foot(cx, cy, size, stalk_length)]]
+    stalks += [[at(0, 0), (leaf.bx, leaf.by)] for leaf in sides]
+    # one shape, so the outlines do not cross where the stalks meet
+    paint_outlined(canvas, strokes(stalks, 3.0 * k), bounds([p for line in stalks for p in line], 4 * k + 2),
+                   GOLD_DARK, GOLD_EDGE)
+    for leaf in sides:
+        leaf.paint(canvas, GOLD_PALETTE, GOLD_EDGE, veins)
+    Leaflet(at(0, -2), -90, 54 * k, 16 * k, teeth).paint(canvas, GOLD_PALETTE, GOLD_EDGE, veins)
+
+
+def berry_cluster(canvas, cx, cy, size, detail=True):
+    """Two ripe blackberries and an unripe red one on a forked stalk from (cx, cy)."""
+    k = size / 30.0
+    fruits = [((cx - 11 * k, cy + 19 * k), 7.5 * k, RASPBERRY),
+              ((cx + 9 * k, cy + 24 * k), 9.5 * k, BLACKBERRY),
+              ((cx - 3 * k, cy + 38 * k), 9.5 * k, BLACKBERRY)]
+    for (bx, by), r, _ in fruits:
+        stalk(canvas, [(cx, cy), (cx + (bx - cx) * 0.4, cy + (by - r - cy) * 0.6), (bx, by - r)],
+              1.6 * k, LEAF_SHADE, LEAF_EDGE)
+    for (bx, by), r, palette in fruits:
+        sepals(canvas, bx, by - r * 0.95, r * 0.55, LEAF_GREEN, LEAF_EDGE)
+        berry(canvas, bx, by, r, palette, detail)
+
+
+# ---- the banners -------------------------------------------------------------
+
+BACK_TOP = (30, 78, 44)
+BACK_BOTTOM = (7, 28, 16)
+GLOW = (74, 132, 62)
+CREAM = (252, 244, 216)
+
+
+def banner_background(canvas, glow_at, glow_radius, vertical=True):
+    gx, gy = glow_at
+    span = canvas.height if vertical else canvas.width
+
+    def colour(x, y):
+        t = (y if vertical else x * 0.5 + y) / (span if vertical else canvas.width * 0.5 + canvas.height)
+        c = mix(BACK_TOP, BACK_BOTTOM, t)
+        g = max(0.0, 1.0 - math.hypot(x - gx, y - gy) / glow_radius)
+        return mix(c, GLOW, 0.55 * g * g)
+    canvas.shade(colour)
+
+
+def gold_fill(top, bottom):
+    """A metallic gold from top to bottom of the letters."""
+    def colour(x, y):
+        t = (y - top) / max(1.0, bottom - top)
+        if t < 0.45:
+            return mix(GOLD_LIGHT, (255, 246, 200), t / 0.45 * 0.6)
+        return mix(GOLD, GOLD_DARK, (t - 0.45) / 0.55)
+    return colour
+
+
+def draw_name(canvas, centre, top, big):
+    """'Brambleleaf' over a letter-spaced 'GOLD' between two gold rules."""
+    scale, stroke = (1.26, 1.85) if big else (1.12, 1.9)
+    width = title_width("Brambleleaf", scale, stroke, 0.9)
+    base = top + CAP * scale
+    draw_title(canvas, "Brambleleaf", centre - width / 2.0, base, scale, stroke, 0.9, CREAM)
+    gscale = scale * 1.25
+    gwidth = title_width("GOLD", gscale, 2.0, 3.2)
+    gbase = base + 7 + CAP * gscale
+    draw_title(canvas, "GOLD", centre - gwidth / 2.0, gbase, gscale, 2.0, 3.2,
+               gold_fill(gbase - CAP * gscale, gbase), GOLD_EDGE)
+    rule_y = gbase - CAP * gscale / 2.0
+    for sign in (-1, 1):
+        near = centre + sign * (gwidth / 2.0 + 5)
+        far = centre + sign * (width / 2.0 + 2)
+        line = strokes([[(near, rule_y), (far, rule_y)]], 1.0)
+        canvas.paint(line, lambda x, y, near=near, far=far: mix(GOLD, BACK_BOTTOM, abs(x - near) / abs(far - near)),
+                     bounds([(near, rule_y), (far, rule_y)], 2))
+    return gbase
+
+
+def frame_edge(canvas):
+    """A dark hairline around the picture, so it ends cleanly against the dialog."""
+    w, h = canvas.width, canvas.height
+    for y in range(h):
+        for x in range(w):
+            if x in (0, w - 1) or y in (0, h - 1):
+                canvas.blend(x, y, (4, 18, 10))
+
+
+def draw_splash_vertical():
+    canvas = Canvas(104, 318)
+    banner_background(canvas, (52, 96), 80)
+    thorny_cane(canvas, [(-6, 214), (22, 192), (28, 152), (14, 104), (26, 56), (66, 22), (112, 8)], 4.0)
+    green_leaf(canvas, (22, 190), 200, 22, 8)
+    green_leaf(canvas, (62, 25), -70, 18, 6.5)
+    foot = leaf_foot(52, 100, 66)
+    berry_cluster(canvas, foot[0], foot[1] - 1, 32)
+    golden_leaf(canvas, 52, 100, 66)
+    draw_name(canvas, 52, 236, big=False)
+    draw_small(canvas, "Your Favorites,", 52, 290, CREAM)
+    draw_small(canvas, "one web page", 52, 300, CREAM)
+    frame_edge(canvas)
+    return canvas
+
+
+def draw_splash_banner():
+    canvas = Canvas(252, 112)
+    banner_background(canvas, (56, 52), 70, vertical=False)
+    thorny_cane(canvas, [(-6, 100), (40, 104), (84, 96), (104, 70), (108, 40), (126, 14), (140, -6)], 3.6)
+    green_leaf(canvas, (106, 52), -10, 18, 6.5)
+    foot = leaf_foot(50, 49, 47, stalk_length=16)
+    berry_cluster(canvas, foot[0], foot[1] - 1, 22)
+    golden_leaf(canvas, 50, 49, 47, teeth=9, stalk_length=16)
+    gbase = draw_name(canvas, 178, 22, big=True)
+    draw_small(canvas, "Your Favorites, one web page", 178, gbase + 12, CREAM)
+    frame_edge(canvas)
+    return canvas
+
+
+# ---- icons and cursor --------------------------------------------------------
+
+def draw_program_icon(size):
+    canvas = Canvas(size, size)
+    if size <= 16:
+        golden_leaf(canvas, 8.0, 10.2, 10.6, teeth=0, veins=False)
+        for bx in (4.9, 11.1):
+            berry(canvas, bx, 13.0, 2.5, BLACKBERRY, detail=False)
+        return canvas
+    k = size / 32.0
+    detail = size >= 48
+    golden_leaf(canvas, 16.0 * k, 20.6 * k, 20.5 * k, teeth=9 if detail else 0, veins=detail)
+    for bx in (10.4, 21.6):
+        berry(canvas, bx * k, 26.6 * k, 4.6 * k, BLACKBERRY, detail)
+    return canvas
+
+
+def draw_info_icon(size):
+    canvas = Canvas(size, size)
+    c, r = size / 2.0, size / 2.0 - 0.6
+    top_blue, bottom_blue, edge = (120, 180, 245), (18, 74, 176), (10, 40, 110)
+
+    def fill(x, y):
+        return mix(top_blue, bottom_blue, (y - (c - r)) / (2 * r) * 1.1 + (x - c) / r * 0.15)
+    box = (0, 0, size, size)
+    canvas.paint(disc(c, c, r), edge, box)
+    canvas.paint(disc(c, c, r - max(1.0, size / 24.0)), fill, box)
+    # a soft gloss over the top half
+    canvas.paint(ellipse(c, c - r * 0.42, r * 0.72, r * 0.45), (255, 255, 255), box, 0.28)
+    k = size / 16.0
+    white = (255, 255, 255)
+    canvas.paint(disc(c, 4.3 * k, 1.25 * k), white, box)
+    stem = rounded_box(c - 1.1 * k, 6.4 * k, c + 1.1 * k, 12.6 * k, 0.3 * k)
+    foot = rounded_box(c - 2.3 * k, 11.4 * k, c + 2.3 * k, 12.6 * k, 0.3 * k)
+    cap = rounded_box(c - 2.3 * k, 6.4 * k, c + 0.2 * k, 7.5 * k, 0.3 * k)
+    canvas.paint(lambda x, y: min(stem(x, y), foot(x, y), cap(x, y)), white, box)
+    return canvas
+
+
+# A hand with the index finger raised; its tip is the hot spot.
+HAND = [
+    ".....kk",
+    "....kwwk",
+    "....kwwk",
+    "....kwwk",
+    "....kwwk",
+    "....kwwkkk",
+    "....kwwkwwkkk",
+    "....kwwkwwkwwkkk",
+    "....kwwkwwkwwkwwk",
+    ".kk.kwwkwwkwwkwwk",
+    "kwwkkwwkwwkwwkwwk",
+    "kwwwkwwwwwwwwwwwk",
+    ".kwwwwwwwwwwwwwwk",
+    "..kwwwwwwwwwwwwwk",
+    "..kwwwwwwwwwwwwwk",
+    "...kwwwwwwwwwwwwk",
+    "...kwwwwwwwwwwwk",
+    "....kwwwwwwwwwwk",
+    ".....kwwwwwwwwwk",
+    ".....kwwwwwwwwwk",
+    ".....kkkkkkkkkkk",
+]
+HAND_HOTSPOT = (5, 0)
+
+
+# ---- the small pictures ------------------------------------------------------
+
+def small(draw, width=16, height=16):
+    """A page-style picture drawn by draw(canvas)."""
+    picture = gifs.Canvas(width, height)
+    draw(picture)
+    return picture
+
+
+def drive_body(cv, top):
+    """A drive box seen a little from above: lit top face, grey front."""
+    bottom = top + 6
+    cv.rect(1, top, 14, bottom, "g")
+    cv.rect(2, top + 1, 13, top + 2, "l")
+    cv.frame(1, top, 14, bottom, "K")
+    cv.rect(2, top + 3, 13, top + 3, "w")
+    cv.rect(2, bottom - 1, 13, bottom - 1, "d")
+
+
+def draw_removable(cv):
+    # a disk slot with its eject button
+    drive_body(cv, 5)
+    cv.rect(3, 9, 9, 9, "K")
+    cv.rect(11, 9, 12, 9, "d")
+
+
+def draw_fixed(cv):
+    # a closed case with its busy light
+    drive_body(cv, 5)
+    cv.set(12, 9, "G")
+    cv.rect(3, 9, 6, 9, "l")
+
+
+def draw_network(cv):
+    drive_body(cv, 2)
+    cv.set(12, 6, "G")
+    cv.rect(7, 9, 8, 12, "K")
+    cv.rect(1, 13, 14, 14, "K")
+    cv.rect(2, 13, 13, 13, "d")
+
+
+def draw_cdrom(cv):
+    drive_body(cv, 8)
+    cv.set(12, 12, "G")
+    cv.disc(8.0, 6.0, 5.6, "K")
+    cv.disc(8.0, 6.0, 4.7, "l")
+    cv.fill_where(lambda x, y: 2.2 < math.hypot(x - 8, y - 6) < 4.6 and x < 8 and y < 6, "c")
+    cv.fill_where(lambda x, y: 2.2 < math.hypot(x - 8, y - 6) < 4.6 and x > 8 and y > 6, "p")
+    cv.disc(8.0, 6.0, 1.8, "d")
+    cv.disc(8.0, 6.0, 0.9, "w")
+
+
+def draw_ram(cv):
+    # a memory module: green board, black chips, gold contacts
+    cv.rect(0, 4, 15, 11, "h")
+    cv.frame(0, 4, 15, 11, "K")
+    cv.rect(1, 5, 14, 5, "G")
+    for x in (2, 6, 10):
+        cv.rect(x, 6, x + 2, 9, "K")
+        cv.rect(x, 6, x + 2, 6, "d")
+    for x in range(1, 15, 2):
+        cv.set(x, 11, "s")
+        cv.set(x, 12, "o")
+    cv.set(8, 12, ".")
+
+
+def draw_document(cv):
+    gifs.page(cv, 2, 0, 13, 15, fold=4)
+    gifs.text_lines(cv, 4, 11, [6, 8, 10, 12], "d")
+
+
+TREE_PICTURES = (
+    lambda cv: gifs.folder_closed(cv, 0, 2, 15, 14, tab=6),
+    lambda cv: gifs.folder_open(cv, 0, 2, 15, 14, tab=6, lift=4, slant=3),
+    draw_document, draw_removable, draw_fixed, draw_network, draw_cdrom, draw_ram,
+)
+
+
+CROSS = [  # blanks leave the box as it is
+    "rr    rr",
+    "rrr  rrr",
+    " rrrrrr ",
+    "  rrrr  ",
+    "  rrrr  ",
+    " rrrrrr ",
+    "rrr  rrr",
+    "rr    rr",
+]
+
+
+def check_box(cv, crossed):
+    cv.rect(2, 2, 14, 14, "w")
+    cv.frame(2, 2, 14, 14, "K")
+    cv.rect(3, 3, 13, 3, "l")
+    cv.rect(3, 3, 3, 13, "l")
+    if crossed:
+        cv.sprite(4, 4, CROSS)
+
+
+def outlined(cv, inside, fill, edge):
+    """Fills the pixels whose centres pass inside(x, y); those at the border get edge."""
+    shape = {(x, y) for y in range(cv.h) for x in range(cv.w) if inside(x + 0.5, y + 0.5)}
+    for x, y in shape:
+        border = any(n not in shape for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)))
+        cv.set(x, y, edge if border else fill)
+
+
+def draw_reset(cv):
+    """An arrow curving back to the left, for "back to the standard picture"."""
+    cx, cy = 9.4, 9.4
+    head = [(4.95, 15.2), (0.7, 9.0), (9.2, 9.0)]
+
+    def in_bow(x, y):
+        angle = math.degrees(math.atan2(cy - y, x - cx))
+        return 2.7 <= math.hypot(x - cx, y - cy) <= 6.0 and -62 < angle < 178
+
+    def in_head(x, y):
+        return all((bx - ax) * (y - ay) - (by - ay) * (x - ax) >= 0
+                   for (ax, ay), (bx, by) in zip(head, head[1:] + head[:1]))
+    outlined(cv, lambda x, y: in_bow(x, y) or in_head(x, y), "b", "N")
+
+
+def draw_url_button(cv):
+    gifs.globe(cv, 8.0, 8.0, 7.6)
+    cv.sprite(0, 8, gifs.SHORTCUT_ARROW)
+
+
+def draw_heading_button(cv):
+    gifs.folder_open(cv, 0, 1, 14, 12, tab=5, lift=3, slant=2)
+    gifs.globe(cv, 10.8, 10.8, 5.0)
+
+
+BUTTONS = {
+    "urlfldr_top": draw_heading_button,
+    "urlfldr": lambda cv: gifs.folder_closed(cv, 0, 2, 15, 14, tab=6),
+    "urlfldro": lambda cv: gifs.folder_open(cv, 0, 2, 15, 14, tab=6, lift=4, slant=3),
+    "url": draw_url_button,
+    "reset": draw_reset,
+}
+
+
+# ---- file writers ------------------------------------------------------------
+
+def bmp_bytes(canvas, dither=False):
     """A bottom-up 24-bit BMP."""
+    rows = canvas.rows(dither)
     row_size = (canvas.width * 3 + 3) & ~3
-    rows = []
-    for y in range(canvas.height - 1, -1, -1):
-        row = bytearray()
-        for r, g, b in canvas.pixels[y]:
-            row += bytes((b, g, r))
-        row += b"\0" * (row_size - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for r, g, b, _ in row:
+            line += bytes((b, g, r))
+        data += line + b"\0" * (row_size - len(line))
     header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
     info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + data
+    return header + info + bytes(data)
 
 
 def dib_with_mask(canvas):
-    """The image of one icon or cursor entry: a 32-bit DIB plus its AND mask."""
+    """The image of one icon or cursor entry: a 32-bit DIB plus its AND mask.
+    Fully transparent pixels are black in the colour image, so that systems
+    which draw with the mask alone leave the screen under them unchanged."""
     w, h = canvas.width, canvas.height
+    rows = canvas.rows()
     colour = bytearray()
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            r, g, b = canvas.pixels[y][x]
-            colour += bytes((b, g, r, canvas.alpha[y][x]))
+    for row in reversed(rows):
+        for r, g, b, a in row:
+            colour += bytes((b, g, r, a)) if a else bytes(4)
     mask_row = ((w + 31) // 32) * 4
     mask = bytearray()
-    for y in range(h - 1, -1, -1):
-        row = bytearray(mask_row)
-        for x in range(w):
-            if canvas.alpha[y][x] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
+    for row in reversed(rows):
+        line = bytearray(mask_row)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
     info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
     return info + bytes(colour) + bytes(mask)
 
@@ -98,10 +922,8 @@ def icon_file(canvases, cursor_hotspot=None):
     out = bytearray(struct.pack("<HHH", 0, kind, len(images)))
     offset = 6 + 16 * len(images)
     for canvas, image in zip(canvases, images):
-        if cursor_hotspot:
-            planes, bits = cursor_hotspot
-        else:
-            planes, bits = 1, 32
+        # a cursor keeps its hot spot where an icon has its planes and bit count
+        planes, bits = cursor_hotspot if cursor_hotspot else (1, 32)
         out += struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256, 0, 0, planes, bits,
                            len(image), offset)
         offset += len(image)
@@ -110,76 +932,57 @@ def icon_file(canvases, cursor_hotspot=None):
     return bytes(out)
 
 
-# ---- the pictures ------------------------------------------------------------
+# ---- all files ---------------------------------------------------------------
 
-LEAF = (46, 125, 50)
-LEAF_LIGHT = (102, 187, 106)
-BERRY = (123, 31, 162)
-GOLD = (230, 170, 20)
-FOLDER = (240, 196, 64)
-FOLDER_DARK = (176, 128, 24)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-GREY = (128, 128, 128)
-BLUE = (30, 80, 200)
-RED = (200, 30, 30)
-
-
-def placeholder(width, height, colour):
-    canvas = Canvas(width, height, WHITE)
-    canvas.rect(1, 1, width - 2, height - 2, colour)
-    canvas.frame(0, 0, width - 1, height - 1, BLACK)
-    return canvas
+def canvases():
+    """File name -> (canvases drawn, bytes of the file), in a fixed order."""
+    out = {}
+    for name, draw in (("splashvert.bmp", draw_splash_vertical), ("splashb.bmp", draw_splash_banner)):
+        canvas = draw()
+        out[name] = ([canvas], bmp_bytes(canvas, dither=True))
+    for name, draw in BUTTONS.items():
+        canvas = from_chars([small(draw)], BUTTON_GROUND)
+        out[name + ".bmp"] = ([canvas], bmp_bytes(canvas))
+    tree = from_chars([small(draw) for draw in TREE_PICTURES], MASK, VGA)
+    out["tree_images.bmp"] = ([tree], bmp_bytes(tree))
+    states = from_chars([small(lambda cv: None), small(lambda cv: check_box(cv, False)),
+                         small(lambda cv: check_box(cv, True))], MASK, VGA)
+    out["tree_states.bmp"] = ([states], bmp_bytes(states))
+    icons = [draw_program_icon(size) for size in (16, 32, 48)]
+    out["brambleleaf.ico"] = (icons, icon_file(icons))
+    info = [draw_info_icon(size) for size in (16, 32)]
+    out["info.ico"] = (info, icon_file(info))
+    hand = from_chars([small(lambda cv: cv.sprite(0, 0, HAND), 32, 32)], None)
+    out["hand.cur"] = ([hand], icon_file([hand], cursor_hotspot=HAND_HOTSPOT))
+    return out
 
 
 def pictures():
     """File name -> bytes of every picture, in a fixed order."""
-    files = {}
-    files["splashvert.bmp"] = bmp_bytes(placeholder(104, 318, LEAF))
-    files["splashb.bmp"] = bmp_bytes(placeholder(252, 112, LEAF))
-    for name, colour in (("urlfldr_top", GOLD), ("urlfldr", FOLDER), ("urlfldro", FOLDER_DARK),
-                         ("url", BLUE), ("reset", GREY)):
-        files[name + ".bmp"] = bmp_bytes(placeholder(16, 16, colour))
-    tree = Canvas(16 * 8, 16, MASK)
-    for i, colour in enumerate((FOLDER, FOLDER_DARK, WHITE, GREY, GREY, BLUE, GREY, GREY)):
-        tree.blit(placeholder(14, 12, colour), i * 16 + 1, 2)
-    files["tree_images.bmp"] = bmp_bytes(tree)
-    states = Canvas(16 * 3, 16, MASK)
-    for i in (1, 2):
-        box = Canvas(13, 13, WHITE)
-        box.frame(0, 0, 12, 12, BLACK)
-        if i == 2:
-            for d in range(3, 10):
-                box.put(d, d, RED)
-                box.put(12 - d, d, RED)
-        states.blit(box, i * 16 + 1, 1)
-    files["tree_states.bmp"] = bmp_bytes(states)
-    icons = []
-    for size in (16, 32, 48):
-        c = Canvas(size, size)
-        c.clear(WHITE)
-        c.rect(size // 8, size // 8, size - size // 8 - 1, size - size // 8 - 1, LEAF)
-        icons.append(c)
-    files["brambleleaf.ico"] = icon_file(icons)
-    info = []
-    for size in (16, 32):
-        c = Canvas(size, size)
-        c.clear(WHITE)
-        c.rect(size // 4, size // 4, size - size // 4 - 1, size - size // 4 - 1, BLUE)
-        info.append(c)
-    files["info.ico"] = icon_file(info)
-    hand = Canvas(32, 32)
-    hand.clear(WHITE)
-    hand.rect(5, 0, 8, 20, BLACK)
-    files["hand.cur"] = icon_file([hand], cursor_hotspot=(6, 0))
-    return files
+    return {name: data for name, (_, data) in canvases().items()}
+
+
+def write_previews(folder, drawn):
+    """Enlarged PNG copies to look at; see-through pixels over a grey ground."""
+    folder = pathlib.Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, (images, _) in drawn.items():
+        for canvas in images:
+            flat = Canvas(canvas.width, canvas.height, (150, 150, 150))
+            for y, row in enumerate(canvas.rows()):
+                for x, (r, g, b, a) in enumerate(row):
+                    flat.blend(x, y, (r, g, b), a / 255.0)
+            stem = name.replace(".", "_") + ("" if len(images) == 1 else "_%d" % canvas.width)
+            gifs.write_png(folder / (stem + ".png"), flat.rows(), scale=4 if canvas.width < 100 else 2)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="verify the files instead of writing them")
+    parser.add_argument("--png", metavar="DIR", help="also write enlarged PNG previews into DIR")
     args = parser.parse_args()
-    files = pictures()
+    drawn = canvases()
+    files = {name: data for name, (_, data) in drawn.items()}
     if args.check:
         stale = [name for name, data in files.items()
                  if not (ART / name).exists() or (ART / name).read_bytes() != data]
@@ -189,6 +992,8 @@ def main():
     ART.mkdir(parents=True, exist_ok=True)
     for name, data in files.items():
         (ART / name).write_bytes(data)
+    if args.png:
+        write_previews(args.png, drawn)
     return 0
 
 

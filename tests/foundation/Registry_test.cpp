@@ -19,6 +19,14 @@ bool KeyExists(const std::wstring& path)
     return true;
 }
 
+struct RawValue {
+    const char* label;
+    DWORD type;
+    std::vector<BYTE> data;
+    bool readable;          // a non-null answer
+    const wchar_t* text;    // the text afterwards ("before" when untouched)
+};
+
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
@@ -39,17 +47,33 @@ protected:
         ASSERT_EQ(RegSetValueExW(registry.key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
     }
 
+    using Reader = const wchar_t* (VRegistry::*)(const wchar_t*, VString&) const;
+    // Stores each case as value "v" and reads it back into a text that held
+    // "before".
+    template <size_t count>
+    void ExpectReads(const RawValue (&cases)[count], Reader read);
+
     std::wstring path;
     VRegistry registry;
 };
 
-struct RawValue {
-    const char* label;
-    DWORD type;
-    std::vector<BYTE> data;
-    bool readable;          // a non-null answer
-    const wchar_t* text;    // expected text when readable
-};
+template <size_t count>
+void RegistryTest::ExpectReads(const RawValue (&cases)[count], Reader read)
+{
+    for (const RawValue& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetRaw(L"v", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        VString out(L"before");
+        const wchar_t* result = (registry.*read)(L"v", out);
+        if (c.readable) {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(std::wstring(result), c.text);
+        } else {
+            EXPECT_EQ(result, nullptr);
+        }
+        EXPECT_EQ(std::wstring(out.String()), c.text);
+    }
+}
 
 std::vector<BYTE> Bytes(const std::wstring& text, size_t extraBytes)
 {
@@ -75,22 +99,32 @@ TEST_F(RegistryTest, ReadStringTakesDataUpToFirstZeroAlwaysTerminated)
         {"type not checked", REG_DWORD, {0x41, 0x00, 0x42, 0x00}, true, L"AB"},
         {"1023 units and terminator", REG_SZ, Bytes(units1023, 2), true, units1023.c_str()},
         {"1024 units, no terminator", REG_SZ, Bytes(units1024, 0), true, units1024.c_str()},
-        {"longer than the buffer", REG_SZ, Bytes(units1024, 2), false, nullptr},
+        {"longer than the buffer", REG_SZ, Bytes(units1024, 2), false, L"before"},
     };
-    for (const RawValue& c : cases) {
-        SCOPED_TRACE(c.label);
-        SetRaw(L"v", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
-        VString out(L"before");
-        const wchar_t* result = registry.ReadString(L"v", out);
-        if (c.readable) {
-            ASSERT_NE(result, nullptr);
-            EXPECT_EQ(std::wstring(result), c.text);
-            EXPECT_EQ(std::wstring(out.String()), c.text);
-        } else {
-            EXPECT_EQ(result, nullptr);
-            EXPECT_EQ(std::wstring(out.String()), L"before");
-        }
-    }
+    ExpectReads(cases, &VRegistry::ReadString);
+}
+
+TEST_F(RegistryTest, ReadWholeStringHasNoLengthLimit)
+{
+    const std::wstring units5000(5000, L'z');
+    std::vector<BYTE> odd = Bytes(units5000, 0);
+    odd.push_back('Q');  // half a unit
+    const RawValue cases[] = {
+        {"long, terminated", REG_SZ, Bytes(units5000, 2), true, units5000.c_str()},
+        {"long, no terminator", REG_SZ, Bytes(units5000, 0), true, units5000.c_str()},
+        {"long, odd length", REG_SZ, odd, true, units5000.c_str()},
+        {"short", REG_SZ, Bytes(L"abc", 2), true, L"abc"},
+        {"inner zero", REG_MULTI_SZ, Bytes(std::wstring(L"ab\0cd", 5), 4), true, L"ab"},
+        {"empty", REG_SZ, Bytes(L"", 2), false, L""},
+        {"no data", REG_SZ, {}, false, L""},
+    };
+    ExpectReads(cases, &VRegistry::ReadWholeString);
+
+    VString out(L"before");
+    EXPECT_EQ(registry.ReadWholeString(L"missing", out), nullptr);
+    VRegistry closed;
+    EXPECT_EQ(closed.ReadWholeString(L"v", out), nullptr);
+    EXPECT_EQ(std::wstring(out.String()), L"before");
 }
 
 TEST_F(RegistryTest, EmptyMissingAndNoKey)

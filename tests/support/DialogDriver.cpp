@@ -4,6 +4,14 @@
 
 DialogDriver* DialogDriver::current_ = nullptr;
 
+namespace {
+
+// How long the steps wait for a dialog to be ready (ticks of 40 ms): a
+// folder browser fills itself slowly on a loaded machine.
+constexpr size_t kReadyTicks = 300;
+
+}  // namespace
+
 DialogDriver::DialogDriver(std::vector<Step> steps, std::function<bool()> ready, std::wstring caption)
     : steps_(std::move(steps)), ready_(std::move(ready)), caption_(std::move(caption))
 {
@@ -17,17 +25,34 @@ DialogDriver::~DialogDriver()
     current_ = nullptr;
 }
 
-BOOL CALLBACK DialogDriver::FindDialog(HWND window, LPARAM selfParam)
+namespace {
+
+struct WindowSearch {
+    const wchar_t* className;
+    const std::wstring* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM searchParam)
 {
-    auto* self = reinterpret_cast<DialogDriver*>(selfParam);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window))
+    auto* search = reinterpret_cast<WindowSearch*>(searchParam);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wcscmp(name, search->className) != 0 || !IsWindowVisible(window))
         return TRUE;
-    if (!self->caption_.empty() && WindowText(window) != self->caption_)
+    if (!search->caption->empty() && WindowText(window) != *search->caption)
         return TRUE;
-    self->found_ = window;
+    search->found = window;
     return FALSE;
+}
+
+}  // namespace
+
+HWND FindThreadWindow(const wchar_t* className, const std::wstring& caption)
+{
+    WindowSearch search{className, &caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -35,12 +60,10 @@ void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD)
     DialogDriver* self = current_;
     if (self == nullptr || self->busy_)
         return;
-    self->found_ = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(self));
-    HWND dialog = self->found_;
+    HWND dialog = FindThreadWindow(L"#32770", self->caption_);
     if (dialog == nullptr)
         return;
-    if (self->ready_ && !self->ready_() && ++self->waitTicks_ < 100)
+    if (self->ready_ && !self->ready_() && ++self->waitTicks_ < kReadyTicks)
         return;
     ++self->ticks_;
     self->busy_ = true;

@@ -17,7 +17,7 @@ public:
 
     // ready: the steps wait until it answers true (a dialog that fills itself
     // in after it is shown, such as the folder browser in a new Wine prefix),
-    // but not longer than about four seconds. caption: when not empty, only a
+    // but not longer than about twelve seconds. caption: when not empty, only a
     // dialog with exactly this caption counts. When the steps are used up and
     // the dialog is still open after a while, it is cancelled (timedOut).
     explicit DialogDriver(std::vector<Step> steps, std::function<bool()> ready = nullptr,
@@ -34,19 +34,22 @@ public:
     std::wstring seenText;
 
 private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM self);
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
 
     static DialogDriver* current_;
     std::vector<Step> steps_;
     std::function<bool()> ready_;
     std::wstring caption_;
-    HWND found_ = nullptr;
     size_t waitTicks_ = 0;
     UINT_PTR timer_ = 0;
     size_t ticks_ = 0;
     bool busy_ = false;
 };
+
+// The first visible window of this thread with the class name (and, when
+// caption is not empty, exactly this caption); null when none. Other test
+// programs share the display, so a search by FindWindowW could find theirs.
+HWND FindThreadWindow(const wchar_t* className, const std::wstring& caption = std::wstring());
 
 // Posts a button click (BN_CLICKED from the control) to a dialog.
 void Press(HWND dialog, int id);

@@ -1,0 +1,36 @@
+#include "About.h"
+
+#include "DialogSupport.h"
+#include "ModuleResources.h"
+#include "WebAddresses.h"
+#include "resource.h"
+
+VString ProductText()
+{
+    VString text(appVersionInfo.GetString(L"ProductName"));
+    text.Append(L"\r\n");
+    text.Append(appVersionInfo.GetString(L"LegalCopyright"));
+    text.Append(L"\r\nVersion: ");
+    text.Append(appVersionInfo.GetString(L"ProductVersion"));
+    text.Append(L"\r\n");
+    return text;
+}
+
+mAbout::mAbout() : mLinkDialog(IDC_ABOUT_LINK) {}
+
+mAbout::~mAbout() = default;
+
+bool mAbout::OnInitialUpdate()
+{
+    SetDlgItemTextW(hwnd, IDC_ABOUT_TEXT, ProductText().String());
+    return mLinkDialog::OnInitialUpdate();
+}
+
+LRESULT mAbout::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+{
+    if (commandId == IDC_ABOUT_LINK) {
+        OpenLinkAddress(kMakerWebSite);
+        return 0;
+    }
+    return mLinkDialog::OnCommand(notifyCode, commandId, control);
+}

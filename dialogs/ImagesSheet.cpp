@@ -1,0 +1,218 @@
+#include "ImagesSheet.h"
+
+#include "AppModule.h"
+#include "DialogSupport.h"
+#include "FiletypeImage.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kTypeColumn = 0;
+constexpr int kImageColumn = 1;
+
+void SetCell(HWND list, int row, int column, const wchar_t* text)
+{
+    LVITEMW cell{};
+    cell.mask = LVIF_TEXT;
+    cell.iItem = row;
+    cell.iSubItem = column;
+    cell.pszText = const_cast<wchar_t*>(text ? text : L"");
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&cell));
+}
+
+int RowCount(HWND list)
+{
+    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+UINT MenuState(bool enabled)
+{
+    return MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
+}
+
+}  // namespace
+
+void CopyPairs(const VCommandParameterPairList& from, VCommandParameterPairList& to)
+{
+    for (VLinkedListItem* node = from.head; node; node = node->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(node);
+        to.AddPair(pair->Buffer(), pair->value.Buffer(), false);
+    }
+}
+
+// --- MoreListView ----------------------------------------------------------------------
+
+bool MoreListView::OnInitialUpdate()
+{
+    menu.Attach(LoadMenuW(GetAppResources(), MAKEINTRESOURCEW(IDR_IMAGES_MENU)));
+    return true;
+}
+
+LRESULT MoreListView::OnRightClick(NMHDR*, LRESULT*)
+{
+    HMENU popup = menu.menu ? GetSubMenu(menu.menu, 0) : nullptr;
+    if (!popup || !hwnd)
+        return 0;
+    RECT frame{};
+    GetWindowRect(hwnd, &frame);
+    const POINT at = PrepareMenu(popup, frame);
+    // Where the row is, not where the mouse is.
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_VCENTERALIGN, frame.left + at.x, frame.top + at.y, 0, GetParent(hwnd),
+                   nullptr);
+    return 0;
+}
+
+POINT MoreListView::PrepareMenu(HMENU popup, const RECT& frame)
+{
+    POINT at{(frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2};
+    const int row = GetFirstSelected();
+    POINT rowPosition{};
+    const bool onRow = row >= 0 && SendMessageW(hwnd, LVM_GETITEMPOSITION, static_cast<WPARAM>(row),
+                                                reinterpret_cast<LPARAM>(&rowPosition));
+    if (onRow)
+        at = rowPosition;
+    EnableMenuItem(popup, IDM_IMAGE_ADD, MenuState(true));
+    EnableMenuItem(popup, IDM_IMAGE_EDIT, MenuState(onRow));
+    EnableMenuItem(popup, IDM_IMAGE_DELETE, MenuState(onRow));
+    EnableMenuItem(popup, IDM_IMAGE_REMOVE_ALL, MenuState(RowCount(hwnd) > 0));
+    return at;
+}
+
+// --- MoreImagesPage ------------------------------------------------------------------
+
+MoreImagesPage::MoreImagesPage()
+{
+    pageDescriptor.hInstance = GetAppResources();
+    pageDescriptor.pszTemplate = MAKEINTRESOURCEW(IDD_IMAGES_PAGE);
+}
+
+MoreImagesPage::~MoreImagesPage() = default;
+
+bool MoreImagesPage::OnInitialUpdate()
+{
+    HWND list = GetDlgItem(hwnd, IDC_IMAGES_LIST);
+    if (toolTip.CreateFor(this)) {
+        toolTip.AddTool(hwnd, IDS_PAGE_TOOLTIP);
+        toolTip.AddTool(list, IDC_IMAGES_LIST);
+    }
+    // Held, not subclassed: its notifications reach it through the page.
+    listView.hwnd = list;
+    listView.OnInitialUpdate();
+    static const UINT kColumnTitles[] = {IDS_TYPE_COLUMN, IDS_IMAGE_FILE_COLUMN, 0};
+    listView.InsertColumns(kColumnTitles, 0, -1, -1);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, kTypeColumn, LVSCW_AUTOSIZE_USEHEADER);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, kImageColumn, LVSCW_AUTOSIZE_USEHEADER);
+    return VPropertyPage::OnInitialUpdate();
+}
+
+LRESULT MoreImagesPage::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+{
+    switch (commandId) {
+    case IDM_IMAGE_ADD:
+        AddRow();
+        return 0;
+    case IDM_IMAGE_EDIT:
+    case IDM_IMAGE_DELETE: {
+        const int row = listView.GetFirstSelected();
+        if (row < 0)
+            ShowNotice(hwnd, L"Please select a filetype.");
+        else if (commandId == IDM_IMAGE_EDIT)
+            EditRow(row);
+        else
+            SendMessageW(listView.hwnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+        return 0;
+    }
+    case IDM_IMAGE_REMOVE_ALL:
+        SendMessageW(listView.hwnd, LVM_DELETEALLITEMS, 0, 0);
+        return 0;
+    default:
+        return VPropertyPage::OnCommand(notifyCode, commandId, control);
+    }
+}
+
+void MoreImagesPage::AddRow()
+{
+    FiletypeImage editor;
+    if (editor.DoModal(this, IDD_FILETYPE_IMAGE) == IDOK)
+        AppendRow(editor.fileType.Buffer(), editor.imagePath.Buffer());
+}
+
+void MoreImagesPage::EditRow(int row)
+{
+    FiletypeImage editor;
+    listView.GetItemText(editor.fileType, row, kTypeColumn);
+    listView.GetItemText(editor.imagePath, row, kImageColumn);
+    if (editor.DoModal(this, IDD_FILETYPE_IMAGE) == IDOK)
+        SetRow(row, editor.fileType.Buffer(), editor.imagePath.Buffer());
+}
+
+void MoreImagesPage::AppendRow(const wchar_t* fileType, const wchar_t* imagePath)
+{
+    HWND list = listView.hwnd;
+    if (!list)
+        return;
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = RowCount(list);
+    item.pszText = const_cast<wchar_t*>(fileType ? fileType : L"");
+    const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row < 0)
+        return;
+    SetCell(list, row, kImageColumn, imagePath);
+    FitImageColumn();
+}
+
+void MoreImagesPage::SetRow(int row, const wchar_t* fileType, const wchar_t* imagePath)
+{
+    SetCell(listView.hwnd, row, kTypeColumn, fileType);
+    SetCell(listView.hwnd, row, kImageColumn, imagePath);
+    FitImageColumn();
+}
+
+void MoreImagesPage::FitImageColumn()
+{
+    SendMessageW(listView.hwnd, LVM_SETCOLUMNWIDTH, kImageColumn, LVSCW_AUTOSIZE);
+}
+
+void MoreImagesPage::ReadRows(VCommandParameterPairList& pairs)
+{
+    HWND list = listView.hwnd;
+    if (!list)
+        return;
+    for (int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_ALL)); row >= 0;
+         row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_ALL))) {
+        VString fileType;
+        VString imagePath;
+        listView.GetItemText(fileType, row, kTypeColumn);
+        listView.GetItemText(imagePath, row, kImageColumn);
+        pairs.AddPair(fileType.Buffer(), imagePath.Buffer(), false);
+    }
+}
+
+// --- ImagesPropertySheet -----------------------------------------------------------------
+
+ImagesPropertySheet::ImagesPropertySheet()
+{
+    AddPage(&page);
+}
+
+ImagesPropertySheet::~ImagesPropertySheet() = default;
+
+bool ImagesPropertySheet::OnInitialUpdate()
+{
+    PrepareSheet(*this, IDS_IMAGES_SHEET_TITLE, startPage);
+    for (VLinkedListItem* node = pairs.head; node; node = node->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(node);
+        page.AppendRow(pair->Buffer(), pair->value.Buffer());
+    }
+    return VPropertySheet::OnInitialUpdate();
+}
+
+LRESULT ImagesPropertySheet::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+{
+    if (commandId == IDOK) {
+        pairs.DeleteAll();
+        page.ReadRows(pairs);
+    }
+    return VPropertySheet::OnCommand(notifyCode, commandId, control);
+}

@@ -1,0 +1,71 @@
+// Launch, Help, the two popup menus and the Details items.
+#include "FileUtils.h"
+#include "MainDialog.h"
+#include "WebHyperLink.h"
+#include "resource.h"
+
+namespace {
+
+// HtmlHelpW, exported by number only.
+using HtmlHelpProcedure = HWND(WINAPI*)(HWND owner, const wchar_t* file, UINT command, DWORD_PTR data);
+constexpr UINT kHtmlHelpEntry = 15;
+constexpr UINT kDisplayTableOfContents = 1;  // HH_DISPLAY_TOC
+
+}  // namespace
+
+LRESULT MainDialog::OnLaunch(UINT, HWND)
+{
+    ReadPages();
+    if (!IsRegularFile(savePath.Buffer())) {
+        ShowMessage(hwnd, L"Please use Save before trying to view the generated output.", kErrorCaption,
+                    MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    VWebHyperLink browser;
+    browser.OpenUrl(savePath.Buffer());
+    return 0;
+}
+
+LRESULT MainDialog::OnHelp(UINT, HWND)
+{
+    VString file;
+    VPathString(file).SetModulePath(true, true);
+    file.Append(L"brambleleaf.chm");
+    // From the system folder only: a copy beside the program or in the
+    // current folder is never loaded.
+    if (!helpLibrary.module && !helpLibrary.LoadSystem(L"HHCTRL.OCX"))
+        return 0;
+    auto htmlHelp = reinterpret_cast<HtmlHelpProcedure>(reinterpret_cast<void (*)()>(
+        helpLibrary.GetProcedure(reinterpret_cast<const char*>(static_cast<ULONG_PTR>(kHtmlHelpEntry)))));
+    if (htmlHelp)
+        htmlHelp(hwnd, file.String(), kDisplayTableOfContents, 0);
+    return 0;
+}
+
+LRESULT MainDialog::OnPopupMenu(UINT id, HWND control)
+{
+    RECT button{};
+    if (control)
+        GetWindowRect(control, &button);
+    const VMenu& menu = id == IDC_DETAILS_MENU ? detailsMenu : optionsMenu;
+    HMENU popup = GetSubMenu(menu.menu, 0);
+    if (popup) {
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_VCENTERALIGN | TPM_LEFTBUTTON, (button.left + button.right) / 2,
+                       (button.top + button.bottom) / 2, 0, hwnd, nullptr);
+    }
+    return 0;
+}
+
+LRESULT MainDialog::OnDetailsItem(UINT id, HWND)
+{
+    for (const DetailsItem& item : kDetailsItems) {
+        if (item.id != id)
+            continue;
+        const DWORD before = CheckMenuItem(detailsMenu.menu, id, MF_BYCOMMAND | MF_UNCHECKED);
+        const bool wasChecked = before != static_cast<DWORD>(-1) && (before & MF_CHECKED);
+        if (!wasChecked)
+            CheckMenuItem(detailsMenu.menu, id, MF_BYCOMMAND | MF_CHECKED);
+        this->*item.option = !wasChecked;
+    }
+    return 0;
+}

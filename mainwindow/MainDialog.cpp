@@ -1,0 +1,203 @@
+#include "MainDialog.h"
+
+#include <iterator>
+
+#include "AppModule.h"
+#include "Path.h"
+#include "resource.h"
+
+Process* currentProcess = nullptr;
+
+namespace {
+
+// The command table: every command id the main window and its pages handle.
+struct Command {
+    UINT first;
+    UINT last;
+    LRESULT (MainDialog::*run)(UINT id, HWND control);
+};
+
+const Command kCommands[] = {
+    {IDOK, IDOK, &MainDialog::OnSave},
+    {IDCANCEL, IDCANCEL, &MainDialog::OnExit},
+    {IDC_BROWSE_FAVPATH, IDC_BROWSE_FAVPATH, &MainDialog::OnBrowseFavPath},
+    {IDC_BROWSE_SAVEPATH, IDC_BROWSE_SAVEPATH, &MainDialog::OnBrowseSavePath},
+    {IDC_BROWSE_ICONPATH, IDC_BROWSE_ICONPATH, &MainDialog::OnBrowseIconPath},
+    {IDC_OMIT_PATHS, IDC_OMIT_PATHS, &MainDialog::OnOmitPaths},
+    {IDC_LAUNCH, IDC_LAUNCH, &MainDialog::OnLaunch},
+    {IDC_OPTIONS_MENU, IDC_OPTIONS_MENU, &MainDialog::OnPopupMenu},
+    {IDC_INFO, IDC_INFO, &MainDialog::OnInfo},
+    {IDC_SWATCH_BACKGROUND, IDC_SWATCH_TEXT, &MainDialog::OnColour},
+    {IDC_SWATCH_LINK, IDC_SWATCH_ACTIVE, &MainDialog::OnColour},
+    {IDC_SWATCH_VISITED, IDC_SWATCH_VISITED, &MainDialog::OnColour},
+    {IDC_BROWSE_BGIMAGE, IDC_BROWSE_BGIMAGE, &MainDialog::OnBrowseBgImage},
+    {IDC_PAGE_FONT, IDC_PAGE_FONT, &MainDialog::OnPageFont},
+    {IDC_DETAILS_MENU, IDC_DETAILS_MENU, &MainDialog::OnPopupMenu},
+    {IDM_LOAD_SETTINGS, IDM_LOAD_SETTINGS, &MainDialog::OnLoadSettings},
+    {IDM_SAVE_SETTINGS, IDM_SAVE_SETTINGS, &MainDialog::OnSaveSettings},
+    {IDM_LOAD_DEFAULTS, IDM_LOAD_DEFAULTS, &MainDialog::OnLoadDefaults},
+    {IDM_CHECK_UPDATES, IDM_CHECK_UPDATES, &MainDialog::OnCheckUpdates},
+    {IDM_HELP, IDM_HELP, &MainDialog::OnHelp},
+    {IDC_OVERRIDE_IMAGES, IDC_OVERRIDE_IMAGES, &MainDialog::OnOverrideImages},
+    {IDC_IMAGE_TOP, IDC_IMAGE_TOP, &MainDialog::OnChoosePicture},
+    {IDC_IMAGE_FOLDER, IDC_IMAGE_FOLDER, &MainDialog::OnChoosePicture},
+    {IDC_IMAGE_FOLDER_OPEN, IDC_IMAGE_FOLDER_OPEN, &MainDialog::OnChoosePicture},
+    {IDC_IMAGE_URL, IDC_IMAGE_URL, &MainDialog::OnChoosePicture},
+    {IDC_RESET_TOP, IDC_RESET_URL, &MainDialog::OnResetPicture},
+    {IDC_MORE_IMAGES, IDC_MORE_IMAGES, &MainDialog::OnMoreImages},
+    {IDM_SHOW_EXTENSION, IDM_SHOW_TIME, &MainDialog::OnDetailsItem},
+};
+
+// The buttons of "Image Override" that only work with override on.
+const UINT kPictureButtons[] = {IDC_IMAGE_TOP,   IDC_IMAGE_FOLDER,      IDC_IMAGE_FOLDER_OPEN,
+                                IDC_IMAGE_URL,   IDC_RESET_TOP,         IDC_RESET_FOLDER,
+                                IDC_RESET_FOLDER_OPEN, IDC_RESET_URL,   IDC_MORE_IMAGES};
+
+}  // namespace
+
+const MainDialog::DetailsItem MainDialog::kDetailsItems[5] = {
+    {IDM_SHOW_EXTENSION, &MainDialog::showExtension},
+    {IDM_SHOW_SIZE, &MainDialog::showFileSize},
+    {IDM_SHOW_DATE, &MainDialog::showFileDate},
+    {IDM_SHOW_TIME, &MainDialog::showFileTime},
+    {IDM_SHOW_NAME, &MainDialog::showFileName},
+};
+
+// --- construction -------------------------------------------------------------------
+
+MainDialog::MainDialog()
+{
+    if (HICON own = LoadIconW(GetAppResources(), MAKEINTRESOURCEW(IDI_MAIN)))
+        icon = own;
+    for (VSortedStringLinkedList* history :
+         {&favHistory, &saveHistory, &iconHistory, &titleHistory, &targetHistory, &bgImageHistory})
+        history->flags.bits = VSortedStringLinkedList::Unique | VSortedStringLinkedList::Unsorted;
+    fileTypeImages.flags.bits = VSortedStringLinkedList::Unsorted;
+    tabWindow.marginX = 3;
+    tabWindow.marginY = 3;
+    VPathString(settingsFilePath).SetModulePath(true, true);
+    registryKeyPath.Assign(kRegistryKeyPath);
+}
+
+MainDialog::~MainDialog()
+{
+    DeleteSheets();
+    waitCursor.reset();
+    // Never leave a job behind whose thread still reads it.
+    if (currentProcess && currentProcess->owner == this) {
+        currentProcess->Wait();
+        delete currentProcess;
+        currentProcess = nullptr;
+    }
+}
+
+// --- messages -----------------------------------------------------------------------
+
+bool MainDialog::PreTranslateMessage(MSG* message)
+{
+    return IsDialogMessageFor(message) != FALSE;
+}
+
+LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == RunFinished) {
+        // Only the job of the current run: a message of a job already
+        // finished another way is stale.
+        auto* job = reinterpret_cast<Process*>(lParam);
+        if (job && job == currentProcess)
+            FinishRun(job);
+        return 0;
+    }
+    return VMainDialog::WindowProc(window, message, wParam, lParam);
+}
+
+LRESULT MainDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+{
+    for (const Command& command : kCommands) {
+        if (commandId >= command.first && commandId <= command.last)
+            return (this->*command.run)(commandId, control);
+    }
+    return VDialog::OnCommand(notifyCode, commandId, control);
+}
+
+bool MainDialog::OnCancel()
+{
+    return currentProcess == nullptr;
+}
+
+bool MainDialog::Close(bool endSession)
+{
+    if (endSession && currentProcess)
+        FinishRunAtSessionEnd();
+    if (!OnCancel()) {
+        closePending = true;
+        return false;
+    }
+    return VMainDialog::Close(endSession);
+}
+
+void MainDialog::OnRunFinished(Process* job)
+{
+    // The worker thread may only hand over: the rest is the window's thread's.
+    if (hwnd)
+        PostMessageW(hwnd, RunFinished, 0, reinterpret_cast<LPARAM>(job));
+}
+
+// --- fields and controls ------------------------------------------------------------
+
+void MainDialog::ReadPages()
+{
+    for (mPage* page : Pages())
+        page->ReadDialogData();
+}
+
+void MainDialog::RefreshPages()
+{
+    for (mPage* page : Pages())
+        page->WriteDialogData();
+}
+
+std::array<mPage*, 4> MainDialog::Pages()
+{
+    return {&tabWindow.basicPage, &tabWindow.colourPage, &tabWindow.advancedPage, &tabWindow.imagesPage};
+}
+
+void MainDialog::UpdateDetailsChecks()
+{
+    for (const DetailsItem& item : kDetailsItems)
+        CheckMenuItem(detailsMenu.menu, item.id, MF_BYCOMMAND | (this->*item.option ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MainDialog::UpdatePictureButtons()
+{
+    for (UINT id : kPictureButtons)
+        EnableWindow(GetDlgItem(tabWindow.imagesPage.hwnd, static_cast<int>(id)), overrideImage);
+}
+
+// --- the window of the program ----------------------------------------------------
+
+HWND CreateMainWindow(MainDialog& dialog)
+{
+    return dialog.CreateModeless(nullptr, IDD_MAIN);
+}
+
+void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch)
+{
+    HWND window = dialog.hwnd;
+    if (batch) {
+        ShowWindow(window, SW_SHOWMINNOACTIVE);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    } else {
+        ShowWindow(window, showCommand);
+    }
+    mTabWindow& tabs = dialog.tabWindow;
+    tabs.SelectPage(0);
+    HWND page = tabs.GetPageWindow(tabs.GetCurrentPage());
+    if (page && IsWindow(page)) {
+        if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE))
+            SetFocus(first);
+    }
+    InvalidateRect(tabs.hwnd, nullptr, TRUE);
+    UpdateWindow(tabs.hwnd);
+    tabs.LayoutPage();
+}

@@ -1,0 +1,202 @@
+#include "OptionTables.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+#include <memory>
+
+#include "MainDialog.h"
+#include "Path.h"
+#include "Process.h"
+
+namespace {
+
+constexpr TextDefault Literal(const wchar_t* text)
+{
+    return {TextSource::Literal, text};
+}
+constexpr TextDefault From(TextSource source)
+{
+    return {source, L""};
+}
+
+}  // namespace
+
+// The window and the job name each option alike; one name gives both.
+#define BG_FIELDS(name) &MainDialog::name, &Process::name
+
+const TextOption kTextOptions[] = {
+    {L"FavPath", L"root", BG_FIELDS(favPath), From(TextSource::FavoritesFolder), From(TextSource::FavoritesFolder),
+     EmptyText::NullWord},
+    {L"SavePath", L"output", BG_FIELDS(savePath), From(TextSource::DocumentsPage), From(TextSource::DocumentsPage),
+     EmptyText::NullWord},
+    {L"IconPath", L"icons", BG_FIELDS(iconPath), Literal(L"icons"), Literal(L"icons"), EmptyText::NullWord},
+    {L"Title", L"title", BG_FIELDS(title), Literal(L""), From(TextSource::FolderName), EmptyText::NullWord},
+    {L"Target", L"target", BG_FIELDS(target), Literal(L""), Literal(L""), EmptyText::Omitted},
+    {L"fileTypes", L"filetypes", BG_FIELDS(fileTypes), Literal(L"*"), Literal(L"*"), EmptyText::NullWord},
+    {L"animation", L"animation", BG_FIELDS(animation), Literal(L"Folder"), Literal(L"Folder"), EmptyText::NullWord},
+    {L"omitPattern", L"omitpattern", BG_FIELDS(omitPattern), Literal(L""), Literal(L""), EmptyText::Omitted},
+    {L"BGImage", L"BGImage", BG_FIELDS(bgImage), Literal(L""), Literal(L""), EmptyText::OmittedRaw},
+    {L"BGRepeat", L"BGRepeat", BG_FIELDS(bgRepeat), Literal(L""), Literal(L""), EmptyText::OmittedRaw},
+};
+const size_t kTextOptionCount = sizeof(kTextOptions) / sizeof(kTextOptions[0]);
+
+// The registry and Load Defaults disagree on the three Details flags: a
+// first start shows them, Load Defaults clears them.
+const FlagOption kFlagOptions[] = {
+    {L"foldersFirst", L"foldersfirst", BG_FIELDS(foldersFirst), true, true},
+    {L"sortedOutput", L"sortedoutput", BG_FIELDS(sortedOutput), true, true},
+    {L"includeURL", L"includeurl", BG_FIELDS(includeURL), false, false},
+    {L"includeAllFiles", L"includeall", BG_FIELDS(includeAllFiles), false, false},
+    {L"incSubFolders", L"incsubfolders", BG_FIELDS(incSubFolders), true, true},
+    {L"includeHidden", L"includehidden", BG_FIELDS(includeHidden), false, false},
+    {L"includealttext", L"includealttext", BG_FIELDS(incAltText), true, true},
+    {L"suppressLinks", L"suppressLinks", BG_FIELDS(suppressLinks), false, false},
+    {L"includeCredits", L"includeCredits", BG_FIELDS(includeCredits), true, true},
+    {L"expandAll", L"expandall", BG_FIELDS(expandAll), true, true},
+    {L"twocolumn", L"twocolumn", BG_FIELDS(twoColumn), false, false},
+    {L"toplink", L"toplink", BG_FIELDS(topLink), false, false},
+    {L"showExtension", L"showExtension", BG_FIELDS(showExtension), true, false},
+    {L"showFileSize", L"showFileSize", BG_FIELDS(showFileSize), true, false},
+    {L"showFileDate", L"showFileDate", BG_FIELDS(showFileDate), true, false},
+    {L"showFileTime", L"showFileTime", BG_FIELDS(showFileTime), false, false},
+    {L"showFileName", L"showFileNAme", BG_FIELDS(showFileName), true, true},
+    {L"textOnly", L"textOnly", BG_FIELDS(textOnly), false, false},
+    {L"relativeLinks", L"relativelinks", BG_FIELDS(relativeLinks), false, false},
+    {L"fixBGImage", L"fixBGImage", BG_FIELDS(fixBGImage), false, false},
+    {L"overrideImage", L"overrideImage", BG_FIELDS(overrideImage), false, false},
+};
+const size_t kFlagOptionCount = sizeof(kFlagOptions) / sizeof(kFlagOptions[0]);
+
+const ColourOption kColourOptions[] = {
+    {L"BkColour", L"bkcolour", BG_FIELDS(bkColour), RGB(255, 255, 255)},
+    {L"TextColour", L"textcolour", BG_FIELDS(textColour), RGB(0, 0, 0)},
+    {L"LinkColour", L"linkcolour", BG_FIELDS(linkColour), RGB(0, 0, 255)},
+    {L"ActiveColour", L"activecolour", BG_FIELDS(activeColour), RGB(128, 0, 128)},
+    {L"VisitColour", L"visitcolour", BG_FIELDS(visitColour), RGB(255, 255, 0)},
+};
+const size_t kColourOptionCount = sizeof(kColourOptions) / sizeof(kColourOptions[0]);
+
+#undef BG_FIELDS
+
+// The background picture's three keys stand with the other Colours-page
+// options, before the colours.
+const wchar_t* const kSettingsFileOrder[] = {
+    L"auto", L"root", L"output", L"icons", L"foldersfirst", L"sortedoutput", L"includeurl", L"includeall",
+    L"incsubfolders", L"includehidden", L"includealttext", L"suppressLinks", L"includeCredits", L"expandall",
+    L"twocolumn", L"toplink", L"showExtension", L"showFileSize", L"showFileDate", L"showFileTime",
+    L"showFileNAme", L"textOnly", L"title", L"target", L"filetypes", L"animation", L"relativelinks",
+    L"omitpattern", L"BGImage", L"fixBGImage", L"BGRepeat", L"bkcolour", L"textcolour", L"linkcolour",
+    L"activecolour", L"visitcolour", L"Font", L"FontSize", L"FontWeight", L"FontAttr", L"omit",
+    L"overrideImage", L"image",
+};
+const size_t kSettingsFileOrderCount = sizeof(kSettingsFileOrder) / sizeof(kSettingsFileOrder[0]);
+
+const HistoryOption kHistoryOptions[] = {
+    {L"MRUFav", &MainDialog::favHistory, kHistoryEntriesStored},
+    {L"MRUSav", &MainDialog::saveHistory, kHistoryEntriesStored},
+    {L"MRUIco", &MainDialog::iconHistory, kHistoryEntriesStored},
+    {L"MRUBGI", &MainDialog::bgImageHistory, kHistoryEntriesStored},
+    {L"MRUTitle", &MainDialog::titleHistory, kHistoryEntriesStored},
+    {L"MRUTarget", &MainDialog::targetHistory, 0},
+};
+const size_t kHistoryOptionCount = sizeof(kHistoryOptions) / sizeof(kHistoryOptions[0]);
+
+FontValues StoredFontValues(HFONT font)
+{
+    FontValues values;
+    LOGFONTW description{};
+    if (!font || GetObjectW(font, sizeof(description), &description) == 0)
+        return values;
+    values.face = description.lfFaceName;
+    values.points = 10;
+    if (HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+        values.points = -MulDiv(description.lfHeight, 72, GetDeviceCaps(info, LOGPIXELSY));
+        DeleteDC(info);
+    }
+    values.weight = description.lfWeight;
+    values.attributes = (description.lfItalic ? VFont::Italic : 0u) | (description.lfUnderline ? VFont::Underline : 0u) |
+                        (description.lfStrikeOut ? VFont::StrikeOut : 0u);
+    return values;
+}
+
+std::wstring IndexedName(const wchar_t* prefix, int index)
+{
+    return std::wstring(prefix) + std::to_wstring(index);
+}
+
+VString TextDefaultValue(const TextDefault& fallback, const VString& folder)
+{
+    switch (fallback.source) {
+    case TextSource::FavoritesFolder:
+        return WorkWithSpecialFolder(CSIDL_FAVORITES);
+    case TextSource::DocumentsPage: {
+        VString path = WorkWithSpecialFolder(CSIDL_PERSONAL);
+        path.Append(L"\\Brambleleaf.htm");
+        return path;
+    }
+    case TextSource::FolderName: {
+        const int32_t slash = folder.ReverseFindChar(L'\\', true);
+        return slash < 0 ? VString() : folder.Mid(static_cast<uint32_t>(slash) + 1);
+    }
+    case TextSource::Literal:
+        break;
+    }
+    return VString(fallback.text);
+}
+
+void AddToHistory(VSortedStringLinkedList& list, const wchar_t* text)
+{
+    if (!text || !*text || list.Find(text))
+        return;
+    std::unique_ptr<VLinkedListStringItem> item(new VLinkedListStringItem(text));
+    if (list.Add(item.get()))
+        item.release();
+}
+
+bool IsNullWord(const wchar_t* value)
+{
+    return value && _wcsicmp(value, L"(null)") == 0;
+}
+
+int32_t SettingsNumber(const wchar_t* value)
+{
+    if (!value)
+        return 0;
+    while (*value == L' ' || (*value >= L'\t' && *value <= L'\r'))
+        ++value;
+    const bool negative = *value == L'-';
+    if (*value == L'-' || *value == L'+')
+        ++value;
+    uint32_t number = 0;
+    for (; *value >= L'0' && *value <= L'9'; ++value)
+        number = number * 10u + static_cast<uint32_t>(*value - L'0');
+    return static_cast<int32_t>(negative ? 0u - number : number);
+}
+
+std::wstring OneLine(const wchar_t* value, wchar_t replacement)
+{
+    std::wstring line;
+    for (const wchar_t* at = value ? value : L""; *at; ++at) {
+        if (*at == L'\r' && at[1] == L'\n')
+            ++at;
+        line += (*at == L'\r' || *at == L'\n') ? replacement : *at;
+    }
+    return line;
+}
+
+std::string SettingsFileBytes(const std::wstring& text)
+{
+    bool oneByte = true;
+    for (wchar_t unit : text)
+        oneByte = oneByte && unit <= 0xFF;
+    if (oneByte)
+        return std::string(text.begin(), text.end());
+    const int units = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string encoded("\xEF\xBB\xBF");
+    encoded.resize(3 + static_cast<size_t>(bytes > 0 ? bytes : 0));
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), units, &encoded[3], bytes, nullptr, nullptr);
+    return encoded;
+}

@@ -1,0 +1,243 @@
+// The options in the user's registry key: read once at start, written after
+// each page run outside batch mode.
+#include <cwchar>
+#include <string>
+
+#include "MainDialog.h"
+#include "OmitFolders.h"
+#include "OptionTables.h"
+#include "Registry.h"
+
+namespace {
+
+constexpr wchar_t kFileImagesKey[] = L"FileImages";
+constexpr int kFirstFileImage = 4;  // image0 to image3 are the custom pictures
+
+bool OpenOptionsKey(const VString& path, VRegistry& store)
+{
+    return RegCreateKeyExW(HKEY_CURRENT_USER, path.String(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &store.key, nullptr) == ERROR_SUCCESS;
+}
+
+// --- reading ---------------------------------------------------------------
+
+// A 4-byte value of any type; false leaves value alone.
+bool ReadDword(HKEY key, const wchar_t* name, DWORD& value)
+{
+    DWORD data = 0;
+    DWORD bytes = sizeof(data);
+    if (!key || RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &bytes) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+bool ReadFlag(HKEY key, const wchar_t* name, bool fallback)
+{
+    DWORD value = fallback ? 1 : 0;
+    ReadDword(key, name, value);
+    return (value & 0xFF) != 0;
+}
+
+int32_t ReadNumber(HKEY key, const wchar_t* name, int32_t fallback)
+{
+    DWORD value = static_cast<DWORD>(fallback);
+    ReadDword(key, name, value);
+    return static_cast<int32_t>(value);
+}
+
+// The text of a value, empty when it is missing or empty.
+VString ReadText(const VRegistry& store, const wchar_t* name)
+{
+    VString text;
+    store.ReadWholeString(name, text);
+    return text;
+}
+
+void ReadOptionValues(MainDialog& window, const VRegistry& store)
+{
+    for (size_t i = 0; i < kTextOptionCount; ++i) {
+        const TextOption& option = kTextOptions[i];
+        VString text = ReadText(store, option.registryName);
+        window.*option.field = text.IsEmpty() ? TextDefaultValue(option.registryDefault, window.favPath) : text;
+    }
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        window.*kFlagOptions[i].field = ReadFlag(store.key, kFlagOptions[i].registryName, kFlagOptions[i].registryDefault);
+    for (size_t i = 0; i < kColourOptionCount; ++i) {
+        const ColourOption& option = kColourOptions[i];
+        window.*option.field = static_cast<COLORREF>(ReadNumber(store.key, option.registryName, option.defaultColour));
+    }
+}
+
+void ReadFont(MainDialog& window, const VRegistry& store)
+{
+    FontValues font;
+    VString face = ReadText(store, L"Font");
+    if (!face.IsEmpty())
+        font.face = face.String();
+    font.points = ReadNumber(store.key, L"FontSize", font.points);
+    font.attributes = static_cast<uint32_t>(ReadNumber(store.key, L"FontAttr", 0));
+    font.weight = ReadNumber(store.key, L"FontWeight", font.weight);
+    window.UsePageFont(font.face.c_str(), font.points, font.attributes, font.weight);
+}
+
+// "type;picture" values image4, image5, ... up to the first missing one.
+void ReadFileImages(MainDialog& window, HKEY optionsKey)
+{
+    VRegistry pictures;
+    if (RegOpenKeyExW(optionsKey, kFileImagesKey, 0, KEY_ALL_ACCESS, &pictures.key) != ERROR_SUCCESS)
+        return;
+    const VCommandParseMap split(0, L';', 0);
+    for (int n = kFirstFileImage;; ++n) {
+        VString text = ReadText(pictures, IndexedName(L"image", n).c_str());
+        if (text.IsEmpty())
+            break;
+        std::wstring writable(text.String());
+        split.Parse(&writable[0], &window.fileTypeImages);
+    }
+}
+
+void ReadPictures(MainDialog& window, const VRegistry& store)
+{
+    for (int i = 0; i < 4; ++i)
+        window.images[i] = ReadText(store, IndexedName(L"image", i).c_str());
+    if (window.overrideImage && store.key)
+        ReadFileImages(window, store.key);
+}
+
+// The current values lead the lists; the target list offers the usual
+// frame names too.
+void PrefillHistories(MainDialog& window)
+{
+    AddToHistory(window.favHistory, window.favPath);
+    AddToHistory(window.saveHistory, window.savePath);
+    AddToHistory(window.titleHistory, window.title);
+    for (const wchar_t* frame : {L" ", L"_blank", L"_top", L"_self", L"_parent"})
+        AddToHistory(window.targetHistory, frame);
+    AddToHistory(window.targetHistory, window.target);
+}
+
+void ReadHistories(MainDialog& window, const VRegistry& store)
+{
+    for (size_t i = 0; i < kHistoryOptionCount; ++i) {
+        const HistoryOption& history = kHistoryOptions[i];
+        for (int n = 0; history.readLimit == 0 || n < history.readLimit; ++n) {
+            VString text = ReadText(store, IndexedName(history.registryPrefix, n).c_str());
+            // Without a limit the first gap ends the list; with one, gaps are skipped.
+            if (text.IsEmpty() && history.readLimit == 0)
+                break;
+            AddToHistory(window.*history.list, text);
+        }
+    }
+}
+
+void ReadOmitList(const VRegistry& store)
+{
+    for (int n = 0; n < kOmitEntriesRead; ++n) {
+        VString folder = ReadText(store, IndexedName(L"omit", n).c_str());
+        if (folder.IsEmpty())
+            break;
+        omitFolders.Add(new VLinkedListStringItem(folder));
+    }
+}
+
+// --- writing ---------------------------------------------------------------
+
+// Stored with its terminating zero, as the registry expects; an empty text
+// deletes the value.
+void StoreText(HKEY key, const wchar_t* name, const wchar_t* text)
+{
+    if (!text || !*text) {
+        RegDeleteValueW(key, name);
+        return;
+    }
+    const DWORD bytes = static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t));
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+}
+
+void StoreDword(HKEY key, const wchar_t* name, DWORD value)
+{
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void StoreOptionValues(HKEY key, Process& job)
+{
+    for (size_t i = 0; i < kTextOptionCount; ++i)
+        StoreText(key, kTextOptions[i].registryName, job.*kTextOptions[i].jobField);
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        StoreDword(key, kFlagOptions[i].registryName, job.*kFlagOptions[i].jobField ? 1 : 0);
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        StoreDword(key, kColourOptions[i].registryName, job.*kColourOptions[i].jobField);
+    const FontValues font = StoredFontValues(job.font.GetHandle());
+    StoreText(key, L"Font", font.face.c_str());
+    StoreDword(key, L"FontSize", static_cast<DWORD>(font.points));
+    StoreDword(key, L"FontWeight", static_cast<DWORD>(font.weight));
+    StoreDword(key, L"FontAttr", font.attributes);
+}
+
+// The file-type pictures exist in the registry only while override is on.
+void StorePictures(HKEY key, Process& job)
+{
+    for (int i = 0; i < 4; ++i)
+        StoreText(key, IndexedName(L"image", i).c_str(), job.overrideImage ? job.images[i].String() : nullptr);
+    VRegistry::DeleteKeyTree(key, kFileImagesKey);
+    if (!job.overrideImage)
+        return;
+    VRegistry pictures;
+    if (RegCreateKeyExW(key, kFileImagesKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &pictures.key, nullptr) != ERROR_SUCCESS)
+        return;
+    int n = kFirstFileImage;
+    for (auto* item = job.fileImages.head; item; item = item->next, ++n) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        const std::wstring text = std::wstring(pair->String()) + L";" + pair->value.String();
+        StoreText(pictures.key, IndexedName(L"image", n).c_str(), text.c_str());
+    }
+}
+
+void StoreHistories(HKEY key, MainDialog& window)
+{
+    for (size_t i = 0; i < kHistoryOptionCount; ++i) {
+        const HistoryOption& history = kHistoryOptions[i];
+        int n = 0;
+        for (auto* item = (window.*history.list).head; item && n < kHistoryEntriesStored; item = item->next, ++n) {
+            const wchar_t* text = static_cast<VLinkedListStringItem*>(item)->Buffer();
+            StoreText(key, IndexedName(history.registryPrefix, n).c_str(), text);
+        }
+    }
+}
+
+// Old entries go first, so a shorter list leaves none of them behind.
+void StoreOmitList(HKEY key)
+{
+    for (int n = 0; RegDeleteValueW(key, IndexedName(L"omit", n).c_str()) == ERROR_SUCCESS; ++n) {
+    }
+    int n = 0;
+    for (auto* item = omitFolders.head; item; item = item->next, ++n)
+        StoreText(key, IndexedName(L"omit", n).c_str(), static_cast<VLinkedListStringItem*>(item)->Buffer());
+}
+
+}  // namespace
+
+void MainDialog::LoadFromRegistry()
+{
+    VRegistry store;
+    OpenOptionsKey(registryKeyPath, store);
+    ReadOptionValues(*this, store);
+    ReadFont(*this, store);
+    ReadPictures(*this, store);
+    PrefillHistories(*this);
+    ReadHistories(*this, store);
+    ReadOmitList(store);
+}
+
+void MainDialog::SaveToRegistry(Process& job)
+{
+    VRegistry store;
+    if (!OpenOptionsKey(registryKeyPath, store))
+        return;
+    StoreOptionValues(store.key, job);
+    StorePictures(store.key, job);
+    StoreHistories(store.key, *this);
+    StoreOmitList(store.key);
+}

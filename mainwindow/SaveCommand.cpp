@@ -1,0 +1,193 @@
+// Save starts a page run on a worker thread; the run's end comes back to
+// the window's own thread as RunFinished and is finished there. Exit and
+// every other close request wait for a run to end.
+#include "FileUtils.h"
+#include "MainDialog.h"
+#include "OptionTables.h"
+#include "Path.h"
+#include "StartUp.h"
+
+void UseForwardSlashes(VString& imagePath)
+{
+    imagePath.ReplaceChar(L'\\', L'/');
+    const uint32_t length = imagePath.GetLength();
+    if (length > 0 && imagePath.CharAt(length - 1) == L'/')
+        imagePath.SetCharAt(length - 1, 0);
+}
+
+LRESULT MainDialog::OnSave(UINT, HWND)
+{
+    if (currentProcess)
+        return 0;  // one run at a time
+    ReadPages();
+    if (!CheckRunPaths())
+        return 0;
+    UseForwardSlashes(iconPath);
+    AddToHistory(iconHistory, iconPath);
+    AddToHistory(titleHistory, title);
+    AddToHistory(bgImageHistory, bgImage);
+    RefreshPages();
+    waitCursor.reset(new VWaitCursor);
+    runOutputPath.Assign(savePath);
+    runImagePath.Assign(iconPath);
+    target.TrimLeft();
+    target.TrimRight();
+
+    auto* job = new Process(CollectOptions());
+    currentProcess = job;
+    EnableWindow(GetDlgItem(hwnd, IDOK), FALSE);
+    EnableWindow(GetDlgItem(hwnd, IDCANCEL), FALSE);
+    for (VLinkedListItem* node = fileTypeImages.head; node; node = node->next) {
+        auto* pair = static_cast<VCommandParameterPair*>(node);
+        job->fileImages.AddPair(pair->Buffer(), pair->value.Buffer(), false);
+    }
+    if (!StartJob(*job))
+        AbandonRun(job);
+    return 0;
+}
+
+LRESULT MainDialog::OnExit(UINT, HWND)
+{
+    Close();
+    return 0;
+}
+
+bool MainDialog::CheckRunPaths()
+{
+    if (!IsDirectory(favPath.Buffer())) {
+        ReportPathError(L"Favorites path: ", favPath);
+        return false;
+    }
+    VPathParser parts;
+    parts.Parse(savePath.Buffer());
+    VString folder(parts.root);
+    folder.Append(parts.folder.Buffer());
+    if (folder.IsEmpty() || !IsDirectory(folder.Buffer())) {
+        ReportPathError(L"Save path: ", savePath);
+        return false;
+    }
+    return true;
+}
+
+void MainDialog::ReportPathError(const wchar_t* prefix, const VString& path)
+{
+    VString text(prefix);
+    text.Append(path.Buffer());
+    text.Append(L" not found.");
+    ShowMessage(hwnd, text.String(), kErrorCaption, MB_OK | MB_ICONINFORMATION);
+    // A batch run that cannot start waits for the user.
+    if (IsIconic(hwnd))
+        Restore();
+}
+
+PageOptions MainDialog::CollectOptions()
+{
+    PageOptions options;
+    options.favPath.Assign(favPath);
+    options.savePath.Assign(runOutputPath);
+    options.iconPath.Assign(runImagePath);
+    options.foldersFirst = foldersFirst;
+    options.sortedOutput = sortedOutput;
+    options.owner = this;
+    options.includeURL = includeURL;
+    options.title.Assign(title);
+    options.target.Assign(target);
+    options.includeAllFiles = includeAllFiles;
+    options.suppressLinks = suppressLinks;
+    options.textOnly = textOnly;
+    options.includeHidden = includeHidden;
+    options.incAltText = incAltText;
+    options.incSubFolders = incSubFolders;
+    options.bgImage.Assign(bgImage);
+    options.fixBGImage = fixBGImage;
+    options.bgRepeat.Assign(bgRepeat);
+    options.bkColour = bkColour;
+    options.textColour = textColour;
+    options.linkColour = linkColour;
+    options.activeColour = activeColour;
+    options.visitColour = visitColour;
+    options.font = pageFont;  // a font of its own
+    options.fileTypes.Assign(fileTypes);
+    options.animation.Assign(animation);
+    options.overrideImage = overrideImage;
+    for (int i = 0; i < 4; ++i)
+        options.images[i].Assign(images[i]);
+    options.relativeLinks = relativeLinks;
+    options.omitPattern.Assign(omitPattern);
+    options.showExtension = showExtension;
+    options.showFileSize = showFileSize;
+    options.showFileDate = showFileDate;
+    options.showFileTime = showFileTime;
+    options.showFileName = showFileName;
+    options.includeCredits = includeCredits;
+    options.expandAll = expandAll;
+    options.twoColumn = twoColumn;
+    options.topLink = topLink;
+    return options;
+}
+
+bool MainDialog::StartJob(Process& job)
+{
+    return job.Start();
+}
+
+void MainDialog::AbandonRun(Process* job)
+{
+    waitCursor.reset();
+    delete job;
+    currentProcess = nullptr;
+    EnableWindow(GetDlgItem(hwnd, IDOK), TRUE);
+    EnableWindow(GetDlgItem(hwnd, IDCANCEL), TRUE);
+    ShowNotice(hwnd, L"Sorry. The page was not written: the program could not start its work.");
+}
+
+// --- the end of a run ----------------------------------------------------------------
+
+void MainDialog::FinishRun(Process* job)
+{
+    waitCursor.reset();
+    const bool written = job->PageWritten();
+    if (!batchMode && !endingSession)
+        ReportRun(*job);
+    if (batchMode)
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    else
+        SaveToRegistry(*job);
+    EnableWindow(GetDlgItem(hwnd, IDOK), TRUE);
+    EnableWindow(GetDlgItem(hwnd, IDCANCEL), TRUE);
+
+    // The thread still leaves through the job's code after handing it over.
+    job->Wait();
+    if (currentProcess == job)
+        currentProcess = nullptr;
+    delete job;
+    lastRunWrotePage = written;
+
+    if (closePending) {
+        closePending = false;
+        Close();
+    }
+}
+
+void MainDialog::ReportRun(const Process& job)
+{
+    VString text(job.PageWritten() ? L"Favorites saved to " : L"The page could not be written to ");
+    text.Append(job.savePath.Buffer());
+    if (!job.PageWritten())
+        text.AppendChar(L'.');
+    ShowNotice(hwnd, text.String());
+}
+
+void MainDialog::FinishRunAtSessionEnd()
+{
+    Process* job = currentProcess;
+    job->Wait();
+    // Its RunFinished would find no job any more.
+    MSG stale;
+    while (PeekMessageW(&stale, hwnd, RunFinished, RunFinished, PM_REMOVE)) {
+    }
+    endingSession = true;
+    closePending = false;  // the caller closes
+    FinishRun(job);
+    endingSession = false;
+}

@@ -1,0 +1,241 @@
+// Settings files of key=value lines: the writer, applying a file's pairs to
+// the options, and the commands Save Settings and Load Settings.
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "CommonDialogs.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "OmitFolders.h"
+#include "OptionTables.h"
+#include "PathPresets.h"
+#include "StartUp.h"
+
+namespace {
+
+constexpr wchar_t kSettingsFilter[] = L"Configuration files (*.ini)\n*.ini\nAll files\n*.*\n";
+constexpr int kFirstFileImage = 4;  // image0 to image3 are the custom pictures
+
+template <typename Row>
+const Row* FindRow(const Row* rows, size_t count, const wchar_t* settingsKey)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (std::wcscmp(rows[i].settingsKey, settingsKey) == 0)
+            return &rows[i];
+    }
+    return nullptr;
+}
+
+// --- writing ---------------------------------------------------------------
+
+class SettingsLines {
+public:
+    // A value never breaks its line: the reader would take the rest for a key.
+    void Add(const std::wstring& key, const wchar_t* value, wchar_t lineBreak = L' ')
+    {
+        text += key + L"=" + OneLine(value, lineBreak) + L"\r\n";
+    }
+    void Add(const std::wstring& key, uint32_t value) { Add(key, std::to_wstring(value).c_str()); }
+
+    std::wstring text;
+};
+
+void AddText(SettingsLines& out, const TextOption& option, const VString& value)
+{
+    if (!value.IsEmpty())
+        out.Add(option.settingsKey, value, option.field == &MainDialog::omitPattern ? L';' : L' ');
+    else if (option.emptyForm == EmptyText::NullWord)
+        out.Add(option.settingsKey, L"(null)");
+}
+
+void AddOmitList(SettingsLines& out)
+{
+    for (auto* item = omitFolders.head; item; item = item->next)
+        out.Add(L"omit", static_cast<VLinkedListStringItem*>(item)->String());
+}
+
+void AddPictures(SettingsLines& out, const MainDialog& window)
+{
+    if (!window.overrideImage)
+        return;
+    for (int i = 0; i < kFirstFileImage; ++i) {
+        if (!window.images[i].IsEmpty())
+            out.Add(IndexedName(L"image", i), window.images[i]);
+    }
+    int n = kFirstFileImage;
+    for (auto* item = window.fileTypeImages.head; item; item = item->next, ++n) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        out.Add(IndexedName(L"image", n), (std::wstring(pair->String()) + L";" + pair->value.String()).c_str());
+    }
+}
+
+// The keys that are no row of the option tables.
+void AddOtherKey(SettingsLines& out, const MainDialog& window, const wchar_t* key, const FontValues& font)
+{
+    if (std::wcscmp(key, L"auto") == 0)
+        out.Add(key, L"true");
+    else if (std::wcscmp(key, L"Font") == 0)
+        out.Add(key, font.face.c_str());
+    else if (std::wcscmp(key, L"FontSize") == 0)
+        out.Add(key, static_cast<uint32_t>(font.points));
+    else if (std::wcscmp(key, L"FontWeight") == 0)
+        out.Add(key, static_cast<uint32_t>(font.weight));
+    else if (std::wcscmp(key, L"FontAttr") == 0)
+        out.Add(key, font.attributes);
+    else if (std::wcscmp(key, L"omit") == 0)
+        AddOmitList(out);
+    else if (std::wcscmp(key, L"image") == 0)
+        AddPictures(out, window);
+}
+
+std::wstring SettingsText(const MainDialog& window)
+{
+    const wchar_t* product = appVersionInfo.GetString(L"ProductName");
+    SettingsLines out;
+    out.text = L"#\t" + OneLine(product ? product : L"(null)", L' ') + L"\r\n\r\n";
+    const FontValues font = StoredFontValues(window.pageFont.GetHandle());
+    for (size_t i = 0; i < kSettingsFileOrderCount; ++i) {
+        const wchar_t* key = kSettingsFileOrder[i];
+        if (const TextOption* text = FindRow(kTextOptions, kTextOptionCount, key))
+            AddText(out, *text, window.*text->field);
+        else if (const FlagOption* flag = FindRow(kFlagOptions, kFlagOptionCount, key))
+            out.Add(key, window.*flag->field ? L"true" : L"false");
+        else if (const ColourOption* colour = FindRow(kColourOptions, kColourOptionCount, key))
+            out.Add(key, static_cast<uint32_t>(window.*colour->field));
+        else
+            AddOtherKey(out, window, key, font);
+    }
+    return out.text;
+}
+
+bool WriteWholeFile(const wchar_t* path, const std::string& bytes)
+{
+    FILE* file = _wfopen(path, L"wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // Buffered data reach the disk at the close: its failure is a write failure.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+// --- applying ----------------------------------------------------------------
+
+void ApplyOptionValues(MainDialog& window, const VCommandParameterPairList& pairs)
+{
+    for (size_t i = 0; i < kTextOptionCount; ++i) {
+        const TextOption& option = kTextOptions[i];
+        if (const VCommandParameterPair* pair = pairs.Find(option.settingsKey)) {
+            const bool empty = option.emptyForm != EmptyText::OmittedRaw && IsNullWord(pair->value);
+            window.*option.field = empty ? VString() : pair->value;
+        }
+    }
+    for (size_t i = 0; i < kFlagOptionCount; ++i) {
+        if (const VCommandParameterPair* pair = pairs.Find(kFlagOptions[i].settingsKey))
+            window.*kFlagOptions[i].field = pair->value.IsTrue();
+    }
+    for (size_t i = 0; i < kColourOptionCount; ++i) {
+        if (const VCommandParameterPair* pair = pairs.Find(kColourOptions[i].settingsKey))
+            window.*kColourOptions[i].field = static_cast<COLORREF>(SettingsNumber(pair->value));
+    }
+}
+
+int32_t NumberOr(const VCommandParameterPairList& pairs, const wchar_t* key, int32_t missing)
+{
+    const VCommandParameterPair* pair = pairs.Find(key);
+    return pair ? SettingsNumber(pair->value) : missing;
+}
+
+// A missing size is 0 here (the face's own height), not the default 10.
+void ApplyFont(MainDialog& window, const VCommandParameterPairList& pairs)
+{
+    const VCommandParameterPair* face = pairs.Find(L"Font");
+    window.UsePageFont(face ? face->value.String() : L"Arial", NumberOr(pairs, L"FontSize", 0),
+                       static_cast<uint32_t>(NumberOr(pairs, L"FontAttr", 0)), NumberOr(pairs, L"FontWeight", 400));
+}
+
+void ApplyOmitList(const VCommandParameterPairList& pairs)
+{
+    for (auto* item = pairs.head; item; item = item->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        if (VSortedStringLinkedList::CompareText(pair->String(), L"omit", false) == 0 && !pair->value.IsEmpty())
+            omitFolders.Add(new VLinkedListStringItem(pair->value));
+    }
+}
+
+// Pictures count only with override on; the file-type pictures run from
+// image4 to the first missing number.
+void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
+{
+    if (!window.overrideImage)
+        return;
+    for (int i = 0; i < kFirstFileImage; ++i) {
+        if (const VCommandParameterPair* pair = pairs.Find(IndexedName(L"image", i).c_str()))
+            window.images[i] = pair->value;
+    }
+    const VCommandParseMap split(0, L';', 0);
+    for (int n = kFirstFileImage;; ++n) {
+        const VCommandParameterPair* pair = pairs.Find(IndexedName(L"image", n).c_str());
+        if (!pair)
+            break;
+        std::wstring writable(pair->value.String());
+        split.Parse(&writable[0], &window.fileTypeImages);
+    }
+}
+
+}  // namespace
+
+bool WriteSettingsFile(MainDialog& mainWindow, VString path)
+{
+    if (path.IsEmpty())
+        return false;
+    return WriteWholeFile(path, SettingsFileBytes(SettingsText(mainWindow)));
+}
+
+bool MainDialog::ApplySettings(VCommandParameterPairList& pairs)
+{
+    if (pairs.head == nullptr)
+        return true;
+    LoadDefaults();
+    ApplyOptionValues(*this, pairs);
+    ApplyFont(*this, pairs);
+    ShowColours();
+    ApplyOmitList(pairs);
+    ApplyPictures(*this, pairs);
+    return true;
+}
+
+LRESULT MainDialog::OnSaveSettings(UINT, HWND)
+{
+    // The folder of the last settings file, but always the standard name.
+    const PathPresets start = PresetsOf(settingsFilePath);
+    VFileDialog dialog;
+    dialog.filter = VString(kSettingsFilter);
+    // No OFN_FILEMUSTEXIST: saving is how a new settings file comes about.
+    const DWORD flags = OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!dialog.Run(this, false, flags, L"Brambleleaf.ini", start.folder, L"ini") || dialog.initialName.IsEmpty())
+        return 0;
+    ReadPages();
+    settingsFilePath = dialog.initialName;
+    WriteSettingsFile(*this, settingsFilePath);
+    return 0;
+}
+
+LRESULT MainDialog::OnLoadSettings(UINT, HWND)
+{
+    // The dialog opens on the last settings file loaded or saved.
+    const PathPresets start = PresetsOf(settingsFilePath);
+    VFileDialog dialog;
+    dialog.filter = VString(kSettingsFilter);
+    if (!dialog.Run(this, true, OFN_HIDEREADONLY, start.name, start.folder, L"ini") || dialog.initialName.IsEmpty())
+        return 0;
+    settingsFilePath = dialog.initialName;
+    VCommandParameterPairList pairs;
+    ReadSettingsFile(settingsFilePath, pairs);
+    ApplySettings(pairs);
+    UpdatePictureButtons();
+    UpdateDetailsChecks();
+    RefreshPages();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "StartUp.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "ConfigurationFile.h"
+#include "Path.h"
+
+VCommandParameterPairList settingsFilePairs;
+bool batchMode = false;
+
+namespace {
+
+// The program's path with the text from its last "." on replaced by
+// ".config".
+std::wstring DefaultSettingsPath(const wchar_t* programPath)
+{
+    VString own;
+    if (!programPath) {
+        VPathString(own).SetModulePath();
+        programPath = own.String();
+    }
+    std::wstring path(programPath);
+    const size_t dot = path.rfind(L'.');
+    if (dot != std::wstring::npos)
+        path.erase(dot);
+    return path + L".config";
+}
+
+}  // namespace
+
+bool ArgumentNamesOption(const std::wstring& argument, const wchar_t* option)
+{
+    if (!option)
+        return false;
+    return _wcsicmp(argument.c_str(), option) == 0 || (!argument.empty() && _wcsicmp(argument.c_str() + 1, option) == 0);
+}
+
+StartOptions ParseArguments(const std::vector<std::wstring>& arguments, const wchar_t* programPath)
+{
+    StartOptions start;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        start.skip3DControls = start.skip3DControls || ArgumentNamesOption(arguments[i], L"NO3D");
+        start.readSettings = start.readSettings || ArgumentNamesOption(arguments[i], L"-c");
+    }
+    if (!start.readSettings)
+        return start;
+    // The first argument never belongs to the path, wherever "-c" stands.
+    std::wstring path;
+    for (size_t i = 2; i < arguments.size(); ++i)
+        path += (i > 2 ? L" " : L"") + arguments[i];
+    if (path.empty())
+        path = DefaultSettingsPath(programPath);
+    start.settingsPath = VString(path.c_str());
+    return start;
+}
+
+std::vector<std::wstring> SystemArguments()
+{
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!list)
+        return arguments;
+    arguments.assign(list, list + count);
+    LocalFree(list);
+    return arguments;
+}
+
+void ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs)
+{
+    pairs.flags.bits = VSortedStringLinkedList::Ascending;
+    if (!path || !*path)
+        return;
+    VConfigurationFile reader;
+    reader.Load(&pairs, path);
+}
+
+void ReadStartupSettings(const VString& path)
+{
+    ReadSettingsFile(path.Buffer(), settingsFilePairs);
+    if (const VCommandParameterPair* automatic = settingsFilePairs.Find(L"auto"))
+        batchMode = automatic->value.IsTrue();
+}

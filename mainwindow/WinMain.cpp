@@ -1,0 +1,63 @@
+// The program's entry: the application object, the command line, the main
+// window and its message loop.
+#include <windows.h>
+#include <ole2.h>
+
+#include "Application.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "Path.h"
+#include "StartUp.h"
+#include "resource.h"
+
+namespace {
+
+void LoadOwnVersion()
+{
+    VString path;
+    if (VPathString(path).SetModulePath())
+        appVersionInfo.Load(path.Buffer());
+}
+
+// The exit status: a batch run succeeds only when it wrote its page.
+int ExitStatus(const MainDialog& dialog)
+{
+    return batchMode && !dialog.lastRunWrotePage ? 1 : 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    VApplication application;
+    application.Init(instance, showCommand);
+    VResourceString title;
+    application.title.Assign(title.Load(IDS_APP_TITLE));
+    LoadOwnVersion();
+    // The new-style folder browser needs OLE on this thread.
+    const HRESULT ole = OleInitialize(nullptr);
+
+    VString programPath;
+    VPathString(programPath).SetModulePath();
+    const StartOptions options = ParseArguments(SystemArguments(), programPath.String());
+    VCtl3DLibrary controls3D;
+    if (!options.skip3DControls)
+        controls3D.Load();
+
+    int status = 0;
+    {
+        MainDialog dialog;
+        if (options.readSettings)
+            ReadStartupSettings(options.settingsPath);
+        if (CreateMainWindow(dialog)) {
+            ShowMainWindow(dialog, showCommand, batchMode);
+            RunMessageLoop(&dialog);
+            status = ExitStatus(dialog);
+        } else {
+            ShowNotice(nullptr, L"Sorry. Failed to create main window.");
+        }
+    }
+    if (SUCCEEDED(ole))
+        OleUninitialize();
+    return status;
+}

@@ -1,0 +1,100 @@
+// The product information box: its three lines from the version resource
+// (or none), and its link label, which opens the maker's web site through
+// the browser link and leaves the box open.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "About.h"
+#include "DialogsTestSupport.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "Screenshot.h"
+#include "WebAddresses.h"
+#include "resource.h"
+
+namespace {
+
+// The information box has no caption.
+const wchar_t kBoxCaption[] = L"";
+
+// appVersionInfo is not loaded in the test program unless a test loads it.
+class AboutTest : public DialogsTest {
+protected:
+    void TearDown() override { appVersionInfo.Load(L""); }
+
+    ScratchFolder scratch{L"bg_about"};
+    VWindow owner;
+};
+
+TEST_F(AboutTest, InfoCommandShowsNameNoticeAndVersionFromTheVersionResource)
+{
+    const std::wstring withoutResource = scratch.File(L"plain.txt", "no version here");
+    const struct {
+        const char* name;
+        std::wstring loadedFrom;
+        std::wstring text;
+    } cases[] = {
+        {"test version resource", ProgramPath(),
+         L"Brambleleaf Test\r\nCopyright (C) Test Makers\r\nVersion: 2.2.18 Gold\r\n"},
+        {"no version resource", withoutResource, L"\r\n\r\nVersion: \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appVersionInfo.Load(c.loadedFrom.c_str());
+        MainDialog main;
+        std::wstring shown;
+        LONG style = 0;
+        Script script({{kBoxCaption, [&](HWND box) {
+                            HWND text = GetDlgItem(box, IDC_ABOUT_TEXT);
+                            shown = WindowText(text);
+                            style = GetWindowLongW(text, GWL_STYLE);
+                            Press(box, IDOK);
+                        }}});
+        EXPECT_EQ(main.OnInfo(IDC_INFO, nullptr), 0);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(shown, c.text);
+        EXPECT_TRUE((style & ES_MULTILINE) && (style & ES_READONLY));
+    }
+}
+
+TEST_F(AboutTest, LinkOpensTheMakersSiteInTheBrowserAndTheBoxStaysOpen)
+{
+    FakeBrowser browser(FakeBrowserProgram());
+    mAbout box;
+    bool stayedOpen = false;
+    LOGFONTW font{};
+    Script script({
+        {kBoxCaption, [&](HWND dialog) {
+             GetObjectW(box.link.font.handle, sizeof font, &font);
+             HWND label = GetDlgItem(dialog, IDC_ABOUT_LINK);
+             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LINK, STN_CLICKED), reinterpret_cast<LPARAM>(label));
+         }},
+        {kBoxCaption, [&](HWND dialog) {
+             stayedOpen = true;
+             Press(dialog, IDCANCEL);  // Escape closes it as OK does
+         }},
+    });
+    EXPECT_EQ(box.DoModal(&owner, IDD_ABOUT), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(browser.WaitForAddress(), kMakerWebSite);
+    EXPECT_EQ(box.link.textColour, RGB(0, 0, 255));
+    EXPECT_TRUE(font.lfUnderline);
+}
+
+TEST_F(AboutTest, ScreenshotAbout)
+{
+    appVersionInfo.Load(ProgramPath().c_str());
+    mAbout box;
+    Script script({{kBoxCaption, [&](HWND dialog) {
+                        TakeScreenshot(dialog, L"about");
+                        Press(dialog, IDOK);
+                    }}});
+    box.DoModal(&owner, IDD_ABOUT);
+    EXPECT_TRUE(script.Done());
+}
+
+}  // namespace

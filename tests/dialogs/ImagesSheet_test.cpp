@@ -1,0 +1,370 @@
+// The file-type images sheet: the rows it shows, Add, Edit, Delete and
+// Remove All, what OK and Cancel leave in the main window's table, the edit
+// dialog's check, and the context menu's items.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DialogSupport.h"
+#include "DialogsTestSupport.h"
+#include "FiletypeImage.h"
+#include "ImagesSheet.h"
+#include "MainDialog.h"
+#include "Screenshot.h"
+#include "resource.h"
+
+namespace {
+
+const wchar_t kSheetCaption[] = L"File Type Images";
+const wchar_t kEditorCaption[] = L"Select Filetype Image";
+const wchar_t kBoxCaption[] = L"Brambleleaf";
+
+using Rows = std::vector<std::pair<std::wstring, std::wstring>>;
+
+std::wstring CellText(HWND list, int row, int column)
+{
+    wchar_t text[1024] = {};
+    LVITEMW cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    return text;
+}
+
+Rows RowsOf(HWND list)
+{
+    Rows rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+        rows.emplace_back(CellText(list, row, 0), CellText(list, row, 1));
+    return rows;
+}
+
+Rows RowsOf(const VCommandParameterPairList& pairs)
+{
+    Rows rows;
+    for (const PairText& pair : PairTextsOf(pairs))
+        rows.emplace_back(pair.key, pair.value);
+    return rows;
+}
+
+void SetPairs(VCommandParameterPairList& pairs, const Rows& rows)
+{
+    pairs.DeleteAll();
+    for (const auto& row : rows)
+        pairs.AddPair(row.first.c_str(), row.second.c_str(), false);
+}
+
+void Select(HWND list, int row)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+// A menu command, as the context menu sends it.
+void Choose(HWND page, UINT command)
+{
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void Type(HWND dialog, int control, const wchar_t* text)
+{
+    SetDlgItemTextW(dialog, control, text);
+}
+
+// Answers a message box, keeping its text.
+Act Answer(std::wstring& text)
+{
+    return {kBoxCaption, [&text](HWND box) {
+                text = MessageText(box);
+                Press(box, IDOK);
+            }};
+}
+
+// What the context menu showed: the items' states and where it opened.
+struct MenuSeen {
+    bool shown = false;
+    bool addGrayed = false, editGrayed = false, deleteGrayed = false, removeAllGrayed = false;
+    RECT window{};
+};
+
+HMENU trackedMenu = nullptr;
+MenuSeen* menuSeen = nullptr;
+
+bool Grayed(HMENU menu, UINT id)
+{
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    MenuSeen& seen = *menuSeen;
+    seen.shown = true;
+    seen.addGrayed = Grayed(trackedMenu, IDM_IMAGE_ADD);
+    seen.editGrayed = Grayed(trackedMenu, IDM_IMAGE_EDIT);
+    seen.deleteGrayed = Grayed(trackedMenu, IDM_IMAGE_DELETE);
+    seen.removeAllGrayed = Grayed(trackedMenu, IDM_IMAGE_REMOVE_ALL);
+    HWND window = FindThreadWindow(L"#32768");
+    if (window)
+        GetWindowRect(window, &seen.window);
+    EndMenu();
+}
+
+// Right-clicks the list: the menu is looked at while it is open, then closed.
+MenuSeen RightClick(MoreListView& list)
+{
+    MenuSeen seen;
+    menuSeen = &seen;
+    trackedMenu = GetSubMenu(list.menu.menu, 0);
+    SetTimer(nullptr, 0, 150, CloseMenu);
+    LRESULT result = 0;
+    EXPECT_EQ(list.OnRightClick(nullptr, &result), 0);
+    EXPECT_TRUE(seen.shown);
+    return seen;
+}
+
+class ImagesSheetTest : public DialogsTest {
+protected:
+    const Rows table = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\txt.gif"}};
+    VWindow owner;  // no window: dialogs are top-level
+};
+
+TEST_F(ImagesSheetTest, RowsAreAddedEditedAndDeletedAndOnlyOKReplacesTheTable)
+{
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        MainDialog main;
+        SetPairs(main.fileTypeImages, table);
+        Rows shown, edited, final;
+        std::wstring editorType, editorImage;
+        auto page = [&] { return main.imagesSheet->page.hwnd; };
+        auto list = [&] { return main.imagesSheet->page.listView.hwnd; };
+        Script script({
+            {kSheetCaption, [&](HWND sheet) {
+                 ExpectNoApplyNorHelpButton(sheet);
+                 shown = RowsOf(list());
+                 Choose(page(), IDM_IMAGE_ADD);
+             }},
+            {kEditorCaption, [&](HWND editor) {
+                 Type(editor, IDC_FILETYPE, L" zip ");
+                 Type(editor, IDC_FILETYPE_IMAGE, L"C:\\pics\\zip.gif");
+                 Press(editor, IDOK);
+             }},
+            {kSheetCaption, [&](HWND) {
+                 Select(list(), 0);
+                 Choose(page(), IDM_IMAGE_EDIT);
+             }},
+            {kEditorCaption, [&](HWND editor) {
+                 editorType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
+                 editorImage = WindowText(GetDlgItem(editor, IDC_FILETYPE_IMAGE));
+                 Type(editor, IDC_FILETYPE, L"PDF");
+                 Press(editor, IDOK);
+             }},
+            {kSheetCaption, [&](HWND) {
+                 Select(list(), 1);
+                 Choose(page(), IDM_IMAGE_DELETE);
+             }},
+            {kSheetCaption, [&](HWND sheet) {
+                 final = RowsOf(list());
+                 Press(sheet, button);
+             }},
+        });
+        EXPECT_EQ(main.OnMoreImages(IDC_MORE_IMAGES, nullptr), 0);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(main.imagesSheet, nullptr);
+
+        EXPECT_EQ(shown, table);
+        EXPECT_EQ(editorType, L"pdf");
+        EXPECT_EQ(editorImage, L"C:\\pics\\pdf.gif");
+        // A new row goes last, an edited row keeps its place; blanks show.
+        EXPECT_EQ(final, (Rows{{L"PDF", L"C:\\pics\\pdf.gif"}, {L"txt", L"C:\\pics\\txt.gif"},
+                               {L" zip ", L"C:\\pics\\zip.gif"}}));
+        if (button == IDOK) {
+            EXPECT_EQ(RowsOf(main.fileTypeImages), (Rows{{L"PDF", L"C:\\pics\\pdf.gif"}, {L"txt", L"C:\\pics\\txt.gif"},
+                                                         {L"zip", L"C:\\pics\\zip.gif"}}));
+        } else {
+            EXPECT_EQ(RowsOf(main.fileTypeImages), table);
+        }
+    }
+}
+
+TEST_F(ImagesSheetTest, EditAndDeleteNeedASelectedRowAndRemoveAllEmptiesTheTable)
+{
+    MainDialog main;
+    SetPairs(main.fileTypeImages, table);
+    std::wstring editMessage, deleteMessage;
+    Rows afterMessages;
+    auto page = [&] { return main.imagesSheet->page.hwnd; };
+    Script script({
+        {kSheetCaption, [&](HWND) { Choose(page(), IDM_IMAGE_EDIT); }},
+        Answer(editMessage),
+        {kSheetCaption, [&](HWND) { Choose(page(), IDM_IMAGE_DELETE); }},
+        Answer(deleteMessage),
+        {kSheetCaption, [&](HWND) {
+             afterMessages = RowsOf(main.imagesSheet->page.listView.hwnd);
+             Choose(page(), IDM_IMAGE_REMOVE_ALL);
+         }},
+        {kSheetCaption, [&](HWND sheet) { Press(sheet, IDOK); }},
+    });
+    main.OnMoreImages(IDC_MORE_IMAGES, nullptr);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(editMessage, L"Please select a filetype.");
+    EXPECT_EQ(deleteMessage, L"Please select a filetype.");
+    EXPECT_EQ(afterMessages, table);
+    EXPECT_EQ(main.fileTypeImages.count, 0);
+}
+
+TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
+{
+    const struct {
+        const wchar_t* type;
+        const wchar_t* image;
+        bool accepted;
+    } cases[] = {
+        {L"", L"", false},
+        {L"gif", L"", false},
+        {L"", L"C:\\pics\\x.gif", false},
+        {L"   ", L"C:\\pics\\x.gif", true},  // only an empty text is refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(std::wstring(c.type) + L"|" + c.image));
+        FiletypeImage editor;
+        std::wstring message;
+        bool stayedOpen = false;
+        std::vector<Act> acts = {{kEditorCaption, [&](HWND dialog) {
+                                      Type(dialog, IDC_FILETYPE, c.type);
+                                      Type(dialog, IDC_FILETYPE_IMAGE, c.image);
+                                      Press(dialog, IDOK);
+                                  }}};
+        if (!c.accepted) {
+            acts.push_back(Answer(message));
+            acts.push_back({kEditorCaption, [&](HWND dialog) {
+                                stayedOpen = WindowText(GetDlgItem(dialog, IDC_FILETYPE)) == c.type;
+                                Press(dialog, IDCANCEL);
+                            }});
+        }
+        Script script(std::move(acts));
+        const int result = editor.DoModal(&owner, IDD_FILETYPE_IMAGE);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+        if (c.accepted) {
+            EXPECT_EQ(std::wstring(editor.fileType.String()), c.type);
+            EXPECT_EQ(std::wstring(editor.imagePath.String()), c.image);
+        } else {
+            EXPECT_EQ(message, L"Please enter file type and image");
+            EXPECT_TRUE(stayedOpen);
+        }
+    }
+}
+
+TEST_F(ImagesSheetTest, PictureComesFromTheOpenDialogAndTheTypedTypeSurvives)
+{
+    ScratchFolder scratch{L"bg_images"};
+    const std::wstring old = scratch.File(L"old\\old.gif", "GIF89a");
+    const std::wstring chosen = scratch.File(L"new\\pic.gif", "GIF89a");
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        FiletypeImage editor;
+        editor.imagePath.Assign(old.c_str());
+        std::wstring proposed, type, image;
+        Script script({
+            {kEditorCaption, [&](HWND dialog) {
+                 Type(dialog, IDC_FILETYPE, L"png");
+                 Press(dialog, IDC_IMAGE_BROWSE);
+             }},
+            {L"Open", [&](HWND open) {
+                 HWND name = GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
+                 proposed = WindowText(name);
+                 SetWindowTextW(name, chosen.c_str());
+                 Press(open, button);
+             }},
+            {kEditorCaption, [&](HWND dialog) {
+                 type = WindowText(GetDlgItem(dialog, IDC_FILETYPE));
+                 image = WindowText(GetDlgItem(dialog, IDC_FILETYPE_IMAGE));
+                 Press(dialog, IDCANCEL);
+             }},
+        });
+        editor.DoModal(&owner, IDD_FILETYPE_IMAGE);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(proposed, L"old.gif");
+        EXPECT_EQ(type, L"png");
+        EXPECT_EQ(_wcsicmp(image.c_str(), (button == IDOK ? chosen : old).c_str()), 0) << Utf8(image);
+    }
+}
+
+TEST_F(ImagesSheetTest, ContextMenuGraysWhatNeedsARowAndOpensAtTheListCentreWithoutOne)
+{
+    ImagesPropertySheet sheet;
+    SetPairs(sheet.pairs, table);
+    MenuSeen noSelection, selected, empty;
+    RECT frame{};
+    Script script({{kSheetCaption, [&](HWND dialog) {
+                        MoreListView& list = sheet.page.listView;
+                        GetWindowRect(list.hwnd, &frame);
+                        noSelection = RightClick(list);
+                        Select(list.hwnd, 1);
+                        selected = RightClick(list);
+                        SendMessageW(list.hwnd, LVM_DELETEALLITEMS, 0, 0);
+                        empty = RightClick(list);
+                        Press(dialog, IDCANCEL);
+                    }}});
+    EXPECT_TRUE(RunModalSheet(sheet, &owner));
+    EXPECT_TRUE(script.Done());
+
+    const struct {
+        const char* name;
+        const MenuSeen& seen;
+        bool rowItemsGrayed;
+        bool removeAllGrayed;
+    } cases[] = {
+        {"rows, none selected", noSelection, true, false},
+        {"a row selected", selected, false, false},
+        {"no rows", empty, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.seen.addGrayed);
+        EXPECT_EQ(c.seen.editGrayed, c.rowItemsGrayed);
+        EXPECT_EQ(c.seen.deleteGrayed, c.rowItemsGrayed);
+        EXPECT_EQ(c.seen.removeAllGrayed, c.removeAllGrayed);
+    }
+    // Left edge at the list's horizontal centre, centred on its vertical one.
+    EXPECT_EQ(noSelection.window.left, frame.left + (frame.right - frame.left) / 2);
+    const int middle = (noSelection.window.top + noSelection.window.bottom) / 2;
+    EXPECT_LE(std::abs(middle - (frame.top + (frame.bottom - frame.top) / 2)), 2);
+    // Cancel: the sheet's list is the one it was given.
+    EXPECT_EQ(RowsOf(sheet.pairs), table);
+}
+
+TEST_F(ImagesSheetTest, ScreenshotImagesSheetAndEditDialog)
+{
+    ImagesPropertySheet sheet;
+    SetPairs(sheet.pairs, table);
+    Script script({
+        {kSheetCaption, [&](HWND dialog) {
+             TakeScreenshot(dialog, L"file-type-images");
+             Select(sheet.page.listView.hwnd, 0);
+             Choose(sheet.page.hwnd, IDM_IMAGE_EDIT);
+         }},
+        {kEditorCaption, [&](HWND editor) {
+             TakeScreenshot(editor, L"file-type-image-edit");
+             Press(editor, IDCANCEL);
+         }},
+        {kSheetCaption, [&](HWND dialog) { Press(dialog, IDCANCEL); }},
+    });
+    EXPECT_TRUE(RunModalSheet(sheet, &owner));
+    EXPECT_TRUE(script.Done());
+}
+
+}  // namespace

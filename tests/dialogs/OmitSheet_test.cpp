@@ -1,0 +1,293 @@
+// The omit-folders sheet: which folders of omitFolders it shows checked, what
+// OK makes of the list and of the patterns, what Cancel keeps, and the main
+// window's command around it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "DialogSupport.h"
+#include "DialogsTestSupport.h"
+#include "MainDialog.h"
+#include "OmitFolders.h"
+#include "OmitSheet.h"
+#include "Screenshot.h"
+#include "resource.h"
+
+namespace {
+
+const wchar_t kSheetCaption[] = L"Select Folders to Omit";
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t ch) { return std::towlower(ch); });
+    return text;
+}
+
+// The paths of the items showing the omitted state below parent, in tree order.
+void CollectChecked(MyDirectoryTreeView& tree, HTREEITEM parent, std::vector<std::wstring>& paths)
+{
+    for (HTREEITEM item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item)) {
+        const LRESULT state =
+            SendMessageW(tree.hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+        if (state == INDEXTOSTATEIMAGEMASK(kOmittedStateImage)) {
+            VString path;
+            tree.GetItemPath(path, item, L"\\");
+            paths.emplace_back(path.String());
+        }
+        CollectChecked(tree, item, paths);
+    }
+}
+
+std::vector<std::wstring> CheckedPaths(MyDirectoryTreeView& tree)
+{
+    std::vector<std::wstring> paths;
+    CollectChecked(tree, TVI_ROOT, paths);
+    return paths;
+}
+
+std::vector<std::wstring> TopLevelTexts(MyDirectoryTreeView& tree)
+{
+    std::vector<std::wstring> texts;
+    for (HTREEITEM item = tree.GetFirstChild(TVI_ROOT); item; item = tree.GetNextSibling(item)) {
+        VString text;
+        tree.GetItemText(text, item);
+        texts.emplace_back(text.String());
+    }
+    return texts;
+}
+
+// Checks the folder at the path below the tree's root, as a click would.
+void Check(MyPropertyPage& page, const std::wstring& below)
+{
+    bool found = false;
+    HTREEITEM item = page.tree.FindItemByPath(below.c_str(), nullptr, L'\\', false, &found);
+    ASSERT_TRUE(item && found) << Utf8(below);
+    page.MarkOmitted(item);
+}
+
+HWND PatternEdit(MyPropertySheet& sheet)
+{
+    return GetDlgItem(sheet.patternPage.hwnd, IDC_OMIT_PATTERN);
+}
+
+class OmitSheetTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        fav = scratch.Folder(L"Fav");
+        links = scratch.Folder(L"Fav\\Links");
+        deep = scratch.Folder(L"Fav\\Links\\Deep");
+        scratch.Folder(L"Fav\\News");
+        scratch.Folder(L"Fav\\Work\\Old");
+        scratch.Folder(L"Fav\\2\\News");
+        scratch.Folder(L"Fav2\\News");
+        scratch.Shortcut(L"Fav\\Site.url", "http://127.0.0.1/");
+    }
+
+    // Runs the sheet over root; work looks at it or changes it, then the
+    // button ends it.
+    void RunSheet(MyPropertySheet& sheet, const std::function<void(HWND)>& work, int button)
+    {
+        Script script({{kSheetCaption, [&](HWND dialog) {
+                            if (work)
+                                work(dialog);
+                            Press(dialog, button);
+                        }}});
+        EXPECT_TRUE(RunModalSheet(sheet, &owner));
+        EXPECT_TRUE(script.Done());
+    }
+
+    // What the sheet over root showed before OK was pressed.
+    struct Shown {
+        std::vector<std::wstring> checked;
+        std::vector<std::wstring> topLevel;
+    };
+    Shown ShowAndPressOK(const std::wstring& root)
+    {
+        MyPropertySheet sheet{VString(root.c_str())};
+        Shown shown;
+        RunSheet(sheet,
+                 [&](HWND) {
+                     shown.checked = CheckedPaths(sheet.treePage.tree);
+                     shown.topLevel = TopLevelTexts(sheet.treePage.tree);
+                 },
+                 IDOK);
+        return shown;
+    }
+
+    OmitFoldersGuard guard;
+    ScratchFolder scratch{L"bg_omit"};
+    std::wstring fav, links, deep;
+    VWindow owner;  // no window: the sheet is top-level
+};
+
+TEST(OmitPatternLines, EveryLineBreakBecomesOneSeparator)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"temp;old", L"temp;old"},  {L"temp\r\nold", L"temp;old"}, {L"temp\nold", L"temp;old"},
+        {L"temp\rold", L"temp;old"}, {L"temp\n\rold", L"temp;old"}, {L"a\r\n\r\nb\r\n", L"a;;b;"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        VString patterns(c.typed);
+        JoinPatternLines(patterns);
+        EXPECT_STREQ(patterns.String(), c.stored) << Utf8(c.typed);
+    }
+}
+
+TEST(OmitPathBelowRoot, OnlyFoldersInsideTheRootHaveAPathBelowIt)
+{
+    const struct {
+        const wchar_t* entry;
+        const wchar_t* root;
+        const wchar_t* below;
+    } cases[] = {
+        {L"C:\\Fav\\Links", L"C:\\Fav", L"Links"},
+        {L"c:\\fav\\LINKS\\Deep", L"C:\\Fav", L"LINKS\\Deep"},
+        {L"C:\\Data\\Old", L"C:\\", L"Data\\Old"},
+        {L"C:\\Data\\Old", L"", L"C:\\Data\\Old"},
+        {L"C:\\Fav", L"C:\\Fav", L""},
+        {L"C:\\Fav\\", L"C:\\Fav", L""},
+        {L"C:\\Fav2\\Links", L"C:\\Fav", L""},
+        {L"D:\\Other\\C:\\Fav\\Links", L"C:\\Fav", L""},
+    };
+    for (const auto& c : cases) {
+        const VString below = PathBelowRoot(VString(c.entry), VString(c.root));
+        EXPECT_STREQ(below.String(), c.below) << Utf8(c.entry) << " in " << Utf8(c.root);
+    }
+}
+
+TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> omitted;
+        std::vector<std::wstring> checked;  // also the list after OK
+    };
+    const std::vector<Case> cases = {
+        {"inside and elsewhere", {links, L"D:\\Other"}, {links}},
+        {"written in another case", {Lower(fav) + L"\\LINKS"}, {links}},
+        {"deep down", {deep}, {deep}},
+        {"the input folder itself", {fav}, {}},
+        {"a sibling whose name begins like the input folder's", {fav + L"2\\News"}, {}},
+        {"a folder that is gone", {fav + L"\\Gone"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTexts(omitFolders, c.omitted);
+        const Shown shown = ShowAndPressOK(fav);
+        EXPECT_EQ(shown.checked, c.checked);
+        EXPECT_EQ(TextsOf(omitFolders), c.checked);
+        // Folders only, sorted; the shortcut is not listed.
+        EXPECT_EQ(shown.topLevel, (std::vector<std::wstring>{L"2", L"Links", L"News", L"Work"}));
+    }
+}
+
+TEST_F(OmitSheetTest, OKStoresEveryCheckedFolderAndCancelKeepsTheList)
+{
+    const std::vector<std::wstring> before = {links, L"D:\\Other"};
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        SetTexts(omitFolders, before);
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet,
+                 [&](HWND) {
+                     Check(sheet.treePage, L"Links\\Deep");
+                     Check(sheet.treePage, L"Work");
+                 },
+                 button);
+        if (button == IDOK)
+            EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{links, deep, fav + L"\\Work"}));
+        else
+            EXPECT_EQ(TextsOf(omitFolders), before);
+    }
+}
+
+TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)
+{
+    const std::wstring old = fav + L"\\Work\\Old";
+    SetTexts(omitFolders, {Lower(old)});
+    const Shown shown = ShowAndPressOK(L"");
+    EXPECT_NE(std::find(shown.topLevel.begin(), shown.topLevel.end(), L"C:"), shown.topLevel.end());
+    // Stored as the tree names the folder: a path from its drive.
+    EXPECT_EQ(shown.checked, std::vector<std::wstring>{old});
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{old});
+}
+
+TEST_F(OmitSheetTest, PatternsTypedOnSeveralLinesAreStoredOnOneOnlyAtOK)
+{
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        MyPropertySheet sheet{VString(fav.c_str())};
+        sheet.pattern.Assign(L"temp;old");
+        std::wstring shown;
+        RunSheet(sheet,
+                 [&](HWND) {
+                     shown = WindowText(PatternEdit(sheet));
+                     SetWindowTextW(PatternEdit(sheet), L"temp\r\nold\r\n\r\nnew");
+                 },
+                 button);
+        EXPECT_EQ(shown, L"temp;old");
+        EXPECT_STREQ(sheet.pattern.String(), button == IDOK ? L"temp;old;;new" : L"temp;old");
+    }
+}
+
+TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
+{
+    const std::vector<std::wstring> before = {links, L"D:\\Other"};
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        SetTexts(omitFolders, before);
+        MainDialog main;
+        main.favPath.Assign(fav.c_str());
+        main.omitPattern.Assign(L"x");
+        bool sheetHeld = false;
+        Script script({{kSheetCaption, [&](HWND dialog) {
+                            ExpectNoApplyNorHelpButton(dialog);
+                            sheetHeld = main.omitSheet != nullptr;
+                            if (sheetHeld)
+                                SetWindowTextW(PatternEdit(*main.omitSheet), L"x\r\ny");
+                            Press(dialog, button);
+                        }}});
+        EXPECT_EQ(main.OnOmitPaths(IDC_OMIT_PATHS, nullptr), 0);
+        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(sheetHeld);
+        EXPECT_EQ(main.omitSheet, nullptr);
+        if (button == IDOK) {
+            EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{links});
+            EXPECT_STREQ(main.omitPattern.String(), L"x;y");
+        } else {
+            EXPECT_EQ(TextsOf(omitFolders), before);
+            EXPECT_STREQ(main.omitPattern.String(), L"x");
+        }
+    }
+}
+
+TEST_F(OmitSheetTest, ScreenshotOmitSheet)
+{
+    SetTexts(omitFolders, {deep});
+    MyPropertySheet sheet{VString(fav.c_str())};
+    sheet.pattern.Assign(L"temp;backup");
+    RunSheet(sheet,
+             [&](HWND dialog) {
+                 bool found = false;
+                 HTREEITEM item = sheet.treePage.tree.FindItemByPath(L"Links", nullptr, L'\\', false, &found);
+                 sheet.treePage.tree.Expand(item, TVE_EXPAND);
+                 TakeScreenshot(dialog, L"omit-folders");
+                 SendMessageW(dialog, PSM_SETCURSEL, 1, 0);
+                 TakeScreenshot(dialog, L"omit-pattern");
+             },
+             IDCANCEL);
+}
+
+}  // namespace

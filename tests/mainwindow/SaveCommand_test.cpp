@@ -1,0 +1,287 @@
+// Save and the end of a run: the path checks, a real run on a small tree of
+// shortcuts with its report and registry store, commands and close requests
+// that come while it runs, a page that could not be written, a worker that
+// cannot start, and batch mode.
+#include <string>
+
+#include "DialogDriver.h"
+#include "MainWindowTest.h"
+#include "StartUp.h"
+#include "resource.h"
+
+namespace {
+
+std::wstring RegistryText(const std::wstring& keyPath, const wchar_t* name)
+{
+    wchar_t text[1024] = {};
+    DWORD bytes = sizeof text - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, keyPath.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
+        return L"(missing)";
+    return text;
+}
+
+class SaveTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        favorites = scratch.Folder(L"Links");
+        scratch.Shortcut(L"Links\\Example.url", "http://www.example.com/");
+        scratch.Shortcut(L"Links\\News\\Paper.url", "http://news.example.com/");
+        output = scratch.Folder(L"out");
+        page = output + L"\\Page.htm";
+    }
+
+    // Opens the window with the tree as input and the page as output.
+    MainDialog& OpenWithPaths(const std::wstring& savePath)
+    {
+        MainDialog& window = Open();
+        window.favPath.Assign(favorites.c_str());
+        window.savePath.Assign(savePath.c_str());
+        window.RefreshPages();
+        return window;
+    }
+
+    void Save() { Command(IDOK); }
+    bool RunEnded() { return currentProcess == nullptr; }
+
+    std::wstring favorites;
+    std::wstring output;
+    std::wstring page;
+};
+
+class FailingStartDialog : public MainDialog {
+protected:
+    bool StartJob(Process&) override { return false; }
+};
+
+}  // namespace
+
+TEST(ImagePathTest, UsesForwardSlashesWithoutOneTrailingSlash)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* used;
+    } cases[] = {
+        {L"pics\\sub\\", L"pics/sub"}, {L"pics\\\\", L"pics/"}, {L"C:\\img", L"C:/img"},
+        {L"icons", L"icons"},          {L"/", L""},             {L"", L""},
+    };
+    for (const auto& c : cases) {
+        VString path(c.typed);
+        UseForwardSlashes(path);
+        EXPECT_STREQ(path.String(), c.used) << Utf8(c.typed);
+    }
+}
+
+TEST_F(SaveTest, MissingFoldersAreReportedAndStartNothing)
+{
+    const std::wstring missing = scratch.Path(L"nowhere");
+    const struct {
+        std::wstring favPath;
+        std::wstring savePath;
+        std::wstring message;
+    } cases[] = {
+        {missing, page, L"Favorites path: " + missing + L" not found."},
+        {favorites, L"Page.htm", L"Save path: Page.htm not found."},
+        {favorites, missing + L"\\Page.htm", L"Save path: " + missing + L"\\Page.htm not found."},
+    };
+    MainDialog& window = Open();
+    for (const auto& c : cases) {
+        window.favPath.Assign(c.favPath.c_str());
+        window.savePath.Assign(c.savePath.c_str());
+        window.title.Assign(L"Not recorded");
+        window.RefreshPages();
+        DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
+        Save();
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_EQ(driver.seenText, c.message);
+        EXPECT_EQ(currentProcess, nullptr);
+        EXPECT_EQ(window.titleHistory.Find(L"Not recorded"), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDOK)));
+    }
+    EXPECT_FALSE(FileExists(page));
+}
+
+TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
+{
+    // A path typed with "/" is reported with "\".
+    MainDialog& window = OpenWithPaths(output + L"/Page.htm");
+    window.iconPath.Assign(L"pics\\small\\");
+    window.title.Assign(L"My Page");
+    window.target.Assign(L"  _blank  ");
+    window.RefreshPages();
+
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    // Running: Save and Exit are off, the hourglass is up, the fields are
+    // as the run took them.
+    ASSERT_NE(currentProcess, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window.hwnd, IDOK)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window.hwnd, IDCANCEL)));
+    EXPECT_NE(window.waitCursor, nullptr);
+    EXPECT_EQ(TextOf(PageControl(window.tabWindow.advancedPage, IDC_ICONPATH)), L"pics/small");
+    EXPECT_STREQ(window.target.String(), L"_blank");
+    EXPECT_STREQ(currentProcess->target.String(), L"_blank");
+
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+    EXPECT_TRUE(window.lastRunWrotePage);
+    EXPECT_EQ(window.waitCursor, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDOK)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDCANCEL)));
+
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("My Page"), std::string::npos);
+    EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_TRUE(FolderExists(output + L"\\pics\\small"));
+
+    // Stored: the run's options and the histories.
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), page);
+    EXPECT_EQ(RegistryText(registryKey, L"FavPath"), favorites);
+    EXPECT_EQ(RegistryText(registryKey, L"Title"), L"My Page");
+    EXPECT_EQ(RegistryText(registryKey, L"Target"), L"_blank");
+    EXPECT_EQ(RegistryText(registryKey, L"MRUTitle0"), L"My Page");
+    EXPECT_EQ(RegistryText(registryKey, L"MRUIco0"), L"pics/small");
+}
+
+TEST_F(SaveTest, SaveAndEnterDuringARunStartNothing)
+{
+    MainDialog& window = OpenWithPaths(page);
+    Process* runningJob = nullptr;
+    bool jobDuringReport = false;
+    DialogDriver driver({[&](HWND box) {
+                             // Save once more while the report is open.
+                             Save();
+                             jobDuringReport = currentProcess == runningJob;
+                             PressOk(box);
+                         }},
+                        nullptr, kTitle);
+    Save();
+    runningJob = currentProcess;
+    ASSERT_NE(runningJob, nullptr);
+    Save();
+    // Enter in a page field asks the dialog manager for IDOK.
+    HWND field = PageControl(window.tabWindow.basicPage, IDC_TITLE);
+    PostMessageW(GetWindow(field, GW_CHILD) ? GetWindow(field, GW_CHILD) : field, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(currentProcess, runningJob);
+
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_TRUE(jobDuringReport);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    // Nothing was queued for later either.
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(currentProcess, nullptr);
+}
+
+TEST_F(SaveTest, CloseRequestsDuringARunCloseTheWindowAfterIt)
+{
+    MainDialog& window = OpenWithPaths(page);
+    HWND main = window.hwnd;
+    bool openDuringReport = false;
+    DialogDriver driver({[&](HWND box) {
+                             openDuringReport = IsWindow(main) != FALSE;
+                             PressOk(box);
+                         }},
+                        nullptr, kTitle);
+    Save();
+    ASSERT_NE(currentProcess, nullptr);
+    // The close box, Esc (as Exit) and the end of the session asking.
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_FALSE(window.OnCancel());
+
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+    EXPECT_TRUE(openDuringReport);
+    EXPECT_EQ(currentProcess, nullptr);
+    EXPECT_TRUE(quitPosted);
+    EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
+}
+
+TEST_F(SaveTest, SessionEndDuringARunFinishesItFirst)
+{
+    MainDialog& window = OpenWithPaths(page);
+    HWND main = window.hwnd;
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    ASSERT_NE(currentProcess, nullptr);
+    SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+    // Finished without asking anyone, stored, then closed.
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_EQ(currentProcess, nullptr);
+    EXPECT_EQ(driver.stepsRun, 0u);
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), page);
+    EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
+    PumpUntil([] { return false; }, 300);  // its stale hand-over finds nothing
+}
+
+TEST_F(SaveTest, APageThatCouldNotBeWrittenIsReportedAsSuch)
+{
+    ASSERT_TRUE(WriteBytes(page, "locked"));
+    HANDLE lock = CreateFileW(page.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    MainDialog& window = OpenWithPaths(page);
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    CloseHandle(lock);
+    EXPECT_EQ(driver.seenText, L"The page could not be written to " + page + L".");
+    EXPECT_FALSE(window.lastRunWrotePage);
+    EXPECT_EQ(ReadBytes(page), "locked");
+    // The options are stored all the same.
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), page);
+}
+
+TEST_F(SaveTest, AWorkerThatCannotStartLeavesTheWindowIdle)
+{
+    MainDialog& window = Open(nullptr, new FailingStartDialog);
+    window.favPath.Assign(favorites.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_NE(driver.seenText.find(L"not written"), std::wstring::npos) << Utf8(driver.seenText);
+    EXPECT_EQ(currentProcess, nullptr);
+    EXPECT_EQ(window.waitCursor, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDOK)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDCANCEL)));
+    EXPECT_TRUE(window.OnCancel());
+    EXPECT_FALSE(FileExists(page));
+}
+
+TEST_F(SaveTest, BatchModeWritesThePageQuietlyAndEndsWithoutStoring)
+{
+    batchMode = true;
+    MainDialog& window = Open();
+    window.favPath.Assign(favorites.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    HWND main = window.hwnd;
+    EXPECT_TRUE(IsIconic(main));
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    // The Save that the start posted runs as soon as messages flow.
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+    EXPECT_EQ(driver.stepsRun, 0u);
+    EXPECT_TRUE(quitPosted);
+    EXPECT_TRUE(window.lastRunWrotePage);
+    EXPECT_TRUE(FileExists(page));
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), L"(missing)");
+}
+
+TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)
+{
+    batchMode = true;
+    MainDialog& window = Open();
+    window.favPath.Assign(favorites.c_str());
+    window.savePath.Assign(scratch.Path(L"nowhere\\Page.htm").c_str());
+    window.RefreshPages();
+    DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
+    ASSERT_TRUE(PumpUntil([&] { return driver.stepsRun == 1; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(IsWindow(window.hwnd));
+    EXPECT_FALSE(IsIconic(window.hwnd));
+    EXPECT_FALSE(quitPosted);
+}

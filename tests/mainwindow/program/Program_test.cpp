@@ -1,0 +1,234 @@
+// The program as a user starts it: a batch run with "-c" and "auto=true",
+// the same with a missing output folder or a locked page file, and an
+// interactive start from a settings file without "auto".
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+constexpr wchar_t kOptionsKey[] = L"Software\\Corvexa\\Brambleleaf";
+constexpr DWORD kRunLimit = 60000;
+
+// Every value below the options key (sub-keys included), as name -> type
+// and data; empty when the key does not exist or holds nothing (reading the
+// options creates the key).
+using RegistryContents = std::map<std::wstring, std::string>;
+
+void CollectValues(HKEY key, const std::wstring& prefix, RegistryContents& contents)
+{
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameLength = 16384;
+        DWORD type = 0;
+        std::vector<BYTE> data(65536);
+        DWORD size = static_cast<DWORD>(data.size());
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            break;
+        contents[prefix + name] = std::to_string(type) + ":" + std::string(data.begin(), data.begin() + size);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY sub = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+            contents[prefix + name + L"\\"] = "key";
+            CollectValues(sub, prefix + name + L"\\", contents);
+            RegCloseKey(sub);
+        }
+    }
+}
+
+RegistryContents StoredOptions()
+{
+    RegistryContents contents;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOptionsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return contents;
+    CollectValues(key, L"", contents);
+    RegCloseKey(key);
+    return contents;
+}
+
+// A window's text through WM_GETTEXT, which reaches into another process.
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    return text;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* caption;
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !IsWindowVisible(window) || TextOf(window) != search->caption)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK FindControlById(HWND child, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    if (GetDlgCtrlID(child) != search->id)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        favorites = scratch.Folder(L"Links");
+        scratch.Shortcut(L"Links\\Example.url", "http://www.example.com/");
+        scratch.Shortcut(L"Links\\Sub\\Paper.url", "http://news.example.com/");
+        page = scratch.Folder(L"out") + L"\\Page.htm";
+    }
+
+    void TearDown() override
+    {
+        if (process.hProcess) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process.hProcess, 99);
+                WaitForSingleObject(process.hProcess, 10000);
+            }
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+    }
+
+    // A settings file in a folder whose name holds a blank, and the
+    // program started with "-c" and its path unquoted.
+    void Start(const std::string& settings)
+    {
+        const std::wstring file = scratch.File(L"My Settings\\site.ini", settings);
+        std::wstring commandLine = L"\"" + WinePathOfHostPath(BG_PROGRAM) + L"\" -c " + file;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process))
+            << GetLastError();
+    }
+
+    std::string BatchSettings(const std::wstring& output) const
+    {
+        return "auto=true\r\nroot=" + Utf8(favorites) + "\r\noutput=" + Utf8(output) + "\r\ntitle=Batch Page\r\n";
+    }
+
+    // The exit code, or -1 while it still runs after `milliseconds`.
+    int ExitCode(DWORD milliseconds = kRunLimit)
+    {
+        if (WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        return static_cast<int>(code);
+    }
+
+    // A visible top-level window of the program with this caption, waited for up to `milliseconds`.
+    HWND FindProgramWindow(const wchar_t* caption, DWORD milliseconds = kRunLimit)
+    {
+        const DWORD start = GetTickCount();
+        do {
+            WindowSearch search{process.dwProcessId, caption, 0, nullptr};
+            EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+            if (search.found)
+                return search.found;
+            Sleep(100);
+        } while (GetTickCount() - start < milliseconds && ExitCode(0) == -1);
+        return nullptr;
+    }
+
+    // The control of that id anywhere below the window.
+    static HWND FindControl(HWND window, int id)
+    {
+        WindowSearch search{0, nullptr, id, nullptr};
+        EnumChildWindows(window, FindControlById, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    ScratchFolder scratch{L"bg-program"};
+    std::wstring favorites;
+    std::wstring page;
+    PROCESS_INFORMATION process{};
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, BatchRunWritesThePageExitsWithZeroAndStoresNothing)
+{
+    const RegistryContents before = StoredOptions();
+    Start(BatchSettings(page));
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("Batch Page"), std::string::npos);
+    EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_TRUE(StoredOptions() == before);
+}
+
+TEST_F(ProgramTest, BatchRunWithAMissingOutputFolderShowsItAndStaysOpen)
+{
+    const std::wstring missing = scratch.Path(L"nowhere\\Page.htm");
+    Start(BatchSettings(missing));
+    HWND error = FindProgramWindow(L"Brambleleaf Error");
+    ASSERT_NE(error, nullptr) << "no error shown";
+    EXPECT_EQ(TextOf(GetDlgItem(error, 0xFFFF)), L"Save path: " + missing + L" not found.");
+    PostMessageW(error, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    // Still open, restored, for the user to correct the path.
+    EXPECT_EQ(ExitCode(1000), -1);
+    HWND main = FindProgramWindow(L"Brambleleaf Gold");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsIconic(main));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    // No page was written: a batch run that ends so reports failure.
+    EXPECT_EQ(ExitCode(), 1);
+}
+
+TEST_F(ProgramTest, BatchRunThatCannotWriteThePageExitsWithFailure)
+{
+    ASSERT_TRUE(WriteBytes(page, "locked"));
+    HANDLE lock = CreateFileW(page.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    Start(BatchSettings(page));
+    const int code = ExitCode();
+    CloseHandle(lock);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "the program did not end";
+    EXPECT_EQ(ReadBytes(page), "locked");
+}
+
+TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
+{
+    const RegistryContents before = StoredOptions();
+    Start("root=" + Utf8(favorites) + "\r\ntitle=From The File\r\nincludeurl=yes\r\n");
+    HWND main = FindProgramWindow(L"Brambleleaf Gold");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsIconic(main));
+    EXPECT_EQ(TextOf(FindControl(main, 115)), L"From The File");
+    EXPECT_EQ(TextOf(FindControl(main, 101)), favorites);
+    EXPECT_EQ(SendMessageW(FindControl(main, 114), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(ExitCode(1000), -1);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(StoredOptions() == before);
+}

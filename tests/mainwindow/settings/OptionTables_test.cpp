@@ -1,0 +1,103 @@
+// The option tables hold together, and the value conversions of settings
+// files.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <set>
+#include <string>
+
+#include "OptionTables.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// Adds the name; fails the test when the store already has it in any case
+// (the registry and the settings reader compare names without case).
+void ExpectNewName(std::set<std::wstring, CaseInsensitiveLess>& names, const wchar_t* name, const char* store)
+{
+    EXPECT_TRUE(names.insert(name).second) << store << " name twice: " << Utf8(name);
+}
+
+}  // namespace
+
+TEST(OptionTablesTest, EveryNameIsUniqueAndEveryKeyIsWritten)
+{
+    std::set<std::wstring, CaseInsensitiveLess> registryNames;
+    std::set<std::wstring, CaseInsensitiveLess> settingsKeys;
+    auto addRow = [&](const wchar_t* registryName, const wchar_t* settingsKey) {
+        ExpectNewName(registryNames, registryName, "registry");
+        ExpectNewName(settingsKeys, settingsKey, "settings");
+    };
+    for (size_t i = 0; i < kTextOptionCount; ++i)
+        addRow(kTextOptions[i].registryName, kTextOptions[i].settingsKey);
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        addRow(kFlagOptions[i].registryName, kFlagOptions[i].settingsKey);
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        addRow(kColourOptions[i].registryName, kColourOptions[i].settingsKey);
+    for (const wchar_t* other : {L"Font", L"FontSize", L"FontAttr", L"FontWeight"})
+        addRow(other, other);
+
+    // The writer's order names each key once: every row, plus "auto",
+    // "omit" and "image", which no row has.
+    std::set<std::wstring, CaseInsensitiveLess> written;
+    for (size_t i = 0; i < kSettingsFileOrderCount; ++i)
+        ExpectNewName(written, kSettingsFileOrder[i], "writer");
+    std::set<std::wstring, CaseInsensitiveLess> expected = settingsKeys;
+    expected.insert({L"auto", L"omit", L"image"});
+    EXPECT_EQ(written, expected);
+}
+
+TEST(OptionTablesTest, SettingsNumbers)
+{
+    const struct {
+        const wchar_t* text;
+        int32_t number;
+    } cases[] = {
+        {L"", 0},           {nullptr, 0},        {L"255", 255},
+        {L"  42", 42},      {L"\t-7", -7},       {L"+8", 8},
+        {L"12abc", 12},     {L"abc", 0},         {L"-", 0},
+        {L"16777215", 16777215},                 {L"2147483647", 2147483647},
+        // Written unsigned, read back as the same 32 bits.
+        {L"4294967286", -10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsNumber(c.text), c.number) << Utf8(c.text ? c.text : L"(none)");
+}
+
+TEST(OptionTablesTest, NullWordAndOneLineValues)
+{
+    for (const wchar_t* word : {L"(null)", L"(NULL)", L"(Null)"})
+        EXPECT_TRUE(IsNullWord(word)) << Utf8(word);
+    for (const wchar_t* word : {L"null", L"(null) x", L"", L"()"})
+        EXPECT_FALSE(IsNullWord(word)) << Utf8(word);
+    EXPECT_FALSE(IsNullWord(nullptr));
+
+    EXPECT_EQ(OneLine(L"a\r\nb\nc\rd", L';'), L"a;b;c;d");
+    EXPECT_EQ(OneLine(L"\r\n", L' '), L" ");
+    EXPECT_EQ(OneLine(L"plain", L' '), L"plain");
+    EXPECT_EQ(OneLine(nullptr, L' '), L"");
+}
+
+TEST(OptionTablesTest, FileBytesAreLatin1UnlessATextNeedsMore)
+{
+    EXPECT_EQ(SettingsFileBytes(L"caf\u00e9=\u00ff\r\n"), std::string("caf\xE9=\xFF\r\n"));
+    // One character beyond U+00FF turns the whole file into UTF-8.
+    EXPECT_EQ(SettingsFileBytes(L"caf\u00e9=\u0416"), std::string("\xEF\xBB\xBF" "caf\xC3\xA9=\xD0\x96"));
+    EXPECT_EQ(SettingsFileBytes(L"x=\U0001F600"), std::string("\xEF\xBB\xBF" "x=\xF0\x9F\x98\x80"));
+}
+
+TEST(OptionTablesTest, TextDefaults)
+{
+    const VString favorites(L"C:\\Users\\Ann\\Favorites");
+    EXPECT_STREQ(TextDefaultValue({TextSource::FolderName, L""}, favorites).String(), L"Favorites");
+    EXPECT_STREQ(TextDefaultValue({TextSource::FolderName, L""}, VString(L"C:\\Links\\")).String(), L"");
+    EXPECT_STREQ(TextDefaultValue({TextSource::FolderName, L""}, VString(L"nofolder")).String(), L"");
+    EXPECT_STREQ(TextDefaultValue({TextSource::Literal, L"icons"}, favorites).String(), L"icons");
+    const std::wstring page = TextDefaultValue({TextSource::DocumentsPage, L""}, favorites).String();
+    ASSERT_GE(page.size(), 16u);
+    EXPECT_EQ(page.substr(page.size() - 16), L"\\Brambleleaf.htm");
+}

@@ -1,0 +1,327 @@
+// The options in the registry: a first start, what a finished run stores and
+// the next start reads back, and the rules of the counted values.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "OmitFolders.h"
+#include "OptionTables.h"
+#include "Path.h"
+#include "Registry.h"
+#include "SettingsFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+class OptionsRegistryTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        RegCloseKey(key);
+        SettingsTest::TearDown();
+    }
+
+    std::unique_ptr<MainDialog> LoadedWindow() const
+    {
+        auto window = NewWindow();
+        window->LoadFromRegistry();
+        return window;
+    }
+
+    // Stores the job as the end of a run does, from a window holding the
+    // given histories.
+    void Save(Process& job, const std::vector<std::wstring>& saveHistory = {}) const
+    {
+        auto window = NewWindow();
+        for (const std::wstring& text : saveHistory)
+            AddToHistory(window->saveHistory, text.c_str());
+        window->SaveToRegistry(job);
+    }
+
+    void SetText(const std::wstring& name, const std::wstring& text, HKEY in = nullptr)
+    {
+        // No terminator: readers must take both forms.
+        RegSetValueExW(in ? in : key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+    }
+    void SetDword(const wchar_t* name, DWORD value)
+    {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    }
+    bool HasValue(const std::wstring& name, HKEY in = nullptr) const
+    {
+        return RegQueryValueExW(in ? in : key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    std::wstring TextOf(const std::wstring& name) const
+    {
+        VRegistry reader(key);
+        VString text;
+        reader.ReadWholeString(name.c_str(), text);
+        reader.key = nullptr;  // still ours
+        return text.String();
+    }
+    HKEY FileImagesKey()
+    {
+        HKEY sub = nullptr;
+        RegCreateKeyExW(key, L"FileImages", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+        return sub;
+    }
+    bool HasFileImagesKey() const
+    {
+        HKEY sub = nullptr;
+        if (RegOpenKeyExW(key, L"FileImages", 0, KEY_READ, &sub) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(sub);
+        return true;
+    }
+    // Starts again with an empty key.
+    void EmptyKey()
+    {
+        RegCloseKey(key);
+        DeleteTestRegistryKey(keyPath);
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    }
+
+    HKEY key = nullptr;
+};
+
+std::wstring DocumentsPage()
+{
+    return std::wstring(WorkWithSpecialFolder(CSIDL_PERSONAL).String()) + L"\\Brambleleaf.htm";
+}
+
+// What a window shows after loading the job's options (histories aside).
+OptionSnapshot JobSnapshot(const Process& job)
+{
+    MainDialog mirror;
+    for (size_t i = 0; i < kTextOptionCount; ++i)
+        mirror.*kTextOptions[i].field = job.*kTextOptions[i].jobField;
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        mirror.*kFlagOptions[i].field = job.*kFlagOptions[i].jobField;
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        mirror.*kColourOptions[i].field = job.*kColourOptions[i].jobField;
+    mirror.pageFont = job.font;
+    for (int i = 0; i < 4; ++i)
+        mirror.images[i] = job.images[i];
+    for (auto* item = job.fileImages.head; item; item = item->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        mirror.fileTypeImages.AddPair(pair->String(), pair->value);
+    }
+    return Snapshot(mirror);
+}
+
+OptionSnapshot WithoutHistories(OptionSnapshot snapshot)
+{
+    for (size_t i = 0; i < kHistoryOptionCount; ++i)
+        snapshot.erase(kHistoryOptions[i].registryPrefix);
+    return snapshot;
+}
+
+}  // namespace
+
+TEST_F(OptionsRegistryTest, FirstStartWithoutAKey)
+{
+    RegCloseKey(key);
+    key = nullptr;
+    DeleteTestRegistryKey(keyPath);
+    auto window = LoadedWindow();
+
+    MainDialog expected;
+    for (size_t i = 0; i < kTextOptionCount; ++i)
+        expected.*kTextOptions[i].field = TextDefaultValue(kTextOptions[i].registryDefault, VString());
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        expected.*kFlagOptions[i].field = kFlagOptions[i].registryDefault;
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        expected.*kColourOptions[i].field = kColourOptions[i].defaultColour;
+    expected.pageFont.Create(L"Arial", 10, 0, 400);
+    AddToHistory(expected.favHistory, WorkWithSpecialFolder(CSIDL_FAVORITES));
+    AddToHistory(expected.saveHistory, DocumentsPage().c_str());
+    for (const wchar_t* frame : {L" ", L"_blank", L"_top", L"_self", L"_parent"})
+        AddToHistory(expected.targetHistory, frame);
+    EXPECT_EQ(SnapshotDifferences(Snapshot(expected), Snapshot(*window)), "");
+    EXPECT_FALSE(window->favPath.IsEmpty());
+
+    HKEY created = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &created), ERROR_SUCCESS);
+    RegCloseKey(created);
+}
+
+TEST_F(OptionsRegistryTest, NextStartReadsWhatARunStored)
+{
+    const struct {
+        const char* label;
+        bool wideTexts;
+        size_t longText;  // 0: the texts as they are
+    } cases[] = {{"ISO 8859-1 texts", false, 0}, {"wide and long texts", true, 5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        omitFolders.DeleteAll();
+        Process job{PageOptions()};
+        SetDistinctValues(job, c.wideTexts);
+        if (c.longText) {
+            job.favPath = (std::wstring(L"C:\\") + std::wstring(c.longText, L'\u0444')).c_str();
+            job.omitPattern = std::wstring(c.longText, L';').c_str();
+        }
+        const OptionSnapshot stored = WithoutHistories(JobSnapshot(job));
+        Save(job);
+        omitFolders.DeleteAll();
+        auto window = LoadedWindow();
+        EXPECT_EQ(SnapshotDifferences(stored, WithoutHistories(Snapshot(*window))), "");
+    }
+}
+
+TEST_F(OptionsRegistryTest, TextsCarryTheirTerminatorAndReadWithoutOne)
+{
+    Process job{PageOptions()};
+    SetDistinctValues(job);
+    Save(job);
+    const std::wstring favPath = job.favPath.String();
+    std::vector<wchar_t> data(favPath.size() + 8, L'x');
+    DWORD type = 0;
+    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    ASSERT_EQ(RegQueryValueExW(key, L"FavPath", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    ASSERT_EQ(bytes, (favPath.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(data.data(), favPath.size()), favPath);
+    EXPECT_EQ(data[favPath.size()], L'\0');
+
+    SetText(L"Title", L"no terminator");
+    EXPECT_STREQ(LoadedWindow()->title.String(), L"no terminator");
+}
+
+TEST_F(OptionsRegistryTest, HistoriesSkipGapsUpToTenButTargetsStopAtTheFirst)
+{
+    SetText(L"FavPath", L"C:\\Fav");
+    for (const auto& value : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"MRUFav0", L"a"}, {L"MRUFav1", L"c:\\FAV"}, {L"MRUFav2", L""}, {L"MRUFav4", L"d"},
+             {L"MRUFav5", L"A"}, {L"MRUFav10", L"never"},
+             {L"MRUTarget0", L"frame0"}, {L"MRUTarget1", L"_BLANK"}, {L"MRUTarget3", L"never"}})
+        SetText(value.first, value.second);
+    auto window = LoadedWindow();
+    const OptionSnapshot snapshot = Snapshot(*window);
+    EXPECT_EQ(snapshot.at(L"MRUFav"), L"C:\\Fav\na\nd\n");
+    EXPECT_EQ(snapshot.at(L"MRUTarget"), L" \n_blank\n_top\n_self\n_parent\nframe0\n");
+
+    // Without a gap the targets have no upper bound.
+    EmptyKey();
+    std::wstring targets = L" \n_blank\n_top\n_self\n_parent\n";
+    for (int n = 0; n < 13; ++n) {
+        SetText(IndexedName(L"MRUTarget", n), L"t" + std::to_wstring(n));
+        targets += L"t" + std::to_wstring(n) + L"\n";
+    }
+    EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"MRUTarget"), targets);
+}
+
+TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
+{
+    SetText(L"MRUSav10", L"older run");
+    std::vector<std::wstring> pages;
+    for (int n = 0; n < 12; ++n)
+        pages.push_back(L"C:\\page" + std::to_wstring(n) + L".htm");
+    for (int n = 0; n < 300; ++n)
+        omitFolders.Add(new VLinkedListStringItem((L"C:\\omit\\" + std::to_wstring(1000 + n)).c_str()));
+    Process job{PageOptions()};
+    Save(job, pages);
+
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(TextOf(IndexedName(L"MRUSav", n)), pages[static_cast<size_t>(n)]);
+    EXPECT_EQ(TextOf(L"MRUSav10"), L"older run");
+    EXPECT_FALSE(HasValue(L"MRUSav11"));
+    EXPECT_EQ(TextOf(L"omit299"), L"C:\\omit\\1299");
+
+    // A start reads 255 of them.
+    omitFolders.DeleteAll();
+    LoadedWindow();
+    EXPECT_EQ(omitFolders.count, 255);
+
+    // A shorter list leaves nothing of the longer one behind.
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(L"C:\\b"));
+    omitFolders.Add(new VLinkedListStringItem(L"C:\\a"));
+    Save(job);
+    EXPECT_EQ(TextOf(L"omit0"), L"C:\\a");
+    EXPECT_EQ(TextOf(L"omit1"), L"C:\\b");
+    for (int n = 2; n < 300; ++n)
+        ASSERT_FALSE(HasValue(IndexedName(L"omit", n))) << n;
+}
+
+TEST_F(OptionsRegistryTest, FileImagesAreReadOnlyWithOverrideAndUpToAGap)
+{
+    HKEY pictures = FileImagesKey();
+    SetText(L"image4", L" pdf ; C:\\p.gif ", pictures);
+    SetText(L"image5", L"zip", pictures);
+    SetText(L"image6", L";C:\\no type.gif", pictures);
+    SetText(L"image7", L"doc;C:\\d.gif", pictures);
+    SetText(L"image9", L"after;the gap", pictures);
+    RegCloseKey(pictures);
+
+    SetDword(L"overrideImage", 1);
+    EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"fileTypeImages"), L"pdf;C:\\p.gif\nzip;\ndoc;C:\\d.gif\n");
+    SetDword(L"overrideImage", 0);
+    EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"fileTypeImages"), L"");
+}
+
+TEST_F(OptionsRegistryTest, ARunReplacesThePicturesOrRemovesThem)
+{
+    HKEY pictures = FileImagesKey();
+    for (int n = 4; n < 9; ++n)
+        SetText(IndexedName(L"image", n), L"old;C:\\old.gif", pictures);
+    RegCloseKey(pictures);
+
+    Process job{PageOptions()};
+    SetDistinctValues(job);  // override on, two file-type pictures
+    Save(job);
+    pictures = FileImagesKey();
+    EXPECT_TRUE(HasValue(L"image4", pictures));
+    EXPECT_TRUE(HasValue(L"image5", pictures));
+    for (int n = 6; n < 9; ++n)
+        EXPECT_FALSE(HasValue(IndexedName(L"image", n), pictures)) << n;
+    RegCloseKey(pictures);
+    EXPECT_TRUE(HasValue(L"image1"));
+
+    job.overrideImage = false;
+    Save(job);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_FALSE(HasValue(IndexedName(L"image", n))) << n;
+    EXPECT_FALSE(HasFileImagesKey());
+    auto window = LoadedWindow();
+    EXPECT_EQ(Snapshot(*window).at(L"image1"), L"");
+    EXPECT_EQ(window->fileTypeImages.count, 0);
+}
+
+TEST_F(OptionsRegistryTest, FlagsAreDecidedByTheirLowestByte)
+{
+    const struct {
+        DWORD stored;
+        bool on;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {256, false}, {0x101, true}};
+    for (const auto& c : cases) {
+        SetDword(L"includealttext", c.stored);
+        EXPECT_EQ(LoadedWindow()->incAltText, c.on) << c.stored;
+    }
+    // Data that do not fit four bytes: the default (on).
+    SetText(L"includealttext", L"text data");
+    EXPECT_TRUE(LoadedWindow()->incAltText);
+}
+
+TEST_F(OptionsRegistryTest, AnEmptyTextDeletesItsValue)
+{
+    SetText(L"Title", L"old title");
+    Process job{PageOptions()};
+    Save(job);
+    EXPECT_FALSE(HasValue(L"Title"));
+    auto window = LoadedWindow();
+    EXPECT_TRUE(window->title.IsEmpty());
+    EXPECT_EQ(window->titleHistory.count, 0);
+}

@@ -1,0 +1,277 @@
+// Settings files: what the writer puts in them byte for byte, that a file
+// written gives back every option, and how the keys of a file are applied.
+// Set BG_UPDATE_GOLDEN=1 to rewrite the expected files under expected/
+// (then read every changed line before checking them in).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OmitFolders.h"
+#include "OptionTables.h"
+#include "SettingsFixture.h"
+#include "StartUp.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Overrides = std::vector<std::pair<std::wstring, std::wstring>>;
+
+OptionSnapshot With(OptionSnapshot snapshot, const Overrides& overrides)
+{
+    for (const auto& entry : overrides)
+        snapshot[entry.first] = entry.second;
+    return snapshot;
+}
+
+int DisplayPixelsPerInch()
+{
+    HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
+    const int pixels = info ? GetDeviceCaps(info, LOGPIXELSY) : 96;
+    if (info)
+        DeleteDC(info);
+    return pixels;
+}
+
+std::wstring HeightOfPoints(int points)
+{
+    return std::to_wstring(-MulDiv(points, DisplayPixelsPerInch(), 72));
+}
+
+std::vector<std::string> Lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start) + " <no CR LF>");
+    return lines;
+}
+
+void ExpectGolden(const std::string& written, const wchar_t* name)
+{
+    const std::wstring folder = TestSourceFolder() + L"\\settings\\expected";
+    const std::wstring expectedPath = folder + L"\\" + name;
+    if (_wgetenv(L"BG_UPDATE_GOLDEN")) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteBytes(expectedPath, written));
+        return;
+    }
+    const std::string expected = ReadBytes(expectedPath);
+    ASSERT_FALSE(expected.empty()) << "missing " << Utf8(expectedPath);
+    // Line by line first, so that a difference is shown where it is.
+    const std::vector<std::string> got = Lines(written);
+    const std::vector<std::string> want = Lines(expected);
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i]) << "line " << i + 1;
+    EXPECT_EQ(want.size(), got.size());
+    EXPECT_TRUE(written == expected) << "the files differ in their bytes";
+}
+
+class SettingsFileTest : public SettingsTest {
+protected:
+    // What WriteSettingsFile puts into a file for the window.
+    std::string Written(MainDialog& window)
+    {
+        const std::wstring path = scratch.Path(L"written.ini");
+        EXPECT_TRUE(WriteSettingsFile(window, VString(path.c_str())));
+        return ReadBytes(path);
+    }
+
+    // A window with the defaults and fixed user folders.
+    std::unique_ptr<MainDialog> DefaultsWindow()
+    {
+        auto window = NewWindow();
+        window->LoadDefaults();
+        window->favPath = L"C:\\Users\\Ann\\Favorites";
+        window->savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
+        window->title.Clear();
+        return window;
+    }
+
+    // The defaults as a file that names no font key leaves them: the size
+    // of a missing FontSize is 0.
+    OptionSnapshot AppliedDefaults() const { return With(DefaultSnapshot(), {{L"Font.height", L"0"}}); }
+
+    ScratchFolder scratch{L"bg-settings-file"};
+};
+
+}  // namespace
+
+TEST_F(SettingsFileTest, DefaultsFileByteForByte)
+{
+    auto window = DefaultsWindow();
+    ExpectGolden(Written(*window), L"defaults.ini");
+}
+
+TEST_F(SettingsFileTest, EveryOptionFileByteForByte)
+{
+    auto window = NewWindow();
+    SetDistinctValues(*window);
+    window->bgRepeat = L"repeat-x";
+    ExpectGolden(Written(*window), L"everything.ini");
+}
+
+TEST_F(SettingsFileTest, WrittenFileGivesBackEveryOption)
+{
+    const struct {
+        const char* label;
+        bool wideTexts;
+        const wchar_t* file;
+        const char* firstBytes;
+    } cases[] = {
+        {"ISO 8859-1", false, L"round trip.ini", "#\t(null)\r\n\r\nauto=true\r\n"},
+        {"UTF-8", true, L"\u043d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438.ini", "\xEF\xBB\xBF#\t(null)\r\n\r\nauto=true\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring path = scratch.Folder(L"\u0416\u0451\u043b\u0442\u044b\u0439") + L"\\" + c.file;
+        OptionSnapshot written;
+        {
+            auto source = NewWindow();
+            SetDistinctValues(*source, c.wideTexts);
+            written = Snapshot(*source);
+            ASSERT_TRUE(WriteSettingsFile(*source, VString(path.c_str())));
+        }
+        const std::string bytes = ReadBytes(path);
+        EXPECT_EQ(bytes.substr(0, std::string(c.firstBytes).size()), c.firstBytes);
+
+        auto target = NewWindow();
+        VCommandParameterPairList pairs;
+        ReadSettingsFile(path.c_str(), pairs);
+        target->ApplySettings(pairs);
+        EXPECT_EQ(SnapshotDifferences(written, Snapshot(*target)), "");
+    }
+}
+
+TEST_F(SettingsFileTest, ValuesNeverBreakTheirLine)
+{
+    auto window = DefaultsWindow();
+    window->omitPattern = L"temp\r\nbackup\nold";
+    window->title = L"two\r\nlines";
+    window->overrideImage = true;
+    window->fileTypeImages.AddPair(L"pdf", L"C:\\a\nb.gif");
+    omitFolders.Add(new VLinkedListStringItem(L"C:\\odd\rname"));
+
+    const std::string bytes = Written(*window);
+    for (const std::string& line : Lines(bytes))
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_NE(bytes.find("\r\nomitpattern=temp;backup;old\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\ntitle=two lines\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nomit=C:\\odd name\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nimage4=pdf;C:\\a b.gif\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, WriterAnswersFalseWhenNoFileIsWritten)
+{
+    auto window = DefaultsWindow();
+    const std::wstring folder = scratch.Folder(L"a folder");
+    const wchar_t* paths[] = {L"", L"C:\\bg no such folder\\x.ini", folder.c_str()};
+    for (const wchar_t* path : paths) {
+        EXPECT_FALSE(WriteSettingsFile(*window, VString(path))) << Utf8(path);
+        EXPECT_FALSE(FileExists(path)) << Utf8(path);
+    }
+}
+
+TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
+{
+    const std::wstring pdfAndZip = L"pdf;p.gif\nzip;\n";
+    const struct {
+        const char* label;
+        std::string file;
+        Overrides changed;
+    } cases[] = {
+        {"one key", "root=D:\\Links\r\n", {{L"root", L"D:\\Links"}}},
+        {"last line wins", "title=A\r\ntitle=B\r\n", {{L"title", L"B"}}},
+        {"true flags", "textOnly=yes\r\nincludeurl=On\r\nincludeall=1\r\nfixBGImage=TRUE\r\nshowFileTime=y\r\n",
+         {{L"textOnly", L"true"}, {L"includeurl", L"true"}, {L"includeall", L"true"}, {L"fixBGImage", L"true"},
+          {L"showFileTime", L"true"}}},
+        {"false flags",
+         "foldersfirst=false\r\nsortedoutput=no\r\nincsubfolders=0\r\nincludealttext=2\r\nexpandall=\r\nshowfilename\r\n",
+         {{L"foldersfirst", L"false"}, {L"sortedoutput", L"false"}, {L"incsubfolders", L"false"},
+          {L"includealttext", L"false"}, {L"expandall", L"false"}, {L"showFileNAme", L"false"}}},
+        {"colours", "BKCOLOUR=255\r\ntextcolour=\r\nlinkcolour=abc\r\nvisitcolour=42\r\n",
+         {{L"bkcolour", L"255"}, {L"textcolour", L"0"}, {L"linkcolour", L"0"}, {L"visitcolour", L"42"}}},
+        {"written empty texts", "title=(null)\r\ntarget=(NULL)\r\nicons=(Null)\r\nBGImage=(null)\r\n",
+         {{L"title", L""}, {L"icons", L""}, {L"BGImage", L"(null)"}}},
+        {"omit lines", "omit=C:\\A\r\nomit=C:\\A\r\nomit=\r\nOMIT=C:\\B\r\n", {{L"omit", L"C:\\A\nC:\\A\nC:\\B\n"}}},
+        {"pictures without override", "overrideImage=false\r\nimage0=top.gif\r\nimage4=pdf;p.gif\r\n", {}},
+        {"pictures up to a gap", "overrideImage=true\r\nimage1=closed.gif\r\nimage4= pdf ; p.gif \r\nimage5=zip\r\nimage7=no;x\r\n",
+         {{L"overrideImage", L"true"}, {L"image1", L"closed.gif"}, {L"fileTypeImages", pdfAndZip}}},
+        {"empty file type", "overrideImage=1\r\nimage4=;x.gif\r\nimage5=b;y.gif\r\n",
+         {{L"overrideImage", L"true"}, {L"fileTypeImages", L"b;y.gif\n"}}},
+        {"face alone", "Font=Tahoma\r\n", {{L"Font.face", L"Tahoma"}}},
+        {"size, style and weight", "FontSize=12\r\nFontAttr=6\r\nFontWeight=700\r\n",
+         {{L"Font.height", HeightOfPoints(12)}, {L"Font.weight", L"700"}, {L"Font.style", L"italic underline "}}},
+        {"bold bit without weight", "FontAttr=1\r\nFontWeight=0\r\n", {{L"Font.weight", L"700"}}},
+        {"UTF-8", "\xEF\xBB\xBFtitle=\xD0\x96\xC3\xA9\r\n", {{L"title", L"\u0416\u00e9"}}},
+        {"comments and unknown keys only", "# title=x\r\n;root=y\r\n=z\r\nunknown=1\r\nauto=true\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto window = NewWindow();
+        SetDistinctValues(*window);
+        AddToHistory(window->favHistory, L"kept");
+        ApplySettingsBytes(*window, c.file);
+        const OptionSnapshot expected = With(With(AppliedDefaults(), {{L"MRUFav", L"kept\n"}}), c.changed);
+        EXPECT_EQ(SnapshotDifferences(expected, Snapshot(*window)), "");
+    }
+}
+
+TEST_F(SettingsFileTest, EmptyFaceKeepsTheDefaultFont)
+{
+    auto window = NewWindow();
+    ApplySettingsBytes(*window, "Font=\r\nFontSize=30\r\n");
+    EXPECT_EQ(SnapshotDifferences(DefaultSnapshot(), Snapshot(*window)), "");
+}
+
+TEST_F(SettingsFileTest, NothingToApplyChangesNothing)
+{
+    auto window = NewWindow();
+    SetDistinctValues(*window);
+    const OptionSnapshot before = Snapshot(*window);
+    VCommandParameterPairList empty;
+    window->ApplySettings(empty);
+    ReadSettingsFile(scratch.Path(L"missing.ini").c_str(), empty);
+    window->ApplySettings(empty);
+    ApplySettingsBytes(*window, "");
+    EXPECT_EQ(SnapshotDifferences(before, Snapshot(*window)), "");
+}
+
+TEST_F(SettingsFileTest, HostileFilesChangeOnlyWhatTheyName)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) {
+        const unsigned char byte = static_cast<unsigned char>((i * 37) % 256);
+        // No letter and no "=": no byte run can name an option.
+        const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+        binary += letter || byte == '=' ? '\x01' : static_cast<char>(byte);
+    }
+    const std::string longLine = "comment=" + std::string(100000, 'z') + "\r\n";
+    std::string wideOdd = "\xFF\xFE";
+    for (wchar_t unit : std::wstring(L"title=Wide \u0416\r\n"))
+        wideOdd += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    wideOdd += '\x41';  // half a unit at the end
+
+    const struct {
+        const char* label;
+        std::string file;
+        Overrides changed;
+    } cases[] = {
+        {"binary bytes around keys", binary + "\r\ntitle=Survivor\r\n" + binary + "\r\nfoldersfirst\r\n" + binary,
+         {{L"title", L"Survivor"}, {L"foldersfirst", L"false"}}},
+        {"a line of 100,000 characters", "title=Before\r\n" + longLine + "target=After\r\n",
+         {{L"title", L"Before"}, {L"target", L"After"}}},
+        {"repeated keys", "target=a\r\ntarget=b\r\ntarget=c\r\n", {{L"target", L"c"}}},
+        {"UTF-16 of odd length", wideOdd, {{L"title", L"Wide \u0416"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto window = NewWindow();
+        ApplySettingsBytes(*window, c.file);
+        EXPECT_EQ(SnapshotDifferences(With(AppliedDefaults(), c.changed), Snapshot(*window)), "");
+    }
+}
