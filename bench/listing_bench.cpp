@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "FolderLevel.h"
 #include "HTMLStream.h"
 #include "ListDir.h"
@@ -50,28 +51,16 @@ struct TreeShape {
 };
 
 const TreeShape kFullShapes[] = {
-    {"A", 50, 20, 20, 1.3},
-    {"B", 0, 0, 10000, 2.0},
+    {"A", 50, 20, 20, 1.15},
+    {"B", 0, 0, 10000, 1.3},
 };
 const TreeShape kSmokeShapes[] = {
-    {"A", 5, 0, 10, 1.3},
-    {"B", 0, 0, 50, 2.0},
+    {"A", 5, 0, 10, 1.15},
+    {"B", 0, 0, 50, 1.3},
 };
 
-constexpr double kTargetPeakMegabytes = 64.0;
+constexpr double kTargetPeakMegabytes = 32.0;
 constexpr int kFullRepetitions = 3;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -438,9 +427,9 @@ bool MeasureShape(const std::wstring& base, const TreeShape& shape, int repetiti
             ok = false;
             break;
         }
-        std::printf("  run %d: floor %9.1f ms, listing %9.1f ms (%llu shortcut bytes read, page %.2f MB)\n",
-                    run + 1, floorTime * 1000.0, listingTime * 1000.0, static_cast<unsigned long long>(count.bytes),
-                    static_cast<double>(pageBytes) / (1024.0 * 1024.0));
+        std::printf("  run %d: floor %9.1f ms, listing %9.1f ms, ratio %.2f (%llu shortcut bytes read, page %.2f MB)\n",
+                    run + 1, floorTime * 1000.0, listingTime * 1000.0, floorTime > 0.0 ? listingTime / floorTime : 0.0,
+                    static_cast<unsigned long long>(count.bytes), static_cast<double>(pageBytes) / (1024.0 * 1024.0));
         std::fflush(stdout);
         if (run == 0 || floorTime < bestFloor)
             bestFloor = floorTime;
@@ -454,7 +443,7 @@ bool MeasureShape(const std::wstring& base, const TreeShape& shape, int repetiti
                     bestFloor * 1000.0);
         std::printf("  listing %9.1f ms   (sorted, Folder style, file details and alt texts, into a page file)\n",
                     bestListing * 1000.0);
-        std::printf("  ratio   %9.2f      target <= %.1f: %s\n", ratio, shape.targetRatio,
+        std::printf("  ratio   %9.2f      target <= %.2f: %s\n", ratio, shape.targetRatio,
                     Verdict(ratio <= shape.targetRatio));
         std::printf("  peak working set so far: %.1f MB\n", PeakWorkingSetMegabytes());
     }

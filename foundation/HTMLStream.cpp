@@ -1,5 +1,6 @@
 #include "HTMLStream.h"
 
+#include <cstring>
 #include <cwchar>
 
 favOut* pageStream = nullptr;
@@ -22,9 +23,6 @@ namespace {
 
 constexpr bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Bytes encoded before they are handed to the (buffered) file in one call.
-constexpr size_t kChunkBytes = 1024;
 
 }  // namespace
 
@@ -50,6 +48,119 @@ unsigned char* EncodeUtf8(unsigned char* out, uint32_t codePoint)
         *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
     }
     return out;
+}
+
+bool IsXmlCharacter(wchar_t unit)
+{
+    if (unit < 0x20)
+        return unit == L'\t' || unit == L'\n' || unit == L'\r';
+    return unit != 0xFFFE && unit != 0xFFFF;
+}
+
+namespace {
+
+const wchar_t* EntityFor(wchar_t unit)
+{
+    switch (unit) {
+    case L'&':
+        return L"&amp;";
+    case L'"':
+        return L"&quot;";
+    case L'<':
+        return L"&lt;";
+    case L'>':
+        return L"&gt;";
+    default:
+        return nullptr;
+    }
+}
+
+// One pass to size the result, one allocation, one pass to fill it.
+VString EscapeUnits(const wchar_t* text, uint32_t length)
+{
+    VString result;
+    if (text == nullptr || length == 0)
+        return result;
+
+    uint64_t escapedLength = 0;
+    bool changed = false;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (const wchar_t* entity = EntityFor(text[i])) {
+            escapedLength += std::wcslen(entity);
+            changed = true;
+        } else if (IsXmlCharacter(text[i])) {
+            ++escapedLength;
+        } else {
+            changed = true;
+        }
+    }
+    if (!changed) {
+        result.Assign(text, length);
+        return result;
+    }
+    // The text type's sizes are 32-bit byte counts.
+    if (escapedLength == 0 || (escapedLength + 1) * sizeof(wchar_t) > UINT32_MAX)
+        return result;
+
+    VMemoryBlock block;
+    auto* out = static_cast<wchar_t*>(block.Allocate(static_cast<uint32_t>((escapedLength + 1) * sizeof(wchar_t))));
+    if (out == nullptr)
+        return result;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (const wchar_t* entity = EntityFor(text[i])) {
+            while (*entity)
+                *out++ = *entity++;
+        } else if (IsXmlCharacter(text[i])) {
+            *out++ = text[i];
+        }
+    }
+    *out = 0;
+    result.TakeOver(block);
+    return result;
+}
+
+}  // namespace
+
+VString EscapeHtml(const VString& text)
+{
+    return EscapeUnits(text.Buffer(), text.GetLength());
+}
+
+VString EscapeHtmlCopy(VString text)
+{
+    return EscapeHtml(text);
+}
+
+VString EscapeHtml(const wchar_t* text)
+{
+    return EscapeUnits(text, text ? static_cast<uint32_t>(std::wcslen(text)) : 0);
+}
+
+VString EscapeHtml(const wchar_t* text, uint32_t count)
+{
+    return EscapeUnits(text, text ? static_cast<uint32_t>(wcsnlen(text, count)) : 0);
+}
+
+bool VHTMLStream::WriteEscaped(const wchar_t* text, uint32_t count)
+{
+    if (text == nullptr)
+        return Write(nullptr);
+    const size_t units = count ? wcsnlen(text, count) : std::wcslen(text);
+    bool ok = true;
+    size_t run = 0;  // start of the units not written yet
+    for (size_t i = 0; i < units; ++i) {
+        const wchar_t* entity = EntityFor(text[i]);
+        if (entity == nullptr && IsXmlCharacter(text[i]))
+            continue;
+        if (i > run)
+            ok = Write(text + run, static_cast<uint32_t>(i - run)) && ok;
+        if (entity != nullptr)
+            ok = Write(entity) && ok;
+        run = i + 1;
+    }
+    if (units > run)
+        ok = Write(text + run, static_cast<uint32_t>(units - run)) && ok;
+    return ok;
 }
 
 bool VHTMLStream::WriteString(const VString& text)
@@ -104,6 +215,8 @@ favOut::favOut(const wchar_t* filePath) : path(filePath)
         Fail();
         return;
     }
+    // The stream keeps its own bytes back; a second buffer would only copy.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     static const unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
     WriteBytes(byteOrderMark, sizeof byteOrderMark);
 }
@@ -116,11 +229,36 @@ favOut::~favOut()
 
 bool favOut::WriteBytes(const unsigned char* bytes, size_t count)
 {
-    if (count == 0)
+    bool ok = true;
+    while (count > 0) {
+        if (keptBytes == kKeptBytes)
+            ok = HandOn() && ok;
+        const size_t room = kKeptBytes - keptBytes;
+        const size_t piece = count < room ? count : room;
+        std::memcpy(kept + keptBytes, bytes, piece);
+        keptBytes += piece;
+        bytes += piece;
+        count -= piece;
+    }
+    return ok;
+}
+
+bool favOut::HandOn()
+{
+    const size_t count = keptBytes;
+    keptBytes = 0;
+    if (count == 0 || file == nullptr)
         return true;
-    if (std::fwrite(bytes, 1, count, file) != count)
+    if (std::fwrite(kept, 1, count, file) != count)
         return Fail();
     return true;
+}
+
+void favOut::Flush()
+{
+    HandOn();
+    if (file && std::fflush(file) != 0)
+        Fail();
 }
 
 bool favOut::Write(const wchar_t* text, uint32_t count)
@@ -132,16 +270,26 @@ bool favOut::Write(const wchar_t* text, uint32_t count)
     // Never read past the text's NUL, whatever count says.
     const size_t units = count ? wcsnlen(text, count) : std::wcslen(text);
 
-    unsigned char chunk[kChunkBytes + 8];
-    unsigned char* end = chunk;
     bool ok = true;
     for (size_t i = 0; i < units; ++i) {
+        // Room for what one unit can give: 4 bytes at most (a pair's
+        // sequence, or a held-back lone surrogate's "?" and 3 bytes).
+        if (kKeptBytes - keptBytes < 4)
+            ok = HandOn() && ok;
+        // Most of a page is ASCII other than line feeds: one byte each.
+        if (!pendingHighSurrogate && text[i] < 0x80 && text[i] != L'\n') {
+            kept[keptBytes++] = static_cast<unsigned char>(text[i]);
+            continue;
+        }
+        unsigned char* const start = kept + keptBytes;
+        unsigned char* end = start;
         const uint32_t unit = static_cast<uint16_t>(text[i]);
         if (pendingHighSurrogate) {
             const uint32_t high = static_cast<uint16_t>(pendingHighSurrogate);
             pendingHighSurrogate = 0;
             if (IsLowSurrogate(unit)) {
                 end = EncodeUtf8(end, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                keptBytes += static_cast<size_t>(end - start);
                 continue;
             }
             end = EncodeUtf8(end, high);  // a lone high surrogate: "?"
@@ -150,12 +298,8 @@ bool favOut::Write(const wchar_t* text, uint32_t count)
             pendingHighSurrogate = static_cast<wchar_t>(unit);  // its partner may follow, even in the next write
         else
             end = EncodeUtf8(end, unit);
-        if (static_cast<size_t>(end - chunk) >= kChunkBytes) {
-            ok = WriteBytes(chunk, static_cast<size_t>(end - chunk)) && ok;
-            end = chunk;
-        }
+        keptBytes += static_cast<size_t>(end - start);
     }
-    ok = WriteBytes(chunk, static_cast<size_t>(end - chunk)) && ok;
     return ok;
 }
 
@@ -169,6 +313,7 @@ bool favOut::Close()
         pendingHighSurrogate = 0;
         WriteBytes(bytes, static_cast<size_t>(end - bytes));
     }
+    HandOn();
     if (std::ferror(file))
         Fail();
     if (std::fclose(file) != 0)

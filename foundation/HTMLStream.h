@@ -11,7 +11,29 @@
 // unit or a value above 0x10FFFF becomes "?".
 unsigned char* EncodeUtf8(unsigned char* out, uint32_t codePoint);
 
-// A stream of UTF-16 text. Every write reports whether it was written; a
+// ---- Texts for the page ---------------------------------------------------
+
+// True for a UTF-16 unit that may stand in an XML 1.0 document: not a
+// control other than tab, line feed and carriage return, not U+FFFE or
+// U+FFFF. (Surrogates pass: the stream writes a lone one as "?".)
+bool IsXmlCharacter(wchar_t unit);
+
+// A text for element content or a double-quoted attribute value: "&", the
+// double quote, "<" and ">" become "&amp;", "&quot;", "&lt;" and "&gt;", and
+// the units XML 1.0 does not allow are dropped; every other unit is copied.
+// Each input unit is looked at once, so an entity already in the text gets
+// its "&" escaped again. The page generator and the listing both use it, so
+// every outside text reaches the page in one form. The argument is not
+// changed.
+VString EscapeHtml(const VString& text);
+// The same, for callers that hand over their own copy of the text.
+VString EscapeHtmlCopy(VString text);
+// The same on a plain text (null gives an empty result).
+VString EscapeHtml(const wchar_t* text);
+// The same on `count` units of a text (which need not end there).
+VString EscapeHtml(const wchar_t* text, uint32_t count);
+
+// A stream of UTF-16 text. Every write reports whether it was taken; a
 // failure is also remembered (HasFailed) so that a writer of many small
 // pieces can check once at the end.
 class VHTMLStream {
@@ -28,6 +50,9 @@ public:
     virtual bool Write(const wchar_t* text, uint32_t count = 0) = 0;
     // Write of the string's text; an empty string writes nothing.
     virtual bool WriteString(const VString& text);
+    // The first `count` units of the text (0: up to its NUL) as EscapeHtml
+    // gives them, written without making the escaped copy.
+    bool WriteEscaped(const wchar_t* text, uint32_t count = 0);
 
     // One unit; 0 writes nothing.
     bool PutChar(wchar_t unit);
@@ -53,9 +78,14 @@ protected:
 
 // The page file: opened (created or truncated) on construction, starting with
 // the UTF-8 byte-order mark. Without a file every write fails and nothing is
-// written.
+// written. A page is written in thousands of small pieces, so the stream
+// keeps up to kKeptBytes of them back and hands them to the file at once: a
+// write reports a failure of the file when it hands bytes on, and Close
+// reports every failure.
 class favOut : public VHTMLStream {
 public:
+    static constexpr size_t kKeptBytes = 16384;
+
     // `filePath` is not copied: it must outlive the stream.
     explicit favOut(const wchar_t* filePath);
     ~favOut() override;
@@ -63,6 +93,8 @@ public:
     // Each UTF-16 unit becomes UTF-8; a surrogate pair (also when split over
     // two writes) becomes one 4-byte sequence, a lone surrogate "?".
     bool Write(const wchar_t* text, uint32_t count = 0) override;
+    // Hands the bytes kept back to the file and flushes it.
+    void Flush() override;
 
     // Closes the file; true when it was open, every write succeeded and the
     // file was flushed and closed without error.
@@ -74,8 +106,12 @@ public:
 
 private:
     bool WriteBytes(const unsigned char* bytes, size_t count);
+    // Writes the kept-back bytes to the file; false when that fails.
+    bool HandOn();
 
     wchar_t pendingHighSurrogate = 0;
+    unsigned char kept[kKeptBytes];
+    size_t keptBytes = 0;
 };
 
 // The one page stream while a page is being written, else null.

@@ -82,6 +82,20 @@ void FindStartableBrowser(VWebHyperLink& link, VString& browser)
 
 }  // namespace
 
+VString DdeOpenUrlItem(const wchar_t* address)
+{
+    VString item;
+    item.AppendChar(L'"');
+    for (const wchar_t* p = address ? address : L""; *p; ++p) {
+        if (*p == L'"')
+            item.Append(L"%22");
+        else
+            item.AppendChar(*p);
+    }
+    item.Append(L"\",,-1,,,,");
+    return item;
+}
+
 VString QuoteCommandLineArgument(const wchar_t* text)
 {
     VString quoted;
@@ -189,10 +203,7 @@ int VWebHyperLink::OpenByDde(const wchar_t* address, const wchar_t* service, boo
 
         // The request: "address",,-1,,,,
         if (conversation != nullptr) {
-            VString item;
-            item.AppendChar(L'"');
-            item.Append(address);
-            item.Append(L"\",,-1,,,,");
+            const VString item = DdeOpenUrlItem(address);
             HSZ itemHandle = DdeCreateStringHandleW(ddeInstance, item.String(), CP_WINUNICODE);
             if (itemHandle != nullptr) {
                 result = Opened;

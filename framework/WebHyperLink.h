@@ -43,6 +43,11 @@ public:
     DWORD ddeTimeout = kDefaultDdeTimeout;
 };
 
+// The item of a WWW_OpenURL request: the address in double quotes, then
+// ",,-1,,,,". A double quote inside the address becomes "%22" (its URL
+// form), so the address stays one quoted field of the request.
+VString DdeOpenUrlItem(const wchar_t* address);
+
 // The text as one argument of a command line, quoted by the rules that
 // CommandLineToArgvW reads back (backslashes before a quote doubled, the
 // quote escaped).

@@ -88,14 +88,14 @@ void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
             alt.Append(kExpandAllText);
 
         VString attributes(L"src=\"");
-        attributes.Append(MarkupText(address.Buffer()).Buffer());
+        attributes.Append(EscapeHtml(address).Buffer());
         attributes.Append(L"\" border=\"0\" alt=\"");
-        attributes.Append(MarkupText(alt.Buffer()).Buffer());
+        attributes.Append(EscapeHtml(alt).Buffer());
         attributes.AppendChar(L'"');
         out.WriteEmptyTag(L"img", attributes.Buffer());
         out.PutChar(L' ');
     }
-    out.WriteString(MarkupText(job.pageTitle.Buffer()));
+    out.WriteString(EscapeHtml(job.pageTitle));
     if (job.topLink)
         out.WriteEndTag(L"a");
     out.WriteEndTag(L"div");
@@ -123,9 +123,9 @@ void WriteFooter(favOut& out, const Process& job)
 
     if (job.includeCredits) {
         out.Write(L" using ");
-        out.WriteString(MarkupText(VersionEntry(job, L"ProductName", job.environment.productName)));
+        out.WriteString(EscapeHtml(VersionEntry(job, L"ProductName", job.environment.productName)));
         out.Write(L" v: ");
-        out.WriteString(MarkupText(VersionEntry(job, L"ProductVersion", job.environment.productVersion)));
+        out.WriteString(EscapeHtml(VersionEntry(job, L"ProductVersion", job.environment.productVersion)));
         out.Write(L" developed by ");
         VString link(L"href=\"");
         link.Append(kMakerWebSite);
@@ -136,7 +136,7 @@ void WriteFooter(favOut& out, const Process& job)
     }
 
     VString badge(L"src=\"");
-    badge.Append(MarkupText(PictureAddress(job.iconPath, VString(L"valid-xhtml10.gif")).Buffer()).Buffer());
+    badge.Append(EscapeHtml(PictureAddress(job.iconPath, VString(L"valid-xhtml10.gif"))).Buffer());
     badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
     out.WriteEmptyTag(L"img", badge.Buffer());
 

@@ -24,7 +24,7 @@ void WriteMeta(favOut& out, const wchar_t* nameAttribute, const wchar_t* name, c
     attributes.Append(name);
     attributes.Append(L"\" content=\"");
     attributes.Append(contentStart);
-    attributes.Append(MarkupText(contentRest.Buffer()).Buffer());
+    attributes.Append(EscapeHtml(contentRest).Buffer());
     attributes.AppendChar(L'"');
     out.WriteEmptyTag(L"meta", attributes.Buffer());
     out.PutChar(L'\n');
@@ -49,7 +49,7 @@ void WritePageHead(Process& job)
     out->WriteStartTag(L"head");
     out->PutChar(L'\n');
     out->WriteStartTag(L"title");
-    out->WriteString(MarkupText(job.pageTitle.Buffer()));
+    out->WriteString(EscapeHtml(job.pageTitle));
     out->WriteEndTag(L"title");
     out->PutChar(L'\n');
 

@@ -18,11 +18,8 @@ bool IsMenuStyle(const VString& animation);
 // (PictureName, PictureAddress) are the listing's, so both agree.
 VString RolePictureName(const Process& job, int index, const wchar_t* standardFile);
 
-// A text for element content or a double-quoted attribute value: "&", "<",
-// ">" and the double quote become entities, and characters that XML does not
-// allow (controls other than tab, line feed and carriage return; U+FFFE,
-// U+FFFF) are dropped.
-VString MarkupText(const wchar_t* text);
+// Texts for element content and double-quoted attribute values go through
+// EscapeHtml (HTMLStream.h), as the listing's do.
 
 // A text made safe inside a double-quoted string of the style sheet: the
 // double quote, "\", "<", ">", "&" and control characters become CSS hex

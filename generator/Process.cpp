@@ -133,13 +133,6 @@ VString RolePictureName(const Process& job, int index, const wchar_t* standardFi
 
 namespace {
 
-bool IsXmlCharacter(wchar_t ch)
-{
-    if (ch < 0x20)
-        return ch == L'\t' || ch == L'\n' || ch == L'\r';
-    return ch != 0xFFFE && ch != 0xFFFF;
-}
-
 void AppendHex(VString& out, unsigned value)
 {
     static const wchar_t digits[] = L"0123456789ABCDEF";
@@ -160,21 +153,6 @@ VString EachCharacter(const wchar_t* text, Put put)
 }
 
 }  // namespace
-
-VString MarkupText(const wchar_t* text)
-{
-    return EachCharacter(text, [](VString& out, wchar_t ch) {
-        switch (ch) {
-        case L'&': out.Append(L"&amp;"); break;
-        case L'<': out.Append(L"&lt;"); break;
-        case L'>': out.Append(L"&gt;"); break;
-        case L'"': out.Append(L"&quot;"); break;
-        default:
-            if (IsXmlCharacter(ch))
-                out.AppendChar(ch);
-        }
-    });
-}
 
 VString CssStringText(const wchar_t* text)
 {

@@ -169,7 +169,6 @@ void WriteItemRules(favOut& out, const Process& job)
         out.Write(L" \tbackground-color: highlight;");
         out.Write(L" }\n");
         out.Write(L" .Arrow { float: right;");
-        out.Write(L"   font-family: Webdings;");
         out.Write(L"   position: absolute;");
         out.Write(L"   text-align: right;");
         out.Write(L" }\n");

@@ -1,7 +1,6 @@
 // A channel file (".ini") becomes its logo picture, linked to its address.
 
 #include "ConfigurationFile.h"
-#include "EscapeHtml.h"
 #include "HTMLStream.h"
 #include "ListItems.h"
 
@@ -39,31 +38,15 @@ void WriteChannelItem(const ListDir& listDir, const ListEntry& entry)
         logo = ChannelValue(channelPairs, L"logo");
 
     const VString escapedAddress = EscapeHtml(*address);
+    const VString escapedLogo = logo != nullptr ? EscapeHtml(*logo) : VString();
+    const wchar_t* alt = listDir.incAltText ? escapedAddress.String() : L"logo";
 
-    VString picture(L"<img src=\"");
-    if (logo != nullptr)
-        picture.Append(EscapeHtml(*logo).Buffer());
-    picture.Append(L"\" border=\"0\" hspace=\"4\" alt=\"");
-    picture.Append(listDir.incAltText ? escapedAddress.Buffer() : L"logo");
-    picture.Append(L"\" />");
-
-    VString attributes(L"id=\"item");
-    attributes.Append(entry.itemId.Buffer());
-    attributes.Append(L"\" class=\"menuItem\"");
-    if (listDir.IsMenuStyle())
-        attributes.Append(L" onmouseover=\"highlight(this)\"");
-    if (listDir.incAltText) {
-        attributes.Append(L" title=\"");
-        attributes.Append(escapedAddress.Buffer());
-        attributes.AppendChar(L'"');
-    }
-
-    out->WriteStartTag(htmlWordTable[hwDiv], attributes.Buffer());
+    WriteItemStart(listDir, entry, listDir.incAltText ? &escapedAddress : nullptr);
     if (listDir.suppressLinks) {
-        out->WriteString(picture);
+        WriteItemPicture(escapedLogo.String(), alt);
     } else {
-        WriteLinkStart(listDir, escapedAddress);
-        out->WriteString(picture);
+        WriteLinkStart(listDir, *address);
+        WriteItemPicture(escapedLogo.String(), alt);
         out->WriteEndTag(htmlWordTable[hwA]);
     }
     // No line feed: whatever follows goes on the same line.

@@ -1,6 +1,6 @@
 #include "FileTypePicture.h"
 
-#include "EscapeHtml.h"
+#include "HTMLStream.h"
 #include "ListItems.h"
 #include "PictureName.h"
 

@@ -1,6 +1,5 @@
 #include <utility>
 
-#include "EscapeHtml.h"
 #include "FileUtils.h"
 #include "FolderLevel.h"
 #include "HTMLStream.h"
@@ -41,7 +40,7 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry)
 
         if (!listDir.textOnly) {
             VString picture(L"src=\"");
-            picture.Append(MakePictureAddress(listDir, listDir.images[1], L"urlfldr.gif").Buffer());
+            picture.Append(listDir.folderPictureAddress.Buffer());
             picture.Append(L"\" border=\"0\" id=\"Out");
             picture.Append(entry.itemId.Buffer());
             picture.Append(L"i\" class=\"menuIMG\" hspace=\"4\" alt=\"");
@@ -53,8 +52,11 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry)
 
         out->WriteString(escapedName);
         if (menuStyle) {
+            // A sign in every browser's own fonts (a letter of a symbol font
+            // shows as that letter wherever the font is missing), written as
+            // a reference so that the page's text stays ASCII here.
             out->WriteStartTag(L"span", L"class='Arrow'");
-            out->Write(L"4");
+            out->Write(L"&#9658;");
             out->WriteEndTag(L"span");
         }
         out->WriteEndTag(htmlWordTable[hwDiv]);

@@ -1,12 +1,12 @@
 #include "FolderLevel.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "DirectoryEnumerator.h"
-#include "EscapeHtml.h"
 #include "FileUtils.h"
 #include "HTMLStream.h"
 #include "ListItems.h"
@@ -15,6 +15,9 @@
 namespace {
 
 using Node = VLinkedListStringItem;
+
+// Room for two number texts and the "_" between them.
+constexpr size_t kItemIdUnits = 2 * kIntTextBufferSize + 1;
 
 Node* AsItem(VLinkedListItem* node)
 {
@@ -97,14 +100,15 @@ private:
     bool entered;
 };
 
-VString MakeItemId(uint32_t itemLevel, int32_t counter)
+// itemLevel "_" counter into the buffer, lent to the entry's itemId (the
+// buffer outlives the entry).
+void MakeItemId(ListEntry& entry, uint32_t itemLevel, int32_t counter, wchar_t (&buffer)[kItemIdUnits])
 {
-    wchar_t number[kIntTextBufferSize];
-    VString id;
-    id.Assign(UIntToText(itemLevel, number));
-    id.AppendChar(L'_');
-    id.Append(IntToText(counter, number));
-    return id;
+    UIntToText(itemLevel, buffer);
+    const size_t levelLength = std::wcslen(buffer);
+    buffer[levelLength] = L'_';
+    IntToText(counter, buffer + levelLength + 1);
+    entry.itemId.Borrow(buffer);
 }
 
 void WriteOneEntry(ListDir& listDir, ListEntry& entry, bool isFolder)
@@ -127,6 +131,121 @@ void WriteOneEntry(ListDir& listDir, ListEntry& entry, bool isFolder)
     }
 }
 
+// The attribute text of the level's container.
+VString ContainerAttributes(ListDir& listDir, const VString& folderPath, uint32_t level)
+{
+    VString attributes(L"id=\"Out");
+    if (const VString* id = listDir.FindFolderId(folderPath.Buffer()))
+        attributes.Append(id->Buffer());
+    attributes.Append(L"d\"");
+    if (level > 0) {
+        attributes.Append(L" class=\"menu\"");
+        if (listDir.IsFolderStyle())
+            attributes.Append(L" style=\"display: none;\"");
+    } else {
+        attributes.Append(L" class=\"menuBar\"");
+    }
+    return attributes;
+}
+
+// The passes of one level: its sub-folders into folderList, its other
+// entries into fileList, each list sorted once when the page is sorted.
+void FillLevelLists(ListDir& listDir, const VString& folderPath, VSortedStringLinkedList& folderList,
+                    VSortedStringLinkedList& fileList)
+{
+    VRecursiveDirectoryEnumerator enumerator;
+    const wchar_t* folder = folderPath.Buffer();
+    const bool filesByPattern = listDir.includeAllFiles && listDir.fileTypeList.count > 0;
+    if (listDir.incSubFolders && !filesByPattern) {
+        // The folders pass and the all-files pass in one search: each list
+        // gets the same entries in the same order as with two.
+        enumerator.EnumerateFolder(folder, &listDir, kFoldersAndFilesSentinel, &folderList, &fileList);
+    } else {
+        if (listDir.incSubFolders)
+            enumerator.EnumerateFolder(folder, &listDir, kFoldersSentinel, &folderList, &fileList);
+        if (filesByPattern) {
+            for (VLinkedListItem* node = listDir.fileTypeList.head; node != nullptr; node = node->next) {
+                const Node* piece = AsItem(node);
+                enumerator.EnumerateFolder(folder, &listDir, piece->IsEmpty() ? nullptr : piece->Buffer(),
+                                           &folderList, &fileList);
+            }
+            if (listDir.fileTypeList.count > 1)
+                DropRepeatedPaths(fileList);
+        } else {
+            enumerator.EnumerateFolder(folder, &listDir, nullptr, &folderList, &fileList);
+        }
+    }
+    if (listDir.sortedOutput) {
+        SortList(folderList);
+        SortList(fileList);
+    }
+}
+
+// The entries in the order they are written, each with its kind: folders
+// first (or merged without sorting, which is the same), or one ascending
+// order over both, as if all folders and then all files had been added to
+// one sorted list.
+std::vector<LevelEntry> EntriesInOrder(const ListDir& listDir, const VSortedStringLinkedList& folderList,
+                                       const VSortedStringLinkedList& fileList)
+{
+    std::vector<LevelEntry> entries;
+    entries.reserve(static_cast<size_t>(folderList.count + fileList.count));
+    for (VLinkedListItem* node = folderList.head; node != nullptr; node = node->next)
+        entries.push_back({AsItem(node), true});
+    for (VLinkedListItem* node = fileList.head; node != nullptr; node = node->next)
+        entries.push_back({AsItem(node), false});
+    if (!listDir.foldersFirst && listDir.sortedOutput) {
+        std::reverse(entries.begin(), entries.end());
+        std::stable_sort(entries.begin(), entries.end(), [](const LevelEntry& a, const LevelEntry& b) {
+            return VSortedStringLinkedList::CompareText(a.item->Buffer(), b.item->Buffer(), false) < 0;
+        });
+    }
+    return entries;
+}
+
+// The Folder style's top level in two columns: the left one opens before
+// the first entry, the right one before entry columnBreak.
+void WriteColumnSplit(favOut& out, int32_t entryIndex, int32_t columnBreak)
+{
+    if (entryIndex == 0) {
+        out.WriteStartTag(htmlWordTable[hwDiv], L"id=\"col_left\"");
+        out.PutChar(L'\n');
+    } else if (entryIndex == columnBreak) {
+        out.WriteEndTag(htmlWordTable[hwDiv]);
+        out.PutChar(L'\n');
+        out.WriteStartTag(htmlWordTable[hwDiv], L"id=\"col_right\"");
+        out.PutChar(L'\n');
+    }
+}
+
+// The entry's texts, lent rather than copied: the path from the level's
+// list item and the extension from the path (both outlive the entry; the
+// text type copies a lent text before any change). The extension is what
+// VPathParser gives: from the last "." of the last component on, the "."
+// included; the item steps read no other part.
+void PrepareEntry(ListEntry& entry, const LevelEntry& levelEntry)
+{
+    const Node* item = levelEntry.item;
+    wchar_t* path = const_cast<wchar_t*>(item->Buffer());
+    entry.entryPath.Borrow(path, item->GetLength());
+    if (path != nullptr) {
+        wchar_t* dot = std::wcsrchr(path, L'.');
+        const wchar_t* slash = std::wcsrchr(path, L'\\');
+        if (dot != nullptr && (slash == nullptr || dot > slash))
+            entry.entryParts.extension.Borrow(dot);
+    }
+    if (const auto* found = dynamic_cast<const FoundEntry*>(item))
+        entry.found = &found->data;
+}
+
+void WriteEmptyMenu(favOut& out, const VString& containerAttributes)
+{
+    out.WriteStartTag(htmlWordTable[hwDiv], containerAttributes.Buffer());
+    out.Write(L"\n(Empty)\n");
+    out.WriteEndTag(htmlWordTable[hwDiv]);
+    out.PutChar(L'\n');
+}
+
 }  // namespace
 
 bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix, VCommandParameterPairList& fileImages,
@@ -140,127 +259,51 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     if (isTop)
         listDir.SetListingRoot(rootPrefix);
     const bool menuStyle = listDir.IsMenuStyle();
-    const bool folderStyle = listDir.IsFolderStyle();
-    const wchar_t* const div = htmlWordTable[hwDiv];
+    const VString containerAttributes = ContainerAttributes(listDir, folderPath, level);
 
-    // Filled in enumeration order; sorted once afterwards when wanted.
+    // Filled in enumeration order. A folder reached again through a link to
+    // one of the folders above it lists as a level without entries: its
+    // contents are already on the page.
     VSortedStringLinkedList folderList;
     VSortedStringLinkedList fileList;
     folderList.flags.bits = VSortedStringLinkedList::Unsorted;
     fileList.flags.bits = VSortedStringLinkedList::Unsorted;
-
-    VString containerAttributes(L"id=\"Out");
-    if (const VString* id = listDir.FindFolderId(folderPath.Buffer()))
-        containerAttributes.Append(id->Buffer());
-    containerAttributes.Append(L"d\"");
-    if (level > 0) {
-        containerAttributes.Append(L" class=\"menu\"");
-        if (folderStyle)
-            containerAttributes.Append(L" style=\"display: none;\"");
-    } else {
-        containerAttributes.Append(L" class=\"menuBar\"");
-    }
-
-    // A folder reached again through a link to one of the folders above it
-    // is listed as a level without entries: its contents are already there.
     ChainGuard chainGuard(listDir.folderChain, folderPath.Buffer());
-    if (chainGuard.Entered()) {
-        VRecursiveDirectoryEnumerator enumerator;
-        const bool filesByPattern = listDir.includeAllFiles && listDir.fileTypeList.count > 0;
-        if (listDir.incSubFolders && !filesByPattern) {
-            // The folders pass and the all-files pass in one search: each
-            // list gets the same entries in the same order as with two.
-            enumerator.EnumerateFolder(folderPath.Buffer(), &listDir, kFoldersAndFilesSentinel, &folderList,
-                                       &fileList);
-        } else {
-            if (listDir.incSubFolders)
-                enumerator.EnumerateFolder(folderPath.Buffer(), &listDir, kFoldersSentinel, &folderList, &fileList);
-            if (filesByPattern) {
-                for (VLinkedListItem* node = listDir.fileTypeList.head; node != nullptr; node = node->next) {
-                    const Node* piece = AsItem(node);
-                    enumerator.EnumerateFolder(folderPath.Buffer(), &listDir,
-                                               piece->IsEmpty() ? nullptr : piece->Buffer(), &folderList, &fileList);
-                }
-                if (listDir.fileTypeList.count > 1)
-                    DropRepeatedPaths(fileList);
-            } else {
-                enumerator.EnumerateFolder(folderPath.Buffer(), &listDir, nullptr, &folderList, &fileList);
-            }
-        }
-    }
-    if (listDir.sortedOutput) {
-        SortList(folderList);
-        SortList(fileList);
-    }
+    if (chainGuard.Entered())
+        FillLevelLists(listDir, folderPath, folderList, fileList);
 
     const uint32_t itemLevel = level + 1;
     const int32_t entryCount = folderList.count + fileList.count;
-
     if (entryCount == 0) {
-        if (menuStyle) {
-            out->WriteStartTag(div, containerAttributes.Buffer());
-            out->Write(L"\n(Empty)\n");
-            out->WriteEndTag(div);
-            out->PutChar(L'\n');
-        }
+        if (menuStyle)
+            WriteEmptyMenu(*out, containerAttributes);
         return true;
     }
 
     const int32_t columnBreak = (entryCount + 1) / 2;
-    const bool columns = listDir.twoColumn && isTop && folderStyle;
-    out->WriteStartTag(div, containerAttributes.Buffer());
+    const bool columns = listDir.twoColumn && isTop && listDir.IsFolderStyle();
+    out->WriteStartTag(htmlWordTable[hwDiv], containerAttributes.Buffer());
     out->PutChar(L'\n');
 
-    // The entries in the order they are written, each with its kind.
-    std::vector<LevelEntry> entries;
-    entries.reserve(static_cast<size_t>(entryCount));
-    if (listDir.foldersFirst || !listDir.sortedOutput) {
-        // Folders first, or the merged order without sorting (the same).
-        for (VLinkedListItem* node = folderList.head; node != nullptr; node = node->next)
-            entries.push_back({AsItem(node), true});
-        for (VLinkedListItem* node = fileList.head; node != nullptr; node = node->next)
-            entries.push_back({AsItem(node), false});
-    } else {
-        // One ascending order over folders and files, as if all folders and
-        // then all files had been added to one sorted list.
-        for (VLinkedListItem* node = folderList.head; node != nullptr; node = node->next)
-            entries.push_back({AsItem(node), true});
-        for (VLinkedListItem* node = fileList.head; node != nullptr; node = node->next)
-            entries.push_back({AsItem(node), false});
-        std::reverse(entries.begin(), entries.end());
-        std::stable_sort(entries.begin(), entries.end(), [](const LevelEntry& a, const LevelEntry& b) {
-            return VSortedStringLinkedList::CompareText(a.item->Buffer(), b.item->Buffer(), false) < 0;
-        });
-    }
-
     int32_t entryIndex = 0;
-    for (const LevelEntry& levelEntry : entries) {
+    wchar_t itemIdUnits[kItemIdUnits];
+    for (const LevelEntry& levelEntry : EntriesInOrder(listDir, folderList, fileList)) {
         ++listDir.itemCounter;
-        if (columns) {
-            if (entryIndex == 0) {
-                out->WriteStartTag(div, L"id=\"col_left\"");
-                out->PutChar(L'\n');
-            } else if (entryIndex == columnBreak) {
-                out->WriteEndTag(div);
-                out->PutChar(L'\n');
-                out->WriteStartTag(div, L"id=\"col_right\"");
-                out->PutChar(L'\n');
-            }
-        }
+        if (columns)
+            WriteColumnSplit(*out, entryIndex, columnBreak);
         ++entryIndex;
 
         ListEntry entry(rootPrefix, fileImages);
         entry.itemLevel = itemLevel;
-        entry.entryPath.Assign(*static_cast<const VString*>(levelEntry.item));
-        entry.itemId = MakeItemId(itemLevel, listDir.itemCounter);
-        entry.entryParts.Parse(entry.entryPath.Buffer());
+        PrepareEntry(entry, levelEntry);
+        MakeItemId(entry, itemLevel, listDir.itemCounter, itemIdUnits);
         WriteOneEntry(listDir, entry, levelEntry.isFolder);
     }
 
-    out->WriteEndTag(div);
+    out->WriteEndTag(htmlWordTable[hwDiv]);
     out->PutChar(L'\n');
     if (columns) {
-        out->WriteEndTag(div);
+        out->WriteEndTag(htmlWordTable[hwDiv]);
         out->PutChar(L'\n');
     }
 
@@ -281,26 +324,24 @@ VString MakeCommentText(const VString& path)
 {
     const uint32_t length = path.GetLength();
     const wchar_t* text = path.Buffer();
-    VString result;
-    if (text == nullptr)
-        return result;
-    uint32_t breaks = 0;
-    for (uint32_t i = 1; i < length; ++i) {
-        if (text[i] == L'-' && text[i - 1] == L'-')
-            ++breaks;
-    }
-    if (breaks == 0) {
-        result.Assign(path);
-        return result;
-    }
+    bool asItIs = true;
+    for (uint32_t i = 0; i < length && asItIs; ++i)
+        asItIs = IsXmlCharacter(text[i]) && !(i > 0 && text[i] == L'-' && text[i - 1] == L'-');
+    if (asItIs)
+        return VString(path);
+
     std::vector<wchar_t> units;
-    units.reserve(length + breaks + 1);
+    units.reserve(length * 2);
     for (uint32_t i = 0; i < length; ++i) {
-        if (i > 0 && text[i] == L'-' && text[i - 1] == L'-')
+        if (!IsXmlCharacter(text[i]))
+            continue;
+        if (text[i] == L'-' && !units.empty() && units.back() == L'-')
             units.push_back(L' ');
         units.push_back(text[i]);
     }
-    result.Assign(units.data(), static_cast<uint32_t>(units.size()));
+    VString result;
+    if (!units.empty())
+        result.Assign(units.data(), static_cast<uint32_t>(units.size()));
     return result;
 }
 
@@ -320,7 +361,39 @@ VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, c
         PictureAddress(listDir.iconPath, ChoosePictureName(listDir.overrideImage, userPicture, standardFile)));
 }
 
-void WriteLinkStart(const ListDir& listDir, const VString& escapedAddress)
+void WriteItemStart(const ListDir& listDir, const ListEntry& entry, const VString* tooltip)
+{
+    favOut* out = pageStream;
+    if (out == nullptr)
+        return;
+    out->Write(L"<");
+    out->Write(htmlWordTable[hwDiv]);
+    out->Write(L" id=\"item");
+    out->WriteString(entry.itemId);
+    out->Write(L"\" class=\"menuItem\"");
+    if (listDir.IsMenuStyle())
+        out->Write(L" onmouseover=\"highlight(this)\"");
+    if (tooltip != nullptr) {
+        out->Write(L" title=\"");
+        out->WriteString(*tooltip);
+        out->PutChar(L'"');
+    }
+    out->PutChar(L'>');
+}
+
+void WriteItemPicture(const wchar_t* address, const wchar_t* alt)
+{
+    favOut* out = pageStream;
+    if (out == nullptr)
+        return;
+    out->Write(L"<img src=\"");
+    out->Write(address);
+    out->Write(L"\" border=\"0\" hspace=\"4\" alt=\"");
+    out->Write(alt);
+    out->Write(L"\" />");
+}
+
+void WriteLinkStart(const ListDir& listDir, const VString& address)
 {
     favOut* out = pageStream;
     if (out == nullptr)
@@ -330,13 +403,13 @@ void WriteLinkStart(const ListDir& listDir, const VString& escapedAddress)
     out->PutChar(L' ');
     out->Write(htmlWordTable[hwHref]);
     out->Write(L"=\"");
-    out->WriteString(escapedAddress);
+    out->WriteEscaped(address.Buffer(), address.GetLength());
     out->PutChar(L'"');
     if (!listDir.target.IsEmpty()) {
         out->PutChar(L' ');
         out->Write(htmlWordTable[hwTarget]);
         out->Write(L"=\"");
-        out->WriteString(EscapeHtml(listDir.target));
+        out->WriteEscaped(listDir.target.Buffer(), listDir.target.GetLength());
         out->PutChar(L'"');
     }
     out->PutChar(L'>');

@@ -8,14 +8,12 @@ namespace {
 
 constexpr int kPartBufferSize = 1024;
 
-// The file time as the user's clock showed it at that moment (the rules of
-// daylight saving time of that date, not today's).
-bool ToLocalSystemTime(const FILETIME& fileTime, SYSTEMTIME& local)
+// The local time of a UTC moment (given both ways) by the given rules
+// (null: the system's current ones).
+bool ConvertToLocal(const TIME_ZONE_INFORMATION* zone, const FILETIME& fileTime, const SYSTEMTIME& utc,
+                    SYSTEMTIME& local)
 {
-    SYSTEMTIME utc{};
-    if (!FileTimeToSystemTime(&fileTime, &utc))
-        return false;
-    if (SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    if (SystemTimeToTzSpecificLocalTime(zone, &utc, &local))
         return true;
     FILETIME localFileTime{};
     return FileTimeToLocalFileTime(&fileTime, &localFileTime) && FileTimeToSystemTime(&localFileTime, &local);
@@ -23,29 +21,60 @@ bool ToLocalSystemTime(const FILETIME& fileTime, SYSTEMTIME& local)
 
 }  // namespace
 
-VString FormatFileDateTime(const WIN32_FIND_DATAW& findData, bool showDate, bool showTime)
+const LocalTimeRules::Year& LocalTimeRules::RulesFor(WORD year)
+{
+    for (const Year& known : years) {
+        if (known.year == year)
+            return known;
+    }
+    Year rules{};
+    rules.year = year;
+    rules.known = GetTimeZoneInformationForYear(year, nullptr, &rules.zone) != FALSE;
+    years.push_back(rules);
+    return years.back();
+}
+
+bool LocalTimeRules::ToLocal(const FILETIME& fileTime, SYSTEMTIME& local)
+{
+    SYSTEMTIME utc{};
+    if (!FileTimeToSystemTime(&fileTime, &utc))
+        return false;
+    const Year& rules = RulesFor(utc.wYear);
+    return ConvertToLocal(rules.known ? &rules.zone : nullptr, fileTime, utc, local);
+}
+
+VString FormatFileDateTime(const WIN32_FIND_DATAW& findData, bool showDate, bool showTime, LocalTimeRules* rules)
 {
     VString text;
     if (!showDate && !showTime)
         return text;
+    SYSTEMTIME utc{};
     SYSTEMTIME local{};
-    if (!ToLocalSystemTime(findData.ftLastWriteTime, local))
+    const bool converted = rules ? rules->ToLocal(findData.ftLastWriteTime, local)
+                                 : FileTimeToSystemTime(&findData.ftLastWriteTime, &utc) &&
+                                       ConvertToLocal(nullptr, findData.ftLastWriteTime, utc, local);
+    if (!converted)
         return text;
 
-    wchar_t part[kPartBufferSize];
+    // Both parts side by side in one buffer, then one copy.
+    wchar_t parts[2 * kPartBufferSize + 1];
+    int used = 0;
     if (showDate) {
-        part[0] = L'\0';
-        if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, part, kPartBufferSize) > 0)
-            text.Append(part);
+        const int written = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, parts, kPartBufferSize);
+        used = written > 0 ? written - 1 : 0;
     }
     if (showTime) {
-        part[0] = L'\0';
-        if (GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, part, kPartBufferSize) > 0) {
-            if (!text.IsEmpty())
-                text.AppendChar(L' ');
-            text.Append(part);
+        wchar_t* time = parts + used + (used > 0 ? 1 : 0);
+        const int written =
+            GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, time, kPartBufferSize);
+        if (written > 1) {
+            if (used > 0)
+                parts[used] = L' ';
+            used = static_cast<int>(time - parts) + written - 1;
         }
     }
+    if (used > 0)
+        text.Assign(parts, static_cast<uint32_t>(used));
     return text;
 }
 
@@ -64,25 +93,43 @@ VString FormatFileSize(uint64_t bytes)
     return VString(buffer);
 }
 
+namespace {
+
+// The find data that carry the same attributes, times and size.
+void FillFindData(const WIN32_FILE_ATTRIBUTE_DATA& data, WIN32_FIND_DATAW& findData)
+{
+    findData = WIN32_FIND_DATAW{};
+    findData.dwFileAttributes = data.dwFileAttributes;
+    findData.ftCreationTime = data.ftCreationTime;
+    findData.ftLastAccessTime = data.ftLastAccessTime;
+    findData.ftLastWriteTime = data.ftLastWriteTime;
+    findData.nFileSizeHigh = data.nFileSizeHigh;
+    findData.nFileSizeLow = data.nFileSizeLow;
+}
+
+}  // namespace
+
 bool LookUpFile(const wchar_t* path, WIN32_FIND_DATAW& findData)
 {
     if (!path || !*path)
         return false;
-    findData = WIN32_FIND_DATAW{};
     // The attributes call answers from the file's own record: no search
     // handle to open and close, many times cheaper per file.
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     if (!GetFileAttributesExW(path, GetFileExInfoStandard, &attributes))
         return false;
-    findData.dwFileAttributes = attributes.dwFileAttributes;
-    findData.ftCreationTime = attributes.ftCreationTime;
-    findData.ftLastAccessTime = attributes.ftLastAccessTime;
-    findData.ftLastWriteTime = attributes.ftLastWriteTime;
-    findData.nFileSizeHigh = attributes.nFileSizeHigh;
-    findData.nFileSizeLow = attributes.nFileSizeLow;
+    FillFindData(attributes, findData);
     const wchar_t* name = std::wcsrchr(path, L'\\');
     name = name != nullptr ? name + 1 : path;
     std::wcsncpy(findData.cFileName, name, MAX_PATH - 1);
+    return true;
+}
+
+bool EntryFileData(const ListEntry& entry, WIN32_FIND_DATAW& findData)
+{
+    if (entry.found == nullptr)
+        return LookUpFile(entry.entryPath.Buffer(), findData);
+    FillFindData(*entry.found, findData);
     return true;
 }
 
@@ -95,7 +142,7 @@ VString MakeFileDetails(const ListDir& listDir, const ListEntry& entry)
         return details;
 
     WIN32_FIND_DATAW findData;
-    if (!LookUpFile(entry.entryPath.Buffer(), findData))
+    if (!EntryFileData(entry, findData))
         return details;
     if (listDir.showFileSize) {
         const uint64_t size = (static_cast<uint64_t>(findData.nFileSizeHigh) << 32) | findData.nFileSizeLow;
@@ -105,34 +152,43 @@ VString MakeFileDetails(const ListDir& listDir, const ListEntry& entry)
         if (listDir.showFileSize)
             details.AppendChar(L'\n');
         details.Append(L"Updated: ");
-        details.Append(FormatFileDateTime(findData, listDir.showFileDate, listDir.showFileTime).Buffer());
+        details.Append(FormatFileDateTime(findData, listDir.showFileDate, listDir.showFileTime, &listDir.localTimes).Buffer());
     }
     return details;
 }
 
 namespace {
 
-// The last component of the entry's path.
-VString FileNameOf(const VString& path)
+// Where the entry's file name starts in its path (after the last "\").
+const wchar_t* FileNameStart(const VString& path)
 {
-    const int32_t slash = path.ReverseFindChar(L'\\');
-    return slash < 0 ? VString(path) : path.Mid(static_cast<uint32_t>(slash) + 1);
+    const wchar_t* text = path.String();
+    const wchar_t* slash = std::wcsrchr(text, L'\\');
+    return slash != nullptr ? slash + 1 : text;
 }
 
 }  // namespace
 
+TextRange ItemNameRange(const ListEntry& entry)
+{
+    const wchar_t* fileName = FileNameStart(entry.entryPath);
+    const size_t nameLength = std::wcslen(fileName);
+    const size_t extensionLength = entry.entryParts.extension.GetLength();
+    if (extensionLength == 0 || extensionLength >= nameLength)
+        return {fileName, static_cast<uint32_t>(nameLength)};
+    return {fileName, static_cast<uint32_t>(nameLength - extensionLength)};
+}
+
 VString ItemName(const ListEntry& entry)
 {
-    VString fileName = FileNameOf(entry.entryPath);
-    const VString& extension = entry.entryParts.extension;
-    const uint32_t nameLength = fileName.GetLength();
-    const uint32_t extensionLength = extension.GetLength();
-    if (extensionLength == 0 || extensionLength >= nameLength)
-        return fileName;
-    return fileName.Left(nameLength - extensionLength);
+    const TextRange name = ItemNameRange(entry);
+    VString text;
+    if (name.length > 0)
+        text.Assign(name.text, name.length);
+    return text;
 }
 
 VString ItemNameWithExtension(const ListEntry& entry)
 {
-    return FileNameOf(entry.entryPath);
+    return VString(FileNameStart(entry.entryPath));
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ListItems.h"
 #include "OmitFolders.h"
 
 namespace {
@@ -46,12 +47,12 @@ bool ContainsIgnoringCase(const wchar_t* text, const wchar_t* piece)
     return false;
 }
 
-void AddPath(void* list, const wchar_t* path)
+void AddEntry(void* list, const wchar_t* path, const WIN32_FIND_DATAW& findData)
 {
     auto* target = static_cast<VSortedStringLinkedList*>(list);
     if (target == nullptr)
         return;
-    auto* item = new (std::nothrow) VLinkedListStringItem(path);
+    auto* item = new (std::nothrow) FoundEntry(path, findData);
     if (item != nullptr && !target->Add(item))
         delete item;
 }
@@ -69,6 +70,17 @@ bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b)
             return false;
     }
     return *a == *b;
+}
+
+FoundEntry::FoundEntry(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData)
+    : VLinkedListStringItem(fullPath)
+{
+    data.dwFileAttributes = findData.dwFileAttributes;
+    data.ftCreationTime = findData.ftCreationTime;
+    data.ftLastAccessTime = findData.ftLastAccessTime;
+    data.ftLastWriteTime = findData.ftLastWriteTime;
+    data.nFileSizeHigh = findData.nFileSizeHigh;
+    data.nFileSizeLow = findData.nFileSizeLow;
 }
 
 ListDir::ListDir(const ListDirOptions& options)
@@ -108,6 +120,9 @@ ListDir::ListDir(const ListDirOptions& options)
     folderIds.valueSeparator = 0;
     folderIds.replaceValues = false;
     folderIds.protectConstants = false;
+
+    folderPictureAddress = MakePictureAddress(*this, images[1], L"urlfldr.gif");
+    shortcutPictureAddress = MakePictureAddress(*this, images[3], L"url.gif");
 }
 
 ListDir::~ListDir() = default;
@@ -127,21 +142,22 @@ void ListDir::SetListingRoot(const VString& rootPrefix)
     listingRoot = rootPrefix;
 }
 
-bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& /*findData*/,
+bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& findData,
                            bool isFolder, void* user1, void* user2)
 {
     if (fullPath == nullptr)
         return true;
 
-    // Read again by path; a failure (all bits set) counts as system and hidden.
-    const DWORD attributes = GetFileAttributesW(fullPath);
+    // The search's attributes are the file's: reading them again by path
+    // would cost a file-system call per entry for the same bits.
+    const DWORD attributes = findData.dwFileAttributes;
     if (!isFolder && (attributes & FILE_ATTRIBUTE_SYSTEM) != 0)
         return true;
     if (!includeHidden && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
         return true;
 
     if (!isFolder) {
-        AddPath(user2, fullPath);
+        AddEntry(user2, fullPath, findData);
         return true;
     }
 
@@ -161,7 +177,7 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         }
     }
 
-    AddPath(user1, fullPath);
+    AddEntry(user1, fullPath, findData);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "DirectoryEnumerator.h"
+#include "ItemDetails.h"
 #include "LinkedList.h"
 #include "PairList.h"
 #include "VString.h"
@@ -49,6 +50,14 @@ struct ListDirOptions {
     const VSortedStringLinkedList* omitFolders = nullptr;
 };
 
+// An entry that the scanner put into a level's list: its full path (the
+// item's text) and what the folder search reported of it, so that its
+// attributes, date and size need no further file-system call.
+struct FoundEntry : public VLinkedListStringItem {
+    FoundEntry(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+};
+
 class ListDir : public VRecursiveDirectoryEnumeratorCallback {
 public:
     explicit ListDir(const ListDirOptions& options);
@@ -60,7 +69,9 @@ public:
     // Scanner filter: user1 is the folder list, user2 the file list (both
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
     // includeHidden), folders in the omit list (whole path) and folders whose
-    // path below the listed top folder contains an omit pattern. Always true.
+    // path below the listed top folder contains an omit pattern; the
+    // attributes are the search's own. Adds each survivor as a FoundEntry.
+    // Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
 
@@ -114,8 +125,15 @@ public:
     VCommandParameterPairList folderIds;
     VString iconPath;
     VString target;
+    // The escaped picture addresses of folder and shortcut items, the same
+    // for every item of the page (MakePictureAddress).
+    VString folderPictureAddress;
+    VString shortcutPictureAddress;
     // Running item number of the page; 0 after construction.
     int32_t itemCounter = 0;
+
+    // The time-zone rules of the page's dates, asked once per year.
+    mutable LocalTimeRules localTimes;
 
     // The folders from the top folder down to the level being written;
     // a folder already on it is not listed again (directory-link cycles).

@@ -21,6 +21,10 @@ struct ListEntry {
     uint32_t itemLevel = 1;  // 1 for the items of the top level
     VString& rootPrefix;     // input folder + "\"; the same on every level
     VCommandParameterPairList& fileImages;  // the job's file-type pictures
+    // What the folder search reported of the entry (attributes, times,
+    // size); null for an entry made otherwise, whose data are then looked
+    // up afresh.
+    const WIN32_FILE_ATTRIBUTE_DATA* found = nullptr;
 };
 
 // ---- item steps, called by WriteFolderLevel -----------------------------
@@ -54,8 +58,9 @@ void WriteOtherFileItem(const ListDir& listDir, const ListEntry& entry, const VS
 // ---- shared pieces ------------------------------------------------------
 
 // "<!-- " + path + " -->\n" into pageStream. Runs of "-" in the path are
-// broken up by blanks ("a--b" gives "a- -b") so that the comment stays
-// well-formed. The caller decides whether the style wants the comment.
+// broken up by blanks ("a--b" gives "a- -b") and units XML does not allow
+// are dropped, so that the comment stays well-formed. The caller decides
+// whether the style wants the comment.
 void WritePathComment(const VString& path);
 // The text that WritePathComment puts between "<!-- " and " -->".
 VString MakeCommentText(const VString& path);
@@ -65,7 +70,24 @@ VString MakeCommentText(const VString& path);
 // to stand in an attribute value.
 VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile);
 
-// The start tag of an item link: `<a href="` + escapedAddress + `"`, then
-// ` target="` + the escaped target frame name + `"` when listDir.target is
-// not empty, then ">". The caller escapes the address as its item needs.
-void WriteLinkStart(const ListDir& listDir, const VString& escapedAddress);
+// The address of a link to a file (a "file://" or relative link): every
+// unit but letters, digits, the path separators "\" and "/" and
+// -._~!$&'()*+,;=:@ is percent-encoded as UTF-8 bytes, so that "#", "%",
+// "?", a blank or a letter beyond ASCII in a name leads to that file (a
+// lone surrogate counts as U+FFFD). Not escaped for markup ("&" stays).
+VString PercentEncodePath(const wchar_t* path);
+
+// The start tag of a shortcut, channel or other-file item: `<div id="item`
+// + itemId + `" class="menuItem"`, in the Menu style
+// ` onmouseover="highlight(this)"`, then, when tooltip is not null,
+// ` title="` + tooltip + `"` (escaped already), then ">".
+void WriteItemStart(const ListDir& listDir, const ListEntry& entry, const VString* tooltip);
+
+// The picture of a shortcut or channel item: `<img src="` + address +
+// `" border="0" hspace="4" alt="` + alt + `" />`, both escaped already.
+void WriteItemPicture(const wchar_t* address, const wchar_t* alt);
+
+// The start tag of an item link: `<a href="` + the escaped address + `"`,
+// then ` target="` + the escaped target frame name + `"` when
+// listDir.target is not empty, then ">".
+void WriteLinkStart(const ListDir& listDir, const VString& address);

@@ -1,17 +1,40 @@
 // An Internet shortcut (".url") becomes a link to the address stored in it.
 
 #include "ConfigurationFile.h"
-#include "EscapeHtml.h"
 #include "HTMLStream.h"
 #include "ItemDetails.h"
 #include "ListItems.h"
+
+namespace {
+
+// The text of the item's alt and title values: the escaped name (with
+// showFileName), then, when a date or time is wanted, the name separator
+// and "Updated: " with the file's date and time.
+VString ShortcutTooltip(const ListDir& listDir, const ListEntry& entry, const TextRange& name)
+{
+    VString tooltip = listDir.showFileName ? EscapeHtml(name.text, name.length) : VString();
+    if (!(listDir.showFileDate || listDir.showFileTime))
+        return tooltip;
+    tooltip.SetGrowBy(128);  // the rest in one step
+    if (listDir.showFileName)
+        tooltip.AppendChar(L'\n');
+    WIN32_FIND_DATAW entryFindData;
+    if (EntryFileData(entry, entryFindData)) {
+        tooltip.Append(L"Updated: ");
+        tooltip.Append(
+            FormatFileDateTime(entryFindData, listDir.showFileDate, listDir.showFileTime, &listDir.localTimes)
+                .Buffer());
+    }
+    return tooltip;
+}
+
+}  // namespace
 
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
 {
     favOut* out = pageStream;
     if (out == nullptr)
         return;
-    const bool menuStyle = listDir.IsMenuStyle();
 
     // Ascending order puts a repeated key before its older definitions, so
     // the last url line of the file is the one found.
@@ -27,65 +50,32 @@ void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
 
     const VCommandParameterPair* urlPair = shortcutPairs.Find(L"url");
     if (urlPair == nullptr || urlPair->value.IsEmpty()) {
-        if (!menuStyle)
+        if (!listDir.IsMenuStyle())
             WritePathComment(entry.entryPath);
         return;
     }
-    const VString escapedUrl = EscapeHtml(urlPair->value);
-    const VString escapedName = EscapeHtml(ItemName(entry));
-    const bool wantsDateOrTime = listDir.showFileDate || listDir.showFileTime;
+    const VString& shortcutUrl = urlPair->value;
+    const TextRange name = ItemNameRange(entry);
+    const VString shortcutTooltip = listDir.incAltText ? ShortcutTooltip(listDir, entry, name) : VString();
 
-    VString shortcutTooltip;
-    if (listDir.incAltText) {
-        VString shortcutDetails;
-        if (listDir.showFileName)
-            shortcutDetails.AppendChar(L'\n');
-        WIN32_FIND_DATAW entryFindData;
-        if (wantsDateOrTime && LookUpFile(entry.entryPath.Buffer(), entryFindData)) {
-            shortcutDetails.Append(L"Updated: ");
-            shortcutDetails.Append(
-                FormatFileDateTime(entryFindData, listDir.showFileDate, listDir.showFileTime).Buffer());
-        }
-        if (listDir.showFileName)
-            shortcutTooltip.Append(escapedName.Buffer());
-        if (wantsDateOrTime)
-            shortcutTooltip.Append(shortcutDetails.Buffer());
-    }
-
-    VString shortcutPicture(L"<img src=\"");
-    shortcutPicture.Append(MakePictureAddress(listDir, listDir.images[3], L"url.gif").Buffer());
-    shortcutPicture.Append(L"\" border=\"0\" hspace=\"4\" alt=\"");
-    shortcutPicture.Append(listDir.incAltText ? shortcutTooltip.Buffer() : L"url");
-    shortcutPicture.Append(L"\" />");
-
-    VString shortcutAttributes(L"id=\"item");
-    shortcutAttributes.Append(entry.itemId.Buffer());
-    shortcutAttributes.Append(L"\" class=\"menuItem\"");
-    if (menuStyle)
-        shortcutAttributes.Append(L" onmouseover=\"highlight(this)\"");
-    if (listDir.incAltText) {
-        shortcutAttributes.Append(L" title=\"");
-        shortcutAttributes.Append(shortcutTooltip.Buffer());
-        shortcutAttributes.AppendChar(L'"');
-    }
-
-    out->WriteStartTag(htmlWordTable[hwDiv], shortcutAttributes.Buffer());
-    if (listDir.suppressLinks) {
-        if (!listDir.textOnly) {
-            out->WriteString(shortcutPicture);
+    // The texts go into the page escaped, piece by piece, in the order the
+    // item gives them.
+    WriteItemStart(listDir, entry, listDir.incAltText ? &shortcutTooltip : nullptr);
+    const wchar_t* alt = listDir.incAltText ? shortcutTooltip.String() : L"url";
+    if (!listDir.suppressLinks)
+        WriteLinkStart(listDir, shortcutUrl);
+    if (!listDir.textOnly) {
+        WriteItemPicture(listDir.shortcutPictureAddress.String(), alt);
+        if (listDir.suppressLinks)
             out->PutChar(L' ');
-        }
-        out->WriteString(escapedName);
-    } else {
-        WriteLinkStart(listDir, escapedUrl);
-        if (!listDir.textOnly)
-            out->WriteString(shortcutPicture);
-        out->WriteString(escapedName);
-        out->WriteEndTag(htmlWordTable[hwA]);
     }
+    if (name.length > 0)
+        out->WriteEscaped(name.text, name.length);
+    if (!listDir.suppressLinks)
+        out->WriteEndTag(htmlWordTable[hwA]);
     if (listDir.includeURL) {
         out->Write(L" [");
-        out->WriteString(escapedUrl);
+        out->WriteEscaped(shortcutUrl.Buffer(), shortcutUrl.GetLength());
         out->PutChar(L']');
     }
     out->WriteEndTag(htmlWordTable[hwDiv]);

@@ -375,13 +375,13 @@ TEST_F(SettingsFileTest, ReadLinePositionsAfterEachBreak)
     fclose(file);
 }
 
-TEST_F(SettingsFileTest, ManyFilesReadQuickly)
+TEST_F(SettingsFileTest, ManyFilesReadOneAfterAnother)
 {
-    // Shortcut-sized files, as the folder listing reads thousands of them.
+    // Shortcut-sized files, as the folder listing reads thousands of them:
+    // every read gives the whole file (how fast: bench/foundation_bench).
     const std::string shortcut =
         "[InternetShortcut]\r\nURL=http://example.com/page\r\nIconIndex=0\r\nIconFile=C:\\x.ico\r\n";
     const std::wstring path = Write(shortcut);
-    DWORD start = GetTickCount();
     for (int i = 0; i < 2000; ++i) {
         VCommandParameterPairList list;
         list.flags.bits = VSortedStringLinkedList::Ascending;
@@ -389,5 +389,4 @@ TEST_F(SettingsFileTest, ManyFilesReadQuickly)
         ASSERT_TRUE(reader.Load(&list, path.c_str()));
         ASSERT_EQ(list.count, 4);
     }
-    EXPECT_LT(GetTickCount() - start, 10000u);
 }

@@ -214,10 +214,24 @@ TEST_F(PageStreamTest, FailedWriteIsStickyAndCloseReportsIt)
     EXPECT_TRUE(stream.Write(L"ok"));
     std::fclose(stream.file);
     stream.file = readOnly;  // every write to it fails
-    EXPECT_FALSE(stream.Write(L"lost"));
+    // Bytes kept back fail when they are handed on: at the latest when the
+    // kept bytes are full, or on Close.
+    stream.Write(L"lost");
+    EXPECT_FALSE(stream.Write(std::wstring(favOut::kKeptBytes, L'x').c_str()));
     EXPECT_TRUE(stream.HasFailed());
+    EXPECT_TRUE(stream.Write(L"later"));
     EXPECT_FALSE(stream.Close());
     EXPECT_FALSE(stream.IsOpen());
+
+    // A failure that only Close meets is reported there.
+    favOut closing(scratch.Path(L"closing.htm").c_str());
+    ASSERT_TRUE(closing.IsOpen());
+    EXPECT_TRUE(closing.Write(L"kept"));
+    std::fclose(closing.file);
+    closing.file = _wfopen(other.c_str(), L"rb");
+    EXPECT_FALSE(closing.HasFailed());
+    EXPECT_FALSE(closing.Close());
+    EXPECT_TRUE(closing.HasFailed());
 }
 
 TEST_F(PageStreamTest, PageStreamIsNullWhenNoPageIsWritten)

@@ -261,8 +261,8 @@ TEST(SortedStringList, RandomOperationsMatchModel)
 }
 
 // One folder level of 10,000 paths, in enumeration order that may or may
-// not be sorted already.
-TEST(SortedStringList, TenThousandPathsSortQuickly)
+// not be sorted already. (How fast: bench/foundation_bench.)
+TEST(SortedStringList, TenThousandPathsSort)
 {
     std::vector<int> numbers(10000);
     for (int i = 0; i < 10000; ++i)
@@ -273,12 +273,10 @@ TEST(SortedStringList, TenThousandPathsSortQuickly)
             std::shuffle(numbers.begin(), numbers.end(), std::mt19937(1));
         VSortedStringLinkedList list;
         list.flags.bits = kAsc;
-        DWORD start = GetTickCount();
         for (int number : numbers) {
             std::wstring text = L"C:\\Favorites\\Folder\\link " + std::to_wstring(100000 + number) + L".url";
             ASSERT_TRUE(list.Add(new VLinkedListStringItem(text.c_str())));
         }
-        EXPECT_LT(GetTickCount() - start, 1500u);
         Texts texts = Walk(list);
         ASSERT_EQ(texts.size(), 10000u);
         EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));

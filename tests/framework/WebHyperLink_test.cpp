@@ -322,11 +322,18 @@ TEST_F(WebHyperLinkTest, RunningBrowserGetsTheRequestOverDde)
     EXPECT_EQ(server.Requests(), std::vector<std::wstring>{L"\"http://www.example.com/a b.htm\",,-1,,,,"});
     EXPECT_NE(link.ddeInstance, 0u);
 
+    // A double quote in the address would end the request's quoted field:
+    // it goes in its URL form, so the request keeps its seven fields.
+    EXPECT_EQ(link.OpenUrl(L"C:\\Pages\\say \"hi\".htm"), VWebHyperLink::Opened);
+    EXPECT_EQ(server.Requests().back(), L"\"C:\\Pages\\say %22hi%22.htm\",,-1,,,,");
+    EXPECT_STREQ(DdeOpenUrlItem(L"\"").String(), L"\"%22\",,-1,,,,");
+    EXPECT_STREQ(DdeOpenUrlItem(nullptr).String(), L"\"\",,-1,,,,");
+
     // The other service is tried when the first takes no conversation.
     EXPECT_EQ(link.OpenByDde(L"x", L"NETSCAPE", true), VWebHyperLink::Opened);
     EXPECT_EQ(link.OpenByDde(L"x", L"NETSCAPE", false), VWebHyperLink::NoConversation);
     EXPECT_EQ(link.OpenByDde(L"x", L"SOMEBROWSER", true), VWebHyperLink::NoConversation);
-    EXPECT_EQ(server.Connects().size(), 2u);
+    EXPECT_EQ(server.Connects().size(), 3u);
     EXPECT_FALSE(BrowserStarted());
 }
 

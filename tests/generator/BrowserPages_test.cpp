@@ -2,7 +2,8 @@
 // Runs only when BG_BROWSER_PAGES names a folder (a Windows path); the pages
 // go into its sub-folders "folder" (Folder style), "folder-expand" (Folder
 // style with expand-all) and "menu" (Menu style), each as index.htm with its
-// pictures and script beside it, made from one small tree of shortcuts.
+// pictures and script beside it, made from one small tree of shortcuts, and
+// "files", a page of relative links to the files beside it.
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 
 #include "FileUtils.h"
 #include "Process.h"
+#include "CiSkip.h"
 #include "TestSupport.h"
 
 namespace {
@@ -49,13 +51,41 @@ const PageCase kPages[] = {
     {L"menu", L"Menu", false, L"icons"},
 };
 
+// Writes the page on the job's own thread, as the program does.
+void RunPageJob(const PageOptions& options)
+{
+    Process job(options);
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(job.Wait(60000));
+    EXPECT_TRUE(job.PageWritten()) << "page not written";
+}
+
+// A page listing its own folder with relative links, one of them to a file
+// whose name holds "#", "%" and a blank: the browser must fetch that file.
+void FilesPage(const std::wstring& folder)
+{
+    ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
+    ASSERT_TRUE(WriteBytes(folder + L"\\a#b %c.txt", "the file behind the hash"));
+    const std::wstring pagePath = folder + L"\\index.htm";
+    PageOptions options;
+    options.favPath = folder.c_str();
+    options.savePath = pagePath.c_str();
+    options.iconPath = L"icons";
+    options.title = L"Files fixture";
+    options.animation = L"None";
+    options.includeAllFiles = true;
+    options.relativeLinks = true;
+    options.sortedOutput = true;
+    RunPageJob(options);
+}
+
 }  // namespace
 
 TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
 {
     std::wstring target = EnvironmentText(L"BG_BROWSER_PAGES");
     if (target.empty())
-        GTEST_SKIP() << "BG_BROWSER_PAGES is not set";
+        SKIP_OR_FAIL_UNDER_CI("BG_BROWSER_PAGES is not set");
     // "Z:/tmp/pages" is as good as "Z:\tmp\pages" (easier to pass through build scripts).
     for (wchar_t& ch : target) {
         if (ch == L'/')
@@ -91,10 +121,7 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
         options.activeColour = RGB(192, 0, 0);
         options.visitColour = RGB(96, 0, 96);
 
-        Process job(options);
-        ASSERT_TRUE(job.Start());
-        ASSERT_TRUE(job.Wait(60000));
-        EXPECT_TRUE(job.PageWritten()) << "page not written";
+        RunPageJob(options);
 
         const std::wstring imageFolder = folder + L"\\" + page.iconPath;
         EXPECT_TRUE(IsRegularFile(pagePath.c_str()));
@@ -103,4 +130,5 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
         const bool menuStyle = std::wstring(page.animation) == L"Menu";
         EXPECT_EQ(menuStyle, IsRegularFile((folder + L"\\CascadeMenu.js").c_str()));
     }
+    FilesPage(target + L"\\files");
 }

@@ -228,7 +228,7 @@ TEST_F(StyleSheet, ItemRulesOfEachStyle)
         "\tborder-top: buttonhighlight thin outset;\tborder-left: buttonhighlight thin outset;"
         "\tborder-bottom: buttonhighlight thin outset; }\n"
         " .ItemMouseOver { color: highlighttext; \tbackground-color: highlight; }\n"
-        " .Arrow { float: right;   font-family: Webdings;   position: absolute;   text-align: right; }\n"
+        " .Arrow { float: right;   position: absolute;   text-align: right; }\n"
         " .menuBar { width: 20%;\twhite-space: nowrap; }\n"
         " .menuItem img, .head img, .ItemMouseOver img {vertical-align : text-bottom;}\n";
     EXPECT_NE(style.find(plainHeadTail() + menuRules + end), std::string::npos) << style;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
-#include "EscapeHtml.h"
+#include "HTMLStream.h"
 #include "ListItems.h"
 #include "TestTree.h"
 
@@ -37,6 +38,13 @@ TEST(EscapeHtml, ReplacesTheFourMarkupCharactersOnlyOnce)
         {L"it's", L"it's"},
         {L"&<>\"", L"&amp;&lt;&gt;&quot;"},
         {L"\x00e9t\x00e9 \x20ac", L"\x00e9t\x00e9 \x20ac"},
+        // Characters XML does not allow are dropped, the rest is kept.
+        {L"a\x01" L"b\x08" L"c\x0B\x0C\x1F", L"abc"},
+        {L"tab\tlf\ncr\r", L"tab\tlf\ncr\r"},
+        {L"\xFFFE\xFFFF" L"z\xFFFD", L"z\xFFFD"},
+        {L"\x01&\x02", L"&amp;"},
+        {L"\x01\x02", L""},
+        {L"\xD83D\xDE00", L"\xD83D\xDE00"},
     };
     for (const Case& c : cases) {
         const VString input(c.input);
@@ -44,8 +52,17 @@ TEST(EscapeHtml, ReplacesTheFourMarkupCharactersOnlyOnce)
         EXPECT_EQ(Text(input), c.input) << "the argument is not changed";
         EXPECT_EQ(Text(EscapeHtmlCopy(VString(c.input))), c.expected);
         EXPECT_EQ(Text(EscapeHtml(c.input)), c.expected);
+        // Written straight into the page, and from a piece of a longer text.
+        EXPECT_EQ(CapturePage([&] { pageStream->WriteEscaped(c.input); }), Utf8(c.expected));
+        const std::wstring longer = std::wstring(c.input) + L"&<tail>";
+        const uint32_t count = static_cast<uint32_t>(std::wcslen(c.input));
+        EXPECT_EQ(Text(EscapeHtml(longer.c_str(), count)), c.expected);
+        if (count > 0) {
+            EXPECT_EQ(CapturePage([&] { pageStream->WriteEscaped(longer.c_str(), count); }), Utf8(c.expected));
+        }
     }
     EXPECT_EQ(Text(EscapeHtml(static_cast<const wchar_t*>(nullptr))), L"");
+    EXPECT_EQ(Text(EscapeHtml(L"abc", 0)), L"");
 }
 
 TEST(EscapeHtml, LongTextIsEscapedWhole)
@@ -61,7 +78,7 @@ TEST(EscapeHtml, LongTextIsEscapedWhole)
     EXPECT_EQ(Text(escaped), expected);
 }
 
-TEST(PathComment, NeverHoldsTwoHyphensInARow)
+TEST(PathComment, StaysAWellFormedComment)
 {
     struct Case {
         const wchar_t* path;
@@ -75,6 +92,7 @@ TEST(PathComment, NeverHoldsTwoHyphensInARow)
         {L"C:\\end-", L"C:\\end-"},
         {L"--", L"- -"},
         {L"", L""},
+        {L"C:\\a\x01-\x02-b\x1F", L"C:\\a- -b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(MakeCommentText(VString(c.path))), c.expected) << Utf8(c.path);
@@ -125,7 +143,7 @@ TEST(LinkStart, TargetIsWrittenOnlyWhenSetAndIsEscaped)
     for (const Case& c : cases) {
         const ListDir listDir(PictureOptions(L"icons", false, c.target));
         const std::string page =
-            CapturePage([&] { WriteLinkStart(listDir, EscapeHtml(VString(L"http://x/?a=1&b=2"))); });
+            CapturePage([&] { WriteLinkStart(listDir, VString(L"http://x/?a=1&b=2")); });
         EXPECT_EQ(page, c.expected);
         EXPECT_TRUE(IsWellFormedXml(page + "</a>"));
     }
@@ -134,10 +152,12 @@ TEST(LinkStart, TargetIsWrittenOnlyWhenSetAndIsEscaped)
 TEST(WellFormedChecker, RejectsWhatABrowserParserWould)
 {
     EXPECT_TRUE(IsWellFormedXml("<r><div id=\"a\" class='b'>x &amp; y<img src=\"s\" /></div><!-- c - d --></r>"));
+    EXPECT_TRUE(IsWellFormedXml("<r>\t\r\n\xEF\xBF\xBD\xC3\xA9</r>"));
     const char* const bad[] = {
         "<r><div></r>",       "<r></div>",           "<r>a & b</r>",          "<r><!-- a--b --></r>",
         "<r a=\"1\" a=\"2\"/>", "<r a=\"<\"/>",         "<r/><r/>",              "<r><img src=x /></r>",
-        "<r>&bogus;</r>",      "<r><!-- x ---></r>",  "text<r/>",
+        "<r>&bogus;</r>",      "<r><!-- x ---></r>",  "text<r/>",              "<r>a\x01" "b</r>",
+        "<r a=\"\x1F\"/>",      "<r>\xEF\xBF\xBF</r>",
     };
     for (const char* text : bad)
         EXPECT_FALSE(IsWellFormedXml(text)) << text;

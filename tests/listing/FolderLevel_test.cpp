@@ -72,7 +72,7 @@ std::string FolderLine(const std::string& id, int level, const std::string& name
     line += "><img src=\"icons/urlfldr.gif\" border=\"0\" id=\"Out" + id +
             "i\" class=\"menuIMG\" hspace=\"4\" alt=\"folder\" /> " + name;
     if (menu)
-        line += "<span class='Arrow'>4</span>";
+        line += "<span class='Arrow'>&#9658;</span>";
     return line + "</div>\n";
 }
 
@@ -330,7 +330,7 @@ TEST_F(ListingTest, FolderItemOptions)
     options.animation = L"Menu";
     page = List(options, tree.Root());
     EXPECT_NE(page.find("<div id=\"Out1_2\" class=\"menuItem level1\" menu=\"Out1_2d\" "
-                        "onmouseover=\"highlight(this)\">R&amp;D<span class='Arrow'>4</span></div>\n"),
+                        "onmouseover=\"highlight(this)\">R&amp;D<span class='Arrow'>&#9658;</span></div>\n"),
               std::string::npos)
         << page;
 
@@ -390,7 +390,7 @@ TEST_F(ListingTest, AFolderLinkBackToAnAncestorIsNotListedAgain)
     tree.Folder(L"Other");
     if (!tree.MakeFolderLink(L"Sub\\Up", L"") || !tree.MakeFolderLink(L"Sub\\Deeper\\Back", L"Sub") ||
         !tree.MakeFolderLink(L"Other\\ToSub", L"Sub"))
-        GTEST_SKIP() << "no folder links on this system";
+        SKIP_OR_FAIL_UNDER_CI("no folder links on this system");
 
     for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
         ListDir listDir(ListingOptions(style));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "EscapeHtml.h"
+#include "HTMLStream.h"
 #include "FolderLevel.h"
 #include "ListDir.h"
 #include "ListItems.h"
@@ -246,7 +246,7 @@ TEST_P(GoldenListing, MatchesTheCheckedInListing)
     const GoldenCase& golden = GetParam();
     GoldenTree tree;
     if (!tree.Ready())
-        GTEST_SKIP() << "this file system keeps no hidden/system attributes or no exclusive opens";
+        SKIP_OR_FAIL_UNDER_CI("this file system keeps no hidden/system attributes or no exclusive opens");
 
     ListDir listDir(golden.options());
     VCommandParameterPairList fileImages;

@@ -34,36 +34,71 @@ TEST(FileSizeText, UnitIsChosenByTheByteCount)
         EXPECT_EQ(Text(FormatFileSize(c.bytes)), c.expected) << c.bytes;
 }
 
-TEST(FileDateTimeText, PartsAreOptionalAndShownInLocalTime)
+namespace {
+
+SYSTEMTIME Moment(WORD year, WORD month, WORD day, WORD hour, WORD minute)
 {
-    // 23:30 local on the last day of a month: a UTC text would show another
-    // hour (and often another day) on any machine east or west of UTC.
-    SYSTEMTIME local{};
-    local.wYear = 2021;
-    local.wMonth = 3;
-    local.wDay = 31;
-    local.wHour = 23;
-    local.wMinute = 30;
-    local.wSecond = 15;
-    const WIN32_FIND_DATAW findData = FindDataAtLocal(local);
-    const std::wstring date = ShortDate(local);
-    const std::wstring time = Time24(local);
-    ASSERT_FALSE(date.empty());
-    ASSERT_FALSE(time.empty());
-    EXPECT_NE(time.find(L"23"), std::wstring::npos) << "24-hour form";
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    return time;
+}
 
-    EXPECT_EQ(Text(FormatFileDateTime(findData, true, true)), date + L" " + time);
-    EXPECT_EQ(Text(FormatFileDateTime(findData, true, false)), date);
-    EXPECT_EQ(Text(FormatFileDateTime(findData, false, true)), time);
-    EXPECT_EQ(Text(FormatFileDateTime(findData, false, false)), L"");
+WIN32_FIND_DATAW WrittenAtUtc(const SYSTEMTIME& utc)
+{
+    WIN32_FIND_DATAW findData{};
+    EXPECT_TRUE(SystemTimeToFileTime(&utc, &findData.ftLastWriteTime));
+    return findData;
+}
 
-    // A morning hour in the other half of the year (other daylight rule).
-    local.wMonth = 7;
-    local.wDay = 1;
-    local.wHour = 7;
-    local.wMinute = 5;
-    local.wSecond = 0;
-    EXPECT_EQ(Text(FormatFileDateTime(FindDataAtLocal(local), false, true)), Time24(local));
+// The zone that CTest gives this program (TZ, which Wine takes from the
+// Unix side): Central European time, UTC+1, and UTC+2 from the last Sunday
+// of March 01:00 UTC to the last Sunday of October 01:00 UTC.
+bool CentralEuropeanZone()
+{
+    TIME_ZONE_INFORMATION zone{};
+    return GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID && zone.Bias == -60 && zone.DaylightBias == -60 &&
+           zone.DaylightDate.wMonth == 3 && zone.StandardDate.wMonth == 10;
+}
+
+}  // namespace
+
+TEST(FileDateTimeText, LocalTimeOnEachSideOfADaylightSavingChange)
+{
+    if (!CentralEuropeanZone())
+        SKIP_OR_FAIL_UNDER_CI("the time zone is not the one CTest sets (TZ=CET-1CEST,M3.5.0,M10.5.0/3)");
+
+    struct Case {
+        const char* what;
+        SYSTEMTIME utc;
+        SYSTEMTIME local;  // as a wall clock in Berlin showed it
+    };
+    const Case cases[] = {
+        {"before the spring change", Moment(2021, 3, 28, 0, 30), Moment(2021, 3, 28, 1, 30)},
+        {"after the spring change", Moment(2021, 3, 28, 1, 30), Moment(2021, 3, 28, 3, 30)},
+        {"summer, next local day", Moment(2021, 3, 31, 22, 30), Moment(2021, 4, 1, 0, 30)},
+        {"before the autumn change", Moment(2021, 10, 31, 0, 30), Moment(2021, 10, 31, 2, 30)},
+        {"after the autumn change", Moment(2021, 10, 31, 1, 30), Moment(2021, 10, 31, 2, 30)},
+        {"winter, next local day", Moment(2020, 12, 31, 23, 30), Moment(2021, 1, 1, 0, 30)},
+        {"another year's spring change", Moment(2001, 3, 25, 1, 30), Moment(2001, 3, 25, 3, 30)},
+    };
+    LocalTimeRules pageRules;
+    for (const Case& c : cases) {
+        const WIN32_FIND_DATAW findData = WrittenAtUtc(c.utc);
+        const std::wstring date = ShortDate(c.local);
+        const std::wstring time = Time24(c.local);
+        ASSERT_FALSE(date.empty());
+        ASSERT_FALSE(time.empty());
+        for (LocalTimeRules* rules : {static_cast<LocalTimeRules*>(nullptr), &pageRules}) {
+            EXPECT_EQ(Text(FormatFileDateTime(findData, true, true, rules)), date + L" " + time) << c.what;
+            EXPECT_EQ(Text(FormatFileDateTime(findData, true, false, rules)), date) << c.what;
+            EXPECT_EQ(Text(FormatFileDateTime(findData, false, true, rules)), time) << c.what;
+            EXPECT_EQ(Text(FormatFileDateTime(findData, false, false, rules)), L"") << c.what;
+        }
+    }
 }
 
 TEST(ItemNameText, NameWithoutExtensionAndWholeFileName)
@@ -175,7 +210,7 @@ TEST(FileDetailsText, SizesBeyondFourGigabytesUseBothHalves)
     const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     if (!sized)
-        GTEST_SKIP() << "this file system cannot hold a 5.5 GiB file";
+        SKIP_OR_FAIL_UNDER_CI("this file system cannot hold a 5.5 GiB file");
 
     ListDirOptions options;
     options.includeAllFiles = options.incAltText = options.showFileSize = true;

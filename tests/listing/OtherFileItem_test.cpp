@@ -62,7 +62,10 @@ TEST(OtherFileItem, EachStyleAndOption)
     TestTree tree;
     const std::wstring rootPrefix = tree.Root() + L"\\";
     const std::wstring path = tree.File(L"Tom & Jerry.pdf", "pdf");
-    const std::string href = "file://" + Escaped(path);
+    // The link's path is percent-encoded; the address shown keeps the name.
+    // (The scratch folder's own path holds no unit that needs encoding.)
+    const std::string href = "file://" + Escaped(tree.Root()) + "\\Tom%20&amp;%20Jerry.pdf";
+    const std::string shown = "file://" + Escaped(path);
     const std::string link = "<a href=\"" + href + "\">";
     const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
 
@@ -92,7 +95,7 @@ TEST(OtherFileItem, EachStyleAndOption)
         {"text only", [](ListDirOptions& o) { o.textOnly = true; }, kDiv + ">" + link + kName + "</a></div>\n"},
         {"no links, address shown",
          [](ListDirOptions& o) { o.suppressLinks = o.includeURL = true; },
-         kDiv + ">" + Picture("url") + " " + kName + " [" + href + "]</div>\n"},
+         kDiv + ">" + Picture("url") + " " + kName + " [" + shown + "]</div>\n"},
         {"no links, text only", [](ListDirOptions& o) { o.suppressLinks = o.textOnly = true; },
          kDiv + ">" + kName + "</div>\n"},
         {"target frame", [](ListDirOptions& o) { o.target = L"_blank"; },
@@ -105,7 +108,8 @@ TEST(OtherFileItem, EachStyleAndOption)
              o.relativeLinks = true;
              o.includeURL = true;
          },
-         kDiv + "><a href=\"" + kName + ".pdf\">" + Picture("url") + kName + "</a> [" + kName + ".pdf]</div>\n"},
+         kDiv + "><a href=\"Tom%20&amp;%20Jerry.pdf\">" + Picture("url") + kName + "</a> [" + kName +
+             ".pdf]</div>\n"},
     };
     ExpectEachOption(BaseOptions(), cases,
                      [&](const ListDirOptions& options) { return OtherFileItem(options, path, rootPrefix); });
@@ -169,6 +173,8 @@ TEST(OtherFileItem, LevelWithEveryItemKindIsWellFormedInEveryStyle)
     tree.File(L"Broken.url", "");
     tree.File(L"Chan.ini", "cdfurl=http://c/\"x\"\r\nlogo=l&o.gif\r\n");
     tree.File(L"Sub\\Inner.url", "URL=javascript:alert('\"')\r\n");
+    tree.File(L"Controls.url", "URL=http://c/\x01" "a\x1F\r\n");
+    tree.File(L"Controls.ini", "cdfurl=http://d/\x02\r\nlogo=l\x03" ".gif\r\n");
     for (bool allFiles : {false, true}) {
         for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
             ListDirOptions options = BaseOptions();
@@ -188,5 +194,47 @@ TEST(OtherFileItem, LevelWithEveryItemKindIsWellFormedInEveryStyle)
             EXPECT_TRUE(IsWellFormedXml("<body>" + page + "</body>", &error)) << Utf8(style) << ": " << error << "\n" << page;
             EXPECT_EQ(CountOf(page, "<a href=\"http://x/?a=1&amp;b=&lt;2&gt;\" target=\"_blank\">"), 1u) << page;
         }
+    }
+}
+
+TEST(FileLinkAddress, PercentEncodesWhatWouldLeadElsewhere)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"C:\\Links\\a#b.pdf", L"C:\\Links\\a%23b.pdf"},
+        {L"100%.txt", L"100%25.txt"},
+        {L"why?.txt", L"why%3F.txt"},
+        {L"a b.txt", L"a%20b.txt"},
+        {L"caf\u00E9 \u20AC.txt", L"caf%C3%A9%20%E2%82%AC.txt"},
+        {L"\U0001F600", L"%F0%9F%98%80"},
+        {L"lone\xD800" L"x\xDC00", L"lone%EF%BF%BDx%EF%BF%BD"},
+        {L"tab\tctl\x01", L"tab%09ctl%01"},
+        {L"[x]{y}|^`\"<>", L"%5Bx%5D%7By%7D%7C%5E%60%22%3C%3E"},
+        {L"\\\\server\\share\\A-Z_a.z~!$&'()*+,;=:@/0", L"\\\\server\\share\\A-Z_a.z~!$&'()*+,;=:@/0"},
+        {L"", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(PercentEncodePath(c.path)), c.expected) << Utf8(c.path);
+    EXPECT_EQ(Text(PercentEncodePath(nullptr)), L"");
+}
+
+TEST(OtherFileItem, LinksToNamesWithHashPercentAndBlankLeadToThatFile)
+{
+    TestTree tree;
+    const std::wstring path = tree.File(L"sub\\a#b %c.txt", "x");
+    const std::string encoded = "sub\\a%23b%20%25c.txt";
+    for (bool relative : {false, true}) {
+        ListDirOptions options = BaseOptions();
+        options.relativeLinks = relative;
+        options.includeURL = true;
+        const std::string address = relative ? "" : "file://" + Escaped(tree.Root()) + "\\";
+        EXPECT_EQ(OtherFileItem(options, path, tree.Root() + L"\\"),
+                  kDiv + "><a href=\"" + address + encoded + "\">" + Picture("url", "icons/file.gif") +
+                      "a#b %c</a> [" + (relative ? "" : "file://" + Escaped(tree.Root()) + "\\") +
+                      "sub\\a#b %c.txt]</div>\n")
+            << relative;
     }
 }

@@ -166,7 +166,7 @@ TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)
         !tree.SetAttributes(L"SysFolder", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY) ||
         !tree.SetAttributes(L"HiddenFolder", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY) ||
         (GetFileAttributesW(tree.Path(L"hidden.url").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
-        GTEST_SKIP() << "this file system keeps no hidden/system attributes";
+        SKIP_OR_FAIL_UNDER_CI("this file system keeps no hidden/system attributes");
     }
 
     for (bool includeHidden : {false, true}) {
@@ -279,7 +279,7 @@ TEST(FolderChain, AFolderLinkLeadsBackToItsAncestor)
     tree.Folder(L"Sub");
     tree.Folder(L"Other");
     if (!tree.MakeFolderLink(L"Sub\\Up", L"") || !tree.MakeFolderLink(L"Sub\\Side", L"Other"))
-        GTEST_SKIP() << "no folder links on this system";
+        SKIP_OR_FAIL_UNDER_CI("no folder links on this system");
     VFolderIdentity top;
     VFolderIdentity link;
     ASSERT_TRUE(GetFolderIdentity(tree.Root().c_str(), top));

@@ -238,6 +238,14 @@ TEST(ShortcutItem, HostileAddressStaysText)
     EXPECT_EQ(item.find("<script"), std::string::npos);
     EXPECT_TRUE(IsWellFormedXml(item)) << item;
 
+    // Controls in the address (XML allows none but tab, line feed and
+    // carriage return) are dropped in the link and in the brackets.
+    const std::wstring controls = tree.File(L"Ctl.url", "URL=http://x/\x01" "a\x0B" "b\x1B" "c\td\r\n");
+    ListDirOptions shown = ItemOptions();
+    shown.includeURL = true;
+    EXPECT_EQ(ShortcutItem(shown, controls),
+              kDiv + "><a href=\"http://x/abc\td\">" + Picture("url") + "Ctl</a> [http://x/abc\td]</div>\n");
+
     // A bookmarklet stays a link, escaped for the attribute.
     const std::wstring bookmarklet = tree.File(L"Mark.url", "URL=javascript:alert(\"hi & bye\")\r\n");
     EXPECT_EQ(ShortcutItem(ItemOptions(), bookmarklet),

@@ -1,148 +1,19 @@
 #include "TestTree.h"
 
 #include <gtest/gtest.h>
-#include <winioctl.h>
 
 #include <cctype>
 #include <cstring>
 
 #include "HTMLStream.h"
-
-namespace {
-
-// Reparse data of a mount point (junction), as FSCTL_SET_REPARSE_POINT takes it.
-struct MountPointHeader {
-    DWORD tag;
-    WORD dataLength;
-    WORD reserved;
-    WORD substituteOffset;
-    WORD substituteLength;
-    WORD printOffset;
-    WORD printLength;
-};
-
-bool MakeJunction(const std::wstring& link, const std::wstring& target)
-{
-    if (!CreateDirectoryW(link.c_str(), nullptr))
-        return false;
-    HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    bool made = false;
-    if (folder != INVALID_HANDLE_VALUE) {
-        const std::wstring substitute = L"\\??\\" + target;
-        const size_t substituteBytes = substitute.size() * sizeof(wchar_t);
-        const size_t printBytes = target.size() * sizeof(wchar_t);
-        const size_t pathBytes = substituteBytes + sizeof(wchar_t) + printBytes + sizeof(wchar_t);
-        std::vector<unsigned char> buffer(sizeof(MountPointHeader) + pathBytes, 0);
-        MountPointHeader header{};
-        header.tag = IO_REPARSE_TAG_MOUNT_POINT;
-        header.dataLength = static_cast<WORD>(buffer.size() - 8);
-        header.substituteOffset = 0;
-        header.substituteLength = static_cast<WORD>(substituteBytes);
-        header.printOffset = static_cast<WORD>(substituteBytes + sizeof(wchar_t));
-        header.printLength = static_cast<WORD>(printBytes);
-        std::memcpy(buffer.data(), &header, sizeof(header));
-        std::memcpy(buffer.data() + sizeof(header), substitute.c_str(), substituteBytes);
-        std::memcpy(buffer.data() + sizeof(header) + header.printOffset, target.c_str(), printBytes);
-        DWORD returned = 0;
-        made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
-                               nullptr, 0, &returned, nullptr) != FALSE;
-        CloseHandle(folder);
-    }
-    if (!made)
-        RemoveDirectoryW(link.c_str());
-    return made;
-}
-
-using UnixNameFunction = char*(CDECL*)(LPCWSTR);
-
-UnixNameFunction WineUnixName()
-{
-    return reinterpret_cast<UnixNameFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-}
-
-std::wstring Widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-// Under Wine a program may start a host program; the tests use ln and rm
-// for what Wine's own file functions cannot do with folder links.
-bool RunHostTool(const wchar_t* tool, const std::string& arguments)
-{
-    std::wstring commandLine = Widen(arguments);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(tool, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-std::string UnixName(UnixNameFunction unixName, const std::wstring& path)
-{
-    char* name = unixName(path.c_str());
-    if (name == nullptr)
-        return std::string();
-    std::string result(name);
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 100; ++i) {
-        if (condition())
-            return true;
-        Sleep(50);
-    }
-    return condition();
-}
-
-bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
-{
-    UnixNameFunction unixName = WineUnixName();
-    if (unixName == nullptr)
-        return false;
-    const std::string unixTarget = UnixName(unixName, target);
-    const size_t slash = link.rfind(L'\\');
-    const std::string unixParent = UnixName(unixName, link.substr(0, slash));
-    if (unixTarget.empty() || unixParent.empty())
-        return false;
-    const std::string unixLink = unixParent + "/" + Utf8(link.substr(slash + 1));
-    if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\""))
-        return false;
-    return WaitFor([&] { return FolderExists(link); });
-}
-
-void RemoveLink(const std::wstring& link)
-{
-    UnixNameFunction unixName = WineUnixName();
-    if (unixName == nullptr) {
-        // A junction: removing it leaves the folder it leads to alone.
-        RemoveDirectoryW(link.c_str());
-        return;
-    }
-    // Under Wine the link is a host symbolic link, which Wine's own
-    // functions would follow (removing an empty target folder instead).
-    const size_t slash = link.rfind(L'\\');
-    const std::string unixLink = UnixName(unixName, link.substr(0, slash)) + "/" + Utf8(link.substr(slash + 1));
-    if (RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + unixLink + "\""))
-        WaitFor([&] { return !PathExists(link); });
-}
-
-}  // namespace
+#include "HostFiles.h"
 
 TestTree::TestTree() : ScratchFolder(L"bgListing") {}
 
 TestTree::~TestTree()
 {
     for (const std::wstring& link : links)
-        RemoveLink(link);
+        RemoveFolderLink(link);
 }
 
 bool TestTree::SetAttributes(const std::wstring& relative, DWORD attributes)
@@ -157,7 +28,7 @@ bool TestTree::MakeFolderLink(const std::wstring& linkRelative, const std::wstri
         Folder(linkRelative.substr(0, slash));
     const std::wstring link = Path(linkRelative);
     const std::wstring target = Path(targetRelative);
-    if (MakeJunction(link, target) || MakeWineSymbolicLink(link, target)) {
+    if (MakeFolderLinkTo(link, target)) {
         links.push_back(link);
         return true;
     }
@@ -429,8 +300,26 @@ private:
         }
     }
 
+    // Bytes of characters that XML 1.0 does not allow anywhere: controls
+    // other than tab, line feed and carriage return, U+FFFE and U+FFFF.
+    bool CheckCharacters()
+    {
+        for (at = 0; at < text.size(); ++at) {
+            const unsigned char byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                return Fail("control character " + std::to_string(byte));
+            if (byte == 0xEF && text.compare(at, 2, "\xEF\xBF") == 0 && at + 2 < text.size() &&
+                (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE)
+                return Fail("U+FFFE or U+FFFF");
+        }
+        at = 0;
+        return true;
+    }
+
     bool CheckDocument()
     {
+        if (!CheckCharacters())
+            return false;
         std::vector<std::string> open;
         bool rootSeen = false;
         while (at < text.size()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CiSkip.h"
 #include "ListDir.h"
 #include "ListItems.h"
 #include "TestSupport.h"
@@ -41,7 +42,8 @@ std::string CapturePage(const std::function<void()>& write);
 std::string CapturePageBytes(const std::function<void()>& write);
 
 // True when the text is one well-formed XML element (with the entities of
-// XHTML's base set and numeric references); otherwise error says where.
+// XHTML's base set and numeric references) holding only characters that
+// XML allows; otherwise error says where.
 bool IsWellFormedXml(const std::string& text, std::string* error = nullptr);
 
 // Counts the occurrences of needle in text.

@@ -1,7 +1,8 @@
 // Checks generated pages in a real browser (Debian's Chromium through
 // playwright-core). Usage: node browser_test.js BASE_URL
-// BASE_URL serves the folder that holds folder/, folder-expand/ and menu/,
-// each with an index.htm written by the generator's BrowserPages test.
+// BASE_URL serves the folder that holds folder/, folder-expand/, menu/ and
+// files/, each with an index.htm written by the generator's BrowserPages
+// test.
 // Prints one line per check and closes with "N passed, M failed".
 'use strict';
 
@@ -33,9 +34,12 @@ function near(a, b, tolerance = 2) {
 }
 
 // One fresh browser context (own cookies) per check; script errors on the
-// page fail the check.
-async function withPage(browser, path, body) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+// page fail the check. options.screen: the screen the page sees (as large
+// as the window when not given).
+async function withPage(browser, path, body, options = {}) {
+  const contextOptions = { viewport: { width: 1280, height: 800 } };
+  if (options.screen) contextOptions.screen = options.screen;
+  const context = await browser.newContext(contextOptions);
   const errors = [];
   try {
     const page = await context.newPage();
@@ -66,7 +70,7 @@ async function withPage(browser, path, body) {
 async function folderItem(page, name) {
   const id = await page.evaluate((wanted) => {
     for (const item of document.querySelectorAll('div[id^="Out"]')) {
-      if (/^Out\d+_\d+$/.test(item.id) && item.textContent.replace(/4$/, '').trim() === wanted) return item.id;
+      if (/^Out\d+_\d+$/.test(item.id) && item.textContent.replace(/\u25BA$/, '').trim() === wanted) return item.id;
     }
     return null;
   }, name);
@@ -180,6 +184,27 @@ check('folder page: a reload reopens the folders that were open', async (browser
   });
 });
 
+check('folder page: a reload reopens folders among other cookies, a longer value counting as "show"', async (browser) => {
+  await withPage(browser, 'folder/index.htm', async (page, context) => {
+    const alpha = await folderItem(page, 'Alpha');
+    const inner = await folderItem(page, 'Inner');
+    const beta = await folderItem(page, 'Beta');
+    const cookie = (name, value) => ({ name, value, domain: '127.0.0.1', path: '/' });
+    // Cookies of other names before, between and after the folders' own;
+    // "Outlook" begins like a folder cookie but names no container.
+    await context.addCookies([cookie('theme', 'dark'), cookie(`${alpha}d`, 'showing'), cookie('Outlook', 'show'),
+      cookie(`${beta}d`, 'none'), cookie(`${inner}d`, 'show'), cookie('zeta', 'show')]);
+    await page.reload({ waitUntil: 'load' });
+    await waitPicturesLoaded(page);
+    for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner']]) {
+      const state = await containerState(page, id);
+      assert(state.shown && state.picture.endsWith('/urlfldro.gif'), `${name} not reopened: ${JSON.stringify(state)}`);
+    }
+    const betaState = await containerState(page, beta);
+    assert(!betaState.shown && betaState.picture.endsWith('/urlfldr.gif'), 'Beta opened although its cookie says none');
+  });
+});
+
 check('folder page with expand-all: the heading opens and closes all folders', async (browser) => {
   await withPage(browser, 'folder-expand/index.htm', async (page) => {
     const heading = page.locator('div.head');
@@ -216,6 +241,31 @@ check('folder page with expand-all: the heading opens and closes all folders', a
   });
 });
 
+check('folder page with expand-all: after expanding, a click toggles that folder alone', async (browser) => {
+  await withPage(browser, 'folder-expand/index.htm', async (page) => {
+    const heading = page.locator('div.head');
+    const alpha = await folderItem(page, 'Alpha');
+    const inner = await folderItem(page, 'Inner');
+    const beta = await folderItem(page, 'Beta');
+    await heading.click();
+    await page.click(`#${alpha}`);
+    await waitPicturesLoaded(page);
+    const alphaState = await containerState(page, alpha);
+    assert(!alphaState.shown && alphaState.picture === 'icons/urlfldr.gif', `Alpha not closed: ${JSON.stringify(alphaState)}`);
+    assert(await cookieValue(page, `${alpha}d`) === 'none', 'Alpha\'s cookie not stored');
+    assert((await containerState(page, beta)).shown, 'Beta closed by a click on Alpha');
+    const innerState = await containerState(page, inner);
+    assert(innerState.display === 'list-item' && innerState.picture === 'icons/urlfldro.gif',
+      `Inner changed by a click on Alpha: ${JSON.stringify(innerState)}`);
+
+    // Still expanded: the next click on the heading closes everything.
+    await heading.click();
+    for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner'], [beta, 'Beta']]) {
+      assert(!(await containerState(page, id)).shown, `${name} left open by close-all`);
+    }
+  });
+});
+
 // ---- Menu style ----------------------------------------------------------
 
 async function menuBox(page, itemId) {
@@ -227,8 +277,8 @@ async function menuBox(page, itemId) {
     const style = getComputedStyle(menu);
     return {
       open: style.display !== 'none' && style.visibility === 'visible' && menuRect.width > 0,
-      item: { top: itemRect.top, right: itemRect.right },
-      menu: { top: menuRect.top, left: menuRect.left },
+      item: { top: itemRect.top, left: itemRect.left, right: itemRect.right },
+      menu: { top: menuRect.top, left: menuRect.left, right: menuRect.right },
       text: menu.textContent.trim(),
     };
   }, itemId);
@@ -274,6 +324,53 @@ check('menu page: pointing at folders opens their sub-menus beside them; a click
     for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner'], [beta, 'Beta'], [empty, 'Empty']]) {
       assert(!(await menuBox(page, id)).open, `${name} sub-menu still open after a click`);
     }
+  });
+});
+
+check('menu page: folder items end in a sign every browser shows, not a symbol-font letter', async (browser) => {
+  await withPage(browser, 'menu/index.htm', async (page) => {
+    // The arrows of the top menu (the sub-menus are closed).
+    const arrows = await page.evaluate(() => Array.from(document.querySelectorAll('#Outd span.Arrow')).map((arrow) => ({
+      text: arrow.textContent,
+      font: getComputedStyle(arrow).fontFamily,
+      width: arrow.getBoundingClientRect().width,
+    })));
+    assert(arrows.length >= 3, `${arrows.length} arrows`);
+    for (const arrow of arrows) {
+      assert(arrow.text === '\u25BA' && !/webdings/i.test(arrow.font) && arrow.width > 0,
+        `arrow ${JSON.stringify(arrow)}`);
+    }
+  });
+});
+
+check('menu page: a sub-menu beyond the screen\'s right edge opens to the left of its item', async (browser) => {
+  const screen = { width: 400, height: 800 };
+  await withPage(browser, 'menu/index.htm', async (page) => {
+    const alpha = await folderItem(page, 'Alpha');
+    await page.hover(`#${alpha}`);
+    const alphaBox = await menuBox(page, alpha);
+    assertBeside(alphaBox, 'Alpha');
+    assert(alphaBox.menu.left <= screen.width, `fixture: Alpha's sub-menu already beyond ${screen.width}px`);
+
+    const inner = await folderItem(page, 'Inner');
+    await page.hover(`#${inner}`);
+    const innerBox = await menuBox(page, inner);
+    assert(innerBox.open, 'Inner sub-menu not open');
+    assert(innerBox.item.right > screen.width, `fixture: Inner ends at ${innerBox.item.right}px, within the screen`);
+    assert(near(innerBox.menu.right, innerBox.item.left) && near(innerBox.menu.top, innerBox.item.top),
+      `Inner sub-menu not left of its item: item ${JSON.stringify(innerBox.item)}, menu ${JSON.stringify(innerBox.menu)}`);
+  }, { screen });
+});
+
+// ---- Links to files ------------------------------------------------------
+
+check('files page: a relative link to a name with "#", "%" and a blank opens that file', async (browser) => {
+  await withPage(browser, 'files/index.htm', async (page) => {
+    const link = page.locator('a', { hasText: 'a#b %c' });
+    assert(await link.count() === 1, 'no link to a#b %c');
+    const [response] = await Promise.all([page.waitForNavigation(), link.click()]);
+    assert(response && response.ok(), `link led to ${response && response.url()} (${response && response.status()})`);
+    assert((await response.text()) === 'the file behind the hash', `link opened another file: ${response.url()}`);
   });
 });
 

@@ -1,0 +1,17 @@
+// The benchmarks' clock.
+#pragma once
+
+#include <windows.h>
+
+// Seconds on the performance counter.
+inline double Now()
+{
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}

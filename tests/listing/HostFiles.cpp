@@ -1,0 +1,235 @@
+#include "HostFiles.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+// Reparse data of a mount point (junction), as FSCTL_SET_REPARSE_POINT takes it.
+struct MountPointHeader {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+};
+
+bool MakeJunction(const std::wstring& link, const std::wstring& target)
+{
+    if (!CreateDirectoryW(link.c_str(), nullptr))
+        return false;
+    HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    bool made = false;
+    if (folder != INVALID_HANDLE_VALUE) {
+        const std::wstring substitute = L"\\??\\" + target;
+        const size_t substituteBytes = substitute.size() * sizeof(wchar_t);
+        const size_t printBytes = target.size() * sizeof(wchar_t);
+        const size_t pathBytes = substituteBytes + sizeof(wchar_t) + printBytes + sizeof(wchar_t);
+        std::vector<unsigned char> buffer(sizeof(MountPointHeader) + pathBytes, 0);
+        MountPointHeader header{};
+        header.tag = IO_REPARSE_TAG_MOUNT_POINT;
+        header.dataLength = static_cast<WORD>(buffer.size() - 8);
+        header.substituteOffset = 0;
+        header.substituteLength = static_cast<WORD>(substituteBytes);
+        header.printOffset = static_cast<WORD>(substituteBytes + sizeof(wchar_t));
+        header.printLength = static_cast<WORD>(printBytes);
+        std::memcpy(buffer.data(), &header, sizeof(header));
+        std::memcpy(buffer.data() + sizeof(header), substitute.c_str(), substituteBytes);
+        std::memcpy(buffer.data() + sizeof(header) + header.printOffset, target.c_str(), printBytes);
+        DWORD returned = 0;
+        made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                               nullptr, 0, &returned, nullptr) != FALSE;
+        CloseHandle(folder);
+    }
+    if (!made)
+        RemoveDirectoryW(link.c_str());
+    return made;
+}
+
+using UnixNameFunction = char*(CDECL*)(LPCWSTR);
+
+UnixNameFunction WineUnixName()
+{
+    return reinterpret_cast<UnixNameFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// Under Wine a program may start a host program; the tests use ln and rm
+// for what Wine's own file functions cannot do with folder links.
+bool RunHostTool(const wchar_t* tool, const std::string& arguments)
+{
+    std::wstring commandLine = Widen(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(tool, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+std::string UnixName(UnixNameFunction unixName, const std::wstring& path)
+{
+    char* name = unixName(path.c_str());
+    if (name == nullptr)
+        return std::string();
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr)
+        return false;
+    const std::string unixTarget = UnixName(unixName, target);
+    const size_t slash = link.rfind(L'\\');
+    const std::string unixParent = UnixName(unixName, link.substr(0, slash));
+    if (unixTarget.empty() || unixParent.empty())
+        return false;
+    const std::string unixLink = unixParent + "/" + Utf8(link.substr(slash + 1));
+    if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\""))
+        return false;
+    return WaitFor([&] { return FolderExists(link); });
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+bool MakeFolderLinkTo(const std::wstring& link, const std::wstring& target)
+{
+    return MakeJunction(link, target) || MakeWineSymbolicLink(link, target);
+}
+
+void RemoveFolderLink(const std::wstring& link)
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr) {
+        // A junction: removing it leaves the folder it leads to alone.
+        RemoveDirectoryW(link.c_str());
+        return;
+    }
+    // Under Wine the link is a host symbolic link, which Wine's own
+    // functions would follow (removing an empty target folder instead).
+    const size_t slash = link.rfind(L'\\');
+    const std::string unixLink = UnixName(unixName, link.substr(0, slash)) + "/" + Utf8(link.substr(slash + 1));
+    if (RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + unixLink + "\""))
+        WaitFor([&] { return !PathExists(link); });
+}
+
+// ---------------------------------------------------------------------------
+// Drive letters
+
+namespace {
+
+// The prefix's dosdevices folder, where Wine keeps its drive letters as
+// links (C:\ is its "c:" link); empty outside Wine.
+std::string WineDosDevices()
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr)
+        return std::string();
+    std::string drive = UnixName(unixName, L"C:\\");
+    while (!drive.empty() && drive.back() == '/')
+        drive.pop_back();
+    const size_t slash = drive.rfind('/');
+    return slash == std::string::npos ? std::string() : drive.substr(0, slash);
+}
+
+}  // namespace
+
+MappedDrive::MappedDrive(const std::wstring& folder)
+{
+    const DWORD used = GetLogicalDrives();
+    for (wchar_t drive = L'Y'; drive >= L'M'; --drive) {
+        if ((used & (1u << (drive - L'A'))) == 0) {
+            const wchar_t candidate[] = {drive, L':', 0};
+            if (MapSystemDrive(candidate, folder) || MapWineDrive(candidate, folder))
+                return;
+            break;  // a free letter that cannot be mapped: no other will be
+        }
+    }
+}
+
+bool MappedDrive::MapSystemDrive(const wchar_t* candidate, const std::wstring& folder)
+{
+    if (!DefineDosDeviceW(0, candidate, folder.c_str()))
+        return false;
+    letter = candidate;
+    if (Shows(folder))
+        return true;
+    // Wine keeps such a definition but opens no file through it.
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, candidate, folder.c_str());
+    letter.clear();
+    return false;
+}
+
+bool MappedDrive::MapWineDrive(const wchar_t* candidate, const std::wstring& folder)
+{
+    UnixNameFunction unixName = WineUnixName();
+    const std::string devices = WineDosDevices();
+    if (unixName == nullptr || devices.empty())
+        return false;
+    const std::string link = devices + "/" + static_cast<char>(candidate[0] - L'A' + 'a') + ":";
+    if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + UnixName(unixName, folder) + "\" \"" + link + "\""))
+        return false;
+    hostLink = link;
+    letter = candidate;
+    if (WaitFor([&] { return Shows(folder); }))
+        return true;
+    letter.clear();
+    return false;
+}
+
+MappedDrive::~MappedDrive()
+{
+    if (!hostLink.empty())
+        RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + hostLink + "\"");
+    else if (!letter.empty())
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION, letter.c_str(), nullptr);
+}
+
+// The drive's root holds what the folder holds.
+bool MappedDrive::Shows(const std::wstring& folder) const
+{
+    const DWORD attributes = GetFileAttributesW((letter + L"\\").c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool same = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            same = same && PathExists(letter + L"\\" + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return same;
+}

@@ -1,0 +1,38 @@
+// What the tests need of the file system that Windows' own functions make
+// but Wine 8's do not: folder links and drive letters. Under Wine they are
+// made on the host (a symbolic link, a link in the prefix's dosdevices
+// folder) with the host's ln and rm, which a Windows program may start.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Makes the folder link a junction (Windows) or a host symbolic link (Wine)
+// to the existing folder target. False when this system can make neither.
+bool MakeFolderLinkTo(const std::wstring& link, const std::wstring& target);
+// Removes such a link, never the folder it leads to.
+void RemoveFolderLink(const std::wstring& link);
+
+// A drive letter for a folder while the object lives (as "subst" makes
+// one): a free letter, mapped with DefineDosDeviceW or, under Wine, with a
+// link in the prefix's dosdevices folder.
+class MappedDrive {
+public:
+    explicit MappedDrive(const std::wstring& folder);
+    ~MappedDrive();
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+
+    // "Q:" (no "\"); empty when no drive could be made.
+    const std::wstring& Letter() const { return letter; }
+
+private:
+    bool MapSystemDrive(const wchar_t* candidate, const std::wstring& folder);
+    bool MapWineDrive(const wchar_t* candidate, const std::wstring& folder);
+    bool Shows(const std::wstring& folder) const;
+    std::wstring letter;
+    std::string hostLink;  // the dosdevices link under Wine
+};
+
+// Polls the condition for up to five seconds.
+bool WaitFor(const std::function<bool()>& condition);
