@@ -1,7 +1,10 @@
 #include "ConfigurationFile.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <new>
@@ -17,16 +20,68 @@ std::atomic<bool> byteOrderKnown{false};
 std::atomic<bool> byteOrderLittle{false};
 
 // ---------------------------------------------------------------------------
-// Reading units from a stream
+// Where the bytes come from
 
-// A read window over the stream that counts the bytes taken from it, so the
-// caller can put the stream right after the last byte it used.
+// Read fills as much of the request as the source holds, so a short answer
+// means the end of the data or a read error (then Failed is true).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual size_t Read(unsigned char* into, size_t wanted) = 0;
+    bool Failed() const { return failed; }
+
+protected:
+    bool failed = false;
+};
+
+class StreamSource : public ByteSource {
+public:
+    explicit StreamSource(FILE* source) : file(source) {}
+    size_t Read(unsigned char* into, size_t wanted) override
+    {
+        const size_t got = std::fread(into, 1, wanted, file);
+        if (got < wanted && std::ferror(file) != 0)
+            failed = true;
+        return got;
+    }
+
+private:
+    FILE* file;
+};
+
+// The plain system calls: no run-time library stream with its own buffer,
+// file-type query and seeks, which cost as much again per small file.
+class HandleSource : public ByteSource {
+public:
+    explicit HandleSource(HANDLE source) : file(source) {}
+    size_t Read(unsigned char* into, size_t wanted) override
+    {
+        size_t total = 0;
+        while (total < wanted) {
+            DWORD got = 0;
+            if (!ReadFile(file, into + total, static_cast<DWORD>(wanted - total), &got, nullptr)) {
+                failed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            total += got;
+        }
+        return total;
+    }
+
+private:
+    HANDLE file;
+};
+
+// A read window over the source that counts the bytes taken from it, so the
+// caller can put a stream right after the last byte it used.
 class ByteWindow {
 public:
-    explicit ByteWindow(FILE* source) : file(source) {}
+    explicit ByteWindow(ByteSource& from) : source(from) {}
 
     // Makes at least `need` bytes (need <= 4) available; answers how many
-    // are, fewer only at the end of the file or after a read error.
+    // are, fewer only at the end of the data or after a read error.
     size_t Ensure(size_t need)
     {
         size_t available = length - position;
@@ -39,11 +94,11 @@ public:
         }
         while (length < need && !atEnd) {
             size_t wanted = sizeof(bytes) - length;
-            size_t got = std::fread(bytes + length, 1, wanted, file);
+            size_t got = source.Read(bytes + length, wanted);
             length += got;
             if (got < wanted) {
                 atEnd = true;
-                readError = std::ferror(file) != 0;
+                readError = source.Failed();
             }
         }
         return length - position;
@@ -59,11 +114,11 @@ public:
 
     long long Consumed() const { return consumed; }
     bool ReadError() const { return readError; }
-    // Every byte the file gave has been used: the stream already stands there.
+    // Every byte the source gave has been used: a stream already stands there.
     bool Exhausted() const { return atEnd && position == length; }
 
 private:
-    FILE* file;
+    ByteSource& source;
     unsigned char bytes[4096];
     size_t position = 0;
     size_t length = 0;
@@ -254,6 +309,110 @@ bool IsValueSpace(wchar_t unit)
     return static_cast<uint16_t>(unit) > 0xFF && std::iswspace(unit);
 }
 
+// ---------------------------------------------------------------------------
+// Line buffers
+
+// The line buffers of one reading: maxLineChars UTF-16 units, and as many
+// bytes for 8-bit files.
+struct LineBuffers {
+    std::unique_ptr<wchar_t[]> wide;
+    std::unique_ptr<char[]> narrow;
+    size_t units = 0;
+
+    bool Reserve(size_t wanted)
+    {
+        if (units >= wanted)
+            return true;
+        wide.reset(new (std::nothrow) wchar_t[wanted]);
+        narrow.reset(new (std::nothrow) char[wanted]);
+        units = wide && narrow ? wanted : 0;
+        return units != 0;
+    }
+};
+
+// One set of default-sized buffers kept for the next reading: the folder
+// listing reads thousands of small files one after another. A reading that
+// finds the set taken (by another thread, or by a reader called from an
+// OnLine) uses buffers of its own.
+LineBuffers sharedBuffers;
+std::atomic<bool> sharedBuffersTaken{false};
+
+class LineBufferLease {
+public:
+    explicit LineBufferLease(size_t units)
+        : shared(units <= static_cast<size_t>(kDefaultMaxLineChars) &&
+                 !sharedBuffersTaken.exchange(true, std::memory_order_acquire)),
+          buffers(shared ? sharedBuffers : own)
+    {
+        ready = buffers.Reserve(shared ? static_cast<size_t>(kDefaultMaxLineChars) : units);
+    }
+    ~LineBufferLease()
+    {
+        if (shared)
+            sharedBuffersTaken.store(false, std::memory_order_release);
+    }
+    LineBufferLease(const LineBufferLease&) = delete;
+    LineBufferLease& operator=(const LineBufferLease&) = delete;
+
+    bool Ready() const { return ready; }
+    wchar_t* Wide() const { return buffers.wide.get(); }
+    char* Narrow() const { return buffers.narrow.get(); }
+
+private:
+    bool shared;
+    LineBuffers own;
+    LineBuffers& buffers;
+    bool ready = false;
+};
+
+// Hands every line of the window's data to the reader's OnLine, from the
+// data's start. True when at least one line was delivered.
+bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLines, int maxLineChars)
+{
+    long markLength = 0;
+    const TextEncoding encoding = DetectEncodingInWindow(window, markLength);
+    if (!IsValidEncoding(encoding))
+        return false;
+    window.Consume(static_cast<size_t>(markLength));
+
+    if (maxLineChars == 0)
+        maxLineChars = kDefaultMaxLineChars;
+    const int maxChars = maxLineChars - 1;
+    const bool wide = IsWideEncoding(encoding);
+    if (!CanReadLine(wide ? L"" : nullptr, wide ? nullptr : "", maxChars, encoding))
+        return false;
+
+    // 8-bit lines are widened from the narrow buffer into the wide one.
+    LineBufferLease buffers(static_cast<size_t>(maxLineChars));
+    if (!buffers.Ready())
+        return false;
+    wchar_t* wideLine = buffers.Wide();
+    char* narrowLine = buffers.Narrow();
+
+    bool delivered = false;
+    int lineNumber = 0;
+    for (;;) {
+        int length = 0;
+        LineResult result = ReadLineFromWindow(window, wide ? wideLine : nullptr, wide ? nullptr : narrowLine,
+                                               maxChars, encoding, length);
+        if (result != LineResult::Line)
+            break;
+        if (length == 0 && !keepEmptyLines)
+            continue;
+
+        ++lineNumber;
+        if (!wide) {
+            for (int i = 0; i < length; ++i)
+                wideLine[i] = static_cast<wchar_t>(static_cast<unsigned char>(narrowLine[i]));
+            wideLine[length] = 0;
+        }
+        delivered = true;
+        if (!reader.OnLine(length > 0 ? wideLine : nullptr, lineNumber, length))
+            break;
+    }
+    return delivered;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -313,12 +472,11 @@ bool VLineFileReader::ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, 
 
     // Units are assembled from bytes in the file's order, so the machine's
     // own byte order plays no part.
-    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
-    if (!window)
-        return false;
+    StreamSource source(file);
+    ByteWindow window(source);
     int count = 0;
-    LineResult result = ReadLineFromWindow(*window, wideLine, narrowLine, maxChars, encoding, count);
-    if (result == LineResult::Line && _fseeki64(file, start + window->Consumed(), SEEK_SET) == 0) {
+    LineResult result = ReadLineFromWindow(window, wideLine, narrowLine, maxChars, encoding, count);
+    if (result == LineResult::Line && _fseeki64(file, start + window.Consumed(), SEEK_SET) == 0) {
         if (length != nullptr)
             *length = count;
         return true;
@@ -333,64 +491,14 @@ bool VLineFileReader::ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, 
 
 bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChars)
 {
-    if (file == nullptr)
+    if (file == nullptr || _fseeki64(file, 0, SEEK_SET) != 0)
         return false;
-
-    if (_fseeki64(file, 0, SEEK_SET) != 0)
-        return false;
-    std::unique_ptr<ByteWindow> window(new (std::nothrow) ByteWindow(file));
-    if (!window)
-        return false;
-    long markLength = 0;
-    const TextEncoding encoding = DetectEncodingInWindow(*window, markLength);
-    if (!IsValidEncoding(encoding)) {
-        _fseeki64(file, 0, SEEK_SET);
-        return false;
-    }
-    window->Consume(static_cast<size_t>(markLength));
-
-    if (maxLineChars == 0)
-        maxLineChars = kDefaultMaxLineChars;
-    const int maxChars = maxLineChars - 1;
-    const bool wide = IsWideEncoding(encoding);
-    if (!CanReadLine(wide ? L"" : nullptr, wide ? nullptr : "", maxChars, encoding))
-        return false;
-
-    // One buffer for the whole file; 8-bit lines are widened into a second
-    // one of the same size.
-    const size_t bufferUnits = static_cast<size_t>(maxLineChars);
-    std::unique_ptr<wchar_t[]> wideLine(new (std::nothrow) wchar_t[bufferUnits]);
-    std::unique_ptr<char[]> narrowLine;
-    if (!wide)
-        narrowLine.reset(new (std::nothrow) char[bufferUnits]);
-    if (!wideLine || (!wide && !narrowLine))
-        return false;
-
-    bool delivered = false;
-    int lineNumber = 0;
-    for (;;) {
-        int length = 0;
-        LineResult result = ReadLineFromWindow(*window, wide ? wideLine.get() : nullptr,
-                                               wide ? nullptr : narrowLine.get(), maxChars, encoding, length);
-        if (result != LineResult::Line)
-            break;
-        if (length == 0 && !keepEmptyLines)
-            continue;
-
-        ++lineNumber;
-        if (!wide) {
-            for (int i = 0; i < length; ++i)
-                wideLine[i] = static_cast<wchar_t>(static_cast<unsigned char>(narrowLine[i]));
-            wideLine[length] = 0;
-        }
-        delivered = true;
-        if (!OnLine(length > 0 ? wideLine.get() : nullptr, lineNumber, length))
-            break;
-    }
-
+    StreamSource source(file);
+    ByteWindow window(source);
+    const bool delivered = DeliverLines(*this, window, keepEmptyLines, maxLineChars);
     // Leave the stream after the last byte used, as line-by-line reading would.
-    if (!window->Exhausted())
-        _fseeki64(file, window->Consumed(), SEEK_SET);
+    if (!window.Exhausted())
+        _fseeki64(file, window.Consumed(), SEEK_SET);
     return delivered;
 }
 
@@ -415,13 +523,16 @@ bool VConfigurationFile::Load(VCommandParameterPairList* pairList, const wchar_t
         path = defaultPath.Buffer();
     }
 
-    FILE* file = _wfopen(path, L"rb");
-    if (file == nullptr)
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
     pairs = pairList;
-    const bool result = ReadLines(file, false, 0);
+    HandleSource source(file);
+    ByteWindow window(source);
+    const bool result = DeliverLines(*this, window, false, 0);
     pairs = nullptr;
-    std::fclose(file);
+    CloseHandle(file);
     return result;
 }
 
@@ -439,9 +550,20 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
         return true;
     }
 
-    VString key;
-    if (key.Assign(line, static_cast<uint32_t>(equals - line)) == nullptr)
+    // The key needs its own terminator; the folder listing reads thousands of
+    // short keys, which are cut out on the stack rather than the heap.
+    const size_t keyLength = static_cast<size_t>(equals - line);
+    wchar_t shortKey[64];
+    VString longKey;
+    const wchar_t* key = shortKey;
+    if (keyLength < sizeof shortKey / sizeof shortKey[0]) {
+        std::wmemcpy(shortKey, line, keyLength);
+        shortKey[keyLength] = 0;
+    } else if (longKey.Assign(line, static_cast<uint32_t>(keyLength)) != nullptr) {
+        key = longKey.Buffer();
+    } else {
         return true;  // out of memory: the line is dropped, reading goes on
+    }
     const wchar_t* value = equals + 1;
     while (*value != 0 && IsValueSpace(*value))
         ++value;
@@ -450,6 +572,6 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
         value += 6;
         constant = true;
     }
-    pairs->AddPair(key.Buffer(), value, constant);
+    pairs->AddPair(key, value, constant);
     return true;
 }

@@ -53,6 +53,8 @@ public:
 
     // Reads the open binary stream from its start (it stays open). True
     // when at least one line went to OnLine. maxLineChars 0 = 16,384.
+    // Readings may run on several threads at once, and OnLine may start
+    // another reading.
     bool ReadLines(FILE* file, bool keepEmptyLines = false, int maxLineChars = 0);
 
     // Reads one line from the current position into wideLine (UTF-8 and
@@ -78,8 +80,9 @@ public:
 
     // Reads the file at path (null or empty: the program's own path with its
     // extension replaced by ".config") into pairs, whose flags the caller
-    // has set. False when the file cannot be opened (pairs untouched) or no
-    // line was delivered.
+    // has set. The file is opened read-only, letting others read and write
+    // it meanwhile, and closed again before Load returns. False when the
+    // file cannot be opened (pairs untouched) or no line was delivered.
     bool Load(VCommandParameterPairList* pairList, const wchar_t* path);
 
     bool OnLine(const wchar_t* line, int lineNumber, int length) override;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConfigurationFile.h"
@@ -40,6 +41,21 @@ struct RecordingReader : VLineFileReader {
     }
     std::vector<Line> lines;
     int stopAfter = 0;
+};
+
+// Loads another file for every line it reads: a reading inside a reading.
+struct NestingReader : VConfigurationFile {
+    bool OnLine(const wchar_t* line, int lineNumber, int length) override
+    {
+        VCommandParameterPairList inner;
+        VConfigurationFile reader;
+        innerLoaded = reader.Load(&inner, innerPath.c_str()) && innerLoaded;
+        innerPairs.push_back(PairTextsOf(inner));
+        return VConfigurationFile::OnLine(line, lineNumber, length);
+    }
+    std::wstring innerPath;
+    bool innerLoaded = true;
+    std::vector<PairTexts> innerPairs;
 };
 
 class SettingsFileTest : public ::testing::Test {
@@ -203,6 +219,11 @@ TEST_F(SettingsFileTest, LineSyntax)
         {"no sections, no quotes", "[Name]\n\"q\"=\"v w\"", {{L"[Name]", L"", false}, {L"\"q\"", L"\"v w\"", false}}},
         {"blank key", "  =x", {{L"", L"x", false}}},
         {"zero byte ends the line's text", std::string("a=x\0yz\nb=2", 10), {{L"a", L"x", false}, {L"b", L"2", false}}},
+        {"keys of any length",
+         std::string(63, 'k') + "=1\n" + std::string(64, 'm') + "=2\n" + std::string(300, 'n') + "=3",
+         {{std::wstring(63, L'k'), L"1", false},
+          {std::wstring(64, L'm'), L"2", false},
+          {std::wstring(300, L'n'), L"3", false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,4 +410,101 @@ TEST_F(SettingsFileTest, ManyFilesReadOneAfterAnother)
         ASSERT_TRUE(reader.Load(&list, path.c_str()));
         ASSERT_EQ(list.count, 4);
     }
+}
+
+TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
+{
+    // Lines cross the reader's 4 KB reads; the long line is split as
+    // ReadLines splits it.
+    std::wstring text;
+    Pairs expected;
+    for (int i = 0; i < 1500; ++i) {
+        text += L"key" + std::to_wstring(i) + L"=value \u00E9 " + std::to_wstring(i) + L"\r\n";
+        expected.push_back({L"key" + std::to_wstring(i), L"value \u00E9 " + std::to_wstring(i), false});
+    }
+    text += L"k=" + std::wstring(20000, L'x') + L"\r\nlast=1";
+    expected.push_back({L"k", std::wstring(16380, L'x'), false});
+    expected.push_back({std::wstring(20000 - 16380, L'x'), L"", false});
+    expected.push_back({L"last", L"1", false});
+
+    std::string latin1;
+    for (wchar_t unit : text)
+        latin1 += static_cast<char>(unit);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"8-bit", latin1},
+        {"UTF-8", "\xEF\xBB\xBF" + Utf8(text)},
+        {"UTF-16 big-endian", Utf16(text, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.bytes), expected);
+    }
+}
+
+TEST_F(SettingsFileTest, LoadLetsOthersWriteTheFileMeanwhile)
+{
+    const std::wstring path = Write("a=1\r\n");
+    VCommandParameterPairList list;
+    VConfigurationFile reader;
+
+    // Another program writing the file does not keep it from being read.
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(reader.Load(&list, path.c_str()));
+    CloseHandle(writer);
+    EXPECT_EQ(PairTextsOf(list), (Pairs{{L"a", L"1", false}}));
+
+    // A file held without sharing, and a folder, cannot be read.
+    HANDLE locked = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(reader.Load(&list, path.c_str()));
+    CloseHandle(locked);
+    EXPECT_FALSE(reader.Load(&list, scratch_.Root().c_str()));
+    EXPECT_EQ(list.count, 1);
+
+    // The reader let go of the file: it can be deleted at once.
+    EXPECT_TRUE(reader.Load(&list, path.c_str()));
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+TEST_F(SettingsFileTest, ReadingsInsideAndBesideEachOther)
+{
+    // Each reading gets line buffers of its own while another one runs,
+    // on the same thread or on another.
+    NestingReader outer;
+    outer.innerPath = Write(Utf16(L"inner=\u00E9\r\nx=" + std::wstring(300, L'y'), false));
+    VCommandParameterPairList outerPairs;
+    ASSERT_TRUE(outer.Load(&outerPairs, Write("a=1\r\nb=22\r\n").c_str()));
+    EXPECT_EQ(PairTextsOf(outerPairs), (Pairs{{L"a", L"1", false}, {L"b", L"22", false}}));
+    EXPECT_TRUE(outer.innerLoaded);
+    const Pairs inner = {{L"inner", L"\u00E9", false}, {L"x", std::wstring(300, L'y'), false}};
+    EXPECT_EQ(outer.innerPairs, (std::vector<Pairs>{inner, inner}));
+
+    // Two threads each read their own file again and again.
+    const std::wstring files[2] = {Write("k=" + std::string(5000, 'a') + "\r\nz=1"),
+                                   Write("\xEF\xBB\xBFk=" + std::string(7000, 'b') + "\r\nz=2")};
+    bool allRight[2] = {true, true};
+    // No test assertions on these threads: the test library is not built thread-safe.
+    auto readOften = [&](int which) {
+        const std::wstring k(which == 0 ? 5000 : 7000, which == 0 ? L'a' : L'b');
+        const std::wstring z = which == 0 ? L"1" : L"2";
+        for (int i = 0; i < 300 && allRight[which]; ++i) {
+            VCommandParameterPairList list;
+            VConfigurationFile reader;
+            allRight[which] = reader.Load(&list, files[which].c_str()) && list.count == 2 &&
+                              list.Find(L"k") != nullptr && list.Find(L"k")->value.String() == k &&
+                              list.Find(L"z") != nullptr && list.Find(L"z")->value.String() == z;
+        }
+    };
+    std::thread first(readOften, 0);
+    std::thread second(readOften, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(allRight[0]);
+    EXPECT_TRUE(allRight[1]);
 }

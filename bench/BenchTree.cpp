@@ -1,0 +1,259 @@
+#include "BenchTree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string result;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size > 1) {
+        result.resize(static_cast<size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &result[0], size, nullptr, nullptr);
+        result.resize(static_cast<size_t>(size - 1));
+    }
+    return result;
+}
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name)
+{
+    return folder + L"\\" + name;
+}
+
+namespace {
+
+bool EndsWithIgnoringCase(const wchar_t* text, const wchar_t* tail)
+{
+    const size_t textLength = std::wcslen(text);
+    const size_t tailLength = std::wcslen(tail);
+    return textLength >= tailLength &&
+           CompareStringOrdinal(text + textLength - tailLength, -1, tail, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool IsDotEntry(const wchar_t* name)
+{
+    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
+// Names and contents vary the way a real Favorites folder does: optional
+// [DEFAULT] sections, icon lines, query strings with "&", names with "&"
+// and letters beyond ASCII.
+const wchar_t* const kNameWords[] = {L"News", L"Tools & Tips", L"Reference", L"Shop", L"Blog & Caf\u00E9",
+                                     L"Weather", L"Travel 'best'", L"Recipes", L"Music", L"Maps"};
+
+std::wstring ShortcutName(int index)
+{
+    wchar_t name[128];
+    std::swprintf(name, 128, L"Site %05d %ls.url", index,
+                  kNameWords[static_cast<size_t>(index) % (sizeof kNameWords / sizeof kNameWords[0])]);
+    return name;
+}
+
+std::string ShortcutContents(int index)
+{
+    char url[160];
+    if (index % 5 == 3)
+        std::snprintf(url, sizeof url, "http://www.example.org/path/page%d.html?id=%d&lang=en", index, index);
+    else
+        std::snprintf(url, sizeof url, "http://example.com/%d", index);
+
+    std::string text;
+    if (index % 4 == 1) {
+        text += "[DEFAULT]\r\nBASEURL=";
+        text += url;
+        text += "\r\n";
+    }
+    text += "[InternetShortcut]\r\nURL=";
+    text += url;
+    text += "\r\n";
+    if (index % 3 == 2)
+        text += "IconIndex=0\r\nIconFile=http://example.com/favicon.ico\r\n";
+    if (index % 7 == 4)
+        text += "Modified=E0A3C1F2B5D9C801A6\r\nHotKey=0\r\n";
+    return text;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& contents)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    const BOOL closed = CloseHandle(file);
+    return ok && closed && written == contents.size();
+}
+
+bool FillFolder(const std::wstring& folder, int count, int& nextIndex)
+{
+    for (int i = 0; i < count; ++i, ++nextIndex) {
+        if (!WriteWholeFile(Join(folder, ShortcutName(nextIndex)), ShortcutContents(nextIndex)))
+            return false;
+    }
+    return true;
+}
+
+void ReadWholeFile(const std::wstring& path, FloorCount& count)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        count.ok = false;
+        return;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        count.bytes += got;
+    CloseHandle(file);
+    ++count.shortcuts;
+}
+
+}  // namespace
+
+bool BuildTree(const std::wstring& root, const TreeShape& shape)
+{
+    if (!CreateDirectoryW(root.c_str(), nullptr))
+        return false;
+    int nextIndex = 0;
+    if (shape.topFolders == 0)
+        return FillFolder(root, shape.shortcutsPerFolder, nextIndex);
+    for (int top = 0; top < shape.topFolders; ++top) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"Topic %02d", top);
+        const std::wstring topFolder = Join(root, name);
+        if (!CreateDirectoryW(topFolder.c_str(), nullptr))
+            return false;
+        if (shape.subFolders == 0) {
+            if (!FillFolder(topFolder, shape.shortcutsPerFolder, nextIndex))
+                return false;
+            continue;
+        }
+        for (int sub = 0; sub < shape.subFolders; ++sub) {
+            std::swprintf(name, 64, L"Section %02d", sub);
+            const std::wstring subFolder = Join(topFolder, name);
+            if (!CreateDirectoryW(subFolder.c_str(), nullptr) ||
+                !FillFolder(subFolder, shape.shortcutsPerFolder, nextIndex))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DeleteTree(const std::wstring& folder)
+{
+    bool ok = true;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (IsDotEntry(data.cFileName))
+                continue;
+            const std::wstring path = Join(folder, data.cFileName);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ok = DeleteTree(path) && ok;
+            } else {
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ok = DeleteFileW(path.c_str()) && ok;
+            }
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    return RemoveDirectoryW(folder.c_str()) && ok;
+}
+
+TempFolder::TempFolder(const wchar_t* tag)
+{
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH)
+        return;
+    wchar_t name[96];
+    std::swprintf(name, 96, L"%ls_%lu_%llu", tag, static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned long long>(GetTickCount64()));
+    std::wstring candidate = temp;
+    if (!candidate.empty() && candidate.back() == L'\\')
+        candidate.pop_back();
+    candidate = Join(candidate, name);
+    if (CreateDirectoryW(candidate.c_str(), nullptr))
+        path = candidate;
+}
+
+bool TempFolder::Remove()
+{
+    if (path.empty())
+        return true;
+    const bool ok = DeleteTree(path);
+    path.clear();
+    return ok;
+}
+
+int MeasureInTempFolder(const wchar_t* tag, const std::function<bool(const std::wstring& folder)>& measure)
+{
+    TempFolder base(tag);
+    if (base.path.empty()) {
+        std::printf("FAILED to create a folder under the temporary path\n");
+        return 1;
+    }
+    bool ok = measure(base.path);
+    const std::wstring basePath = base.path;
+    if (!base.Remove()) {
+        std::printf("FAILED to delete %s\n", Narrow(basePath).c_str());
+        ok = false;
+    }
+    std::printf("%s\n", ok ? "Benchmark completed." : "Benchmark FAILED.");
+    return ok ? 0 : 1;
+}
+
+const char* Verdict(bool met, bool smokeRun)
+{
+    if (smokeRun)
+        return "not checked (smoke run)";
+    return met ? "met" : "MISSED";
+}
+
+void WalkFloor(const std::wstring& folder, FloorCount& count)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        count.ok = false;
+        return;
+    }
+    do {
+        if (IsDotEntry(data.cFileName))
+            continue;
+        const std::wstring path = Join(folder, data.cFileName);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            WalkFloor(path, count);
+        else if (EndsWithIgnoringCase(data.cFileName, L".url"))
+            ReadWholeFile(path, count);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string& bytes)
+{
+    bytes.clear();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return true;
+}
+
+size_t CountOccurrences(const std::string& text, const char* piece)
+{
+    size_t count = 0;
+    const size_t pieceLength = std::strlen(piece);
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + pieceLength))
+        ++count;
+    return count;
+}

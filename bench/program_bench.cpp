@@ -1,0 +1,284 @@
+// Measures the whole program in a batch run (brambleleaf.exe -c settings,
+// from process start to exit) against the floor of the same run: starting
+// and ending a trivial program, plus walking the tree and reading every
+// shortcut with plain system calls. The listing alone, in this process, is
+// timed too, to tell the program's own costs from the listing's.
+//
+//   program_bench.exe                  tree A (20,000 shortcuts in 1,000
+//                                      folders), best of three
+//   program_bench.exe --smoke          a tiny tree, one run; checks only
+//                                      that the program wrote the page
+//   program_bench.exe --program PATH   measures that brambleleaf.exe
+//
+// The program is the one this build made, unless --program names another.
+// It needs a display, as under the test scripts. The exit code is non-zero
+// only when something failed (tree, program, page), never for a missed
+// target.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "BenchClock.h"
+#include "BenchListing.h"
+#include "BenchTree.h"
+
+namespace {
+
+const TreeShape kFullShape = {"A", 50, 20, 20, 1.3};
+const TreeShape kSmokeShape = {"A", 3, 2, 4, 1.3};
+constexpr int kFullRepetitions = 3;
+// A batch run of the full tree takes seconds; this is a hang (for example
+// an error message that waits for a user).
+constexpr DWORD kFullRunLimitMilliseconds = 300000;
+constexpr DWORD kSmokeRunLimitMilliseconds = 60000;
+
+bool smokeRun = false;
+
+// The folder of this program, without its last "\".
+std::wstring OwnFolder()
+{
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::wstring();
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.rfind(L'\\'));
+}
+
+// The program this build made, as Wine shows its host path (under Z:).
+std::wstring BuiltProgram()
+{
+    std::wstring path = L"Z:";
+    for (const char* c = BG_PROGRAM; *c != 0; ++c)
+        path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return path;
+}
+
+// Starts the command line and waits for its end. False when it could not
+// be started or did not end in time (it is then ended).
+bool RunProcess(std::wstring commandLine, DWORD& exitCode, double& seconds)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const double start = Now();
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("  FAILED to start %s (error %lu)\n", Narrow(commandLine).c_str(),
+                    static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    const DWORD limit = smokeRun ? kSmokeRunLimitMilliseconds : kFullRunLimitMilliseconds;
+    const bool ended = WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0;
+    seconds = Now() - start;
+    if (!ended) {
+        std::printf("  FAILED: %s did not end within %lu s\n", Narrow(commandLine).c_str(),
+                    static_cast<unsigned long>(limit / 1000));
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 10000);
+    }
+    exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended;
+}
+
+std::wstring Quoted(const std::wstring& path)
+{
+    return L"\"" + path + L"\"";
+}
+
+// UTF-16 with its byte-order mark: whatever letters the temporary path holds.
+bool WriteSettingsFile(const std::wstring& path, const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    return CloseHandle(file) && ok && written == bytes.size();
+}
+
+// The whole page: one link item per shortcut, no read failures, and the
+// document closed.
+bool CheckPage(const std::wstring& pagePath, int expectedShortcuts)
+{
+    std::string text;
+    if (!ReadFileBytes(pagePath, text)) {
+        std::printf("  page: not written\n");
+        return false;
+    }
+    const size_t items = CountOccurrences(text, "id=\"item");
+    const size_t readFailures = CountOccurrences(text, "Read Failed");
+    const bool ended = text.find("</html>") != std::string::npos;
+    const bool ok = items == static_cast<size_t>(expectedShortcuts) && readFailures == 0 && ended;
+    if (!ok) {
+        std::printf("  page: %llu link items (expected %d), %llu read failures, document %s\n",
+                    static_cast<unsigned long long>(items), expectedShortcuts,
+                    static_cast<unsigned long long>(readFailures), ended ? "closed" : "NOT closed");
+    }
+    return ok;
+}
+
+// The best time of each part over the rounds.
+struct Best {
+    double start = 0.0;    // trivial program, start to exit
+    double floor = 0.0;    // walk and read
+    double listing = 0.0;  // the listing alone, in this process
+    double program = 0.0;  // brambleleaf.exe -c, start to exit
+
+    static void Keep(double& best, double value, int round) { best = round == 0 || value < best ? value : best; }
+};
+
+struct Run {
+    std::wstring trivialCommand;
+    std::wstring programCommand;
+    std::wstring tree;
+    std::wstring page;
+    std::wstring listingPage;
+    int shortcuts;
+};
+
+// One round of all four; false when anything failed.
+bool MeasureRound(const Run& run, int round, Best& best)
+{
+    DWORD exitCode = 0;
+    double trivial = 0.0;
+    if (!RunProcess(run.trivialCommand, exitCode, trivial))
+        return false;
+
+    FloorCount count;
+    double start = Now();
+    WalkFloor(run.tree, count);
+    const double floor = Now() - start;
+    if (!count.ok || count.shortcuts != static_cast<uint64_t>(run.shortcuts)) {
+        std::printf("  FAILED: the floor walk read %llu of %d shortcuts\n",
+                    static_cast<unsigned long long>(count.shortcuts), run.shortcuts);
+        return false;
+    }
+
+    start = Now();
+    const bool listed = RunListing(run.tree, run.listingPage);
+    const double listing = Now() - start;
+    DeleteFileW(run.listingPage.c_str());
+
+    DeleteFileW(run.page.c_str());
+    double program = 0.0;
+    if (!RunProcess(run.programCommand, exitCode, program))
+        return false;
+    if (exitCode != 0 || !listed || !CheckPage(run.page, run.shortcuts)) {
+        std::printf("  FAILED: the program ended with status %lu%s\n", static_cast<unsigned long>(exitCode),
+                    listed ? "" : "; the listing alone wrote no page");
+        return false;
+    }
+
+    std::printf("  run %d: trivial program %7.1f ms, floor %7.1f ms, listing %7.1f ms, program %7.1f ms, "
+                "ratio %.2f\n",
+                round + 1, trivial * 1000.0, floor * 1000.0, listing * 1000.0, program * 1000.0,
+                program / (trivial + floor));
+    std::fflush(stdout);
+    Best::Keep(best.start, trivial, round);
+    Best::Keep(best.floor, floor, round);
+    Best::Keep(best.listing, listing, round);
+    Best::Keep(best.program, program, round);
+    return true;
+}
+
+void Report(const Best& best, double target)
+{
+    const double floor = best.start + best.floor;
+    const double ratio = floor > 0.0 ? best.program / floor : 0.0;
+    std::printf("  trivial program %9.1f ms   (CreateProcessW to exit)\n", best.start * 1000.0);
+    std::printf("  floor walk      %9.1f ms   (FindFirstFileW walk, CreateFileW + ReadFile of every .url)\n",
+                best.floor * 1000.0);
+    std::printf("  listing alone   %9.1f ms   (in this process, as the listing benchmark)\n",
+                best.listing * 1000.0);
+    std::printf("  program         %9.1f ms   (brambleleaf.exe -c, start to exit)\n", best.program * 1000.0);
+    std::printf("  program beyond start and listing: %.1f ms\n",
+                (best.program - best.start - best.listing) * 1000.0);
+    std::printf("  ratio program / (trivial program + floor walk) %.2f   target <= %.2f: %s\n", ratio, target,
+                Verdict(ratio <= target, smokeRun));
+}
+
+// Builds the tree and the settings file, measures, and checks every run.
+bool Measure(const std::wstring& base, const std::wstring& programPath, int repetitions)
+{
+    const TreeShape& shape = smokeRun ? kSmokeShape : kFullShape;
+    Run run;
+    run.tree = Join(base, L"Favorites");
+    run.page = Join(base, L"site\\index.htm");
+    run.listingPage = Join(base, L"listing.htm");
+    run.shortcuts = shape.Shortcuts();
+    const std::wstring settings = Join(base, L"batch.ini");
+    run.trivialCommand = Quoted(Join(OwnFolder(), L"trivial_program.exe"));
+    run.programCommand = Quoted(programPath) + L" -c " + settings;
+
+    std::printf("%s: %d shortcuts in %d folder(s) (%d folder(s) in all)\n", shape.label, shape.Shortcuts(),
+                shape.LeafFolders(), shape.Folders() + 1);
+    if (!BuildTree(run.tree, shape) || !CreateDirectoryW(Join(base, L"site").c_str(), nullptr) ||
+        !WriteSettingsFile(settings, BatchSettingsText(run.tree, run.page))) {
+        std::printf("  FAILED to make the tree and settings in %s (error %lu)\n", Narrow(base).c_str(),
+                    static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    std::printf("  %s\n", Narrow(run.programCommand).c_str());
+
+    // The first walk and starts fill the caches that the later ones find
+    // full (and the first windowed program starts the system's desktop).
+    FloorCount warm;
+    WalkFloor(run.tree, warm);
+    DWORD exitCode = 0;
+    double ignored = 0.0;
+    RunProcess(run.trivialCommand, exitCode, ignored);
+    if (!smokeRun)
+        RunProcess(run.programCommand, exitCode, ignored);
+
+    Best best;
+    for (int round = 0; round < repetitions; ++round) {
+        if (!MeasureRound(run, round, best))
+            return false;
+    }
+    Report(best, shape.targetRatio);
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::wstring programPath = BuiltProgram();
+    bool usage = argv == nullptr;
+    for (int i = 1; i < argc && !usage; ++i) {
+        if (std::wcscmp(argv[i], L"--smoke") == 0)
+            smokeRun = true;
+        else if (std::wcscmp(argv[i], L"--program") == 0 && i + 1 < argc)
+            programPath = argv[++i];
+        else
+            usage = true;
+    }
+    LocalFree(argv);
+    if (usage) {
+        std::printf("usage: program_bench [--smoke] [--program PATH]\n");
+        return 2;
+    }
+
+    const int repetitions = smokeRun ? 1 : kFullRepetitions;
+    return MeasureInTempFolder(L"bg_program_bench", [&](const std::wstring& base) {
+        std::printf("Whole-program benchmark%s: best of %d, in %s\n",
+                    smokeRun ? " (smoke run, target not checked)" : "", repetitions, Narrow(base).c_str());
+        std::fflush(stdout);
+        return Measure(base, programPath, repetitions);
+    });
+}
