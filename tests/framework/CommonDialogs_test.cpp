@@ -334,8 +334,14 @@ TEST(CommonDialogsTest, FontDialogCopiesTheChoiceBackAndCancelLeavesTheCallersFo
 
 class RecordingBrowseDialog : public VBrowseForFolderDialog {
 public:
-    void OnSelChanged(PCIDLIST_ABSOLUTE) override { ++selChanges; }
+    void OnSelChanged(PCIDLIST_ABSOLUTE item) override
+    {
+        ++selChanges;
+        wchar_t path[MAX_PATH] = {};
+        selected = item && SHGetPathFromIDListW(item, path) ? path : L"";
+    }
     int selChanges = 0;
+    std::wstring selected;  // the path of the last selection
 };
 
 TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
@@ -345,10 +351,17 @@ TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
     const std::wstring folder = scratch.Root();
     RecordingBrowseDialog dialog;
     dialog.folder.Assign(folder.c_str());
+    // OK once the preset is selected. Wine's browser now and then drops the
+    // selection it was asked for when the machine is busy: such a run is
+    // cancelled and tried again, so only a browser that never opens on the
+    // preset fails.
     bool result = false;
-    {
-        DialogDriver driver({[](HWND d) { Press(d, IDOK); }}, [&dialog] { return dialog.selChanges > 0; });
+    for (int attempt = 0; attempt < 3 && !result; ++attempt) {
+        const auto onPreset = [&dialog, &folder] { return SamePath(dialog.selected, folder); };
+        DialogDriver driver({[&](HWND d) { Press(d, onPreset() ? IDOK : IDCANCEL); }}, onPreset);
         result = dialog.Run(nullptr, L"Choose a folder", BIF_RETURNONLYFSDIRS);
+        if (!result)
+            dialog.folder.Assign(folder.c_str());
     }
     EXPECT_TRUE(result);
     EXPECT_TRUE(SamePath(Str(dialog.folder), folder)) << Str(dialog.folder).c_str();

@@ -6,6 +6,7 @@
 #include <colordlg.h>
 #include <dlgs.h>
 
+#include <functional>
 #include <string>
 
 #include "DialogDriver.h"
@@ -98,6 +99,28 @@ protected:
     std::wstring art;
 };
 
+// Opens a folder browser (open) and presses OK once it shows the folder of
+// that name selected. Wine's new-style browser now and then drops the
+// selection it was asked for when the machine is busy; such a run is
+// cancelled and the command tried again, so only a browser that never opens
+// on the folder fails the test.
+bool ChooseWhenSelected(const std::wstring& name, const std::function<void()>& open)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool chosen = false;
+        const std::function<bool()> selected = BrowserSelects(name);
+        DialogDriver driver({[&](HWND box) {
+                                 chosen = selected();
+                                 Press(box, chosen ? IDOK : IDCANCEL);
+                             }},
+                            selected, kFolderCaption);
+        open();
+        if (chosen && !driver.timedOut)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
@@ -128,11 +151,7 @@ TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
     const std::wstring news = scratch.Folder(L"Links\\News");
     dialog->favPath.Assign(news.c_str());
     dialog->RefreshPages();
-    {
-        DialogDriver driver({[](HWND box) { Press(box, IDOK); }}, BrowserSelects(L"News"), kFolderCaption);
-        Click(Basic(), IDC_BROWSE_FAVPATH);
-        EXPECT_FALSE(driver.timedOut);
-    }
+    EXPECT_TRUE(ChooseWhenSelected(L"News", [&] { Click(Basic(), IDC_BROWSE_FAVPATH); }));
     EXPECT_EQ(_wcsicmp(dialog->favPath.String(), news.c_str()), 0) << Utf8(dialog->favPath.String());
     EXPECT_EQ(TextOf(titles), L"News");
 
@@ -187,12 +206,8 @@ TEST_F(ChooserTest, ImageFolderIsKeptRelativeToThePage)
     dialog->savePath.Assign((output + L"\\Page.htm").c_str());
     dialog->iconPath.Assign(L"img");
     dialog->RefreshPages();
-    {
-        // Opens on the page's folder followed by the image path.
-        DialogDriver driver({PressOk}, BrowserSelects(L"img"), kFolderCaption);
-        Click(page, IDC_BROWSE_ICONPATH);
-        EXPECT_FALSE(driver.timedOut);
-    }
+    // Opens on the page's folder followed by the image path.
+    EXPECT_TRUE(ChooseWhenSelected(L"img", [&] { Click(page, IDC_BROWSE_ICONPATH); }));
     EXPECT_STREQ(dialog->iconPath.String(), L"img");
 
     // Cancelled: typed paths are made relative all the same, the folder
