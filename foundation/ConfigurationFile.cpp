@@ -219,12 +219,55 @@ bool PeekChar(ByteWindow& window, TextEncoding encoding, FileChar& out)
 
 enum class LineResult { Line, End, Error };
 
+// ReadLineFromWindow for 8-bit text, where every byte is one character:
+// the bytes up to the break are copied in runs, not looked at one by one.
+LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, int& length)
+{
+    const size_t limit = static_cast<size_t>(maxChars - 1);
+    size_t count = 0;
+    bool lineBroken = false;
+
+    size_t available;
+    while (count < limit && (available = window.Ensure(1)) > 0) {
+        const unsigned char* bytes = window.Data();
+        const size_t room = limit - count;
+        size_t run = 0;
+        while (run < available && run < room && !VLineFileReader::IsLineBreakByte(static_cast<char>(bytes[run])))
+            ++run;
+        std::memcpy(narrowLine + count, bytes, run);
+        count += run;
+        window.Consume(run);
+        if (run == available || run == room)
+            continue;  // more of the line in the next bytes, or the line is full
+        // CR LF and LF CR are one break; CR CR and LF LF are two.
+        const unsigned char lineBreak = bytes[run];
+        window.Consume(1);
+        if (window.Ensure(1) > 0) {
+            const unsigned char following = window.Data()[0];
+            if (VLineFileReader::IsLineBreakByte(static_cast<char>(following)) && following != lineBreak)
+                window.Consume(1);
+        }
+        lineBroken = true;
+        break;
+    }
+
+    if (window.ReadError())
+        return LineResult::Error;
+    if (count == 0 && !lineBroken)
+        return LineResult::End;
+    narrowLine[count] = 0;
+    length = static_cast<int>(count);
+    return LineResult::Line;
+}
+
 // Reads one line through the window into exactly one buffer (the wide one
 // for wide encodings). At most maxChars - 1 characters are kept.
 LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narrowLine, int maxChars,
                               TextEncoding encoding, int& length)
 {
     const bool wide = IsWideEncoding(encoding);
+    if (!wide)
+        return ReadNarrowLine(window, narrowLine, maxChars, length);
     const int limit = maxChars - 1;
     int count = 0;
     bool lineBroken = false;
@@ -307,6 +350,27 @@ bool IsValueSpace(wchar_t unit)
     if (unit == L' ' || (unit >= 0x09 && unit <= 0x0D))
         return true;
     return static_cast<uint16_t>(unit) > 0xFF && std::iswspace(unit);
+}
+
+// Whether the key (keyLength units, trimmed as the pair list trims it) is
+// one of the keys; a-z compare ignoring case, as the lists compare keys.
+bool IsOneOfKeys(const wchar_t* key, size_t keyLength, const wchar_t* const* keys)
+{
+    size_t first = 0;
+    while (first < keyLength && std::iswspace(key[first]))
+        ++first;
+    while (keyLength > first && std::iswspace(key[keyLength - 1]))
+        --keyLength;
+    for (; *keys != nullptr; ++keys) {
+        const wchar_t* wanted = *keys;
+        size_t i = 0;
+        while (first + i < keyLength && wanted[i] != 0 &&
+               VSortedStringLinkedList::FoldedUnit(key[first + i]) == VSortedStringLinkedList::FoldedUnit(wanted[i]))
+            ++i;
+        if (first + i == keyLength && wanted[i] == 0)
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -545,6 +609,9 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
         return true;
 
     const wchar_t* equals = std::wcschr(line, L'=');
+    const size_t keyLength = equals != nullptr ? static_cast<size_t>(equals - line) : std::wcslen(line);
+    if (onlyKeys != nullptr && !IsOneOfKeys(line, keyLength, onlyKeys))
+        return true;
     if (equals == nullptr) {
         pairs->AddPair(line, nullptr, false);
         return true;
@@ -552,7 +619,6 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
 
     // The key needs its own terminator; the folder listing reads thousands of
     // short keys, which are cut out on the stack rather than the heap.
-    const size_t keyLength = static_cast<size_t>(equals - line);
     wchar_t shortKey[64];
     VString longKey;
     const wchar_t* key = shortKey;

@@ -89,4 +89,9 @@ public:
 
     VCommandParameterPairList* pairs = nullptr;  // not owned; set during Load
     bool substitute = false;                     // cross-substitution is not offered
+    // When set (a list ending in null), only lines whose key, trimmed, is
+    // one of these (a-z compared ignoring case) become pairs; the others
+    // are passed over without a copy. A reader that looks up a few keys
+    // finds the same pairs for them as without the filter.
+    const wchar_t* const* onlyKeys = nullptr;
 };

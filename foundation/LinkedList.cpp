@@ -17,12 +17,6 @@ bool IsEmptyText(const wchar_t* text)
     return text == nullptr || text[0] == 0;
 }
 
-inline unsigned FoldUnit(wchar_t unit)
-{
-    unsigned u = static_cast<uint16_t>(unit);
-    return (u >= L'a' && u <= L'z') ? u - (L'a' - L'A') : u;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -131,8 +125,8 @@ int VSortedStringLinkedList::CompareText(const wchar_t* a, const wchar_t* b, boo
         }
     }
     for (;; ++a, ++b) {
-        unsigned ua = FoldUnit(*a);
-        unsigned ub = FoldUnit(*b);
+        unsigned ua = FoldedUnit(*a);
+        unsigned ub = FoldedUnit(*b);
         if (ua != ub)
             return ua < ub ? -1 : 1;
         if (ua == 0)
@@ -169,15 +163,25 @@ void VSortedStringLinkedList::ForgetOrder()
 
 void VSortedStringLinkedList::KnowOrder(uint32_t orderBits)
 {
-    try {
-        orderIndex_.assign(1, head);
-    } catch (...) {
-        ForgetOrder();
-        return;
-    }
+    // The index is made when a second item comes: most small lists (the
+    // pairs of one shortcut file) never get one.
+    orderIndex_.clear();
     orderKnown_ = true;
     orderBits_ = orderBits;
     orderTail_ = tail;
+}
+
+bool VSortedStringLinkedList::IndexMatchesList()
+{
+    if (orderIndex_.empty() && count == 1) {
+        try {
+            orderIndex_.assign(1, head);
+        } catch (...) {
+            ForgetOrder();
+            return false;
+        }
+    }
+    return orderIndex_.size() == static_cast<size_t>(count);
 }
 
 bool VSortedStringLinkedList::AddInKnownOrder(VLinkedListItem* node, const wchar_t* text)
@@ -242,8 +246,7 @@ bool VSortedStringLinkedList::Add(VLinkedListStringItem* item)
         return true;
     }
 
-    if (orderKnown_ && orderTail_ == tail && orderBits_ == orderBits &&
-        orderIndex_.size() == static_cast<size_t>(count))
+    if (orderKnown_ && orderTail_ == tail && orderBits_ == orderBits && IndexMatchesList())
         return AddInKnownOrder(node, text);
     if (orderKnown_)
         ForgetOrder();

@@ -87,6 +87,12 @@ public:
     // The list's text order: negative, 0 or positive like wcscmp. Without
     // caseSensitive only the letters a-z count as A-Z. Null counts as empty.
     static int CompareText(const wchar_t* a, const wchar_t* b, bool caseSensitive);
+    // A unit as that order sees it without caseSensitive: a-z as A-Z.
+    static unsigned FoldedUnit(wchar_t unit)
+    {
+        const unsigned u = static_cast<uint16_t>(unit);
+        return (u >= L'a' && u <= L'z') ? u - (L'a' - L'A') : u;
+    }
 
     VBitmask flags;
 
@@ -94,12 +100,16 @@ private:
     bool AddInKnownOrder(VLinkedListItem* node, const wchar_t* text);
     void KnowOrder(uint32_t orderBits);
     void ForgetOrder();
+    // Makes a one-item list's index when still missing; true when the
+    // index lists every item.
+    bool IndexMatchesList();
 
-    // While orderKnown_ holds, orderIndex_ lists the items in list order,
-    // every item has a text, the items are in the order orderBits_ gives
-    // and orderTail_ is last: Add then finds its place by binary search
-    // instead of walking. Whatever else changes the list ends this until
-    // the list is empty again; the walk then decides, with the same result.
+    // While orderKnown_ holds, orderIndex_ lists the items in list order
+    // (or is empty while the list has one item), every item has a text,
+    // the items are in the order orderBits_ gives and orderTail_ is last:
+    // Add then finds its place by binary search instead of walking.
+    // Whatever else changes the list ends this until the list is empty
+    // again; the walk then decides, with the same result.
     bool orderKnown_ = false;
     uint32_t orderBits_ = 0;
     const VLinkedListItem* orderTail_ = nullptr;

@@ -1,5 +1,8 @@
 #include "PairList.h"
 
+#include <cstdint>
+#include <cwchar>
+#include <cwctype>
 #include <new>
 #include <utility>
 
@@ -10,19 +13,25 @@ bool IsEmptyText(const wchar_t* text)
     return text == nullptr || text[0] == 0;
 }
 
-// A copy of the text trimmed at both ends. False only when an allocation
-// failed (an empty result is not a failure).
+// A copy of the text trimmed at both ends (white space as VString's trims
+// see it), made in one exact copy of the trimmed part. False only when an
+// allocation failed (an empty result is not a failure).
 bool AssignTrimmed(VString& target, const wchar_t* text)
 {
     if (IsEmptyText(text)) {
         target.Clear();
         return true;
     }
-    if (target.Assign(text) == nullptr)
-        return false;
-    target.TrimLeft();
-    target.TrimRight();
-    return true;
+    while (*text != 0 && iswspace(*text))
+        ++text;
+    size_t length = wcslen(text);
+    while (length > 0 && iswspace(text[length - 1]))
+        --length;
+    if (length == 0) {
+        target.Clear();
+        return true;
+    }
+    return length <= UINT32_MAX && target.Assign(text, static_cast<uint32_t>(length)) != nullptr;
 }
 
 }  // namespace

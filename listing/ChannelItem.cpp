@@ -25,7 +25,9 @@ void WriteChannelItem(const ListDir& listDir, const ListEntry& entry)
     // Ascending order: the definition that comes last in the file is found.
     VCommandParameterPairList channelPairs;
     channelPairs.flags.bits = VSortedStringLinkedList::Ascending;
+    static const wchar_t* const kKeys[] = {L"cdfurl", L"url", L"widelogo", L"logo", nullptr};
     VConfigurationFile reader;
+    reader.onlyKeys = kKeys;
     reader.Load(&channelPairs, entry.entryPath.Buffer());
 
     const VString* address = ChannelValue(channelPairs, L"cdfurl");

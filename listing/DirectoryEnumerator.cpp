@@ -128,12 +128,13 @@ bool VFolderChain::Read(Link& link)
     return link.state == State::Known;
 }
 
-bool VFolderChain::Enter(const wchar_t* folderPath)
+bool VFolderChain::Enter(const wchar_t* folderPath, DWORD attributes)
 {
     Link link;
     if (folderPath != nullptr)
         link.path = folderPath;
-    const DWORD attributes = folderPath != nullptr ? GetFileAttributesW(folderPath) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES && folderPath != nullptr)
+        attributes = GetFileAttributesW(folderPath);
     const bool isLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (isLink && Read(link)) {
         for (Link& entered : chain) {

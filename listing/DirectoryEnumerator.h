@@ -91,7 +91,9 @@ public:
     // Enters the folder. False (nothing entered) when it is a link to a
     // folder already on the chain. A folder without an identity is entered
     // unchecked: the path buffer's length limit still ends any descent.
-    bool Enter(const wchar_t* folderPath);
+    // attributes: the folder's own, when the caller's folder search has
+    // them already; INVALID_FILE_ATTRIBUTES asks the file system.
+    bool Enter(const wchar_t* folderPath, DWORD attributes = INVALID_FILE_ATTRIBUTES);
     // Leaves the folder most recently entered with success.
     void Leave();
     size_t Depth() const { return chain.size(); }

@@ -65,5 +65,6 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry)
 
     // In the Menu style the level writes its sub-menus after its container.
     if (!menuStyle)
-        WriteFolderLevel(listDir, VString(entryPath), entry.rootPrefix, entry.fileImages, entry.itemLevel);
+        WriteFolderLevel(listDir, VString(entryPath), entry.rootPrefix, entry.fileImages, entry.itemLevel,
+                         entry.found != nullptr ? entry.found->dwFileAttributes : INVALID_FILE_ATTRIBUTES);
 }

@@ -81,8 +81,8 @@ struct LevelEntry {
 // Enters the folder on the listing's chain for the time of one level.
 class ChainGuard {
 public:
-    ChainGuard(VFolderChain& folderChain, const wchar_t* folderPath)
-        : chain(folderChain), entered(folderChain.Enter(folderPath))
+    ChainGuard(VFolderChain& folderChain, const wchar_t* folderPath, DWORD attributes)
+        : chain(folderChain), entered(folderChain.Enter(folderPath, attributes))
     {
     }
     ~ChainGuard()
@@ -249,7 +249,7 @@ void WriteEmptyMenu(favOut& out, const VString& containerAttributes)
 }  // namespace
 
 bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix, VCommandParameterPairList& fileImages,
-                      uint32_t level)
+                      uint32_t level, DWORD folderAttributes)
 {
     favOut* out = pageStream;
     if (out == nullptr)
@@ -268,7 +268,7 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     VSortedStringLinkedList fileList;
     folderList.flags.bits = VSortedStringLinkedList::Unsorted;
     fileList.flags.bits = VSortedStringLinkedList::Unsorted;
-    ChainGuard chainGuard(listDir.folderChain, folderPath.Buffer());
+    ChainGuard chainGuard(listDir.folderChain, folderPath.Buffer(), folderAttributes);
     if (chainGuard.Entered())
         FillLevelLists(listDir, folderPath, folderList, fileList);
 
@@ -310,8 +310,9 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     if (menuStyle) {
         for (VLinkedListItem* node = folderList.head; node != nullptr; node = node->next) {
             ++listDir.itemCounter;
+            const auto* found = dynamic_cast<const FoundEntry*>(AsItem(node));
             WriteFolderLevel(listDir, VString(*static_cast<const VString*>(AsItem(node))), rootPrefix, fileImages,
-                             itemLevel + 1);
+                             itemLevel + 1, found != nullptr ? found->data.dwFileAttributes : INVALID_FILE_ATTRIBUTES);
         }
     }
     return true;

@@ -19,6 +19,41 @@ bool ConvertToLocal(const TIME_ZONE_INFORMATION* zone, const FILETIME& fileTime,
     return FileTimeToLocalFileTime(&fileTime, &localFileTime) && FileTimeToSystemTime(&localFileTime, &local);
 }
 
+// The text of FormatFileDateTime, made afresh.
+VString MakeDateTimeText(const FILETIME& fileTime, bool showDate, bool showTime, LocalTimeRules* rules)
+{
+    VString text;
+    if (!showDate && !showTime)
+        return text;
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    const bool converted = rules ? rules->ToLocal(fileTime, local)
+                                 : FileTimeToSystemTime(&fileTime, &utc) && ConvertToLocal(nullptr, fileTime, utc, local);
+    if (!converted)
+        return text;
+
+    // Both parts side by side in one buffer, then one copy.
+    wchar_t parts[2 * kPartBufferSize + 1];
+    int used = 0;
+    if (showDate) {
+        const int written = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, parts, kPartBufferSize);
+        used = written > 0 ? written - 1 : 0;
+    }
+    if (showTime) {
+        wchar_t* time = parts + used + (used > 0 ? 1 : 0);
+        const int written =
+            GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, time, kPartBufferSize);
+        if (written > 1) {
+            if (used > 0)
+                parts[used] = L' ';
+            used = static_cast<int>(time - parts) + written - 1;
+        }
+    }
+    if (used > 0)
+        text.Assign(parts, static_cast<uint32_t>(used));
+    return text;
+}
+
 }  // namespace
 
 const LocalTimeRules::Year& LocalTimeRules::RulesFor(WORD year)
@@ -43,39 +78,31 @@ bool LocalTimeRules::ToLocal(const FILETIME& fileTime, SYSTEMTIME& local)
     return ConvertToLocal(rules.known ? &rules.zone : nullptr, fileTime, utc, local);
 }
 
+const VString& LocalTimeRules::DateTimeText(const FILETIME& fileTime, bool showDate, bool showTime)
+{
+    // Neither the conversion (whole minutes) nor the formats (no part below
+    // a second) tell two moments of one second apart. The times that cannot
+    // be converted (from 2^63 on) share a second with some that can: they
+    // are neither kept nor answered from what is kept.
+    constexpr uint64_t kTicksPerSecond = 10000000;
+    const uint64_t ticks = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+    const uint64_t second = ticks / kTicksPerSecond;
+    const unsigned parts = (showDate ? 1u : 0u) | (showTime ? 2u : 0u);
+    const bool convertible = ticks < (uint64_t{1} << 63);
+    if (convertible && textKept && textSecond == second && textParts == parts)
+        return text;
+    text = MakeDateTimeText(fileTime, showDate, showTime, this);
+    textKept = convertible;
+    textSecond = second;
+    textParts = parts;
+    return text;
+}
+
 VString FormatFileDateTime(const WIN32_FIND_DATAW& findData, bool showDate, bool showTime, LocalTimeRules* rules)
 {
-    VString text;
-    if (!showDate && !showTime)
-        return text;
-    SYSTEMTIME utc{};
-    SYSTEMTIME local{};
-    const bool converted = rules ? rules->ToLocal(findData.ftLastWriteTime, local)
-                                 : FileTimeToSystemTime(&findData.ftLastWriteTime, &utc) &&
-                                       ConvertToLocal(nullptr, findData.ftLastWriteTime, utc, local);
-    if (!converted)
-        return text;
-
-    // Both parts side by side in one buffer, then one copy.
-    wchar_t parts[2 * kPartBufferSize + 1];
-    int used = 0;
-    if (showDate) {
-        const int written = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, parts, kPartBufferSize);
-        used = written > 0 ? written - 1 : 0;
-    }
-    if (showTime) {
-        wchar_t* time = parts + used + (used > 0 ? 1 : 0);
-        const int written =
-            GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &local, nullptr, time, kPartBufferSize);
-        if (written > 1) {
-            if (used > 0)
-                parts[used] = L' ';
-            used = static_cast<int>(time - parts) + written - 1;
-        }
-    }
-    if (used > 0)
-        text.Assign(parts, static_cast<uint32_t>(used));
-    return text;
+    if (rules != nullptr)
+        return VString(rules->DateTimeText(findData.ftLastWriteTime, showDate, showTime));
+    return MakeDateTimeText(findData.ftLastWriteTime, showDate, showTime, nullptr);
 }
 
 VString FormatFileSize(uint64_t bytes)
@@ -152,7 +179,9 @@ VString MakeFileDetails(const ListDir& listDir, const ListEntry& entry)
         if (listDir.showFileSize)
             details.AppendChar(L'\n');
         details.Append(L"Updated: ");
-        details.Append(FormatFileDateTime(findData, listDir.showFileDate, listDir.showFileTime, &listDir.localTimes).Buffer());
+        const VString& when =
+            listDir.localTimes.DateTimeText(findData.ftLastWriteTime, listDir.showFileDate, listDir.showFileTime);
+        details.Append(when.Buffer(), 0, when.GetLength());
     }
     return details;
 }

@@ -11,14 +11,21 @@
 
 // The user's time-zone rules, asked of the system once per year (its own
 // conversion without given rules asks again at every call, which a page of
-// thousands of dates feels). One object per page, so that a change of the
-// zone counts from the next page on.
+// thousands of dates feels), and the last date and time text made. One
+// object per page, so that a change of the zone counts from the next page
+// on.
 class LocalTimeRules {
 public:
     // The local time of a UTC file time, by the rules of the moment's year
     // (daylight saving time as it was then). False when the time cannot
     // be converted.
     bool ToLocal(const FILETIME& fileTime, SYSTEMTIME& local);
+
+    // FormatFileDateTime's text of the time by these rules. The text of the
+    // last second asked is kept: files saved together share it, and the
+    // system's formatting costs more than the rest of an item. Valid until
+    // the next call.
+    const VString& DateTimeText(const FILETIME& fileTime, bool showDate, bool showTime);
 
 private:
     struct Year {
@@ -28,13 +35,19 @@ private:
     };
     const Year& RulesFor(WORD year);
     std::vector<Year> years;
+
+    bool textKept = false;
+    uint64_t textSecond = 0;
+    unsigned textParts = 0;  // 1: date, 2: time
+    VString text;
 };
 
 // The last-write time of the find data as the user's short date and/or
 // 24-hour time, in local time (as the file manager shows it). Both parts:
 // date, blank, time; neither: empty. A part the system cannot format is
 // left out. rules: the page's time-zone rules (null: the system's current
-// rules, asked afresh).
+// rules, asked afresh); items should use rules->DateTimeText, which makes
+// no copy.
 VString FormatFileDateTime(const WIN32_FIND_DATAW& findData, bool showDate, bool showTime,
                            LocalTimeRules* rules = nullptr);
 

@@ -21,9 +21,9 @@ VString ShortcutTooltip(const ListDir& listDir, const ListEntry& entry, const Te
     WIN32_FIND_DATAW entryFindData;
     if (EntryFileData(entry, entryFindData)) {
         tooltip.Append(L"Updated: ");
-        tooltip.Append(
-            FormatFileDateTime(entryFindData, listDir.showFileDate, listDir.showFileTime, &listDir.localTimes)
-                .Buffer());
+        const VString& when =
+            listDir.localTimes.DateTimeText(entryFindData.ftLastWriteTime, listDir.showFileDate, listDir.showFileTime);
+        tooltip.Append(when.Buffer(), 0, when.GetLength());
     }
     return tooltip;
 }
@@ -42,7 +42,10 @@ void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
     shortcutPairs.flags.bits = VSortedStringLinkedList::Ascending;
     bool readOk = false;
     if (!entry.entryPath.IsEmpty()) {
+        // Only the address is looked up: the file's other lines need no pairs.
+        static const wchar_t* const kKeys[] = {L"url", nullptr};
         VConfigurationFile reader;
+        reader.onlyKeys = kKeys;
         readOk = reader.Load(&shortcutPairs, entry.entryPath.Buffer());
     }
     if (!readOk)

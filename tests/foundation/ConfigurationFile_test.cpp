@@ -265,6 +265,47 @@ TEST_F(SettingsFileTest, ResultAndFirstOrLastDefinition)
     }
 }
 
+TEST_F(SettingsFileTest, OnlyTheListedKeysBecomePairs)
+{
+    static const wchar_t* const kKeys[] = {L"url", L"logo", nullptr};
+    const std::string bytes =
+        "[InternetShortcut]\r\n URL \t= const http://a/ \r\nIconFile=x\r\nurls=1\r\nu rl=2\r\n#url=3\r\n"
+        "Logo\r\nurl=\r\n";
+    VCommandParameterPairList list;
+    list.flags.bits = VSortedStringLinkedList::Ascending;
+    VConfigurationFile reader;
+    reader.onlyKeys = kKeys;
+    ASSERT_TRUE(reader.Load(&list, Write(bytes).c_str()));
+    EXPECT_EQ(PairTextsOf(list), (Pairs{{L"Logo", L"", false}, {L"url", L"", false}, {L"URL", L"http://a/", true}}));
+
+    // Lines of other keys still count as read.
+    VCommandParameterPairList none;
+    EXPECT_TRUE(reader.Load(&none, Write("IconIndex=1\r\n").c_str()));
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST_F(SettingsFileTest, LineBreakPairAcrossTheReadWindow)
+{
+    // The reader takes 4,096 bytes at a time: a break whose two bytes lie in
+    // two takes is still one break, and a line ending at a take's end is
+    // still whole.
+    struct Break {
+        const char* name;
+        const char* bytes;
+        size_t lines;  // with empty lines
+    };
+    const Break breaks[] = {{"CR LF", "\r\n", 2}, {"LF CR", "\n\r", 2}, {"CR CR", "\r\r", 3}};
+    for (size_t breakAt : {4094u, 4095u, 4096u}) {
+        for (const Break& lineBreak : breaks) {
+            SCOPED_TRACE(std::string(lineBreak.name) + " at " + std::to_string(breakAt));
+            const std::string value(breakAt - 2, 'v');
+            const std::string bytes = "a=" + value + lineBreak.bytes + "b=2";
+            EXPECT_EQ(ReadLines(bytes, true).size(), lineBreak.lines);
+            EXPECT_EQ(Load(bytes), (Pairs{{L"a", std::wstring(value.begin(), value.end()), false}, {L"b", L"2", false}}));
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, MissingFileLeavesListUntouched)
 {
     VCommandParameterPairList list;

@@ -28,6 +28,8 @@ TEST(PairList, AddPairTrimsAndKeepsEveryPair)
     VCommandParameterPair* url = list.AddPair(L"url ", L"  http://a/ b \t", true);
     VCommandParameterPair* noValue = list.AddPair(L"k", nullptr);
     VCommandParameterPair* again = list.AddPair(L"URL", L"second");
+    VCommandParameterPair* blankValue = list.AddPair(L"\tv ", L" \t ");
+    ASSERT_NE(blankValue, nullptr);
     ASSERT_NE(url, nullptr);
     ASSERT_NE(noValue, nullptr);
     ASSERT_NE(again, nullptr);
@@ -38,6 +40,7 @@ TEST(PairList, AddPairTrimsAndKeepsEveryPair)
                                {L"url", L"http://a/ b", true},
                                {L"k", L"", false},
                                {L"URL", L"second", false},
+                               {L"v", L"", false},
                            }));
     EXPECT_EQ(list.Find(L""), nullptr);  // an empty key is never found
     EXPECT_EQ(list.Find(L"Url"), url);   // unsorted: the first definition

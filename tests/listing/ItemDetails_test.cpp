@@ -101,6 +101,52 @@ TEST(FileDateTimeText, LocalTimeOnEachSideOfADaylightSavingChange)
     }
 }
 
+TEST(FileDateTimeText, KeptTextIsTheTextOfTheSameSecondOnly)
+{
+    // Each time against the text made afresh for it alone, asked in this
+    // order of one page's rules: the kept text may serve the same second
+    // and parts only.
+    const uint64_t lastConvertible = (uint64_t{1} << 63) - 1;
+    struct Case {
+        const char* what;
+        uint64_t ticks;
+        bool date, time;
+    };
+    SYSTEMTIME utc = Moment(2021, 3, 28, 0, 59);
+    utc.wSecond = 59;
+    FILETIME base{};
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &base));
+    const uint64_t second = (static_cast<uint64_t>(base.dwHighDateTime) << 32) | base.dwLowDateTime;
+    const Case cases[] = {
+        {"a second", second + 1000000, true, true},
+        {"later in that second", second + 9999999, true, true},
+        {"the second before", second - 9000000, true, true},
+        {"the next second, minute and hour", second + 10000000, true, true},
+        {"the same time, date only", second + 10000000, true, false},
+        {"the same time, time only", second + 10000000, false, true},
+        {"the same time, neither", second + 10000000, false, false},
+        {"the last time that converts", lastConvertible, true, true},
+        {"its second's time that does not", lastConvertible + 1, true, true},
+        {"and back", lastConvertible, true, true},
+    };
+    LocalTimeRules pageRules;
+    for (const Case& c : cases) {
+        WIN32_FIND_DATAW findData{};
+        findData.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(c.ticks);
+        findData.ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(c.ticks >> 32);
+        LocalTimeRules freshRules;
+        const std::wstring fresh = Text(FormatFileDateTime(findData, c.date, c.time, &freshRules));
+        EXPECT_EQ(Text(pageRules.DateTimeText(findData.ftLastWriteTime, c.date, c.time)), fresh) << c.what;
+    }
+    // The times around a second's end differ in their text.
+    WIN32_FIND_DATAW before{};
+    WIN32_FIND_DATAW after{};
+    before.ftLastWriteTime = base;
+    after.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(second + 10000000);
+    after.ftLastWriteTime.dwHighDateTime = static_cast<DWORD>((second + 10000000) >> 32);
+    EXPECT_NE(Text(FormatFileDateTime(before, false, true)), Text(FormatFileDateTime(after, false, true)));
+}
+
 TEST(ItemNameText, NameWithoutExtensionAndWholeFileName)
 {
     struct Case {
