@@ -3,7 +3,7 @@
 // system calls. Builds its own tree of shortcuts in a temporary folder and
 // removes it again.
 //
-//   listing_bench.exe           the full run: two tree sizes, best of three
+//   listing_bench.exe           the full run: two tree sizes, best of five
 //   listing_bench.exe --smoke   tiny trees, one run; checks only that the
 //                               listing wrote a complete page
 //
@@ -34,7 +34,7 @@ const TreeShape kSmokeShapes[] = {
 };
 
 constexpr double kTargetPeakMegabytes = 32.0;
-constexpr int kFullRepetitions = 3;
+constexpr int kFullRepetitions = 5;
 
 // The page must be complete: byte-order mark, one link item per shortcut,
 // no read failures, and the top container closed at the very end.

@@ -5,7 +5,7 @@
 // timed too, to tell the program's own costs from the listing's.
 //
 //   program_bench.exe                  tree A (20,000 shortcuts in 1,000
-//                                      folders), best of three
+//                                      folders), best of five
 //   program_bench.exe --smoke          a tiny tree, one run; checks only
 //                                      that the program wrote the page
 //   program_bench.exe --program PATH   measures that brambleleaf.exe
@@ -31,7 +31,7 @@ namespace {
 
 const TreeShape kFullShape = {"A", 50, 20, 20, 1.3};
 const TreeShape kSmokeShape = {"A", 3, 2, 4, 1.3};
-constexpr int kFullRepetitions = 3;
+constexpr int kFullRepetitions = 5;
 // A batch run of the full tree takes seconds; this is a hang (for example
 // an error message that waits for a user).
 constexpr DWORD kFullRunLimitMilliseconds = 300000;
