@@ -12,7 +12,6 @@
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
-#include "WebAddresses.h"
 #include "resource.h"
 
 namespace {
@@ -94,15 +93,6 @@ int CompareVersions(const wchar_t* left, const wchar_t* right)
     }
     const int order = _wcsicmp(a.rest.c_str(), b.rest.c_str());
     return (order > 0) - (order < 0);
-}
-
-VString VersionListAddress()
-{
-    wchar_t buffer[2048] = {};
-    const DWORD length = GetEnvironmentVariableW(L"BG_VERSION_LIST_ADDRESS", buffer, 2048);
-    if (length > 0 && length < 2048)
-        return VString(buffer);
-    return VString(kVersionListAddress);
 }
 
 // --- CheckUpdate -------------------------------------------------------------------------

@@ -13,10 +13,6 @@
 // Negative, 0 or positive, as wcscmp.
 int CompareVersions(const wchar_t* left, const wchar_t* right);
 
-// The version list's address: the maker's, unless the environment variable
-// BG_VERSION_LIST_ADDRESS names another (the tests serve their own lists).
-VString VersionListAddress();
-
 // The string itself is the running product version.
 class CheckUpdate : public VString {
 public:

@@ -121,15 +121,23 @@ VFont& VFont::operator=(VFont&& other) noexcept
     return *this;
 }
 
+int DisplayPixelsPerInch()
+{
+    HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
+    if (!info)
+        return 0;
+    const int pixelsPerInch = GetDeviceCaps(info, LOGPIXELSY);
+    DeleteDC(info);
+    return pixelsPerInch;
+}
+
 bool VFont::Create(const wchar_t* face, int points, uint32_t attributes, int weight)
 {
     if (!face || !*face)
         return false;
-    HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
-    if (!info)
+    const int pixelsPerInch = DisplayPixelsPerInch();
+    if (pixelsPerInch == 0)
         return false;
-    const int pixelsPerInch = GetDeviceCaps(info, LOGPIXELSY);
-    DeleteDC(info);
 
     LOGFONTW description{};
     description.lfHeight = -MulDiv(points, pixelsPerInch, 72);

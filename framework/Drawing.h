@@ -173,6 +173,9 @@ public:
     virtual ~VPoint() = default;
 };
 
+// The display's pixels per inch (vertical); 0 when it cannot be asked.
+int DisplayPixelsPerInch();
+
 // The brush a window's background is painted with: for a dialog ("#32770")
 // its WM_CTLCOLORDLG answer, otherwise the class background brush. Null for
 // a null window.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Drawing.h"
 #include "FileUtils.h"
 #include "HTMLStream.h"
 #include "PageSections.h"
@@ -33,12 +34,7 @@ int PixelsPerInch(const Process& job)
 {
     if (job.environment.pixelsPerInch != 0)
         return job.environment.pixelsPerInch > 0 ? job.environment.pixelsPerInch : 0;
-    HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
-    if (!info)
-        return 0;
-    const int pixels = GetDeviceCaps(info, LOGPIXELSY);
-    DeleteDC(info);
-    return pixels;
+    return DisplayPixelsPerInch();
 }
 
 // Points of a font height. The height's magnitude is used, so a cell height

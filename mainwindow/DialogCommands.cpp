@@ -70,7 +70,7 @@ LRESULT MainDialog::OnCheckUpdates(UINT, HWND)
 {
     CheckUpdate check;
     ReadRunningVersion(check);
-    if (check.IsNewer(VersionListAddress(), kVersionListKey)) {
+    if (check.IsNewer(versionListAddress, kVersionListKey)) {
         mDlgUpdate box;
         if (box.DoModal(this, IDD_UPDATE) == IDR_UPDATE_LINK_CLICKED)
             Close();

@@ -4,6 +4,7 @@
 
 #include "AppModule.h"
 #include "Path.h"
+#include "WebAddresses.h"
 #include "resource.h"
 
 Process* currentProcess = nullptr;
@@ -77,6 +78,7 @@ MainDialog::MainDialog()
     tabWindow.marginY = 3;
     VPathString(settingsFilePath).SetModulePath(true, true);
     registryKeyPath.Assign(kRegistryKeyPath);
+    versionListAddress.Assign(kVersionListAddress);
 }
 
 MainDialog::~MainDialog()

@@ -172,6 +172,9 @@ public:
     // The registry key of the options (kRegistryKeyPath); tests point it at
     // a private key.
     VString registryKeyPath;
+    // The version list the update check reads (kVersionListAddress); tests
+    // serve their own.
+    VString versionListAddress;
 
     // Whether the last finished run wrote its page (the program's exit
     // status in batch mode).

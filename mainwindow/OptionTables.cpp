@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "Drawing.h"
 #include "MainDialog.h"
 #include "Path.h"
 #include "Process.h"
@@ -109,11 +110,8 @@ FontValues StoredFontValues(HFONT font)
     if (!font || GetObjectW(font, sizeof(description), &description) == 0)
         return values;
     values.face = description.lfFaceName;
-    values.points = 10;
-    if (HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
-        values.points = -MulDiv(description.lfHeight, 72, GetDeviceCaps(info, LOGPIXELSY));
-        DeleteDC(info);
-    }
+    const int pixelsPerInch = DisplayPixelsPerInch();
+    values.points = pixelsPerInch > 0 ? -MulDiv(description.lfHeight, 72, pixelsPerInch) : 10;
     values.weight = description.lfWeight;
     values.attributes = (description.lfItalic ? VFont::Italic : 0u) | (description.lfUnderline ? VFont::Underline : 0u) |
                         (description.lfStrikeOut ? VFont::StrikeOut : 0u);

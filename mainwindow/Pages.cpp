@@ -6,6 +6,7 @@
 
 #include "AppModule.h"
 #include "Application.h"
+#include "Drawing.h"
 #include "resource.h"
 
 namespace {
@@ -46,17 +47,6 @@ const wchar_t* WeightWord(LONG weight)
     if (weight <= 0 || weight > 900 || weight % 100 != 0)
         return nullptr;
     return kWeightWords[weight / 100];
-}
-
-// The pixels per inch of the display; 0 when it cannot be asked.
-int DisplayPixelsPerInch()
-{
-    HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
-    if (!info)
-        return 0;
-    const int pixelsPerInch = GetDeviceCaps(info, LOGPIXELSY);
-    DeleteDC(info);
-    return pixelsPerInch;
 }
 
 }  // namespace

@@ -161,7 +161,6 @@ protected:
         DialogsTest::SetUp();
         ASSERT_TRUE(server.Running());
     }
-    void TearDown() override { SetEnvironmentVariableW(L"BG_VERSION_LIST_ADDRESS", nullptr); }
 
     std::wstring Publish(const std::string& list)
     {
@@ -274,8 +273,8 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetEnvironmentVariableW(L"BG_VERSION_LIST_ADDRESS", c.address.c_str());
         MainDialog main;
+        main.versionListAddress.Assign(c.address.c_str());
         std::wstring message;
         std::wstring offer;
         const Act act = c.outcome == Offered ? Act{kUpdateCaption, [&](HWND box) {
@@ -309,8 +308,8 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
 TEST_F(UpdateCheckTest, DownloadLinkOpensTheSetupAddressAndEndsTheProgram)
 {
     FakeBrowser browser(FakeBrowserProgram());
-    SetEnvironmentVariableW(L"BG_VERSION_LIST_ADDRESS", Publish("bleafgold=2.3.0 Gold\r\n").c_str());
     MainDialog main;
+    main.versionListAddress.Assign(Publish("bleafgold=2.3.0 Gold\r\n").c_str());
     std::wstring label;
     Script script({{kUpdateCaption, [&](HWND box) {
                         HWND link = GetDlgItem(box, IDC_UPDATE_LINK);
