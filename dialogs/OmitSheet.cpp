@@ -20,31 +20,7 @@ HIMAGELIST LoadTreeImages(int bitmapId)
                                 LR_DEFAULTCOLOR);
 }
 
-bool IsLineBreak(wchar_t unit)
-{
-    return unit == L'\r' || unit == L'\n';
-}
-
 }  // namespace
-
-void JoinPatternLines(VString& patterns)
-{
-    const uint32_t length = patterns.GetLength();
-    VString joined;
-    for (uint32_t index = 0; index < length; ++index) {
-        const wchar_t unit = patterns.CharAt(index);
-        if (!IsLineBreak(unit)) {
-            joined.AppendChar(unit);
-            continue;
-        }
-        joined.AppendChar(L';');
-        // CR LF and LF CR are one break each.
-        const wchar_t next = patterns.CharAt(index + 1);
-        if (IsLineBreak(next) && next != unit)
-            ++index;
-    }
-    patterns.Assign(joined);
-}
 
 VString PathBelowRoot(const VString& entry, const VString& root)
 {
@@ -234,8 +210,10 @@ void OmitPatternPage::BindPatterns(VString* patterns)
 bool OmitPatternPage::OnOK()
 {
     VPropertyPage::OnOK();
+    // Patterns stay on one line: a break could never match a path and would
+    // break the settings file.
     if (boundPatterns)
-        JoinPatternLines(*boundPatterns);
+        boundPatterns->Assign(OneLine(boundPatterns->Buffer(), L';'));
     return true;
 }
 

@@ -15,11 +15,6 @@
 // The state image of an omitted (checked) folder; 1 is the empty box.
 constexpr int kOmittedStateImage = 2;
 
-// Turns every line break (CR LF, LF CR, CR or LF) into ";": the patterns
-// are kept on one line, where a break could never match a path and would
-// break the settings file.
-void JoinPatternLines(VString& patterns);
-
 // The path of an omit entry relative to the tree's root folder (no leading
 // "\"), or the entry unchanged when root is empty (a tree of drives). Empty
 // when the entry lies outside the root or is the root itself.

@@ -879,3 +879,16 @@ const wchar_t* VNumberString::FormatUInt(uint32_t value)
     UIntToText(value, text, 10);
     return target ? target->Assign(text) : nullptr;
 }
+
+VString OneLine(const wchar_t* text, wchar_t replacement)
+{
+    VString line;
+    for (const wchar_t* at = text ? text : L""; *at; ++at) {
+        const bool lineBreak = *at == L'\r' || *at == L'\n';
+        line.AppendChar(lineBreak ? replacement : *at);
+        // CR LF and LF CR are one break each.
+        if (lineBreak && (at[1] == L'\r' || at[1] == L'\n') && at[1] != *at)
+            ++at;
+    }
+    return line;
+}

@@ -204,3 +204,7 @@ public:
     // Real numbers; defined by the window framework.
     const wchar_t* FormatDouble(double value, bool append = false);
 };
+
+// The text on one line: each line break (CR LF, LF CR, CR or LF) becomes
+// replacement. Null counts as empty.
+VString OneLine(const wchar_t* text, wchar_t replacement);

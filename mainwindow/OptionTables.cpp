@@ -172,17 +172,6 @@ int32_t SettingsNumber(const wchar_t* value)
     return static_cast<int32_t>(negative ? 0u - number : number);
 }
 
-std::wstring OneLine(const wchar_t* value, wchar_t replacement)
-{
-    std::wstring line;
-    for (const wchar_t* at = value ? value : L""; *at; ++at) {
-        if (*at == L'\r' && at[1] == L'\n')
-            ++at;
-        line += (*at == L'\r' || *at == L'\n') ? replacement : *at;
-    }
-    return line;
-}
-
 std::string SettingsFileBytes(const std::wstring& text)
 {
     bool oneByte = true;

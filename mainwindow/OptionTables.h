@@ -125,9 +125,6 @@ bool IsNullWord(const wchar_t* value);
 // other character; 0 without digits or for an empty value. Digits beyond
 // 32 bits wrap around, so a value written unsigned reads back unchanged.
 int32_t SettingsNumber(const wchar_t* value);
-// A value on one line: each line break (CR, LF or CR LF) becomes
-// replacement.
-std::wstring OneLine(const wchar_t* value, wchar_t replacement);
 // The bytes of a settings file: ISO 8859-1 when every character fits in one
 // byte, else UTF-8 after a byte-order mark.
 std::string SettingsFileBytes(const std::wstring& text);

@@ -34,7 +34,7 @@ public:
     // A value never breaks its line: the reader would take the rest for a key.
     void Add(const std::wstring& key, const wchar_t* value, wchar_t lineBreak = L' ')
     {
-        text += key + L"=" + OneLine(value, lineBreak) + L"\r\n";
+        text += key + L"=" + OneLine(value, lineBreak).String() + L"\r\n";
     }
     void Add(const std::wstring& key, uint32_t value) { Add(key, std::to_wstring(value).c_str()); }
 
@@ -93,7 +93,7 @@ std::wstring SettingsText(const MainDialog& window)
 {
     const wchar_t* product = appVersionInfo.GetString(L"ProductName");
     SettingsLines out;
-    out.text = L"#\t" + OneLine(product ? product : L"(null)", L' ') + L"\r\n\r\n";
+    out.text = std::wstring(L"#\t") + OneLine(product ? product : L"(null)", L' ').String() + L"\r\n\r\n";
     const FontValues font = StoredFontValues(window.pageFont.GetHandle());
     for (size_t i = 0; i < kSettingsFileOrderCount; ++i) {
         const wchar_t* key = kSettingsFileOrder[i];

@@ -128,23 +128,6 @@ protected:
     VWindow owner;  // no window: the sheet is top-level
 };
 
-TEST(OmitPatternLines, EveryLineBreakBecomesOneSeparator)
-{
-    const struct {
-        const wchar_t* typed;
-        const wchar_t* stored;
-    } cases[] = {
-        {L"temp;old", L"temp;old"},  {L"temp\r\nold", L"temp;old"}, {L"temp\nold", L"temp;old"},
-        {L"temp\rold", L"temp;old"}, {L"temp\n\rold", L"temp;old"}, {L"a\r\n\r\nb\r\n", L"a;;b;"},
-        {L"", L""},
-    };
-    for (const auto& c : cases) {
-        VString patterns(c.typed);
-        JoinPatternLines(patterns);
-        EXPECT_STREQ(patterns.String(), c.stored) << Utf8(c.typed);
-    }
-}
-
 TEST(OmitPathBelowRoot, OnlyFoldersInsideTheRootHaveAPathBelowIt)
 {
     const struct {

@@ -600,3 +600,20 @@ TEST(VStringTest, NumberString)
         EXPECT_STREQ(target.Buffer(), c.expected);
     }
 }
+
+TEST(VStringTest, OneLineMakesEveryLineBreakOneReplacement)
+{
+    const struct {
+        const wchar_t* text;
+        wchar_t replacement;
+        const wchar_t* line;
+    } cases[] = {
+        {L"temp;old", L';', L"temp;old"},   {L"temp\r\nold", L';', L"temp;old"},
+        {L"temp\nold", L';', L"temp;old"},  {L"temp\rold", L';', L"temp;old"},
+        {L"temp\n\rold", L';', L"temp;old"}, {L"a\r\n\r\nb\r\n", L';', L"a;;b;"},
+        {L"a\r\rb\n\nc", L' ', L"a  b  c"}, {L"", L' ', L""},
+        {nullptr, L' ', L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(OneLine(c.text, c.replacement).String(), c.line) << (c.text ? "" : "(null)") << c.line;
+}

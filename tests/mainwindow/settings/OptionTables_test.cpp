@@ -68,18 +68,13 @@ TEST(OptionTablesTest, SettingsNumbers)
         EXPECT_EQ(SettingsNumber(c.text), c.number) << Utf8(c.text ? c.text : L"(none)");
 }
 
-TEST(OptionTablesTest, NullWordAndOneLineValues)
+TEST(OptionTablesTest, NullWord)
 {
     for (const wchar_t* word : {L"(null)", L"(NULL)", L"(Null)"})
         EXPECT_TRUE(IsNullWord(word)) << Utf8(word);
     for (const wchar_t* word : {L"null", L"(null) x", L"", L"()"})
         EXPECT_FALSE(IsNullWord(word)) << Utf8(word);
     EXPECT_FALSE(IsNullWord(nullptr));
-
-    EXPECT_EQ(OneLine(L"a\r\nb\nc\rd", L';'), L"a;b;c;d");
-    EXPECT_EQ(OneLine(L"\r\n", L' '), L" ");
-    EXPECT_EQ(OneLine(L"plain", L' '), L"plain");
-    EXPECT_EQ(OneLine(nullptr, L' '), L"");
 }
 
 TEST(OptionTablesTest, FileBytesAreLatin1UnlessATextNeedsMore)
