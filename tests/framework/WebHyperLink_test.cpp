@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cwctype>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeBrowser.h"
 #include "TestSupport.h"
 #include "WebHyperLink.h"
 
@@ -159,14 +161,9 @@ class WebHyperLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testKey = TestRegistryKeyPath(L"W3WebLink");
-        const std::wstring classesPath = testKey + L"\\Classes";
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, classesPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &classes, nullptr),
-                  ERROR_SUCCESS);
         // From here on HKEY_CLASSES_ROOT is the private, empty key.
-        ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, classes), ERROR_SUCCESS);
-        overridden = true;
+        classes.reset(new PrivateClassesRoot(L"W3WebLink"));
+        ASSERT_TRUE(classes->Ready());
 
         logPath = scratch.Path(L"browser.log");
         SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", logPath.c_str());
@@ -174,11 +171,7 @@ protected:
 
     void TearDown() override
     {
-        if (overridden)
-            RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-        if (classes)
-            RegCloseKey(classes);
-        DeleteTestRegistryKey(testKey);
+        classes.reset();
         SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", nullptr);
         // The scratch folder goes with the fixture; the programs first.
         for (const std::wstring& file : programs) {
@@ -187,14 +180,10 @@ protected:
         }
     }
 
-    // extension -> progId -> shell\open\command = command
     void Register(const wchar_t* extension, const wchar_t* progId, const std::wstring& command,
                   DWORD type = REG_SZ)
     {
-        RegSetKeyValueW(classes, extension, nullptr, REG_SZ, progId, static_cast<DWORD>((wcslen(progId) + 1) * 2));
-        const std::wstring commandKey = std::wstring(progId) + L"\\shell\\open\\command";
-        RegSetKeyValueW(classes, commandKey.c_str(), nullptr, type, command.c_str(),
-                        static_cast<DWORD>((command.size() + 1) * 2));
+        classes->Register(extension, progId, command, type);
     }
 
     std::wstring Folder(const std::wstring& name) { return scratch.Folder(name); }
@@ -239,9 +228,7 @@ protected:
 
     bool BrowserStarted() { return PathExists(logPath); }
 
-    std::wstring testKey;
-    HKEY classes = nullptr;
-    bool overridden = false;
+    std::unique_ptr<PrivateClassesRoot> classes;
     ScratchFolder scratch{L"bg_web"};
     std::wstring logPath;
     std::vector<std::wstring> programs;  // copies of the fake browser
@@ -307,7 +294,7 @@ TEST_F(WebHyperLinkTest, FindProgramForReadsTheRegisteredOpenCommand)
     }
     VString out;
     EXPECT_EQ(link.FindProgramFor(L".bgw3none", out), nullptr);
-    RegSetKeyValueW(classes, L".bgw3lone", nullptr, REG_SZ, L"NoSuchProgId", 26);
+    RegSetKeyValueW(classes->Key(), L".bgw3lone", nullptr, REG_SZ, L"NoSuchProgId", 26);
     EXPECT_EQ(link.FindProgramFor(L".bgw3lone", out), nullptr);
     SetEnvironmentVariableW(L"BG_W3_BROWSER_DIR", nullptr);
 }

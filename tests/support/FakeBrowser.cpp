@@ -4,32 +4,46 @@
 
 #include <shellapi.h>
 
-FakeBrowser::FakeBrowser(const std::wstring& program)
+PrivateClassesRoot::PrivateClassesRoot(const wchar_t* name) : key_(TestRegistryKeyPath(name))
 {
-    key_ = TestRegistryKeyPath(L"FakeBrowser");
     const std::wstring classesPath = key_ + L"\\Classes";
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, classesPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &classes_, nullptr),
               ERROR_SUCCESS);
-    // From here on no real browser can be found.
-    EXPECT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_), ERROR_SUCCESS);
+    overridden_ = classes_ && RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_) == ERROR_SUCCESS;
+    EXPECT_TRUE(overridden_);
+}
 
-    EXPECT_TRUE(FileExists(program)) << Utf8(program);
-    const std::wstring command = L"\"" + program + L"\" \"%1\"";
-    const wchar_t progId[] = L"BrambleleafTest.Page";
-    RegSetKeyValueW(classes_, L".htm", nullptr, REG_SZ, progId, sizeof(progId));
-    RegSetKeyValueW(classes_, L"BrambleleafTest.Page\\shell\\open\\command", nullptr, REG_SZ, command.c_str(),
+PrivateClassesRoot::~PrivateClassesRoot()
+{
+    if (overridden_)
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    if (classes_)
+        RegCloseKey(classes_);
+    DeleteTestRegistryKey(key_);
+}
+
+void PrivateClassesRoot::Register(const wchar_t* extension, const wchar_t* progId, const std::wstring& command,
+                                  DWORD type)
+{
+    RegSetKeyValueW(classes_, extension, nullptr, REG_SZ, progId,
+                    static_cast<DWORD>((wcslen(progId) + 1) * sizeof(wchar_t)));
+    const std::wstring commandKey = std::wstring(progId) + L"\\shell\\open\\command";
+    RegSetKeyValueW(classes_, commandKey.c_str(), nullptr, type, command.c_str(),
                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+}
+
+FakeBrowser::FakeBrowser(const std::wstring& program)
+{
+    // classes_ already hides every real browser.
+    EXPECT_TRUE(FileExists(program)) << Utf8(program);
+    classes_.Register(L".htm", L"BrambleleafTest.Page", L"\"" + program + L"\" \"%1\"");
     log_ = scratch_.Path(L"browser.log");
     SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", log_.c_str());
 }
 
 FakeBrowser::~FakeBrowser()
 {
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-    if (classes_)
-        RegCloseKey(classes_);
-    DeleteTestRegistryKey(key_);
     SetEnvironmentVariableW(L"BG_FAKE_BROWSER_LOG", nullptr);
 }
 

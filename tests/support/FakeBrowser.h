@@ -10,6 +10,28 @@
 
 #include "TestSupport.h"
 
+// A private, empty HKEY_CLASSES_ROOT for this process while the object
+// lives (a key below the tests' own registry key), for file associations
+// that the tests choose.
+class PrivateClassesRoot {
+public:
+    explicit PrivateClassesRoot(const wchar_t* name);
+    ~PrivateClassesRoot();
+    PrivateClassesRoot(const PrivateClassesRoot&) = delete;
+    PrivateClassesRoot& operator=(const PrivateClassesRoot&) = delete;
+
+    // Whether the private root is in place.
+    bool Ready() const { return overridden_; }
+    HKEY Key() const { return classes_; }
+    // extension -> progId -> shell\open\command = command
+    void Register(const wchar_t* extension, const wchar_t* progId, const std::wstring& command, DWORD type = REG_SZ);
+
+private:
+    std::wstring key_;
+    HKEY classes_ = nullptr;
+    bool overridden_ = false;
+};
+
 class FakeBrowser {
 public:
     // program: the stand-in's path as a Windows path.
@@ -26,9 +48,8 @@ public:
 
 private:
     ScratchFolder scratch_{L"bg_fake_browser"};
-    std::wstring key_;
+    PrivateClassesRoot classes_{L"FakeBrowser"};
     std::wstring log_;
-    HKEY classes_ = nullptr;
 };
 
 // The stand-in built by tests/framework/helpers: its Windows path, from the
