@@ -209,21 +209,17 @@ bool VHTMLStream::WriteEndTag(const wchar_t* tag)
 
 favOut::favOut(const wchar_t* filePath) : path(filePath)
 {
-    if (path && *path)
-        file = _wfopen(path, L"wb");
-    if (!file) {
+    if (!path || !*path || !file.Open(path)) {
         Fail();
         return;
     }
-    // The stream keeps its own bytes back; a second buffer would only copy.
-    std::setvbuf(file, nullptr, _IONBF, 0);
     static const unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
     WriteBytes(byteOrderMark, sizeof byteOrderMark);
 }
 
 favOut::~favOut()
 {
-    if (file)
+    if (file.IsOpen())
         Close();
 }
 
@@ -247,9 +243,9 @@ bool favOut::HandOn()
 {
     const size_t count = keptBytes;
     keptBytes = 0;
-    if (count == 0 || file == nullptr)
+    if (count == 0 || !file.IsOpen())
         return true;
-    if (std::fwrite(kept, 1, count, file) != count)
+    if (!file.Write(kept, count))
         return Fail();
     return true;
 }
@@ -257,13 +253,11 @@ bool favOut::HandOn()
 void favOut::Flush()
 {
     HandOn();
-    if (file && std::fflush(file) != 0)
-        Fail();
 }
 
 bool favOut::Write(const wchar_t* text, uint32_t count)
 {
-    if (!file)
+    if (!file.IsOpen())
         return Fail();
     if (!text)
         return true;
@@ -305,7 +299,7 @@ bool favOut::Write(const wchar_t* text, uint32_t count)
 
 bool favOut::Close()
 {
-    if (!file)
+    if (!file.IsOpen())
         return Fail();
     if (pendingHighSurrogate) {
         unsigned char bytes[4];
@@ -314,10 +308,9 @@ bool favOut::Close()
         WriteBytes(bytes, static_cast<size_t>(end - bytes));
     }
     HandOn();
-    if (std::ferror(file))
+    if (failed)
+        file.Discard();
+    else if (!file.Commit())
         Fail();
-    if (std::fclose(file) != 0)
-        Fail();
-    file = nullptr;
     return !failed;
 }

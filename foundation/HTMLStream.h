@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "ReplacingFile.h"
 #include "VString.h"
 
 // Writes the UTF-8 form of one code point at `out` (room for 4 bytes needed)
@@ -76,33 +76,37 @@ protected:
     bool failed = false;
 };
 
-// The page file: opened (created or truncated) on construction, starting with
-// the UTF-8 byte-order mark. Without a file every write fails and nothing is
-// written. A page is written in thousands of small pieces, so the stream
-// keeps up to kKeptBytes of them back and hands them to the file at once: a
-// write reports a failure of the file when it hands bytes on, and Close
-// reports every failure.
+// The page file. Its bytes go to a new file beside the page (VReplacingFile),
+// which takes the page's place only when Close finds every byte written: an
+// existing page stays whole until then, whatever happens to this run or to
+// another one writing the same page. The UTF-8 byte-order mark comes first.
+// Without a file every write fails and nothing is written. A page is written
+// in thousands of small pieces, so the stream keeps up to kKeptBytes of them
+// back and hands them to the file at once: a write reports a failure of the
+// file when it hands bytes on, and Close reports every failure.
 class favOut : public VHTMLStream {
 public:
     static constexpr size_t kKeptBytes = 16384;
 
     // `filePath` is not copied: it must outlive the stream.
     explicit favOut(const wchar_t* filePath);
+    // Closes the stream when Close has not.
     ~favOut() override;
 
     // Each UTF-16 unit becomes UTF-8; a surrogate pair (also when split over
     // two writes) becomes one 4-byte sequence, a lone surrogate "?".
     bool Write(const wchar_t* text, uint32_t count = 0) override;
-    // Hands the bytes kept back to the file and flushes it.
+    // Hands the bytes kept back to the file.
     void Flush() override;
 
-    // Closes the file; true when it was open, every write succeeded and the
-    // file was flushed and closed without error.
+    // Ends the page: true when the file was open, every write succeeded and
+    // the written file took the page's place. Otherwise the written file is
+    // deleted and an existing page left as it was.
     bool Close();
-    bool IsOpen() const { return file != nullptr; }
+    bool IsOpen() const { return file.IsOpen(); }
 
     const wchar_t* path;
-    FILE* file = nullptr;
+    VReplacingFile file;
 
 private:
     bool WriteBytes(const unsigned char* bytes, size_t count);

@@ -58,19 +58,21 @@ VString Join(const VString& folder, const wchar_t* fileName)
 }
 
 // Copies a user's picture under its picture name; a picture without a name
-// is not copied, a failure is ignored.
-void CopyPicture(const VString& picturePath, const VString& imageFolder)
+// is not copied. False when a copy was due and failed.
+bool CopyPicture(const VString& picturePath, const VString& imageFolder)
 {
     const VString name = PictureName(picturePath.Buffer());
     if (picturePath.IsEmpty() || name.IsEmpty())
-        return;
-    CopyFileW(picturePath.Buffer(), Join(imageFolder, name.Buffer()).Buffer(), FALSE);
+        return true;
+    return CopyFileW(picturePath.Buffer(), Join(imageFolder, name.Buffer()).Buffer(), FALSE) != FALSE;
 }
 
-void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName)
+bool ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName)
 {
     extractor.Extract(Join(folder, fileName).Buffer(), fileName);
+    const bool written = !extractor.path.IsEmpty();
     extractor.Detach();
+    return written;
 }
 
 }  // namespace
@@ -81,18 +83,36 @@ void WriteImageFolder(Process& job)
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
     const VString imageFolder = ImageFolder(job.iconPath, outputFolder);
+    // Every file is tried whatever became of the ones before. The page names
+    // them all, so the first one missing is reported with its folder.
+    job.picturesWritten = true;
+    job.unwrittenFolder.Clear();
+    struct {
+        Process& job;
+        void Note(bool written, const VString& folder)
+        {
+            if (written || !job.picturesWritten)
+                return;
+            job.picturesWritten = false;
+            // Named as a user types a folder: no "\" after it, but on a drive root.
+            job.unwrittenFolder = folder;
+            const uint32_t length = job.unwrittenFolder.GetLength();
+            if (length > 3 && job.unwrittenFolder.CharAt(length - 1) == L'\\')
+                job.unwrittenFolder.SetCharAt(length - 1, 0);
+        }
+    } outcome{job};
 
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
-        CreateDirectoryPath(imageFolder.Buffer(), false);
+        outcome.Note(CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
 
-    CopyPicture(job.bgImage, imageFolder);
+    outcome.Note(CopyPicture(job.bgImage, imageFolder), imageFolder);
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
-        ExtractFile(extractor, outputFolder, L"CascadeMenu.js");
+        outcome.Note(ExtractFile(extractor, outputFolder, L"CascadeMenu.js"), outputFolder);
     if (job.includeAllFiles) {
         for (const wchar_t* icon : kFileTypeIcons)
-            ExtractFile(extractor, imageFolder, icon);
+            outcome.Note(ExtractFile(extractor, imageFolder, icon), imageFolder);
     }
 
     // Role pictures: the user's own one where chosen, else the standard one.
@@ -108,15 +128,15 @@ void WriteImageFolder(Process& job)
         const bool ownPicture = role.image >= 0 && job.overrideImage &&
                                 !PictureName(job.images[role.image].Buffer()).IsEmpty();
         if (ownPicture)
-            CopyPicture(job.images[role.image], imageFolder);
+            outcome.Note(CopyPicture(job.images[role.image], imageFolder), imageFolder);
         else
-            ExtractFile(extractor, imageFolder, role.standardFile);
+            outcome.Note(ExtractFile(extractor, imageFolder, role.standardFile), imageFolder);
     }
 
     if (job.overrideImage) {
         for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next)
-            CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder);
+            outcome.Note(CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder), imageFolder);
     }
 
-    ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif");
+    outcome.Note(ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif"), imageFolder);
 }

@@ -76,6 +76,7 @@ void Process::Run()
 {
     runThread = GetCurrentThreadId();
     pageWritten = false;
+    picturesWritten = false;
     WritePageHead(*this);
     if (IsFolderStyle(animation))
         WriteFolderStyleScript(*this);

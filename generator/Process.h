@@ -98,6 +98,11 @@ public:
     // True when the last run opened the page file and every write to it and
     // its close succeeded. False before a run.
     bool PageWritten() const { return pageWritten; }
+    // True when the last run wrote every picture and the menu script that
+    // the page refers to; otherwise unwrittenFolder names the folder of the
+    // first one that is missing (without a "\" after it, as a user types
+    // it). False before a run.
+    bool PicturesWritten() const { return picturesWritten; }
 
     // The options, under the names of the PageOptions fields.
     bool foldersFirst = false;
@@ -152,6 +157,8 @@ public:
     VString pageTitle;                 // worked out by the head, written by the body
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
     bool pageWritten = false;
+    bool picturesWritten = false;
+    VString unwrittenFolder;
 
     // Creates the page stream for savePath and makes it pageStream; true
     // when the file is open.

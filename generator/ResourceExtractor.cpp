@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "ModuleResources.h"
+#include "ReplacingFile.h"
 
 VResourceToFileExtractor::~VResourceToFileExtractor()
 {
@@ -23,20 +22,12 @@ void VResourceToFileExtractor::Extract(const wchar_t* target, const wchar_t* nam
     if (!bytes || size == 0 || !target || !*target)
         return;
 
-    path.Assign(target);
-    FILE* file = _wfopen(path.Buffer(), L"wb");
-    if (!file) {
-        DeleteFileW(path.Buffer());
-        path.Clear();
-        return;
-    }
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    // A cut picture or script is worse than none.
-    if (!written || !closed) {
-        DeleteFileW(path.Buffer());
-        path.Clear();
-    }
+    // Written beside the target and put in its place whole: a cut picture
+    // or script is worse than the old one, and another run may be writing
+    // the same file.
+    VReplacingFile file;
+    if (file.Open(target) && file.Write(bytes, size) && file.Commit())
+        path.Assign(target);
 }
 
 void VResourceToFileExtractor::Detach()

@@ -14,10 +14,10 @@ public:
     VResourceToFileExtractor& operator=(const VResourceToFileExtractor&) = delete;
 
     // Writes the resource `name` (type 23, name without regard to case) of
-    // the program's resource module to `target`, replacing it. Afterwards
-    // path is target when the whole file was written and closed, else empty:
-    // a file whose open, write or close failed is deleted where possible. A
-    // missing or empty resource leaves an existing target untouched.
+    // the program's resource module to `target`, replacing it in one step.
+    // Afterwards path is target when the whole file took the target's place,
+    // else empty; a file that could not be written whole leaves an existing
+    // target untouched, as does a missing or empty resource.
     void Extract(const wchar_t* target, const wchar_t* name);
     // Lets go of the held file: it stays on disk.
     void Detach();

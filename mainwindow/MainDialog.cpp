@@ -4,6 +4,7 @@
 
 #include "AppModule.h"
 #include "Path.h"
+#include "StartUp.h"
 #include "WebAddresses.h"
 #include "resource.h"
 
@@ -54,6 +55,22 @@ const UINT kPictureButtons[] = {IDC_IMAGE_TOP,   IDC_IMAGE_FOLDER,      IDC_IMAG
                                 IDC_IMAGE_URL,   IDC_RESET_TOP,         IDC_RESET_FOLDER,
                                 IDC_RESET_FOLDER_OPEN, IDC_RESET_URL,   IDC_MORE_IMAGES};
 
+// Windows asks whether it may end the session: refused while a run is going
+// or being finished, and nothing is kept for later (unlike a close request),
+// since the shutdown may still be cancelled; one that goes ahead comes back
+// as WM_ENDSESSION, which finishes the run first.
+class ShutdownQuestionDuringRun : public VMessageFilter {
+public:
+    bool FilterMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT* value, bool* handled) override
+    {
+        if (message != WM_QUERYENDSESSION || !currentProcess)
+            return true;
+        *value = FALSE;
+        *handled = true;
+        return false;
+    }
+};
+
 }  // namespace
 
 const MainDialog::DetailsItem MainDialog::kDetailsItems[5] = {
@@ -79,6 +96,8 @@ MainDialog::MainDialog()
     VPathString(settingsFilePath).SetModulePath(true, true);
     registryKeyPath.Assign(kRegistryKeyPath);
     versionListAddress.Assign(kVersionListAddress);
+    filters.reset(new VLinkedListManager);
+    filters->AddNode(new ShutdownQuestionDuringRun);
 }
 
 MainDialog::~MainDialog()
@@ -202,4 +221,18 @@ void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch)
     InvalidateRect(tabs.hwnd, nullptr, TRUE);
     UpdateWindow(tabs.hwnd);
     tabs.LayoutPage();
+}
+
+int RunMainWindow(const StartOptions& options, int showCommand, HWND (*createWindow)(MainDialog&))
+{
+    MainDialog dialog;
+    if (options.readSettings)
+        ReadStartupSettings(options.settingsPath);
+    if (!createWindow(dialog)) {
+        ShowNotice(nullptr, L"Sorry. Failed to create main window.");
+        return kStatusPageNotWritten;
+    }
+    ShowMainWindow(dialog, showCommand, batchMode);
+    RunMessageLoop(&dialog);
+    return dialog.ExitStatus();
 }

@@ -20,6 +20,7 @@
 #include "Pages.h"
 #include "PairList.h"
 #include "Process.h"
+#include "StartUp.h"
 #include "VString.h"
 
 class MyPropertySheet;
@@ -84,8 +85,11 @@ public:
     // Reports the page (unless in batch mode), stores the options or, in
     // batch mode, posts Exit; enables Save and Exit; waits for the job's
     // thread, then deletes the job. A close request kept during the run is
-    // carried out last.
+    // carried out last. Only the current job is finished, and only once:
+    // a call for any other job, or during its own report, does nothing.
     void FinishRun(Process* job);
+    // The program's exit status (ProgramStatus) after the message loop.
+    int ExitStatus() const;
 
     // --- command handlers: one per row of the command table --------------------
     LRESULT OnSave(UINT id, HWND control);
@@ -176,9 +180,10 @@ public:
     // serve their own.
     VString versionListAddress;
 
-    // Whether the last finished run wrote its page (the program's exit
-    // status in batch mode).
+    // Whether the last finished run wrote its page and all its pictures
+    // (the program's exit status in batch mode).
     bool lastRunWrotePage = false;
+    bool lastRunWrotePictures = false;
     // A close request that came during a run, carried out after it.
     bool closePending = false;
     // HTML Help stays loaded while its window may be open.
@@ -209,6 +214,9 @@ private:
     // Save step that failed to start a thread: back to idle, told to the user.
     void AbandonRun(Process* job);
     void ReportRun(const Process& job);
+    // What follows the report: stores the options (or posts Exit in batch
+    // mode), enables Save and Exit, releases the job.
+    void CompleteRun(Process* job);
     // The session ends now: wait for the run, finish it without asking.
     void FinishRunAtSessionEnd();
     // Opens a chooser for a picture file, preset from `current`; true with
@@ -217,9 +225,18 @@ private:
     mText* SwatchOf(UINT id);
 
     bool endingSession = false;
+    bool finishingRun = false;  // FinishRun is under way (its report may be open)
 
     // Deletes a sheet still held (DialogCommands.cpp).
     void DeleteSheets();
+};
+
+// The program's exit status. Outside batch mode it is always kStatusWritten,
+// unless the main window could not be made.
+enum ProgramStatus : int {
+    kStatusWritten = 0,             // the page and every picture it names
+    kStatusPageNotWritten = 1,      // no page: not written, no run, or no window
+    kStatusPicturesNotWritten = 2,  // the page, but not every picture
 };
 
 // The caption of the path errors of Save and Launch.
@@ -233,6 +250,10 @@ HWND CreateMainWindow(MainDialog& dialog);
 // Shows the created window (batch mode: minimised without activation, with
 // Save posted), selects the first page and focuses its first control.
 void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch);
+// The program after its start-up: the main window (made by createWindow)
+// with the start-up settings, its message loop, and the exit status.
+int RunMainWindow(const StartOptions& options, int showCommand,
+                  HWND (*createWindow)(MainDialog&) = CreateMainWindow);
 
 // Writes every option of the main window to a settings file. False for an
 // empty path or a file that cannot be written completely.

@@ -145,10 +145,31 @@ void MainDialog::AbandonRun(Process* job)
 
 void MainDialog::FinishRun(Process* job)
 {
+    // A run is finished once: the report box below runs a message loop, and
+    // another hand-over, a close request or the end of the session may come
+    // through it.
+    if (job != currentProcess || finishingRun)
+        return;
+    finishingRun = true;
     waitCursor.reset();
-    const bool written = job->PageWritten();
     if (!batchMode && !endingSession)
         ReportRun(*job);
+    // The session may have ended while the report was open: then the run
+    // has been completed (and the window closed) already.
+    if (currentProcess == job)
+        CompleteRun(job);
+    finishingRun = false;
+
+    if (closePending && hwnd) {
+        closePending = false;
+        Close();
+    }
+}
+
+void MainDialog::CompleteRun(Process* job)
+{
+    lastRunWrotePage = job->PageWritten();
+    lastRunWrotePictures = job->PicturesWritten();
     if (batchMode)
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     else
@@ -158,36 +179,54 @@ void MainDialog::FinishRun(Process* job)
 
     // The thread still leaves through the job's code after handing it over.
     job->Wait();
-    if (currentProcess == job)
-        currentProcess = nullptr;
+    currentProcess = nullptr;
     delete job;
-    lastRunWrotePage = written;
-
-    if (closePending) {
-        closePending = false;
-        Close();
-    }
 }
 
 void MainDialog::ReportRun(const Process& job)
 {
-    VString text(job.PageWritten() ? L"Favorites saved to " : L"The page could not be written to ");
-    text.Append(job.savePath.Buffer());
-    if (!job.PageWritten())
+    VString text;
+    if (job.PageWritten()) {
+        text.Assign(L"Favorites saved to ");
+        text.Append(job.savePath.Buffer());
+        if (!job.PicturesWritten()) {
+            text.Append(L"\r\n\r\nSome pictures of the page could not be written to ");
+            text.Append(job.unwrittenFolder.Buffer());
+            text.AppendChar(L'.');
+        }
+    } else {
+        text.Assign(L"The page could not be written to ");
+        text.Append(job.savePath.Buffer());
         text.AppendChar(L'.');
+    }
     ShowNotice(hwnd, text.String());
 }
 
 void MainDialog::FinishRunAtSessionEnd()
 {
     Process* job = currentProcess;
+    closePending = false;  // the caller closes
+    // The session ends while the run's report is open: what the run has
+    // left to do is done now; the report's own finish then finds no job.
+    if (finishingRun) {
+        CompleteRun(job);
+        return;
+    }
     job->Wait();
     // Its RunFinished would find no job any more.
     MSG stale;
     while (PeekMessageW(&stale, hwnd, RunFinished, RunFinished, PM_REMOVE)) {
     }
     endingSession = true;
-    closePending = false;  // the caller closes
     FinishRun(job);
     endingSession = false;
+}
+
+int MainDialog::ExitStatus() const
+{
+    if (!batchMode)
+        return kStatusWritten;
+    if (!lastRunWrotePage)
+        return kStatusPageNotWritten;
+    return lastRunWrotePictures ? kStatusWritten : kStatusPicturesNotWritten;
 }

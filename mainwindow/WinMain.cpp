@@ -19,12 +19,6 @@ void LoadOwnVersion()
         appVersionInfo.Load(path.Buffer());
 }
 
-// The exit status: a batch run succeeds only when it wrote its page.
-int ExitStatus(const MainDialog& dialog)
-{
-    return batchMode && !dialog.lastRunWrotePage ? 1 : 0;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
@@ -44,19 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (!options.skip3DControls)
         controls3D.Load();
 
-    int status = 0;
-    {
-        MainDialog dialog;
-        if (options.readSettings)
-            ReadStartupSettings(options.settingsPath);
-        if (CreateMainWindow(dialog)) {
-            ShowMainWindow(dialog, showCommand, batchMode);
-            RunMessageLoop(&dialog);
-            status = ExitStatus(dialog);
-        } else {
-            ShowNotice(nullptr, L"Sorry. Failed to create main window.");
-        }
-    }
+    const int status = RunMainWindow(options, showCommand);
     if (SUCCEEDED(ole))
         OleUninitialize();
     return status;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -205,15 +206,10 @@ TEST_F(PageStreamTest, MissingFolderCreatesNothingAndReportsFailure)
 
 TEST_F(PageStreamTest, FailedWriteIsStickyAndCloseReportsIt)
 {
-    const std::wstring other = scratch.File(L"other.bin");
-    FILE* readOnly = _wfopen(other.c_str(), L"rb");
-    ASSERT_NE(readOnly, nullptr);
-
     favOut stream(path.c_str());
     ASSERT_TRUE(stream.IsOpen());
+    stream.file.refuseAfterBytes = 5;  // the mark and "ok"
     EXPECT_TRUE(stream.Write(L"ok"));
-    std::fclose(stream.file);
-    stream.file = readOnly;  // every write to it fails
     // Bytes kept back fail when they are handed on: at the latest when the
     // kept bytes are full, or on Close.
     stream.Write(L"lost");
@@ -222,16 +218,69 @@ TEST_F(PageStreamTest, FailedWriteIsStickyAndCloseReportsIt)
     EXPECT_TRUE(stream.Write(L"later"));
     EXPECT_FALSE(stream.Close());
     EXPECT_FALSE(stream.IsOpen());
+    EXPECT_FALSE(FileExists(path));
 
     // A failure that only Close meets is reported there.
     favOut closing(scratch.Path(L"closing.htm").c_str());
     ASSERT_TRUE(closing.IsOpen());
+    closing.file.refuseAfterBytes = 3;
     EXPECT_TRUE(closing.Write(L"kept"));
-    std::fclose(closing.file);
-    closing.file = _wfopen(other.c_str(), L"rb");
     EXPECT_FALSE(closing.HasFailed());
     EXPECT_FALSE(closing.Close());
     EXPECT_TRUE(closing.HasFailed());
+}
+
+// A page that cannot be finished (a full disk, a killed run) must not cost
+// the user the page of the last run.
+TEST_F(PageStreamTest, AWriteThatFailsPartWayLeavesTheOldPageWhole)
+{
+    const std::string oldPage = "\xEF\xBB\xBFthe last good page\r\n";
+    ASSERT_TRUE(WriteBytes(path, oldPage));
+    {
+        favOut stream(path.c_str());
+        ASSERT_TRUE(stream.IsOpen());
+        stream.file.refuseAfterBytes = favOut::kKeptBytes + 100;
+        stream.Write(std::wstring(3 * favOut::kKeptBytes, L'y').c_str());
+        // Hidden from a listing of the folder while it is written.
+        EXPECT_NE(GetFileAttributesW(stream.file.TemporaryPath().String()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+        EXPECT_TRUE(ReadBytes(path) == oldPage) << "changed while the new page was written";
+        EXPECT_FALSE(stream.Close());
+    }
+    EXPECT_TRUE(ReadBytes(path) == oldPage) << "changed to " << ReadBytes(path).size() << " bytes";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"page.htm"});
+
+    // A stream dropped unfinished is closed like any other.
+    {
+        favOut stream(path.c_str());
+        stream.Write(L"new");
+    }
+    EXPECT_EQ(FileBytes(), WithBom(Ascii("new")));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"page.htm"});
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// Two runs writing one page at once (two scheduled runs that overlap): each
+// writes a whole page of its own, and the one that ends last stands.
+TEST_F(PageStreamTest, TwoStreamsOnOnePageLeaveOneWholePage)
+{
+    const std::wstring longPage(4 * favOut::kKeptBytes, L'L');
+    favOut first(path.c_str());
+    ASSERT_TRUE(first.IsOpen());
+    first.Write(longPage.c_str(), static_cast<uint32_t>(longPage.size() / 2));
+    {
+        favOut second(path.c_str());
+        ASSERT_TRUE(second.IsOpen());
+        second.Write(L"short page");
+        EXPECT_TRUE(second.Close());
+    }
+    EXPECT_EQ(FileBytes(), WithBom(Ascii("short page")));
+    first.Write(longPage.c_str() + longPage.size() / 2);
+    EXPECT_TRUE(first.Close());
+    const Bytes written = FileBytes();
+    EXPECT_TRUE(written == WithBom(Ascii(std::string(longPage.size(), 'L'))))
+        << "not the first page whole: " << written.size() << " bytes, starting "
+        << std::string(written.begin(), written.begin() + std::min<size_t>(written.size(), 16));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"page.htm"});
 }
 
 TEST_F(PageStreamTest, PageStreamIsNullWhenNoPageIsWritten)

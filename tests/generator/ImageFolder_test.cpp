@@ -168,21 +168,6 @@ TEST_P(ImageFolder, WritesTheFilesOfItsCase)
 INSTANTIATE_TEST_SUITE_P(Cases, ImageFolder, ::testing::ValuesIn(kFolderCases),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> found;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return found;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            found.push_back(data.cFileName);
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return found;
-}
-
 TEST(ImageFolderFiles, StandardSetAndTheFileTypeIconsNothingElse)
 {
     for (bool allFiles : {false, true}) {

@@ -6,6 +6,7 @@
 
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
+#include "Screenshot.h"
 #include "StartUp.h"
 #include "resource.h"
 
@@ -217,6 +218,74 @@ TEST_F(SaveTest, SessionEndDuringARunFinishesItFirst)
     PumpUntil([] { return false; }, 300);  // its stale hand-over finds nothing
 }
 
+// A log-off while the report is open: the session's end completes the run
+// (stores the options, releases the job) and closes the window; the report's
+// own finish must not do any of it a second time on a job that is gone.
+TEST_F(SaveTest, SessionEndWhileTheReportIsOpenFinishesTheRunOnce)
+{
+    MainDialog& window = OpenWithPaths(page);
+    HWND main = window.hwnd;
+    bool storedAtSessionEnd = false;
+    DialogDriver driver({[&](HWND box) {
+                             SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+                             storedAtSessionEnd = RegistryText(registryKey, L"SavePath") == page;
+                             // Whatever is stored from here on comes from a second finish.
+                             RegDeleteKeyValueW(HKEY_CURRENT_USER, registryKey.c_str(), L"SavePath");
+                             // A stale hand-over of the same job changes nothing either.
+                             SendMessageW(main, RunFinished, 0, reinterpret_cast<LPARAM>(currentProcess));
+                             if (IsWindow(box))
+                                 PressOk(box);
+                         }},
+                        nullptr, kTitle);
+    Save();
+    ASSERT_NE(currentProcess, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_TRUE(storedAtSessionEnd);
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), L"(missing)");
+    EXPECT_EQ(currentProcess, nullptr);
+    EXPECT_TRUE(quitPosted);
+}
+
+// Windows asks before a shutdown; the run refuses, and when the shutdown is
+// then cancelled the program has nothing to carry out afterwards.
+TEST_F(SaveTest, ACancelledShutdownDuringARunLeavesTheWindowOpen)
+{
+    MainDialog& window = OpenWithPaths(page);
+    HWND main = window.hwnd;
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    ASSERT_NE(currentProcess, nullptr);
+    EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, 0), 0);
+    SendMessageW(main, WM_ENDSESSION, FALSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_FALSE(quitPosted);
+    EXPECT_TRUE(window.OnCancel());
+}
+
+TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
+{
+    // The pictures folder's name is taken by a file.
+    ASSERT_TRUE(WriteBytes(output + L"\\icons", "not a folder"));
+    MainDialog& window = OpenWithPaths(page);
+    DialogDriver driver({[](HWND box) {
+                             TakeScreenshot(box, L"report-pictures-not-written");
+                             PressOk(box);
+                         }},
+                        nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page + L"\r\n\r\nSome pictures of the page could not be written to " +
+                                   output + L"\\icons.");
+    EXPECT_TRUE(window.lastRunWrotePage);
+    EXPECT_FALSE(window.lastRunWrotePictures);
+    EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
+}
+
 TEST_F(SaveTest, APageThatCouldNotBeWrittenIsReportedAsSuch)
 {
     ASSERT_TRUE(WriteBytes(page, "locked"));
@@ -284,4 +353,17 @@ TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)
     EXPECT_TRUE(IsWindow(window.hwnd));
     EXPECT_FALSE(IsIconic(window.hwnd));
     EXPECT_FALSE(quitPosted);
+}
+
+// A batch run whose window cannot be made has written no page.
+TEST_F(SaveTest, AMainWindowThatCannotBeMadeEndsWithFailure)
+{
+    for (bool batch : {true, false}) {
+        batchMode = batch;
+        DialogDriver driver({PressOk}, nullptr, kTitle);
+        const int status = RunMainWindow(StartOptions(), SW_SHOWNORMAL, [](MainDialog&) -> HWND { return nullptr; });
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_EQ(driver.seenText, L"Sorry. Failed to create main window.");
+        EXPECT_EQ(status, kStatusPageNotWritten) << "batch mode " << batch;
+    }
 }

@@ -58,6 +58,10 @@ bool PathExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 
+// The names of the files in the folder (hidden ones too, not its folders),
+// in ascending order.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+
 // UTF-16 to UTF-8.
 std::string Utf8(const std::wstring& text);
 

@@ -1,6 +1,7 @@
 // The program as a user starts it: a batch run with "-c" and "auto=true",
-// the same with a missing output folder or a locked page file, and an
-// interactive start from a settings file without "auto".
+// the same with a missing output folder, a locked page file or a pictures
+// folder that cannot be made, and an interactive start from a settings file
+// without "auto".
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -215,6 +216,17 @@ TEST_F(ProgramTest, BatchRunThatCannotWriteThePageExitsWithFailure)
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1) << "the program did not end";
     EXPECT_EQ(ReadBytes(page), "locked");
+}
+
+// The page names pictures that are not there: said by a status of its own.
+TEST_F(ProgramTest, BatchRunThatCannotWriteThePicturesExitsWithItsOwnStatus)
+{
+    const std::wstring pictures = scratch.Path(L"out\\pictures");
+    ASSERT_TRUE(WriteBytes(pictures, "a file, not a folder"));
+    Start(BatchSettings(page) + "icons=pictures\r\n");
+    EXPECT_EQ(ExitCode(), 2);
+    EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
+    EXPECT_EQ(ReadBytes(pictures), "a file, not a folder");
 }
 
 TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
