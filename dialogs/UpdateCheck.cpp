@@ -171,14 +171,11 @@ mDlgUpdate::mDlgUpdate() : mLinkDialog(IDC_UPDATE_LINK) {}
 
 mDlgUpdate::~mDlgUpdate() = default;
 
-LRESULT mDlgUpdate::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+void mDlgUpdate::OnLinkClicked()
 {
-    if (commandId != IDC_UPDATE_LINK)
-        return mLinkDialog::OnCommand(notifyCode, commandId, control);
     VString address;
     VWindowString(address).Read(GetDlgItem(hwnd, IDC_UPDATE_LINK));
     if (!address.IsEmpty())
         OpenLinkAddress(address.Buffer());
     EndDialog(IDR_UPDATE_LINK_CLICKED);
-    return 0;
 }

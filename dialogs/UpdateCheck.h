@@ -45,7 +45,8 @@ public:
     mDlgUpdate();
     ~mDlgUpdate() override;
 
+protected:
     // The link opens its address in the browser and ends the box with 5
     // (IDR_UPDATE_LINK_CLICKED), whether the browser opened or not.
-    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+    void OnLinkClicked() override;
 };

@@ -370,6 +370,9 @@ TEST_F(UpdateCheckTest, DownloadLinkOpensTheSetupAddressAndEndsTheProgram)
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the main window did not close";
     EXPECT_EQ(label, kSetupProgramAddress);
+    // A program that the user is to run comes over https only.
+    EXPECT_EQ(label.rfind(L"https://", 0), 0u) << Utf8(label);
+    EXPECT_EQ(label.size() - label.rfind(L"/bleaf2g.exe"), 12u) << Utf8(label);
     EXPECT_EQ(browser.WaitForAddress(), kSetupProgramAddress);
 }
 
