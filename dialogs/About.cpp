@@ -26,11 +26,7 @@ bool mAbout::OnInitialUpdate()
     return mLinkDialog::OnInitialUpdate();
 }
 
-LRESULT mAbout::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+void mAbout::OnLinkClicked()
 {
-    if (commandId == IDC_ABOUT_LINK) {
-        OpenLinkAddress(kMakerWebSite);
-        return 0;
-    }
-    return mLinkDialog::OnCommand(notifyCode, commandId, control);
+    OpenLinkAddress(kMakerWebSite);
 }

@@ -15,8 +15,10 @@ public:
     mAbout();
     ~mAbout() override;
 
-    // The link label (701) opens the maker's web site; the box stays open.
-    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     // The product text, then the link label.
     bool OnInitialUpdate() override;
+
+protected:
+    // The link label (701) opens the maker's web site; the box stays open.
+    void OnLinkClicked() override;
 };

@@ -48,6 +48,15 @@ bool mLinkDialog::PreTranslateMessage(MSG* message)
     return IsDialogMessageFor(message) != FALSE;
 }
 
+LRESULT mLinkDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+{
+    if (commandId != static_cast<UINT>(linkId))
+        return VDialog::OnCommand(notifyCode, commandId, control);
+    if (notifyCode == STN_CLICKED)
+        OnLinkClicked();
+    return 0;
+}
+
 bool mLinkDialog::OnInitialUpdate()
 {
     if (link.Attach(GetDlgItem(hwnd, linkId), true))

@@ -34,10 +34,18 @@ public:
     ~mLinkDialog() override;
 
     bool PreTranslateMessage(MSG* message) override;
+    // A click on the link label (STN_CLICKED) goes to OnLinkClicked; its
+    // other notifications (the STN_DBLCLK that follows the click of a
+    // double click, STN_ENABLE, STN_DISABLE) are passed over, so that one
+    // double click opens one window. Other ids as any dialog.
+    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     // Adopts the link label.
     bool OnInitialUpdate() override;
 
     mText link;
+
+protected:
+    virtual void OnLinkClicked() = 0;
 
 private:
     int linkId;

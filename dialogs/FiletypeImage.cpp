@@ -56,7 +56,12 @@ void FiletypeImage::ChoosePicture()
 bool FiletypeImage::OnOK()
 {
     ReadDialogData();
-    if (!fileType.IsEmpty() && !imagePath.IsEmpty())
+    // The table stores the type trimmed: blanks alone would make an empty
+    // type, which no file's type ever matches.
+    VString type(fileType);
+    type.TrimLeft();
+    type.TrimRight();
+    if (!type.IsEmpty() && !imagePath.IsEmpty())
         return true;
     ShowNotice(hwnd, L"Please enter file type and image");
     return false;

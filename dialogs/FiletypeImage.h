@@ -15,7 +15,8 @@ public:
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     // Tooltips, then both strings bound to their edits and shown.
     bool OnInitialUpdate() override;
-    // Refuses, with a message, while the type or the picture is empty.
+    // Refuses, with a message, while the type (blanks aside) or the picture
+    // is empty. The type is kept as typed.
     bool OnOK() override;
 
     VString fileType;   // as typed

@@ -61,6 +61,17 @@ int CompareNumbers(const std::wstring& left, const std::wstring& right)
     return (order > 0) - (order < 0);
 }
 
+// Reads a version list up to the first line of the one key it looks for
+// (onlyKeys): no other line becomes a pair, and the reading ends there.
+class VersionListReader : public VConfigurationFile {
+public:
+    bool OnLine(const wchar_t* line, int lineNumber, int length) override
+    {
+        VConfigurationFile::OnLine(line, lineNumber, length);
+        return pairs == nullptr || pairs->count == 0;
+    }
+};
+
 // OLE for the download, on this thread, for as long as the object lives.
 class OleSession {
 public:
@@ -124,14 +135,28 @@ bool CheckUpdate::IsNewer(VString versionListAddress, const wchar_t* key)
     VString cacheFile;
     if (!Download(versionListAddress, cacheFile))
         return false;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(cacheFile.Buffer(), GetFileExInfoStandard, &data)) {
+        failureReason.Assign(L"The version list could not be read.");
+        return false;
+    }
+    const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (size > kMaxVersionListBytes) {
+        failureReason.Assign(L"The version list is larger than 1 MB.");  // kMaxVersionListBytes
+        return false;
+    }
+    const wchar_t* name = key ? key : internalName.Buffer();
+    if (name == nullptr)
+        name = L"";  // finds no line
+    const wchar_t* const keys[] = {name, nullptr};
     // Read-only, closed again by the reader; the file stays in the cache.
-    VConfigurationFile reader;
+    VersionListReader reader;
+    reader.onlyKeys = keys;
     if (!reader.Load(&pairs, cacheFile.Buffer())) {
         failureReason.Assign(L"The version list could not be read.");
         return false;
     }
-    const wchar_t* name = key ? key : internalName.Buffer();
-    const VCommandParameterPair* entry = name ? pairs.Find(name) : nullptr;
+    const VCommandParameterPair* entry = pairs.Find(name);
     // A server's error page arrives as a "list" too; it holds no version.
     if (!entry || !IsDigit(entry->value.CharAt(0))) {
         failureReason.Assign(L"The version list holds no version of this program.");
@@ -146,14 +171,11 @@ mDlgUpdate::mDlgUpdate() : mLinkDialog(IDC_UPDATE_LINK) {}
 
 mDlgUpdate::~mDlgUpdate() = default;
 
-LRESULT mDlgUpdate::OnCommand(UINT notifyCode, UINT commandId, HWND control)
+void mDlgUpdate::OnLinkClicked()
 {
-    if (commandId != IDC_UPDATE_LINK)
-        return mLinkDialog::OnCommand(notifyCode, commandId, control);
     VString address;
     VWindowString(address).Read(GetDlgItem(hwnd, IDC_UPDATE_LINK));
     if (!address.IsEmpty())
         OpenLinkAddress(address.Buffer());
     EndDialog(IDR_UPDATE_LINK_CLICKED);
-    return 0;
 }

@@ -19,15 +19,19 @@ public:
     CheckUpdate() = default;
     ~CheckUpdate() override = default;
 
-    // Downloads the version list (key=value lines) into pairs and answers
-    // whether the value of key (internalName when key is null; the first
-    // line of it counts) is a higher version than the running one. When the
-    // list cannot be fetched or read, or holds no version for the key, the
-    // answer is false and failureReason says why; otherwise failureReason is
-    // empty.
+    // Downloads the version list (key=value lines) and answers whether the
+    // value of key (internalName when key is null; the first line of it
+    // counts) is a higher version than the running one. Only that line is
+    // kept, in pairs. When the list cannot be fetched or read, is larger
+    // than kMaxVersionListBytes, or holds no version for the key, the answer
+    // is false and failureReason says why; otherwise failureReason is empty.
     bool IsNewer(VString versionListAddress, const wchar_t* key);
 
-    VCommandParameterPairList pairs;  // the downloaded list, in file order
+    // A version list is a few lines. A larger download is no version list,
+    // and reading it would hold up the window.
+    static constexpr unsigned long long kMaxVersionListBytes = 1024 * 1024;
+
+    VCommandParameterPairList pairs;  // the key's line of the list, if any
     VString internalName;             // the program's "InternalName"
     VString failureReason;            // empty when the last check could be made
 
@@ -41,7 +45,8 @@ public:
     mDlgUpdate();
     ~mDlgUpdate() override;
 
+protected:
     // The link opens its address in the browser and ends the box with 5
     // (IDR_UPDATE_LINK_CLICKED), whether the browser opened or not.
-    LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+    void OnLinkClicked() override;
 };

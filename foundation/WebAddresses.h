@@ -7,7 +7,7 @@
 
 #define BG_MAKER_WEB_SITE "http://www.example.com/"
 #define BG_VERSION_LIST_ADDRESS "http://www.example.com/versions.txt"
-#define BG_SETUP_PROGRAM_ADDRESS "http://www.example.com/bleaf2g.exe"
+#define BG_SETUP_PROGRAM_ADDRESS "https://www.example.com/bleaf2g.exe"
 
 #if defined(__cplusplus) && !defined(RC_INVOKED)
 constexpr const wchar_t kMakerWebSite[] = L"" BG_MAKER_WEB_SITE;

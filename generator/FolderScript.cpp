@@ -17,25 +17,19 @@ void WriteLine(favOut& out, const char* text)
 }
 
 // One picture-swapping statement: lead and head as written, then the
-// picture address as a script string and ";". The address is made of the
-// folder text (already made safe for a script string), "/" and the file
-// name, which is made safe here: both come from the user and must neither
-// end the string early nor the script element or the comment around it.
-void WritePictureLine(favOut& out, const char* leadAndHead, const VString& folderText, const VString& fileName)
+// picture address (PictureAddress of the image path and the file name, as
+// every picture of the page) as a script string and ";". Both parts come
+// from the user and must neither end the string early nor the script
+// element or the comment around it.
+void WritePictureLine(favOut& out, const char* leadAndHead, const VString& iconPath, const VString& fileName)
 {
     WriteLine(out, leadAndHead);
     out.PutChar(L'"');
-    VString address;
-    if (!folderText.IsEmpty()) {
-        address.Assign(folderText);
-        address.AppendChar(L'/');
-    }
-    address.Append(ScriptStringText(fileName.Buffer()).Buffer());
-    out.WriteString(address);
+    out.WriteString(ScriptStringText(PictureAddress(iconPath, fileName).Buffer()));
     WriteLine(out, "\";\n");
 }
 
-void WriteClickHandler(favOut& out, const Process& job, const VString& folderText)
+void WriteClickHandler(favOut& out, const Process& job)
 {
     static const char* const opening[] = {
         "function clickHandler() {\n",
@@ -59,14 +53,14 @@ void WriteClickHandler(favOut& out, const Process& job, const VString& folderTex
 
     const char* const pictureHead = "           document.images[srcId + \"i\"].src = ";
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, folderText, RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
 
     WriteLine(out, "           setCookie( targetId, \"show\" );\n");
     WriteLine(out, "        } else {\n");
     WriteLine(out, "           targetElement.style.display = \"none\";\n");
 
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, folderText, RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 1, L"urlfldr.gif"));
 
     static const char* const closing[] = {
         "           setCookie( targetId, \"none\" );\n",
@@ -79,7 +73,7 @@ void WriteClickHandler(favOut& out, const Process& job, const VString& folderTex
         WriteLine(out, line);
 }
 
-void WriteCookieFunctions(favOut& out, const Process& job, const VString& folderText)
+void WriteCookieFunctions(favOut& out, const Process& job)
 {
     out.PutChar(L'\n');
     static const char* const lines[] = {
@@ -108,7 +102,7 @@ void WriteCookieFunctions(favOut& out, const Process& job, const VString& folder
 
     if (!job.textOnly)
         WritePictureLine(out, "          document.images[targetId.substr(0,targetId.length-1)+\"i\"].src = ",
-                         folderText, RolePictureName(job, 2, L"urlfldro.gif"));
+                         job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
 
     static const char* const closing[] = {
         "        }\n",
@@ -121,7 +115,7 @@ void WriteCookieFunctions(favOut& out, const Process& job, const VString& folder
         WriteLine(out, line);
 }
 
-void WriteToggleAll(favOut& out, const Process& job, const VString& folderText)
+void WriteToggleAll(favOut& out, const Process& job)
 {
     static const char* const opening[] = {
         "var expanded = false;\n",
@@ -147,7 +141,7 @@ void WriteToggleAll(favOut& out, const Process& job, const VString& folderText)
     const char* const pictureHead = "document.images[srcId + \"i\"].src = ";
     if (!job.textOnly) {
         WriteLine(out, "           \t");
-        WritePictureLine(out, pictureHead, folderText, RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
     }
 
     WriteLine(out, "\t        } else {\n");
@@ -155,7 +149,7 @@ void WriteToggleAll(favOut& out, const Process& job, const VString& folderText)
 
     if (!job.textOnly) {
         WriteLine(out, "  \t         ");
-        WritePictureLine(out, pictureHead, folderText, RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 1, L"urlfldr.gif"));
     }
 
     static const char* const closing[] = {
@@ -185,15 +179,10 @@ void WriteFolderStyleScript(Process& job)
     out->PutChar(L'\n');
     WriteLine(*out, "<!--\n");
 
-    // The image path inside the script's strings, made once for every
-    // picture line. Each character is escaped on its own, in one pass, so
-    // every backslash is doubled and a double quote stays a double quote.
-    const VString folderText = ScriptStringText(job.iconPath.Buffer());
-
-    WriteClickHandler(*out, job, folderText);
-    WriteCookieFunctions(*out, job, folderText);
+    WriteClickHandler(*out, job);
+    WriteCookieFunctions(*out, job);
     if (job.expandAll)
-        WriteToggleAll(*out, job, folderText);
+        WriteToggleAll(*out, job);
 
     WriteLine(*out, "document.onclick = clickHandler;\n");
     WriteLine(*out, "//-->\n");

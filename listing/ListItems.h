@@ -8,6 +8,7 @@
 #include "ListDir.h"
 #include "PairList.h"
 #include "Path.h"
+#include "PictureName.h"
 #include "VString.h"
 
 // Values of one entry, made by WriteFolderLevel in this order before the
@@ -69,13 +70,6 @@ VString MakeCommentText(const VString& path);
 // PictureAddress of iconPath and ChoosePictureName (PictureName.h). Ready
 // to stand in an attribute value.
 VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile);
-
-// The address of a link to a file (a "file://" or relative link): every
-// unit but letters, digits, the path separators "\" and "/" and
-// -._~!$&'()*+,;=:@ is percent-encoded as UTF-8 bytes, so that "#", "%",
-// "?", a blank or a letter beyond ASCII in a name leads to that file (a
-// lone surrogate counts as U+FFFD). Not escaped for markup ("&" stays).
-VString PercentEncodePath(const wchar_t* path);
 
 // The start tag of a shortcut, channel or other-file item: `<div id="item`
 // + itemId + `" class="menuItem"`, in the Menu style

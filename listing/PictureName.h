@@ -1,6 +1,7 @@
-// How the page names and addresses its pictures. The listing and the page
-// frame share these rules, so that every picture the page refers to is one
-// that the image folder receives.
+// How the page names and addresses its pictures and the local files it links
+// to. The listing and the page frame share these rules, so that every
+// picture the page refers to is one that the image folder receives, and
+// every local path reaches the page in one form.
 #pragma once
 
 #include "VString.h"
@@ -17,5 +18,24 @@ VString PictureName(const wchar_t* path);
 VString ChoosePictureName(bool overrideImage, const VString& userPicture, const wchar_t* standardFile);
 
 // A picture address: folder, "/" and file name; just the file name when the
-// folder is empty (the pictures then lie beside the page). Not escaped.
+// folder is empty (the pictures then lie beside the page). When that makes
+// an absolute Windows path, the address is its FileUrl; a relative address
+// stays as it is. Not escaped.
 VString PictureAddress(const VString& folder, const VString& fileName);
+
+// Whether the path names its drive ("C:\", "C:/") or its server ("\\server",
+// "//server"). The page writes such paths as file URLs: a browser reads
+// "C:" as a scheme.
+bool IsAbsoluteWindowsPath(const wchar_t* path);
+
+// The file URL of an absolute Windows path: "file:///C:/..." or
+// "file://server/share/...", every "\" turned into "/" and the rest
+// percent-encoded by PercentEncodePath. Not escaped for markup.
+VString FileUrl(const wchar_t* path);
+
+// The address of a link to a file (a "file://" or relative link): every
+// unit but letters, digits, the path separators "\" and "/" and
+// -._~!$&'()*+,;=:@ is percent-encoded as UTF-8 bytes, so that "#", "%",
+// "?", a blank or a letter beyond ASCII in a name leads to that file (a
+// lone surrogate counts as U+FFFD). Not escaped for markup ("&" stays).
+VString PercentEncodePath(const wchar_t* path);

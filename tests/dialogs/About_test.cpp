@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "About.h"
+#include "DdeServer.h"
 #include "DialogsTestSupport.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -83,6 +85,34 @@ TEST_F(AboutTest, LinkOpensTheMakersSiteInTheBrowserAndTheBoxStaysOpen)
     EXPECT_EQ(browser.WaitForAddress(), kMakerWebSite);
     EXPECT_EQ(box.link.textColour, RGB(0, 0, 255));
     EXPECT_TRUE(font.lfUnderline);
+}
+
+// A running browser (the DDE server) answers each opening before the call
+// returns, so the openings can be counted once the box is closed.
+TEST_F(AboutTest, ADoubleClickOnTheLinkOpensTheSiteOnce)
+{
+    FakeBrowser browser(FakeBrowserProgram());
+    DdeServer runningBrowser({L"IEXPLORE", L"NETSCAPE"});
+    ASSERT_TRUE(runningBrowser.registered);
+    mAbout box;
+    Script script({
+        {kBoxCaption, [&](HWND dialog) {
+             HWND label = GetDlgItem(dialog, IDC_ABOUT_LINK);
+             // Notifications that are no click.
+             EnableWindow(label, FALSE);
+             EnableWindow(label, TRUE);
+             // What a double click gives the label: a click, then STN_DBLCLK.
+             for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+                 PostMessageW(label, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(4, 4));
+         }},
+        {kBoxCaption, [&](HWND dialog) { Press(dialog, IDOK); }},
+    });
+    EXPECT_EQ(box.DoModal(&owner, IDD_ABOUT), IDOK);
+    EXPECT_TRUE(script.Done());
+    const std::vector<std::wstring> openings = runningBrowser.Requests();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].find(kMakerWebSite), 1u) << Utf8(openings[0]);  // after the opening quote
+    EXPECT_FALSE(browser.Started());
 }
 
 TEST_F(AboutTest, ScreenshotAbout)

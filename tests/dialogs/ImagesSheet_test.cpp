@@ -235,7 +235,9 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
         {L"", L"", false},
         {L"gif", L"", false},
         {L"", L"C:\\pics\\x.gif", false},
-        {L"   ", L"C:\\pics\\x.gif", true},  // only an empty text is refused
+        // Blanks alone would be stored as an empty type that no file matches.
+        {L" \t ", L"C:\\pics\\x.gif", false},
+        {L" gif ", L"C:\\pics\\x.gif", true},  // kept as typed; the table trims it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(std::wstring(c.type) + L"|" + c.image));

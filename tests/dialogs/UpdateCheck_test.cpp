@@ -154,6 +154,17 @@ std::string NextPath()
     return "/list" + std::to_string(++count) + "/versions.txt";
 }
 
+// A list offering a newer version in its first line, filled up with comment
+// lines to exactly the given size.
+std::string NewerListOfSize(size_t bytes)
+{
+    std::string list = "bleafgold=2.3.0 Gold\r\n";
+    while (list.size() + 64 <= bytes)
+        list += "# " + std::string(60, '-') + "\r\n";
+    list += "#" + std::string(bytes - list.size() - 1, '-');
+    return list;
+}
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
@@ -235,6 +246,42 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
     }
 }
 
+TEST_F(UpdateCheckTest, ALongListKeepsOnlyTheEntryAndALargerOneIsAFailure)
+{
+    // 40,000 lines, the entry last, or the entry 40,000 times: only the
+    // entry (its first line) becomes a pair.
+    std::string longList;
+    std::string repeatedEntry;
+    for (int line = 1; line < 40000; ++line) {
+        longList += "app" + std::to_string(line) + "=1.0\r\n";
+        repeatedEntry += "bleafgold=2.3.0 Gold\r\n";
+    }
+    longList += "bleafgold=2.3.0 Gold\r\n";
+    repeatedEntry += "bleafgold=2.1.0 Gold\r\n";
+    ASSERT_LE(longList.size(), CheckUpdate::kMaxVersionListBytes);
+    ASSERT_LE(repeatedEntry.size(), CheckUpdate::kMaxVersionListBytes);
+    const struct {
+        const char* name;
+        std::string list;
+        bool newer;
+        const wchar_t* reason;
+    } cases[] = {
+        {"40,000 lines", longList, true, L""},
+        {"the entry 40,000 times", repeatedEntry, true, L""},
+        {"exactly the largest size", NewerListOfSize(CheckUpdate::kMaxVersionListBytes), true, L""},
+        {"one byte more", NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1), false,
+         L"The version list is larger than 1 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        EXPECT_EQ(check.IsNewer(VString(Publish(c.list).c_str()), L"bleafgold"), c.newer);
+        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+        EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
+    }
+}
+
 TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
 {
     const struct {
@@ -268,6 +315,7 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
         {"older version", Publish("bleafgold=2.1 Gold\r\n"), Latest},
         {"newer version", Publish("# list\r\nbleafgold=2.3.0 Gold\r\n"), Offered},
         {"no entry", Publish("other=2.3.0\r\n"), Failed},
+        {"larger than a version list", Publish(NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1)), Failed},
         {"not found", server.Address("/nowhere/versions.txt"), Failed},
         {"server down", LocalWebServer::UnusedAddress(), Failed},
     };
@@ -322,6 +370,9 @@ TEST_F(UpdateCheckTest, DownloadLinkOpensTheSetupAddressAndEndsTheProgram)
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the main window did not close";
     EXPECT_EQ(label, kSetupProgramAddress);
+    // A program that the user is to run comes over https only.
+    EXPECT_EQ(label.rfind(L"https://", 0), 0u) << Utf8(label);
+    EXPECT_EQ(label.size() - label.rfind(L"/bleaf2g.exe"), 12u) << Utf8(label);
     EXPECT_EQ(browser.WaitForAddress(), kSetupProgramAddress);
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "DdeServer.h"
 #include "FakeBrowser.h"
 #include "TestSupport.h"
 #include "WebHyperLink.h"
@@ -43,119 +44,6 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine)
     }
     return args;
 }
-
-// A DDE server for the browser services on its own thread. It answers the
-// topic "WWW_OpenURL" and records the services connected to and the items
-// requested; a slow server sits on each request for a while.
-class DdeServer {
-public:
-    explicit DdeServer(std::vector<std::wstring> services, DWORD requestDelay = 0)
-        : services_(std::move(services)), delay_(requestDelay)
-    {
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = std::thread([this] { Serve(); });
-        WaitForSingleObject(ready_, 10000);
-    }
-    ~DdeServer()
-    {
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
-        CloseHandle(ready_);
-    }
-    std::vector<std::wstring> Connects()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return connects_;
-    }
-    std::vector<std::wstring> Requests()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-    bool registered = false;
-
-private:
-    void Serve()
-    {
-        threadId_ = GetCurrentThreadId();
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue
-        active_ = this;
-        if (DdeInitializeW(&instance_, Callback,
-                           APPCLASS_STANDARD | CBF_FAIL_EXECUTES | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS |
-                               CBF_SKIP_UNREGISTRATIONS,
-                           0) == DMLERR_NO_ERROR) {
-            registered = true;
-            for (const std::wstring& service : services_) {
-                HSZ name = DdeCreateStringHandleW(instance_, service.c_str(), CP_WINUNICODE);
-                names_.push_back(name);
-                registered = registered && DdeNameService(instance_, name, nullptr, DNS_REGISTER) != nullptr;
-            }
-        }
-        SetEvent(ready_);
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (instance_) {
-            DdeNameService(instance_, nullptr, nullptr, DNS_UNREGISTER);
-            for (HSZ name : names_)
-                DdeFreeStringHandle(instance_, name);
-            DdeUninitialize(instance_);
-        }
-        active_ = nullptr;
-    }
-
-    std::wstring Query(HSZ handle)
-    {
-        wchar_t text[1024] = {};
-        DdeQueryStringW(instance_, handle, text, 1024, CP_WINUNICODE);
-        return text;
-    }
-
-    static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA, ULONG_PTR, ULONG_PTR)
-    {
-        DdeServer* self = active_;
-        if (self == nullptr)
-            return nullptr;
-        switch (type) {
-        case XTYP_CONNECT: {
-            if (_wcsicmp(self->Query(hsz1).c_str(), L"WWW_OpenURL") != 0)
-                return reinterpret_cast<HDDEDATA>(FALSE);
-            std::lock_guard<std::mutex> lock(self->mutex_);
-            self->connects_.push_back(self->Query(hsz2));
-            return reinterpret_cast<HDDEDATA>(TRUE);
-        }
-        case XTYP_REQUEST: {
-            {
-                std::lock_guard<std::mutex> lock(self->mutex_);
-                self->requests_.push_back(self->Query(hsz2));
-            }
-            if (self->delay_)
-                Sleep(self->delay_);
-            static const char answer[] = "0";
-            return DdeCreateDataHandle(self->instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(answer)),
-                                       sizeof(answer), 0, hsz2, CF_TEXT, 0);
-        }
-        default:
-            return nullptr;
-        }
-    }
-
-    static DdeServer* active_;
-    std::vector<std::wstring> services_;
-    DWORD delay_;
-    HANDLE ready_ = nullptr;
-    std::thread thread_;
-    DWORD threadId_ = 0;
-    DWORD instance_ = 0;
-    std::vector<HSZ> names_;
-    std::mutex mutex_;
-    std::vector<std::wstring> connects_;
-    std::vector<std::wstring> requests_;
-};
-
-DdeServer* DdeServer::active_ = nullptr;
 
 class WebHyperLinkTest : public ::testing::Test {
 protected:

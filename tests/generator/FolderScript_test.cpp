@@ -327,8 +327,12 @@ TEST(FolderScript, PictureAddressesSurviveAsScriptStrings)
     const Case cases[] = {
         {L"icons", nullptr, nullptr, "icons/urlfldro.gif", "icons/urlfldr.gif"},
         // Every backslash doubled, the first and the later ones alike.
-        {L"C:\\Web\\art\\icons", nullptr, nullptr, "C:\\Web\\art\\icons/urlfldro.gif", "C:\\Web\\art\\icons/urlfldr.gif"},
-        {L"\\\\server\\share\\", nullptr, nullptr, "\\\\server\\share\\/urlfldro.gif", "\\\\server\\share\\/urlfldr.gif"},
+        {L"\\web\\art\\icons", nullptr, nullptr, "\\web\\art\\icons/urlfldro.gif", "\\web\\art\\icons/urlfldr.gif"},
+        // Absolute folders as file URLs, as everywhere in the page (a
+        // browser would read "C:" as a scheme).
+        {L"C:\\Web\\art\\icons", nullptr, nullptr, "file:///C:/Web/art/icons/urlfldro.gif",
+         "file:///C:/Web/art/icons/urlfldr.gif"},
+        {L"\\\\server\\share", nullptr, nullptr, "file://server/share/urlfldro.gif", "file://server/share/urlfldr.gif"},
         // A double quote stays a double quote.
         {L"say \"cheese\"", nullptr, nullptr, "say \"cheese\"/urlfldro.gif", "say \"cheese\"/urlfldr.gif"},
         {L"a\\\"b", nullptr, nullptr, "a\\\"b/urlfldro.gif", "a\\\"b/urlfldr.gif"},

@@ -103,11 +103,7 @@ TEST_P(GoldenPage, MatchesTheCheckedInPage)
     ASSERT_TRUE(written);
     ASSERT_FALSE(page.empty());
 
-    const std::wstring outFolder = PageOutputFolder();
-    if (!outFolder.empty()) {
-        CreateDirectoryW(outFolder.c_str(), nullptr);
-        WriteBytes(outFolder + L"\\" + golden.file, page);
-    }
+    KeepPageForChecks(golden.file, page);
 
     const std::wstring sources = TestSourceFolder();
     ASSERT_FALSE(sources.empty());
@@ -215,11 +211,7 @@ TEST_P(HostilePage, OutsideTextsCannotBreakThePage)
     job.Run();
     ASSERT_TRUE(job.PageWritten());
     const std::string page = ReadBytes(scratch.Path(L"site\\links.htm"));
-    const std::wstring outFolder = PageOutputFolder();
-    if (!outFolder.empty()) {
-        CreateDirectoryW(outFolder.c_str(), nullptr);
-        WriteBytes(outFolder + L"\\" + hostile.file, page);
-    }
+    KeepPageForChecks(hostile.file, page);
 
     const std::string text = PageText(page);
     EXPECT_EQ(1u, Count(text, "<title>"));

@@ -127,6 +127,8 @@ TEST_F(PageBody, HeadingPictureAddress)
         {true, L"", L"D:\\Pics\\Top.PNG", "src=\"Top.PNG\""},
         {false, L"a&b\"c", L"", "src=\"a&amp;b&quot;c/urlfldr.top.gif\""},
         {true, L"p", L"D:\\x\\<b>&\".gif", "src=\"p/&lt;b&gt;&amp;&quot;.gif\""},
+        // An absolute image path as a file URL: a browser reads "Z:" as a scheme.
+        {true, L"Z:/my pics", L"D:\\x\\a&b.gif", "src=\"file:///Z:/my%20pics/a&amp;b.gif\""},
     };
     for (const Case& c : cases) {
         options.overrideImage = c.overrideImage;

@@ -93,7 +93,11 @@ std::string PageText(const std::string& pageBytes)
     return out;
 }
 
-std::wstring PageOutputFolder()
+void KeepPageForChecks(const std::wstring& fileName, const std::string& pageBytes)
 {
-    return EnvironmentText(L"BG_PAGE_OUT");
+    const std::wstring folder = EnvironmentText(L"BG_PAGE_OUT");
+    if (folder.empty())
+        return;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(folder + L"\\" + fileName, pageBytes);
 }

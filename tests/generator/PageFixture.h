@@ -46,6 +46,7 @@ std::string RunJob(const PageOptions& options, bool* pageWritten = nullptr);
 // The page's text after the byte-order mark with CR LF turned into LF.
 std::string PageText(const std::string& pageBytes);
 
-// A folder named by BG_PAGE_OUT (a Windows path) into which tests copy
-// their pages for validation outside the program; "" when not set.
-std::wstring PageOutputFolder();
+// Copies the page's bytes under fileName into the folder named by
+// BG_PAGE_OUT (a Windows path, created when missing), where the checks
+// outside the program validate every page; nothing when it is not set.
+void KeepPageForChecks(const std::wstring& fileName, const std::string& pageBytes);

@@ -87,11 +87,7 @@ TEST(ShortcutFiles, EveryEncodingReachesThePageAsItsAddress)
     bool written = false;
     const std::string page = RunJob(options, &written);
     ASSERT_TRUE(written);
-    const std::wstring outFolder = PageOutputFolder();
-    if (!outFolder.empty()) {
-        CreateDirectoryW(outFolder.c_str(), nullptr);
-        WriteBytes(outFolder + L"\\shortcut-files.htm", page);
-    }
+    KeepPageForChecks(L"shortcut-files.htm", page);
 
     const std::string text = PageText(page);
     for (const Case& c : cases)

@@ -126,6 +126,8 @@ TEST_F(StyleSheet, BackgroundDeclarations)
         {L"icons", L"", true, L"no-repeat", "#FFFFFF; background-attachment: fixed; background-repeat: no-repeat; }"},
         {L"icons", L"D:\\Pictures\\noname", false, L"", " background-image: url(\"icons/\"); }"},
         {L"", L"D:\\Pictures\\sky.jpg", false, L"", " background-image: url(\"sky.jpg\"); }"},
+        {L"Z:\\my pics", L"D:\\Pictures\\sky.jpg", false, L"",
+         " background-image: url(\"file:///Z:/my%20pics/sky.jpg\"); }"},
         {L"icons", L"", false, L" \t ", "#FFFFFF; }"},
         // Nothing from outside can end the declaration, the rule or the element.
         {L"a\"b", L"D:\\x\\q\"<&>.jpg", false, L"repeat-x; } </style><p>",

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -263,6 +264,9 @@ TEST_P(GoldenListing, MatchesTheCheckedInListing)
     ReplaceAll(page, Utf8(EscapeHtml(root).String()), "%ROOT%");
     ReplaceAll(page, Utf8(MakeCommentText(root).String()), "%ROOT%");
     ReplaceAll(page, Utf8(tree.Root()), "%ROOT%");
+    std::wstring slashedRoot = tree.Root();  // in file URLs
+    std::replace(slashedRoot.begin(), slashedRoot.end(), L'\\', L'/');
+    ReplaceAll(page, Utf8(EscapeHtml(VString(slashedRoot.c_str())).String()), "%ROOT%");
     ReplaceAll(page, "Updated: " + DateOrTimeText(true) + " " + DateOrTimeText(false), "Updated: %DATE% %TIME%");
 
     // One element once wrapped: every tag closed, every entity known.

@@ -52,6 +52,18 @@ std::string Escaped(const std::wstring& text)
     return out;
 }
 
+// The file URL of a scratch path (which holds no unit that needs
+// percent-encoding): "file:///", then the path with "/" for "\".
+std::string FileUrlOf(const std::wstring& path)
+{
+    std::string url = "file:///" + Escaped(path);
+    for (char& c : url) {
+        if (c == '\\')
+            c = '/';
+    }
+    return url;
+}
+
 const std::string kDiv = "<div id=\"item1_7\" class=\"menuItem\"";
 const std::string kName = "Tom &amp; Jerry";
 
@@ -62,9 +74,9 @@ TEST(OtherFileItem, EachStyleAndOption)
     TestTree tree;
     const std::wstring rootPrefix = tree.Root() + L"\\";
     const std::wstring path = tree.File(L"Tom & Jerry.pdf", "pdf");
-    // The link's path is percent-encoded; the address shown keeps the name.
-    // (The scratch folder's own path holds no unit that needs encoding.)
-    const std::string href = "file://" + Escaped(tree.Root()) + "\\Tom%20&amp;%20Jerry.pdf";
+    // The link is the file's URL, percent-encoded; the address shown keeps
+    // the path as it is.
+    const std::string href = FileUrlOf(tree.Root()) + "/Tom%20&amp;%20Jerry.pdf";
     const std::string shown = "file://" + Escaped(path);
     const std::string link = "<a href=\"" + href + "\">";
     const std::string plain = kDiv + ">" + link + Picture("url") + kName + "</a></div>\n";
@@ -151,8 +163,9 @@ TEST(OtherFileItem, NamesAndRelativeAddresses)
         {"no extension, extension shown", makefile, true, upperRoot, "Makefile", "sub\\Makefile", "icons/file.gif"},
         {"only an extension", profile, false, upperRoot, ".profile", "sub\\.profile", "icons/file.gif"},
         {"only an extension, shown once", profile, true, upperRoot, ".profile", "sub\\.profile", "icons/file.gif"},
-        {"prefix not in the path: whole path, no scheme", makefile, false, L"Q:\\elsewhere\\", "Makefile",
-         Escaped(makefile), "icons/file.gif"},
+        // A browser would read "C:" as a scheme.
+        {"prefix not in the path: the whole path as a file URL", makefile, false, L"Q:\\elsewhere\\", "Makefile",
+         FileUrlOf(makefile), "icons/file.gif"},
     };
     for (const Case& c : cases) {
         ListDirOptions options = BaseOptions();
@@ -225,14 +238,14 @@ TEST(OtherFileItem, LinksToNamesWithHashPercentAndBlankLeadToThatFile)
 {
     TestTree tree;
     const std::wstring path = tree.File(L"sub\\a#b %c.txt", "x");
-    const std::string encoded = "sub\\a%23b%20%25c.txt";
     for (bool relative : {false, true}) {
         ListDirOptions options = BaseOptions();
         options.relativeLinks = relative;
         options.includeURL = true;
-        const std::string address = relative ? "" : "file://" + Escaped(tree.Root()) + "\\";
+        const std::string address =
+            relative ? "sub\\a%23b%20%25c.txt" : FileUrlOf(tree.Root()) + "/sub/a%23b%20%25c.txt";
         EXPECT_EQ(OtherFileItem(options, path, tree.Root() + L"\\"),
-                  kDiv + "><a href=\"" + address + encoded + "\">" + Picture("url", "icons/file.gif") +
+                  kDiv + "><a href=\"" + address + "\">" + Picture("url", "icons/file.gif") +
                       "a#b %c</a> [" + (relative ? "" : "file://" + Escaped(tree.Root()) + "\\") +
                       "sub\\a#b %c.txt]</div>\n")
             << relative;

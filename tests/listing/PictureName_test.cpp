@@ -27,6 +27,11 @@ TEST(PictureName, NameChoiceAndAddress)
         {true, L"D:\\Pics.old\\folder", L"icons", L"", L"icons/urlfldr.gif"},  // a dot above the name only
         {true, L"plain.gif", L"a&b", L"plain.gif", L"a&b/plain.gif"},
         {false, L"", L"", L"", L"urlfldr.gif"},
+        // An absolute image folder: a browser would read "Z:" as a scheme.
+        {true, L"D:\\Pics\\My Folder.GIF", L"Z:/my pics/icons", L"My Folder.GIF",
+         L"file:///Z:/my%20pics/icons/My%20Folder.GIF"},
+        {false, L"", L"Z:\\a#b\\icons", L"", L"file:///Z:/a%23b/icons/urlfldr.gif"},
+        {false, L"", L"//server/share/icons", L"", L"file://server/share/icons/urlfldr.gif"},
     };
     for (const Case& c : cases) {
         const VString picture(c.userPicture);
@@ -35,4 +40,36 @@ TEST(PictureName, NameChoiceAndAddress)
         EXPECT_EQ(Text(PictureAddress(VString(c.folder), chosen)), c.address) << Utf8(c.userPicture);
     }
     EXPECT_EQ(Text(PictureName(nullptr)), L"");
+}
+
+// Paths that name their drive or server become file URLs; everything else
+// is a relative address and stays as it is.
+TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* url;  // null: not absolute
+    };
+    const Case cases[] = {
+        {L"C:\\Links\\a#b.pdf", L"file:///C:/Links/a%23b.pdf"},
+        {L"z:/x y/100%/", L"file:///z:/x%20y/100%25/"},
+        {L"C:\\", L"file:///C:/"},
+        {L"D:\\caf\u00E9\\&.gif", L"file:///D:/caf%C3%A9/&.gif"},
+        {L"\\\\server\\share\\a b.txt", L"file://server/share/a%20b.txt"},
+        {L"//server/share/x", L"file://server/share/x"},
+        {L"icons", nullptr},
+        {L"C:icons", nullptr},
+        {L"C:", nullptr},
+        {L"1:\\x", nullptr},
+        {L"\\icons", nullptr},
+        {L"/icons", nullptr},
+        {L"http://example.com/pics", nullptr},
+        {L"", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.url != nullptr) << Utf8(c.path);
+        if (c.url)
+            EXPECT_EQ(Text(FileUrl(c.path)), c.url) << Utf8(c.path);
+    }
+    EXPECT_FALSE(IsAbsoluteWindowsPath(nullptr));
 }
