@@ -1,5 +1,7 @@
 #include "MainDialog.h"
 
+#include <ole2.h>
+
 #include <iterator>
 
 #include "AppModule.h"
@@ -122,11 +124,7 @@ bool MainDialog::PreTranslateMessage(MSG* message)
 LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == RunFinished) {
-        // Only the job of the current run: a message of a job already
-        // finished another way is stale.
-        auto* job = reinterpret_cast<Process*>(lParam);
-        if (job && job == currentProcess)
-            FinishRun(job);
+        FinishRun(reinterpret_cast<Process*>(lParam));
         return 0;
     }
     return VMainDialog::WindowProc(window, message, wParam, lParam);
@@ -223,7 +221,9 @@ void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch)
     tabs.LayoutPage();
 }
 
-int RunMainWindow(const StartOptions& options, int showCommand, HWND (*createWindow)(MainDialog&))
+namespace {
+
+int RunMainDialog(const StartOptions& options, int showCommand, HWND (*createWindow)(MainDialog&))
 {
     MainDialog dialog;
     if (options.readSettings)
@@ -235,4 +235,16 @@ int RunMainWindow(const StartOptions& options, int showCommand, HWND (*createWin
     ShowMainWindow(dialog, showCommand, batchMode);
     RunMessageLoop(&dialog);
     return dialog.ExitStatus();
+}
+
+}  // namespace
+
+int RunMainWindow(const StartOptions& options, int showCommand, HWND (*createWindow)(MainDialog&))
+{
+    // The new-style folder browser needs OLE on the window's thread.
+    const HRESULT ole = OleInitialize(nullptr);
+    const int status = RunMainDialog(options, showCommand, createWindow);
+    if (SUCCEEDED(ole))
+        OleUninitialize();
+    return status;
 }

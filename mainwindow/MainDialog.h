@@ -250,8 +250,9 @@ HWND CreateMainWindow(MainDialog& dialog);
 // Shows the created window (batch mode: minimised without activation, with
 // Save posted), selects the first page and focuses its first control.
 void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch);
-// The program after its start-up: the main window (made by createWindow)
-// with the start-up settings, its message loop, and the exit status.
+// The program after its start-up, on the thread that runs its window: OLE,
+// the main window (made by createWindow) with the start-up settings, its
+// message loop, and the exit status.
 int RunMainWindow(const StartOptions& options, int showCommand,
                   HWND (*createWindow)(MainDialog&) = CreateMainWindow);
 

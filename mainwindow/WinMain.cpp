@@ -1,7 +1,6 @@
 // The program's entry: the application object, the command line, the main
 // window and its message loop.
 #include <windows.h>
-#include <ole2.h>
 
 #include "Application.h"
 #include "MainDialog.h"
@@ -28,8 +27,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     VResourceString title;
     application.title.Assign(title.Load(IDS_APP_TITLE));
     LoadOwnVersion();
-    // The new-style folder browser needs OLE on this thread.
-    const HRESULT ole = OleInitialize(nullptr);
 
     VString programPath;
     VPathString(programPath).SetModulePath();
@@ -38,8 +35,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (!options.skip3DControls)
         controls3D.Load();
 
-    const int status = RunMainWindow(options, showCommand);
-    if (SUCCEEDED(ole))
-        OleUninitialize();
-    return status;
+    return RunMainWindow(options, showCommand);
 }

@@ -2,6 +2,8 @@
 // shortcuts with its report and registry store, commands and close requests
 // that come while it runs, a page that could not be written, a worker that
 // cannot start, and batch mode.
+#include <ole2.h>
+
 #include <string>
 
 #include "DialogDriver.h"
@@ -286,6 +288,37 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
 }
 
+// Only the current job's hand-over finishes a run: one for any other job
+// (stale, or never started) changes nothing, idle or during a run.
+TEST_F(SaveTest, AHandOverOfAJobThatIsNotCurrentChangesNothing)
+{
+    MainDialog& window = OpenWithPaths(page);
+    Process stranger{PageOptions()};
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    SendMessageW(window.hwnd, RunFinished, 0, reinterpret_cast<LPARAM>(&stranger));
+    Save();
+    Process* running = currentProcess;
+    ASSERT_NE(running, nullptr);
+    SendMessageW(window.hwnd, RunFinished, 0, reinterpret_cast<LPARAM>(&stranger));
+    EXPECT_EQ(currentProcess, running);
+    EXPECT_EQ(driver.stepsRun, 0u);
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), L"(missing)");
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.stepsRun, 1u);
+}
+
+// The window object may go while its run is going (the program ends): it
+// waits for the run and releases the job first.
+TEST_F(SaveTest, TheWindowObjectGoneDuringARunWaitsForIt)
+{
+    OpenWithPaths(page);
+    Save();
+    ASSERT_NE(currentProcess, nullptr);
+    CloseWindow();
+    EXPECT_EQ(currentProcess, nullptr);
+    EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
+}
+
 TEST_F(SaveTest, APageThatCouldNotBeWrittenIsReportedAsSuch)
 {
     ASSERT_TRUE(WriteBytes(page, "locked"));
@@ -353,6 +386,22 @@ TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)
     EXPECT_TRUE(IsWindow(window.hwnd));
     EXPECT_FALSE(IsIconic(window.hwnd));
     EXPECT_FALSE(quitPosted);
+}
+
+// The window's thread has OLE (the folder browser needs it) from the program
+// itself, not from whoever calls it.
+TEST(ProgramStartTest, TheWindowsThreadHasOle)
+{
+    static HRESULT secondStart = E_FAIL;
+    DialogDriver driver({PressOk});
+    RunMainWindow(StartOptions(), SW_SHOWNORMAL, [](MainDialog&) -> HWND {
+        secondStart = OleInitialize(nullptr);
+        if (SUCCEEDED(secondStart))
+            OleUninitialize();
+        return nullptr;
+    });
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_EQ(secondStart, S_FALSE) << "OLE was not started on this thread";
 }
 
 // A batch run whose window cannot be made has written no page.
