@@ -29,8 +29,15 @@ public:
     virtual ~ByteSource() = default;
     virtual size_t Read(unsigned char* into, size_t wanted) = 0;
     bool Failed() const { return failed; }
+    // Back to the first byte of the data; false when that cannot be done.
+    bool Rewind()
+    {
+        failed = false;
+        return SeekToStart();
+    }
 
 protected:
+    virtual bool SeekToStart() = 0;
     bool failed = false;
 };
 
@@ -44,6 +51,8 @@ public:
             failed = true;
         return got;
     }
+    // The data begin at the stream's start (ReadLines reads from there).
+    bool SeekToStart() override { return _fseeki64(file, 0, SEEK_SET) == 0; }
 
 private:
     FILE* file;
@@ -68,6 +77,11 @@ public:
             total += got;
         }
         return total;
+    }
+    bool SeekToStart() override
+    {
+        LARGE_INTEGER start{};
+        return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
     }
 
 private:
@@ -114,6 +128,23 @@ public:
 
     long long Consumed() const { return consumed; }
     bool ReadError() const { return readError; }
+
+    // Back to the data's first byte. While the window still holds it (a
+    // small file, read in one take) nothing is read again.
+    bool Restart()
+    {
+        if (consumed == static_cast<long long>(position)) {
+            position = 0;
+            consumed = 0;
+            return true;
+        }
+        position = 0;
+        length = 0;
+        consumed = 0;
+        atEnd = false;
+        readError = false;
+        return source.Rewind();
+    }
     // Every byte the source gave has been used: a stream already stands there.
     bool Exhausted() const { return atEnd && position == length; }
 
@@ -228,17 +259,19 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
     bool lineBroken = false;
 
     size_t available;
-    while (count < limit && (available = window.Ensure(1)) > 0) {
+    while ((available = window.Ensure(1)) > 0) {
         const unsigned char* bytes = window.Data();
-        const size_t room = limit - count;
         size_t run = 0;
-        while (run < available && run < room && !VLineFileReader::IsLineBreakByte(static_cast<char>(bytes[run])))
+        while (run < available && !VLineFileReader::IsLineBreakByte(static_cast<char>(bytes[run])))
             ++run;
-        std::memcpy(narrowLine + count, bytes, run);
-        count += run;
+        // What the buffer cannot hold is passed over up to the break: the
+        // rest of a long line never becomes a line of its own.
+        const size_t kept = run < limit - count ? run : limit - count;
+        std::memcpy(narrowLine + count, bytes, kept);
+        count += kept;
         window.Consume(run);
-        if (run == available || run == room)
-            continue;  // more of the line in the next bytes, or the line is full
+        if (run == available)
+            continue;  // more of the line in the next bytes
         // CR LF and LF CR are one break; CR CR and LF LF are two.
         const unsigned char lineBreak = bytes[run];
         window.Consume(1);
@@ -261,15 +294,16 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
 }
 
 // Reads one line through the window into exactly one buffer (the wide one
-// for wide encodings). At most maxChars - 1 characters are kept.
+// for wide encodings). At most maxChars - 1 characters are kept; the rest of
+// a longer line is passed over up to its break.
 LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narrowLine, int maxChars,
                               TextEncoding encoding, int& length)
 {
-    const bool wide = IsWideEncoding(encoding);
-    if (!wide)
+    if (!IsWideEncoding(encoding))
         return ReadNarrowLine(window, narrowLine, maxChars, length);
     const int limit = maxChars - 1;
     int count = 0;
+    bool full = false;
     bool lineBroken = false;
 
     FileChar c;
@@ -284,27 +318,21 @@ LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narro
             lineBroken = true;
             break;
         }
-        if (count + c.unitCount > limit)
-            break;  // a pair that no longer fits starts the next line
-        if (wide) {
+        // Once a character does not fit (a surrogate pair may not fit where
+        // a single unit would), nothing more of the line is kept.
+        full = full || count + c.unitCount > limit;
+        if (!full) {
             for (int i = 0; i < c.unitCount; ++i)
                 wideLine[count++] = c.units[i];
-        } else {
-            narrowLine[count++] = static_cast<char>(c.units[0]);
         }
         window.Consume(c.byteCount);
-        if (count >= limit)
-            break;  // the rest of a long line becomes the next line
     }
 
     if (window.ReadError())
         return LineResult::Error;
     if (count == 0 && !lineBroken)
         return LineResult::End;
-    if (wide)
-        wideLine[count] = 0;
-    else
-        narrowLine[count] = 0;
+    wideLine[count] = 0;
     length = count;
     return LineResult::Line;
 }
@@ -341,6 +369,36 @@ TextEncoding DetectEncodingInWindow(ByteWindow& window, long& markLength)
         return TextEncoding::Utf8;
     }
     return first[0] < 0x80 ? TextEncoding::Ascii : TextEncoding::Ansi;
+}
+
+// A file without a mark is UTF-8 when its bytes are valid UTF-8 (as the
+// decoder takes it after a mark) and hold at least one sequence of more
+// than one byte; any other file is 8-bit text. The whole data are looked
+// at, then the window goes back to their start. False also when that
+// cannot be done.
+bool IsUtf8WithoutMark(ByteWindow& window, bool& restarted)
+{
+    bool multiByte = false;
+    bool valid = true;
+    size_t available;
+    while (valid && (available = window.Ensure(1)) > 0) {
+        const unsigned char* bytes = window.Data();
+        size_t run = 0;
+        while (run < available && bytes[run] < 0x80)
+            ++run;
+        window.Consume(run);
+        if (run == available)
+            continue;
+        FileChar c;
+        valid = DecodeUtf8(window, c);
+        if (valid) {
+            window.Consume(c.byteCount);
+            multiByte = true;
+        }
+    }
+    valid = valid && !window.ReadError();
+    restarted = window.Restart();
+    return restarted && valid && multiByte;
 }
 
 // White space before a value: tab, LF, VT, FF, CR and blank; above U+00FF
@@ -434,9 +492,16 @@ private:
 bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLines, int maxLineChars)
 {
     long markLength = 0;
-    const TextEncoding encoding = DetectEncodingInWindow(window, markLength);
+    TextEncoding encoding = DetectEncodingInWindow(window, markLength);
     if (!IsValidEncoding(encoding))
         return false;
+    if (markLength == 0) {
+        bool restarted = true;
+        if (IsUtf8WithoutMark(window, restarted))
+            encoding = TextEncoding::Utf8;
+        else if (!restarted)
+            return false;
+    }
     window.Consume(static_cast<size_t>(markLength));
 
     if (maxLineChars == 0)

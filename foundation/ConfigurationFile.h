@@ -31,15 +31,17 @@ constexpr int kDefaultMaxLineChars = 16384;
 
 // Hands a file line by line to OnLine.
 //
-// 8-bit files (no byte-order mark) give one character per byte, of the same
-// value. Files with a UTF-8 byte-order mark are decoded as UTF-8 (a byte
-// that is not part of a valid sequence stays one character of its own
-// value). UTF-16 files are read in their marked byte order; a half unit at
-// the very end is ignored.
+// Files with a UTF-8 byte-order mark are decoded as UTF-8 (a byte that is
+// not part of a valid sequence stays one character of its own value). A
+// file without a mark is decoded as UTF-8 too when all of its bytes are
+// valid UTF-8 and hold at least one sequence of more than one byte, as
+// editors save it; any other file without a mark is 8-bit text, one
+// character per byte of the same value. UTF-16 files are read in their
+// marked byte order; a half unit at the very end is ignored.
 //
 // CR, LF, CR LF and LF CR each end one line. A line longer than the buffer
-// allows (maxLineChars - 2 characters) is split: the rest of it is delivered
-// as the following line(s), nothing is lost or overrun.
+// allows (maxLineChars - 2 characters) keeps its beginning; the rest of it,
+// up to its break, is passed over, so it never becomes a line of its own.
 class VLineFileReader {
 public:
     VLineFileReader() = default;
@@ -59,9 +61,10 @@ public:
 
     // Reads one line from the current position into wideLine (UTF-8 and
     // UTF-16 files) or narrowLine (8-bit files), each holding at least
-    // maxChars units, at most maxChars - 1 characters plus a terminator.
-    // Leaves the file after the line's break. False at the end of the file
-    // or on a read error (the file is then back at the line's start).
+    // maxChars units, at most maxChars - 1 characters plus a terminator
+    // (the rest of a longer line is passed over). The encoding is taken as
+    // given. Leaves the file after the line's break. False at the end of
+    // the file or on a read error (the file is then back at the line's start).
     bool ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, int maxChars,
                   TextEncoding encoding, int* length);
 

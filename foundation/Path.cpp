@@ -126,6 +126,26 @@ bool VPathParser::Parse(const wchar_t* path)
     return !root.IsEmpty() || !folder.IsEmpty();
 }
 
+VString JoinPath(const wchar_t* folder, const wchar_t* name)
+{
+    auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (!name)
+        name = L"";
+    if (!folder || !*folder)
+        return VString(name);
+    size_t folderLength = std::wcslen(folder);
+    while (folderLength > 0 && isSeparator(folder[folderLength - 1]))
+        --folderLength;
+    while (isSeparator(*name))
+        ++name;
+    VString path;
+    if (folderLength > 0)  // a folder of separators only is the root: "\"
+        path.Assign(folder, static_cast<uint32_t>(folderLength));
+    path.AppendChar(L'\\');
+    path.Append(name);
+    return path;
+}
+
 WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)
 {
     LPITEMIDLIST items = nullptr;

@@ -44,6 +44,12 @@ public:
     VString folder;
 };
 
+// folder and name joined by exactly one "\": separators ("\" or "/") that
+// end the folder or begin the name are not repeated (a Documents folder
+// "C:\Docs\" and "page.htm" give "C:\Docs\page.htm"). An empty folder gives
+// the name as it is; an empty name gives the folder ending in one "\".
+VString JoinPath(const wchar_t* folder, const wchar_t* name);
+
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.
 class WorkWithSpecialFolder : public VString {

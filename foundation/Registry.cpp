@@ -9,6 +9,12 @@ namespace {
 constexpr DWORD kValueBytes = 2048;
 constexpr DWORD kKeyNameUnits = 256;  // 255 characters and the terminator
 
+// The value types that hold text; data of any other type are no text.
+bool IsTextType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
 // data holds `bytes` bytes of a value and room for one more unit.
 const wchar_t* AssignUpToZero(wchar_t* data, DWORD bytes, VString& out)
 {
@@ -40,9 +46,10 @@ const wchar_t* VRegistry::ReadString(const wchar_t* valueName, VString& out) con
     // without a terminator (or of odd length) still ends inside the buffer.
     wchar_t data[kValueBytes / sizeof(wchar_t) + 1];
     DWORD bytes = kValueBytes;
-    if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &bytes) != ERROR_SUCCESS)
+    DWORD type = REG_NONE;
+    if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) != ERROR_SUCCESS)
         return nullptr;
-    if (bytes > kValueBytes)
+    if (bytes > kValueBytes || !IsTextType(type))
         return nullptr;
     return AssignUpToZero(data, bytes, out);
 }
@@ -55,7 +62,8 @@ const wchar_t* VRegistry::ReadWholeString(const wchar_t* valueName, VString& out
     // it; then ask again.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD bytes = 0;
-        if (RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+        DWORD type = REG_NONE;
+        if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || !IsTextType(type))
             return nullptr;
         const size_t units = bytes / sizeof(wchar_t) + 1;
         std::unique_ptr<wchar_t[]> data(new (std::nothrow) wchar_t[units]);
@@ -63,10 +71,10 @@ const wchar_t* VRegistry::ReadWholeString(const wchar_t* valueName, VString& out
             return nullptr;
         DWORD filled = bytes;
         const LONG result =
-            RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data.get()), &filled);
+            RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data.get()), &filled);
         if (result == ERROR_MORE_DATA)
             continue;
-        if (result != ERROR_SUCCESS)
+        if (result != ERROR_SUCCESS || !IsTextType(type))
             return nullptr;
         return AssignUpToZero(data.get(), filled, out);
     }

@@ -14,11 +14,11 @@ public:
     VRegistry(const VRegistry&) = delete;
     VRegistry& operator=(const VRegistry&) = delete;
 
-    // Reads a value (any type) as UTF-16 text into `out`: the data up to its
-    // first zero unit, always terminated. Answers out's text; null when no
-    // key is open, the value is missing or larger than 2,048 bytes (out
-    // untouched), or the text is empty (out emptied). A null name reads the
-    // key's default value.
+    // Reads a text value (REG_SZ or REG_EXPAND_SZ, taken as it is stored)
+    // into `out`: the data up to its first zero unit, always terminated.
+    // Answers out's text; null when no key is open, the value is missing,
+    // of another type or larger than 2,048 bytes (out untouched), or the
+    // text is empty (out emptied). A null name reads the key's default value.
     const wchar_t* ReadString(const wchar_t* valueName, VString& out) const;
 
     // As ReadString, but reads the value whole whatever its length, so a long

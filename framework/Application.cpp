@@ -6,6 +6,7 @@
 
 #include "Dialog.h"
 #include "FileUtils.h"
+#include "Path.h"
 #include "Window.h"
 
 MSG currentMessage = {};
@@ -228,10 +229,7 @@ bool VLibrary::LoadSystem(const wchar_t* name)
         const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
         if (length == 0 || length >= MAX_PATH)
             return false;
-        VString path(folder);
-        if (path.CharAt(path.GetLength() - 1) != L'\\')
-            path.AppendChar(L'\\');
-        path.Append(name);
+        const VString path = JoinPath(folder, name);
         module = LoadLibraryExW(path.String(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     return module != nullptr;

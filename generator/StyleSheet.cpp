@@ -38,7 +38,8 @@ int PixelsPerInch(const Process& job)
 }
 
 // Points of a font height. The height's magnitude is used, so a cell height
-// (positive) gives a positive size as a character height does.
+// (positive) gives a positive size as a character height does; a font
+// without a height (the face's own) gets 10 points, never 0.
 int FontPoints(LONG height, int pixelsPerInch)
 {
     if (pixelsPerInch <= 0)
@@ -46,7 +47,16 @@ int FontPoints(LONG height, int pixelsPerInch)
     const long long magnitude = height < 0 ? -static_cast<long long>(height) : height;
     const int clamped = magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
     const int points = MulDiv(clamped, 72, pixelsPerInch);
-    return points < 0 ? 0 : points;
+    return points > 0 ? points : 10;
+}
+
+// CSS takes weights from 1 to 1000. 0 (and below) leaves the weight to the
+// font, that is normal, which needs no declaration.
+LONG CssFontWeight(LONG weight)
+{
+    if (weight <= 0)
+        return FW_NORMAL;
+    return weight > 1000 ? 1000 : weight;
 }
 
 void WriteNumber(favOut& out, int32_t value)
@@ -87,9 +97,10 @@ void WritePageBlockRule(favOut& out, const Process& job)
     out.Write(L"pt;");
     if (logFont.lfItalic)
         out.Write(L" font-style: italic;");
-    if (logFont.lfWeight != FW_NORMAL) {
+    const LONG weight = CssFontWeight(logFont.lfWeight);
+    if (weight != FW_NORMAL) {
         out.Write(L" font-weight: ");
-        WriteNumber(out, logFont.lfWeight);
+        WriteNumber(out, weight);
         out.Write(L";");
     }
     out.Write(L" color: ");

@@ -37,6 +37,9 @@ LRESULT MainDialog::OnLoadDefaults(UINT, HWND)
 
 bool MainDialog::UsePageFont(const wchar_t* face, int points, uint32_t attributes, int weight)
 {
+    // No size, or one below a point, would make the page's text invisible.
+    if (points <= 0)
+        points = FontValues().points;
     if (!pageFont.Create(face, points, attributes, weight))
         return false;
     LOGFONTW description{};

@@ -1,6 +1,7 @@
 // Launch, Help, the two popup menus and the Details items.
 #include "FileUtils.h"
 #include "MainDialog.h"
+#include "Path.h"
 #include "WebHyperLink.h"
 #include "resource.h"
 
@@ -28,9 +29,9 @@ LRESULT MainDialog::OnLaunch(UINT, HWND)
 
 LRESULT MainDialog::OnHelp(UINT, HWND)
 {
-    VString file;
-    VPathString(file).SetModulePath(true, true);
-    file.Append(L"brambleleaf.chm");
+    VString folder;
+    VPathString(folder).SetModulePath(true, false);
+    const VString file = JoinPath(folder.String(), L"brambleleaf.chm");
     // From the system folder only: a copy beside the program or in the
     // current folder is never loaded.
     if (!helpLibrary.module && !helpLibrary.LoadSystem(L"HHCTRL.OCX"))

@@ -129,9 +129,9 @@ VString TextDefaultValue(const TextDefault& fallback, const VString& folder)
     case TextSource::FavoritesFolder:
         return WorkWithSpecialFolder(CSIDL_FAVORITES);
     case TextSource::DocumentsPage: {
-        VString path = WorkWithSpecialFolder(CSIDL_PERSONAL);
-        path.Append(L"\\Brambleleaf.htm");
-        return path;
+        // Wine's Documents path ends in "\": the page still gets only one.
+        const VString documents = WorkWithSpecialFolder(CSIDL_PERSONAL);
+        return documents.IsEmpty() ? VString(L"\\Brambleleaf.htm") : JoinPath(documents.String(), L"Brambleleaf.htm");
     }
     case TextSource::FolderName: {
         const int32_t slash = folder.ReverseFindChar(L'\\', true);

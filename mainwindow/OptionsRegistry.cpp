@@ -21,12 +21,15 @@ bool OpenOptionsKey(const VString& path, VRegistry& store)
 
 // --- reading ---------------------------------------------------------------
 
-// A 4-byte value of any type; false leaves value alone.
+// A REG_DWORD value; false leaves value alone. Data of another type (a flag
+// stored as the text "0", say) count as missing.
 bool ReadDword(HKEY key, const wchar_t* name, DWORD& value)
 {
     DWORD data = 0;
     DWORD bytes = sizeof(data);
-    if (!key || RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &bytes) != ERROR_SUCCESS)
+    DWORD type = REG_NONE;
+    if (!key || RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes) != ERROR_SUCCESS ||
+        type != REG_DWORD || bytes != sizeof(data))
         return false;
     value = data;
     return true;

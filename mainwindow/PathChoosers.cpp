@@ -85,8 +85,7 @@ LRESULT MainDialog::OnBrowseIconPath(UINT, HWND)
     ReadPages();
     const VString outputFolder = PresetsOf(savePath).folder;
     VBrowseForFolderDialog browser;
-    browser.folder.Assign(outputFolder);
-    browser.folder.Append(iconPath.Buffer());
+    browser.folder = JoinPath(outputFolder.String(), iconPath.String());
     if (browser.Run(this, kImageFolderTitle, BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_NEWDIALOGSTYLE) &&
         !browser.folder.IsEmpty())
         iconPath.Assign(browser.folder);

@@ -147,7 +147,7 @@ int32_t NumberOr(const VCommandParameterPairList& pairs, const wchar_t* key, int
     return pair ? SettingsNumber(pair->value) : missing;
 }
 
-// A missing size is 0 here (the face's own height), not the default 10.
+// A missing size is 0 here, which the page font takes as its default size.
 void ApplyFont(MainDialog& window, const VCommandParameterPairList& pairs)
 {
     const VCommandParameterPair* face = pairs.Find(L"Font");
@@ -233,6 +233,14 @@ LRESULT MainDialog::OnLoadSettings(UINT, HWND)
     settingsFilePath = dialog.initialName;
     VCommandParameterPairList pairs;
     ReadSettingsFile(settingsFilePath, pairs);
+    // Nothing to apply: said so, and what was typed since the last command
+    // stays in the fields.
+    if (pairs.head == nullptr) {
+        const std::wstring text =
+            L"Settings file: " + std::wstring(settingsFilePath.String()) + L" could not be read or holds no settings.";
+        ShowNotice(hwnd, text.c_str());
+        return 0;
+    }
     ApplySettings(pairs);
     UpdatePictureButtons();
     UpdateDetailsChecks();

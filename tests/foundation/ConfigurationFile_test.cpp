@@ -163,6 +163,52 @@ TEST_F(SettingsFileTest, Utf8AfterMarkIsDecoded)
     }
 }
 
+TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
+{
+    // 收藏夹 and Ελληνικά as an editor saves them: UTF-8 without a mark.
+    const std::string chinese = "\xE6\x94\xB6\xE8\x97\x8F\xE5\xA4\xB9";
+    const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";
+    const std::wstring chineseText = L"\u6536\u85CF\u5939";
+    const std::wstring greekText = L"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC";
+    // Beyond the reader's first 4 KB read.
+    const std::string filler = "pad=" + std::string(5000, 'p') + "\r\n";
+    const Pairs paddedTail = {{L"pad", std::wstring(5000, L'p'), false}, {L"t", L"\u00E9", false}};
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"non-Latin folder and title", "root=C:\\" + chinese + "\r\ntitle=" + greek + "\r\n",
+         {{L"root", L"C:\\" + chineseText, false}, {L"title", greekText, false}}},
+        {"four-byte sequence", "k=\xF0\x9F\x98\x80", {{L"k", L"\xD83D\xDE00", false}}},
+        {"8-bit e acute", "title=caf\xE9\r\n", {{L"title", L"caf\u00E9", false}}},
+        {"one invalid byte keeps the whole file 8-bit", "a=\xCE\x95\r\nb=caf\xE9",
+         {{L"a", L"\u00CE\u0095", false}, {L"b", L"caf\u00E9", false}}},
+        {"overlong form", "a=\xC0\xAF", {{L"a", L"\u00C0\u00AF", false}}},
+        {"encoded surrogate", "a=\xED\xA0\x80", {{L"a", L"\u00ED\u00A0\u0080", false}}},
+        {"sequence cut short by the end", "a=\xC3\xA9\r\nb=\xE2\x82",
+         {{L"a", L"\u00C3\u00A9", false}, {L"b", L"\u00E2\u0082", false}}},
+        {"first sequence after 4 KB", filler + "t=\xC3\xA9", paddedTail},
+        {"UTF-8 first, an 8-bit byte after 4 KB", "t=\xC3\xA9\r\n" + filler + "u=\xE9",
+         {{L"t", L"\u00C3\u00A9", false}, {L"pad", std::wstring(5000, L'p'), false}, {L"u", L"\u00E9", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        EXPECT_EQ(Load(c.bytes, &loaded), c.expected);
+        EXPECT_TRUE(loaded);
+        // The same through a stream, which is read again from its start.
+        Pairs streamed;
+        for (const auto& line : ReadLines(c.bytes)) {
+            const size_t equals = line.text.find(L'=');
+            streamed.push_back({line.text.substr(0, equals), line.text.substr(equals + 1), false});
+        }
+        EXPECT_EQ(streamed, c.expected);
+    }
+}
+
 TEST_F(SettingsFileTest, LineBreakVariants)
 {
     const Pairs ab = {{L"a", L"1", false}, {L"b", L"2", false}};
@@ -334,9 +380,10 @@ TEST_F(SettingsFileTest, NoPathReadsProgramConfigFile)
     EXPECT_EQ(PairTextsOf(fromNull), PairTextsOf(fromEmpty));
 }
 
-TEST_F(SettingsFileTest, LongLinesAreSplitWithoutLoss)
+TEST_F(SettingsFileTest, LongLinesKeepTheirBeginningOnly)
 {
-    // Default buffer: 16,384 units, at most 16,382 characters per line.
+    // Default buffer: 16,384 units, at most 16,382 characters per line; the
+    // rest of a longer line is passed over up to its break.
     const std::string longValue(20000, 'x');
     struct Case {
         const char* name;
@@ -344,26 +391,35 @@ TEST_F(SettingsFileTest, LongLinesAreSplitWithoutLoss)
     };
     const Case cases[] = {
         {"8-bit", "k=" + longValue + "\r\nb=2"},
-        {"UTF-8", "\xEF\xBB\xBF" "k=" + longValue + "\r\nb=2"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" "k=" + longValue + "\r\nb=2"},
+        {"UTF-8 without mark", "k=" + longValue + "\r\nb=\xC3\xA9"},
         {"UTF-16", Utf16(L"k=" + std::wstring(20000, L'x') + L"\r\nb=2", false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto lines = ReadLines(c.bytes);
-        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].length, 16382);
         EXPECT_EQ(lines[0].text, L"k=" + std::wstring(16380, L'x'));
-        EXPECT_EQ(lines[1].text, std::wstring(20000 - 16380, L'x'));
-        EXPECT_EQ(lines[2].text, L"b=2");
+        EXPECT_EQ(lines[1].text.substr(0, 2), L"b=");
     }
 
-    // A small buffer: 8 units hold 6 characters; a surrogate pair that no
-    // longer fits starts the next line whole.
-    auto lines = ReadLines("\xEF\xBB\xBF" "abcde\xF0\x9F\x98\x80" "f\nabcdefghijklm", false, 8);
+    // A title that fills the buffer, with a key in the part that does not fit.
+    const std::string title = "title=" + std::string(16376, 'A');
+    EXPECT_EQ(Load(title + "root=Z:\\nowhere\r\nicons=pics\r\n"),
+              (Pairs{{L"title", std::wstring(16376, L'A'), false}, {L"icons", L"pics", false}}));
+    // A line of exactly the longest length: its break is no empty line.
+    auto lines = ReadLines(title + "\r\nb=2", true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, L"b=2");
+
+    // A small buffer: 8 units hold 6 characters; from a surrogate pair that
+    // no longer fits on, nothing more of its line is kept.
+    lines = ReadLines("\xEF\xBB\xBF" "abcde\xF0\x9F\x98\x80" "f\nabcdefghijklm\nz", false, 8);
     std::vector<std::wstring> texts;
     for (const auto& line : lines)
         texts.push_back(line.text);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"abcde", L"\xD83D\xDE00" L"f", L"abcdef", L"ghijkl", L"m"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"abcde", L"abcdef", L"z"}));
 
     // A buffer too small to hold a character reads nothing.
     bool result = true;
@@ -429,11 +485,11 @@ TEST_F(SettingsFileTest, ReadLinePositionsAfterEachBreak)
     ASSERT_TRUE(reader.ReadLine(file, wide, nullptr, 16, TextEncoding::Utf8, &length));
     EXPECT_EQ(std::wstring(wide), L"ab");
     EXPECT_EQ(ftell(file), 4);
-    // A line cut at the limit leaves the file right after its last character.
+    // A line cut at the limit still leaves the file after its break.
     fseek(file, 0, SEEK_SET);
     ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 2, TextEncoding::Ascii, &length));
     EXPECT_STREQ(narrow, "a");
-    EXPECT_EQ(ftell(file), 1);
+    EXPECT_EQ(ftell(file), 4);
     fclose(file);
 }
 
@@ -455,8 +511,8 @@ TEST_F(SettingsFileTest, ManyFilesReadOneAfterAnother)
 
 TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
 {
-    // Lines cross the reader's 4 KB reads; the long line is split as
-    // ReadLines splits it.
+    // Lines cross the reader's 4 KB reads; the long line keeps its
+    // beginning, as ReadLines keeps it.
     std::wstring text;
     Pairs expected;
     for (int i = 0; i < 1500; ++i) {
@@ -465,7 +521,6 @@ TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
     }
     text += L"k=" + std::wstring(20000, L'x') + L"\r\nlast=1";
     expected.push_back({L"k", std::wstring(16380, L'x'), false});
-    expected.push_back({std::wstring(20000 - 16380, L'x'), L"", false});
     expected.push_back({L"last", L"1", false});
 
     std::string latin1;
@@ -478,6 +533,7 @@ TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
     const Case cases[] = {
         {"8-bit", latin1},
         {"UTF-8", "\xEF\xBB\xBF" + Utf8(text)},
+        {"UTF-8 without mark", Utf8(text)},
         {"UTF-16 big-endian", Utf16(text, true)},
     };
     for (const auto& c : cases) {

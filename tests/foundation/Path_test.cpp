@@ -155,6 +155,30 @@ TEST(PathString, SpecialFolderIsReportedOrEmpty)
     EXPECT_TRUE(unknown.IsEmpty());
 }
 
+TEST(PathJoin, ExactlyOneSeparatorBetweenFolderAndName)
+{
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* name;
+        const wchar_t* joined;
+    } cases[] = {
+        {L"C:\\Users\\Ann\\Documents", L"Brambleleaf.htm", L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm"},
+        {L"C:\\Users\\Ann\\Documents\\", L"Brambleleaf.htm", L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm"},
+        {L"C:\\Docs\\\\", L"\\page.htm", L"C:\\Docs\\page.htm"},
+        {L"C:/Docs/", L"page.htm", L"C:/Docs\\page.htm"},
+        {L"C:\\", L"page.htm", L"C:\\page.htm"},
+        {L"C:", L"page.htm", L"C:\\page.htm"},
+        {L"\\\\server\\share\\", L"page.htm", L"\\\\server\\share\\page.htm"},
+        {L"\\", L"page.htm", L"\\page.htm"},
+        {L"", L"icons", L"icons"},
+        {nullptr, L"icons", L"icons"},
+        {L"C:\\out\\", L"", L"C:\\out\\"},
+        {L"C:\\out", nullptr, L"C:\\out\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(JoinPath(c.folder, c.name).String(), c.joined) << (c.folder ? c.folder : L"(null)");
+}
+
 TEST(PathString, RectHoldsCoordinatesAndPassesAsRect)
 {
     VRect empty;

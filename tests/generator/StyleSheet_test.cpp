@@ -80,6 +80,7 @@ TEST_F(StyleSheet, FontSizeFromHeightAndPixelsPerInch)
         {-13, 96, "font-size: 10pt;"},  {-13, 120, "font-size: 8pt;"}, {-14, 96, "font-size: 11pt;"},
         {-16, 96, "font-size: 12pt;"},  {16, 96, "font-size: 12pt;"},  // a cell height is never negative
         {-40, -1, "font-size: 10pt;"},  // no display to ask
+        {0, 96, "font-size: 10pt;"},    // no height: never an invisible 0pt
     };
     for (const Case& c : cases) {
         SetFont(L"Arial", c.height);
@@ -94,13 +95,18 @@ TEST_F(StyleSheet, ItalicAndWeightDeclarationsFollowTheSize)
     EXPECT_NE(BlockRule().find("font-family: Times New Roman, sans-serif; font-size: 10pt; font-style: italic;"
                                " font-weight: 700; color:"),
               std::string::npos);
-    for (LONG weight : {300L, 0L}) {
-        SetFont(L"Arial", -13, weight);
-        EXPECT_NE(BlockRule().find("font-size: 10pt; font-weight: " + std::to_string(weight) + "; color:"),
-                  std::string::npos);
+    // Weights within what CSS takes (1 to 1000); 0 is the font's own, normal.
+    const struct {
+        LONG weight;
+        const char* declaration;
+    } weights[] = {{300, " font-weight: 300;"}, {1, " font-weight: 1;"}, {1000, " font-weight: 1000;"},
+                   {1200, " font-weight: 1000;"}, {0, ""}, {-5, ""}, {FW_NORMAL, ""}};
+    for (const auto& w : weights) {
+        SetFont(L"Arial", -13, w.weight);
+        EXPECT_NE(BlockRule().find(std::string("font-size: 10pt;") + w.declaration + " color:"), std::string::npos)
+            << w.weight;
     }
     SetFont(L"Arial", -13, FW_NORMAL);
-    EXPECT_EQ(std::string::npos, BlockRule().find("font-weight"));
     EXPECT_EQ(std::string::npos, BlockRule().find("font-style"));
 }
 

@@ -13,7 +13,14 @@ constexpr size_t kReadyTicks = 300;
 }  // namespace
 
 DialogDriver::DialogDriver(std::vector<Step> steps, std::function<bool()> ready, std::wstring caption)
-    : steps_(std::move(steps)), ready_(std::move(ready)), caption_(std::move(caption))
+    : steps_(std::move(steps)), ready_(std::move(ready)), captions_{std::move(caption)}
+{
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 40, Tick);
+}
+
+DialogDriver::DialogDriver(std::vector<Step> steps, std::vector<std::wstring> captions)
+    : steps_(std::move(steps)), captions_(std::move(captions))
 {
     current_ = this;
     timer_ = SetTimer(nullptr, 0, 40, Tick);
@@ -60,7 +67,9 @@ void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD)
     DialogDriver* self = current_;
     if (self == nullptr || self->busy_)
         return;
-    HWND dialog = FindThreadWindow(L"#32770", self->caption_);
+    HWND dialog = nullptr;
+    for (size_t i = 0; dialog == nullptr && i < self->captions_.size(); ++i)
+        dialog = FindThreadWindow(L"#32770", self->captions_[i]);
     if (dialog == nullptr)
         return;
     if (self->ready_ && !self->ready_() && ++self->waitTicks_ < kReadyTicks)

@@ -22,6 +22,9 @@ public:
     // the dialog is still open after a while, it is cancelled (timedOut).
     explicit DialogDriver(std::vector<Step> steps, std::function<bool()> ready = nullptr,
                           std::wstring caption = std::wstring());
+    // The same for a command that opens one dialog after another: a dialog
+    // counts when it has one of these captions.
+    DialogDriver(std::vector<Step> steps, std::vector<std::wstring> captions);
     ~DialogDriver();
     DialogDriver(const DialogDriver&) = delete;
     DialogDriver& operator=(const DialogDriver&) = delete;
@@ -39,7 +42,7 @@ private:
     static DialogDriver* current_;
     std::vector<Step> steps_;
     std::function<bool()> ready_;
-    std::wstring caption_;
+    std::vector<std::wstring> captions_;
     size_t waitTicks_ = 0;
     UINT_PTR timer_ = 0;
     size_t ticks_ = 0;

@@ -186,6 +186,21 @@ TEST_F(ProgramTest, BatchRunWritesThePageExitsWithZeroAndStoresNothing)
     EXPECT_TRUE(StoredOptions() == before);
 }
 
+TEST_F(ProgramTest, BatchRunFromAFileAsEditorsSaveIt)
+{
+    // UTF-8 without a byte-order mark, a folder named 收藏夹, a Greek title,
+    // and only the keys that differ from the defaults (no font keys).
+    const std::wstring folder = scratch.Folder(L"\u6536\u85CF\u5939");
+    scratch.Shortcut(L"\u6536\u85CF\u5939\\Example.url", "http://www.example.com/");
+    const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";
+    Start("auto=true\r\nroot=" + Utf8(folder) + "\r\noutput=" + Utf8(page) + "\r\ntitle=" + greek + "\r\n");
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("<title>" + greek), std::string::npos);
+    EXPECT_NE(written.find("Example"), std::string::npos);
+    EXPECT_NE(written.find(" font-size: 10pt;"), std::string::npos);
+}
+
 TEST_F(ProgramTest, BatchRunWithAMissingOutputFolderShowsItAndStaysOpen)
 {
     const std::wstring missing = scratch.Path(L"nowhere\\Page.htm");

@@ -2,11 +2,14 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <cwchar>
 #include <set>
 #include <string>
 
 #include "OptionTables.h"
+#include "Path.h"
 #include "TestSupport.h"
 
 namespace {
@@ -92,7 +95,12 @@ TEST(OptionTablesTest, TextDefaults)
     EXPECT_STREQ(TextDefaultValue({TextSource::FolderName, L""}, VString(L"C:\\Links\\")).String(), L"");
     EXPECT_STREQ(TextDefaultValue({TextSource::FolderName, L""}, VString(L"nofolder")).String(), L"");
     EXPECT_STREQ(TextDefaultValue({TextSource::Literal, L"icons"}, favorites).String(), L"icons");
-    const std::wstring page = TextDefaultValue({TextSource::DocumentsPage, L""}, favorites).String();
-    ASSERT_GE(page.size(), 16u);
-    EXPECT_EQ(page.substr(page.size() - 16), L"\\Brambleleaf.htm");
+    // The Documents folder as the shell gives it, with or without a
+    // trailing "\" (Wine's has one), and one "\" before the name.
+    std::wstring documents = WorkWithSpecialFolder(CSIDL_PERSONAL).String();
+    ASSERT_FALSE(documents.empty());
+    if (documents.back() == L'\\')
+        documents.pop_back();
+    EXPECT_EQ(std::wstring(TextDefaultValue({TextSource::DocumentsPage, L""}, favorites).String()),
+              documents + L"\\Brambleleaf.htm");
 }

@@ -58,6 +58,11 @@ protected:
     {
         RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     }
+    void SetRaw(const wchar_t* name, DWORD type, const std::string& bytes, HKEY in = nullptr)
+    {
+        RegSetValueExW(in ? in : key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                       static_cast<DWORD>(bytes.size()));
+    }
     bool HasValue(const std::wstring& name, HKEY in = nullptr) const
     {
         return RegQueryValueExW(in ? in : key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -97,7 +102,11 @@ protected:
 
 std::wstring DocumentsPage()
 {
-    return std::wstring(WorkWithSpecialFolder(CSIDL_PERSONAL).String()) + L"\\Brambleleaf.htm";
+    // One "\" before the name, whether or not the shell's path ends in one.
+    std::wstring documents = WorkWithSpecialFolder(CSIDL_PERSONAL).String();
+    if (!documents.empty() && documents.back() == L'\\')
+        documents.pop_back();
+    return documents + L"\\Brambleleaf.htm";
 }
 
 // What a window shows after loading the job's options (histories aside).
@@ -118,6 +127,12 @@ OptionSnapshot JobSnapshot(const Process& job)
         mirror.fileTypeImages.AddPair(pair->String(), pair->value);
     }
     return Snapshot(mirror);
+}
+
+// The UTF-16 bytes of a text with its terminator, as REG_SZ data hold it.
+std::string TextBytes(const std::wstring& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
 }
 
 OptionSnapshot WithoutHistories(OptionSnapshot snapshot)
@@ -313,6 +328,52 @@ TEST_F(OptionsRegistryTest, FlagsAreDecidedByTheirLowestByte)
     // Data that do not fit four bytes: the default (on).
     SetText(L"includealttext", L"text data");
     EXPECT_TRUE(LoadedWindow()->incAltText);
+}
+
+TEST_F(OptionsRegistryTest, ValuesOfAnotherTypeCountAsMissing)
+{
+    const std::string dword700("\xBC\x02\x00\x00", 4);
+    OptionSnapshot expected = Snapshot(*LoadedWindow());
+
+    const struct {
+        const wchar_t* name;
+        DWORD type;
+        std::string bytes;
+    } wrong[] = {
+        // Flags, numbers and colours are REG_DWORD of four bytes.
+        {L"includeURL", REG_SZ, TextBytes(L"1")},
+        {L"foldersFirst", REG_BINARY, std::string(4, '\0')},
+        {L"showFileName", REG_DWORD, std::string(2, '\0')},
+        {L"FontSize", REG_SZ, TextBytes(L"9")},
+        {L"FontWeight", REG_BINARY, dword700},
+        {L"BkColour", REG_SZ, TextBytes(L"0")},
+        {L"TextColour", REG_DWORD_BIG_ENDIAN, std::string("\x00\x00\x00\xFF", 4)},
+        // Texts are REG_SZ or REG_EXPAND_SZ.
+        {L"Title", REG_DWORD, std::string("B\0A\0", 4)},
+        {L"IconPath", REG_BINARY, TextBytes(L"pics")},
+        {L"FavPath", REG_MULTI_SZ, TextBytes(L"D:\\Links") + std::string(2, '\0')},
+        {L"image0", REG_DWORD, std::string("x\0y\0", 4)},
+        {L"MRUFav0", REG_DWORD, std::string("x\0y\0", 4)},
+        {L"omit0", REG_BINARY, TextBytes(L"C:\\Omit")},
+    };
+    for (const auto& value : wrong)
+        SetRaw(value.name, value.type, value.bytes);
+    // Values of the right types beside them are read as ever.
+    SetRaw(L"Target", REG_EXPAND_SZ, TextBytes(L"%frame%"));
+    SetText(L"MRUFav1", L"C:\\Kept");
+    SetText(L"omit1", L"C:\\Never");  // behind the missing omit0
+    SetDword(L"overrideImage", 1);
+    HKEY pictures = FileImagesKey();
+    SetText(L"image4", L"pdf;p.gif", pictures);
+    SetRaw(L"image5", REG_DWORD, std::string("x\0y\0", 4), pictures);
+    RegCloseKey(pictures);
+
+    expected[L"target"] = L"%frame%";
+    expected[L"MRUFav"] += L"C:\\Kept\n";
+    expected[L"MRUTarget"] += L"%frame%\n";
+    expected[L"overrideImage"] = L"true";
+    expected[L"fileTypeImages"] = L"pdf;p.gif\n";
+    EXPECT_EQ(SnapshotDifferences(expected, Snapshot(*LoadedWindow())), "");
 }
 
 TEST_F(OptionsRegistryTest, AnEmptyTextDeletesItsValue)

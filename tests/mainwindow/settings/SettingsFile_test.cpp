@@ -92,9 +92,9 @@ protected:
         return window;
     }
 
-    // The defaults as a file that names no font key leaves them: the size
-    // of a missing FontSize is 0.
-    OptionSnapshot AppliedDefaults() const { return With(DefaultSnapshot(), {{L"Font.height", L"0"}}); }
+    // The defaults as a file that names no key leaves them, the page font's
+    // size included.
+    OptionSnapshot AppliedDefaults() const { return DefaultSnapshot(); }
 
     ScratchFolder scratch{L"bg-settings-file"};
 };
@@ -204,6 +204,8 @@ TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
         {"empty file type", "overrideImage=1\r\nimage4=;x.gif\r\nimage5=b;y.gif\r\n",
          {{L"overrideImage", L"true"}, {L"fileTypeImages", L"b;y.gif\n"}}},
         {"face alone", "Font=Tahoma\r\n", {{L"Font.face", L"Tahoma"}}},
+        {"zero size", "FontSize=0\r\nFontWeight=700\r\n", {{L"Font.weight", L"700"}}},
+        {"negative size", "FontSize=-12\r\n", {}},
         {"size, style and weight", "FontSize=12\r\nFontAttr=6\r\nFontWeight=700\r\n",
          {{L"Font.height", HeightOfPoints(12)}, {L"Font.weight", L"700"}, {L"Font.style", L"italic underline "}}},
         {"bold bit without weight", "FontAttr=1\r\nFontWeight=0\r\n", {{L"Font.weight", L"700"}}},
