@@ -15,8 +15,8 @@ bool MainDialog::LoadDefaults()
     for (size_t i = 0; i < kColourOptionCount; ++i)
         this->*kColourOptions[i].field = kColourOptions[i].defaultColour;
     omitFolders.DeleteAll();
-    const FontValues font;
-    UsePageFont(font.face.c_str(), font.points, font.attributes, font.weight);
+    const FontValues font = DefaultFontValues();
+    UsePageFont(font.face.c_str(), font.points, static_cast<uint32_t>(font.attributes), font.weight);
     ShowColours();
     for (VString& picture : images)
         picture.Clear();
@@ -39,7 +39,7 @@ bool MainDialog::UsePageFont(const wchar_t* face, int points, uint32_t attribute
 {
     // No size, or one below a point, would make the page's text invisible.
     if (points <= 0)
-        points = FontValues().points;
+        points = DefaultFontValues().points;
     if (!pageFont.Create(face, points, attributes, weight))
         return false;
     LOGFONTW description{};
@@ -50,14 +50,16 @@ bool MainDialog::UsePageFont(const wchar_t* face, int points, uint32_t attribute
 
 void MainDialog::ShowColours()
 {
-    Page_Colour& page = tabWindow.colourPage;
-    page.backgroundSwatch.SetBackColour(bkColour);
-    page.textSwatch.SetBackColour(bkColour);
-    page.textSwatch.SetTextColour(textColour);
-    page.linkSwatch.SetBackColour(bkColour);
-    page.activeSwatch.SetBackColour(bkColour);
-    page.visitedSwatch.SetBackColour(bkColour);
-    page.linkSwatch.SetTextColour(linkColour);
-    page.activeSwatch.SetTextColour(activeColour);
-    page.visitedSwatch.SetTextColour(visitColour);
+    // Each change repaints its swatch at once, in this order: the
+    // backgrounds in table order, the text colour right after its label's
+    // background, the link colours last.
+    for (const ColourSwatch& swatch : kColourSwatches) {
+        SwatchLabel(swatch).SetBackColour(bkColour);
+        if (swatch.kind == ColourSwatch::Text)
+            SwatchLabel(swatch).SetTextColour(this->*swatch.colour);
+    }
+    for (const ColourSwatch& swatch : kColourSwatches) {
+        if (swatch.kind == ColourSwatch::Link)
+            SwatchLabel(swatch).SetTextColour(this->*swatch.colour);
+    }
 }

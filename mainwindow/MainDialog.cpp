@@ -12,16 +12,7 @@
 
 Process* currentProcess = nullptr;
 
-namespace {
-
-// The command table: every command id the main window and its pages handle.
-struct Command {
-    UINT first;
-    UINT last;
-    LRESULT (MainDialog::*run)(UINT id, HWND control);
-};
-
-const Command kCommands[] = {
+const MainDialog::Command MainDialog::kCommands[] = {
     {IDOK, IDOK, &MainDialog::OnSave},
     {IDCANCEL, IDCANCEL, &MainDialog::OnExit},
     {IDC_BROWSE_FAVPATH, IDC_BROWSE_FAVPATH, &MainDialog::OnBrowseFavPath},
@@ -51,6 +42,8 @@ const Command kCommands[] = {
     {IDC_MORE_IMAGES, IDC_MORE_IMAGES, &MainDialog::OnMoreImages},
     {IDM_SHOW_EXTENSION, IDM_SHOW_TIME, &MainDialog::OnDetailsItem},
 };
+
+namespace {
 
 // The buttons of "Image Override" that only work with override on.
 const UINT kPictureButtons[] = {IDC_IMAGE_TOP,   IDC_IMAGE_FOLDER,      IDC_IMAGE_FOLDER_OPEN,

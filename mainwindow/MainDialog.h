@@ -41,7 +41,7 @@ public:
     MainDialog();
     ~MainDialog() override;
 
-    // --- window handlers ------------------------------------------------------
+    // --- window handlers (MainDialog.cpp; OnInitialUpdate: Initialisation.cpp) ---
     bool PreTranslateMessage(MSG* message) override;
     // RunFinished -> FinishRun; everything else to VMainDialog.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -56,7 +56,7 @@ public:
     // Worker thread: posts RunFinished with the job and returns.
     void OnRunFinished(Process* job) override;
 
-    // --- fields and controls ----------------------------------------------------
+    // --- fields and controls (MainDialog.cpp) -----------------------------------
     // Controls of the four pages into the fields, page by page.
     void ReadPages();
     // Fields into the controls of the four pages.
@@ -66,19 +66,23 @@ public:
     // The nine picture, reset and "More ..." buttons follow overrideImage.
     void UpdatePictureButtons();
 
-    // --- settings (Defaults.cpp, OptionsRegistry.cpp, SettingsFile.cpp) --------
-    // Every option, omitFolders, the file-type pictures and the four custom
-    // pictures to their defaults; the font sample and swatches follow.
+    // --- settings ----------------------------------------------------------------
+    // Defaults.cpp: every option, omitFolders, the file-type pictures and
+    // the four custom pictures to their defaults; the font sample and
+    // swatches follow.
     bool LoadDefaults();
+    // OptionsRegistry.cpp: every option, the pictures, the histories and
+    // omitFolders, once at the start.
     void LoadFromRegistry();
     // The finished job's options and pictures, the histories and omitFolders.
     void SaveToRegistry(Process& job);
-    // A non-empty list replaces every option (defaults first); empty: no-op.
+    // SettingsFile.cpp: a non-empty list replaces every option (defaults
+    // first); empty: no-op.
     bool ApplySettings(VCommandParameterPairList& pairs);
-    // A new page font, described on the font sample; false (font and sample
-    // unchanged) when it cannot be made.
+    // Defaults.cpp: a new page font, described on the font sample; false
+    // (font and sample unchanged) when it cannot be made.
     bool UsePageFont(const wchar_t* face, int points, uint32_t attributes, int weight);
-    // The five colours onto the swatches of the Colours page.
+    // Defaults.cpp: the five colours onto the swatches of the Colours page.
     void ShowColours();
 
     // --- the end of a run (SaveCommand.cpp) ------------------------------------
@@ -91,26 +95,9 @@ public:
     // The program's exit status (ProgramStatus) after the message loop.
     int ExitStatus() const;
 
-    // --- command handlers: one per row of the command table --------------------
-    LRESULT OnSave(UINT id, HWND control);
-    LRESULT OnExit(UINT id, HWND control);
-    LRESULT OnBrowseFavPath(UINT id, HWND control);
-    LRESULT OnBrowseSavePath(UINT id, HWND control);
-    LRESULT OnBrowseIconPath(UINT id, HWND control);
-    LRESULT OnBrowseBgImage(UINT id, HWND control);
-    LRESULT OnLaunch(UINT id, HWND control);
-    LRESULT OnPopupMenu(UINT id, HWND control);  // 306 Options..., 608 "+"
-    LRESULT OnHelp(UINT id, HWND control);
-    LRESULT OnDetailsItem(UINT id, HWND control);
-    LRESULT OnColour(UINT id, HWND control);
-    LRESULT OnPageFont(UINT id, HWND control);
-    LRESULT OnOverrideImages(UINT id, HWND control);
-    LRESULT OnChoosePicture(UINT id, HWND control);
-    LRESULT OnResetPicture(UINT id, HWND control);
-    LRESULT OnLoadSettings(UINT id, HWND control);
-    LRESULT OnSaveSettings(UINT id, HWND control);
-    LRESULT OnLoadDefaults(UINT id, HWND control);
-    // The auxiliary dialogs (DialogCommands.cpp).
+    // --- the auxiliary dialogs' commands (DialogCommands.cpp) -------------------
+    // Rows of the command table like the private handlers below; public
+    // because the dialogs' tests open them on an object without a window.
     LRESULT OnOmitPaths(UINT id, HWND control);
     LRESULT OnMoreImages(UINT id, HWND control);
     LRESULT OnInfo(UINT id, HWND control);
@@ -194,19 +181,58 @@ protected:
     virtual bool StartJob(Process& job);
 
 private:
-    // A Details menu item and the option it switches.
+    // --- the command table (MainDialog.cpp) --------------------------------------
+    // Every command id the main window and its pages handle; OnCommand runs
+    // the row's handler.
+    struct Command {
+        UINT first;
+        UINT last;
+        LRESULT (MainDialog::*run)(UINT id, HWND control);
+    };
+    static const Command kCommands[];
+
+    // --- command handlers, one per row; reached through OnCommand ---------------
+    // SaveCommand.cpp
+    LRESULT OnSave(UINT id, HWND control);
+    LRESULT OnExit(UINT id, HWND control);
+    // PathChoosers.cpp
+    LRESULT OnBrowseFavPath(UINT id, HWND control);
+    LRESULT OnBrowseSavePath(UINT id, HWND control);
+    LRESULT OnBrowseIconPath(UINT id, HWND control);
+    LRESULT OnBrowseBgImage(UINT id, HWND control);
+    // LaunchHelpMenus.cpp
+    LRESULT OnLaunch(UINT id, HWND control);
+    LRESULT OnPopupMenu(UINT id, HWND control);  // 306 Options..., 608 "+"
+    LRESULT OnHelp(UINT id, HWND control);
+    LRESULT OnDetailsItem(UINT id, HWND control);
+    // ColourFontCommands.cpp
+    LRESULT OnColour(UINT id, HWND control);
+    LRESULT OnPageFont(UINT id, HWND control);
+    // CustomPictures.cpp
+    LRESULT OnOverrideImages(UINT id, HWND control);
+    LRESULT OnChoosePicture(UINT id, HWND control);
+    LRESULT OnResetPicture(UINT id, HWND control);
+    // SettingsFile.cpp
+    LRESULT OnLoadSettings(UINT id, HWND control);
+    LRESULT OnSaveSettings(UINT id, HWND control);
+    // Defaults.cpp
+    LRESULT OnLoadDefaults(UINT id, HWND control);
+
+    // --- helpers -------------------------------------------------------------------
+    // MainDialog.cpp: a Details menu item and the option it switches.
     struct DetailsItem {
         UINT id;
         bool MainDialog::*option;
     };
     static const DetailsItem kDetailsItems[5];
-
     std::array<mPage*, 4> Pages();
-    // Initialisation steps: the history lists into their combo boxes, and
-    // the page controls bound to their fields.
+
+    // Initialisation.cpp: the history lists into their combo boxes, and the
+    // page controls bound to their fields.
     void FillHistoryCombos();
     void BindPageControls();
-    // Save's checks of the input folder and the output file's folder; a
+
+    // SaveCommand.cpp: Save's checks of the input folder and the output file's folder; a
     // missing one is reported.
     bool CheckRunPaths();
     void ReportPathError(const wchar_t* prefix, const VString& path);
@@ -219,16 +245,19 @@ private:
     void CompleteRun(Process* job);
     // The session ends now: wait for the run, finish it without asking.
     void FinishRunAtSessionEnd();
-    // Opens a chooser for a picture file, preset from `current`; true with
+
+    // ColourFontCommands.cpp: the label of a swatch of the Colours page.
+    mText& SwatchLabel(const ColourSwatch& swatch);
+
+    // PathChoosers.cpp: opens a chooser for a picture file, preset from `current`; true with
     // the chosen full path in `chosen`.
     bool ChoosePictureFile(const VString& current, const wchar_t* defaultExtension, VString& chosen);
-    mText* SwatchOf(UINT id);
+
+    // DialogCommands.cpp: deletes a sheet still held.
+    void DeleteSheets();
 
     bool endingSession = false;
     bool finishingRun = false;  // FinishRun is under way (its report may be open)
-
-    // Deletes a sheet still held (DialogCommands.cpp).
-    void DeleteSheets();
 };
 
 // The program's exit status. Outside batch mode it is always kStatusWritten,

@@ -103,9 +103,30 @@ const HistoryOption kHistoryOptions[] = {
 };
 const size_t kHistoryOptionCount = sizeof(kHistoryOptions) / sizeof(kHistoryOptions[0]);
 
-FontValues StoredFontValues(HFONT font)
+const FontOption kFontOptions[] = {
+    {L"Font", nullptr, 0, 0},
+    // A file without a size gives 0, which the page font takes as its default size.
+    {L"FontSize", &FontValues::points, 10, 0},
+    {L"FontWeight", &FontValues::weight, 400, 400},
+    {L"FontAttr", &FontValues::attributes, 0, 0},
+};
+const size_t kFontOptionCount = sizeof(kFontOptions) / sizeof(kFontOptions[0]);
+const wchar_t kDefaultFontFace[] = L"Arial";
+
+FontValues DefaultFontValues()
 {
     FontValues values;
+    values.face = kDefaultFontFace;
+    for (size_t i = 0; i < kFontOptionCount; ++i) {
+        if (kFontOptions[i].number)
+            values.*kFontOptions[i].number = kFontOptions[i].registryDefault;
+    }
+    return values;
+}
+
+FontValues StoredFontValues(HFONT font)
+{
+    FontValues values = DefaultFontValues();
     LOGFONTW description{};
     if (!font || GetObjectW(font, sizeof(description), &description) == 0)
         return values;
@@ -113,9 +134,35 @@ FontValues StoredFontValues(HFONT font)
     const int pixelsPerInch = DisplayPixelsPerInch();
     values.points = pixelsPerInch > 0 ? -MulDiv(description.lfHeight, 72, pixelsPerInch) : 10;
     values.weight = description.lfWeight;
-    values.attributes = (description.lfItalic ? VFont::Italic : 0u) | (description.lfUnderline ? VFont::Underline : 0u) |
-                        (description.lfStrikeOut ? VFont::StrikeOut : 0u);
+    values.attributes = static_cast<int32_t>((description.lfItalic ? VFont::Italic : 0u) |
+                                             (description.lfUnderline ? VFont::Underline : 0u) |
+                                             (description.lfStrikeOut ? VFont::StrikeOut : 0u));
     return values;
+}
+
+std::wstring PictureName(int number)
+{
+    return IndexedName(L"image", number);
+}
+
+void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read)
+{
+    // No prefix and no delimiter: the whole text is one token, cut at its first ";".
+    const VCommandParseMap split(0, L';', 0);
+    VString text;
+    for (int n = kFirstFileTypePicture; read(PictureName(n).c_str(), text); ++n) {
+        std::wstring writable(text.String());
+        split.Parse(&writable[0], &pictures);
+    }
+}
+
+void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write)
+{
+    int n = kFirstFileTypePicture;
+    for (auto* item = pictures.head; item; item = item->next, ++n) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        write(PictureName(n).c_str(), std::wstring(pair->String()) + L";" + pair->value.String());
+    }
 }
 
 std::wstring IndexedName(const wchar_t* prefix, int index)

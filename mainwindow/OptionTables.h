@@ -3,16 +3,19 @@
 // a finished job) and its two defaults (the registry's, for a value the
 // registry lacks, and Load Defaults'). The registry, the defaults, the
 // settings writer and the settings loader each walk these rows, so an option
-// added here reaches every store. Also the value conversions of settings
-// files. No window code here.
+// added here reaches every store. Also what both stores share beyond the
+// rows (the font's keys, the pictures' names and texts) and the value
+// conversions of settings files. No window code here.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "LinkedList.h"
+#include "PairList.h"
 #include "VString.h"
 
 class MainDialog;
@@ -76,24 +79,62 @@ extern const ColourOption kColourOptions[];
 extern const size_t kColourOptionCount;
 
 // The settings writer's key order. Besides the keys of the tables: "auto",
-// the four font keys, "omit" (one line per omitted folder) and "image" (the
-// custom and file-type pictures).
+// "omit" (one line per omitted folder) and "image" (the custom and
+// file-type pictures).
 extern const wchar_t* const kSettingsFileOrder[];
 extern const size_t kSettingsFileOrderCount;
 
 // The page font as the stores keep it.
 struct FontValues {
-    std::wstring face = L"Arial";
-    int32_t points = 10;
-    uint32_t attributes = 0;  // VFont bits; Bold only counts with weight 0
-    int32_t weight = 400;
+    std::wstring face;
+    int32_t points = 0;
+    int32_t attributes = 0;  // VFont bits; Bold only counts with weight 0
+    int32_t weight = 0;
 };
+
+// The page font's four keys, each one name for the registry value and the
+// settings key, in the order both stores write them. The face's row has no
+// number; its default is kDefaultFontFace in every store.
+struct FontOption {
+    const wchar_t* name;
+    int32_t FontValues::*number;
+    int32_t registryDefault;  // also Load Defaults'
+    int32_t settingsDefault;  // for a settings file without the key
+};
+extern const FontOption kFontOptions[];
+extern const size_t kFontOptionCount;
+extern const wchar_t kDefaultFontFace[];
+
+// The font of a registry without font values, which Load Defaults gives too.
+FontValues DefaultFontValues();
 
 // The values of a font to store: face, points at the display's pixels per
 // inch (10 when the display cannot be asked), weight, and the italic,
-// underline and strike-out bits. The defaults above for a holder without
+// underline and strike-out bits. DefaultFontValues for a holder without
 // a font.
 FontValues StoredFontValues(HFONT font);
+
+// --- pictures: the same names and texts in both stores ---------------------
+
+// image0 to image3 are the custom pictures; the file-type pictures follow
+// from image4.
+constexpr int kCustomPictureCount = 4;
+constexpr int kFirstFileTypePicture = kCustomPictureCount;
+
+// "image" followed by the number.
+std::wstring PictureName(int number);
+
+// Gives the text a store holds under the name; false when it has none.
+using StoredTextReader = std::function<bool(const wchar_t* name, VString& text)>;
+// Stores a text under the name.
+using StoredTextWriter = std::function<void(const wchar_t* name, const std::wstring& text)>;
+
+// Appends the file-type pictures image4, image5, ... up to the first name
+// the store does not have. Each text is cut at its first ";" into the type
+// and the picture, both trimmed; a text without a type adds no pair.
+void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read);
+// Stores each pair as "type;picture", numbered from image4 in list order.
+void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write);
 
 // A history list of the main window, and how many of its registry values a
 // start reads (0: up to the first missing one, without bound).

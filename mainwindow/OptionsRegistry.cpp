@@ -11,7 +11,6 @@
 namespace {
 
 constexpr wchar_t kFileImagesKey[] = L"FileImages";
-constexpr int kFirstFileImage = 4;  // image0 to image3 are the custom pictures
 
 bool OpenOptionsKey(const VString& path, VRegistry& store)
 {
@@ -74,36 +73,36 @@ void ReadOptionValues(MainDialog& window, const VRegistry& store)
 
 void ReadFont(MainDialog& window, const VRegistry& store)
 {
-    FontValues font;
-    VString face = ReadText(store, L"Font");
-    if (!face.IsEmpty())
-        font.face = face.String();
-    font.points = ReadNumber(store.key, L"FontSize", font.points);
-    font.attributes = static_cast<uint32_t>(ReadNumber(store.key, L"FontAttr", 0));
-    font.weight = ReadNumber(store.key, L"FontWeight", font.weight);
-    window.UsePageFont(font.face.c_str(), font.points, font.attributes, font.weight);
+    FontValues font = DefaultFontValues();
+    for (size_t i = 0; i < kFontOptionCount; ++i) {
+        const FontOption& option = kFontOptions[i];
+        if (option.number) {
+            font.*option.number = ReadNumber(store.key, option.name, option.registryDefault);
+            continue;
+        }
+        VString face = ReadText(store, option.name);
+        if (!face.IsEmpty())
+            font.face = face.String();
+    }
+    window.UsePageFont(font.face.c_str(), font.points, static_cast<uint32_t>(font.attributes), font.weight);
 }
 
-// "type;picture" values image4, image5, ... up to the first missing one.
+// The file-type pictures, from image4 up to the first missing or empty value.
 void ReadFileImages(MainDialog& window, HKEY optionsKey)
 {
     VRegistry pictures;
     if (RegOpenKeyExW(optionsKey, kFileImagesKey, 0, KEY_ALL_ACCESS, &pictures.key) != ERROR_SUCCESS)
         return;
-    const VCommandParseMap split(0, L';', 0);
-    for (int n = kFirstFileImage;; ++n) {
-        VString text = ReadText(pictures, IndexedName(L"image", n).c_str());
-        if (text.IsEmpty())
-            break;
-        std::wstring writable(text.String());
-        split.Parse(&writable[0], &window.fileTypeImages);
-    }
+    ReadFileTypePictures(window.fileTypeImages, [&pictures](const wchar_t* name, VString& text) {
+        text = ReadText(pictures, name);
+        return !text.IsEmpty();
+    });
 }
 
 void ReadPictures(MainDialog& window, const VRegistry& store)
 {
-    for (int i = 0; i < 4; ++i)
-        window.images[i] = ReadText(store, IndexedName(L"image", i).c_str());
+    for (int i = 0; i < kCustomPictureCount; ++i)
+        window.images[i] = ReadText(store, PictureName(i).c_str());
     if (window.overrideImage && store.key)
         ReadFileImages(window, store.key);
 }
@@ -172,17 +171,20 @@ void StoreOptionValues(HKEY key, Process& job)
     for (size_t i = 0; i < kColourOptionCount; ++i)
         StoreDword(key, kColourOptions[i].registryName, job.*kColourOptions[i].jobField);
     const FontValues font = StoredFontValues(job.font.GetHandle());
-    StoreText(key, L"Font", font.face.c_str());
-    StoreDword(key, L"FontSize", static_cast<DWORD>(font.points));
-    StoreDword(key, L"FontWeight", static_cast<DWORD>(font.weight));
-    StoreDword(key, L"FontAttr", font.attributes);
+    for (size_t i = 0; i < kFontOptionCount; ++i) {
+        const FontOption& option = kFontOptions[i];
+        if (option.number)
+            StoreDword(key, option.name, static_cast<DWORD>(font.*option.number));
+        else
+            StoreText(key, option.name, font.face.c_str());
+    }
 }
 
 // The file-type pictures exist in the registry only while override is on.
 void StorePictures(HKEY key, Process& job)
 {
-    for (int i = 0; i < 4; ++i)
-        StoreText(key, IndexedName(L"image", i).c_str(), job.overrideImage ? job.images[i].String() : nullptr);
+    for (int i = 0; i < kCustomPictureCount; ++i)
+        StoreText(key, PictureName(i).c_str(), job.overrideImage ? job.images[i].String() : nullptr);
     VRegistry::DeleteKeyTree(key, kFileImagesKey);
     if (!job.overrideImage)
         return;
@@ -190,12 +192,9 @@ void StorePictures(HKEY key, Process& job)
     if (RegCreateKeyExW(key, kFileImagesKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                         &pictures.key, nullptr) != ERROR_SUCCESS)
         return;
-    int n = kFirstFileImage;
-    for (auto* item = job.fileImages.head; item; item = item->next, ++n) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        const std::wstring text = std::wstring(pair->String()) + L";" + pair->value.String();
-        StoreText(pictures.key, IndexedName(L"image", n).c_str(), text.c_str());
-    }
+    WriteFileTypePictures(job.fileImages, [&pictures](const wchar_t* name, const std::wstring& text) {
+        StoreText(pictures.key, name, text.c_str());
+    });
 }
 
 void StoreHistories(HKEY key, MainDialog& window)

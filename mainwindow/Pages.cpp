@@ -7,6 +7,7 @@
 #include "AppModule.h"
 #include "Application.h"
 #include "Drawing.h"
+#include "MainDialog.h"
 #include "resource.h"
 
 namespace {
@@ -25,6 +26,18 @@ const UINT kImagesTools[] = {IDC_OVERRIDE_IMAGES, IDC_IMAGE_TOP, IDC_IMAGE_TOP_P
                              IDC_IMAGE_FOLDER, IDC_IMAGE_FOLDER_PATH, IDC_RESET_FOLDER,
                              IDC_IMAGE_FOLDER_OPEN, IDC_IMAGE_FOLDER_OPEN_PATH, IDC_RESET_FOLDER_OPEN,
                              IDC_IMAGE_URL, IDC_IMAGE_URL_PATH, IDC_RESET_URL, IDC_MORE_IMAGES};
+
+}  // namespace
+
+const ColourSwatch kColourSwatches[5] = {
+    {IDC_SWATCH_BACKGROUND, &Page_Colour::backgroundSwatch, &MainDialog::bkColour, ColourSwatch::Background},
+    {IDC_SWATCH_TEXT, &Page_Colour::textSwatch, &MainDialog::textColour, ColourSwatch::Text},
+    {IDC_SWATCH_LINK, &Page_Colour::linkSwatch, &MainDialog::linkColour, ColourSwatch::Link},
+    {IDC_SWATCH_ACTIVE, &Page_Colour::activeSwatch, &MainDialog::activeColour, ColourSwatch::Link},
+    {IDC_SWATCH_VISITED, &Page_Colour::visitedSwatch, &MainDialog::visitColour, ColourSwatch::Link},
+};
+
+namespace {
 
 // The four picture buttons and the bitmaps they show.
 struct PictureButton {
@@ -99,16 +112,12 @@ bool Page_Basic::OnInitialUpdate()
 
 bool Page_Colour::OnInitialUpdate()
 {
-    // The frame first, so that the labels adopted after it lie above it.
-    backgroundSwatch.Attach(GetDlgItem(hwnd, IDC_SWATCH_BACKGROUND), true);
-    textSwatch.Attach(GetDlgItem(hwnd, IDC_SWATCH_TEXT), true);
-    linkSwatch.Attach(GetDlgItem(hwnd, IDC_SWATCH_LINK), true);
-    activeSwatch.Attach(GetDlgItem(hwnd, IDC_SWATCH_ACTIVE), true);
-    visitedSwatch.Attach(GetDlgItem(hwnd, IDC_SWATCH_VISITED), true);
-    // Links are underlined in the page, so their samples are too.
-    for (mText* link : {&linkSwatch, &activeSwatch, &visitedSwatch}) {
-        if (link->hwnd)
-            link->UseUnderlinedFont();
+    for (const ColourSwatch& swatch : kColourSwatches)
+        (this->*swatch.label).Attach(GetDlgItem(hwnd, static_cast<int>(swatch.id)), true);
+    for (const ColourSwatch& swatch : kColourSwatches) {
+        mText& label = this->*swatch.label;
+        if (swatch.kind == ColourSwatch::Link && label.hwnd)
+            label.UseUnderlinedFont();
     }
     AddToolTips(toolTip, *this, IDS_PAGE_TOOLTIP, kColourTools, std::size(kColourTools));
     return VWindow::OnInitialUpdate();

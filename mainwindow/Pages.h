@@ -44,6 +44,25 @@ public:
     VToolTip toolTip;
 };
 
+class MainDialog;
+
+// The colour swatches of the Colours page, in the order they are adopted
+// (the frame first, so the labels lie above it): the static, whose id is
+// also the command a click on it sends, its label, and the main window's
+// colour it shows.
+struct ColourSwatch {
+    enum Kind {
+        Background,  // the page background, behind every label
+        Text,        // a text colour
+        Link         // a link colour: underlined, as links are in the page
+    };
+    UINT id;
+    mText Page_Colour::*label;
+    COLORREF MainDialog::*colour;
+    Kind kind;
+};
+extern const ColourSwatch kColourSwatches[5];
+
 class Page_Advanced : public mPage {
 public:
     bool OnInitialUpdate() override;

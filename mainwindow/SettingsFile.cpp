@@ -15,13 +15,13 @@
 namespace {
 
 constexpr wchar_t kSettingsFilter[] = L"Configuration files (*.ini)\n*.ini\nAll files\n*.*\n";
-constexpr int kFirstFileImage = 4;  // image0 to image3 are the custom pictures
 
+// The row whose member `key` is the name.
 template <typename Row>
-const Row* FindRow(const Row* rows, size_t count, const wchar_t* settingsKey)
+const Row* FindRow(const Row* rows, size_t count, const wchar_t* const Row::*key, const wchar_t* name)
 {
     for (size_t i = 0; i < count; ++i) {
-        if (std::wcscmp(rows[i].settingsKey, settingsKey) == 0)
+        if (std::wcscmp(rows[i].*key, name) == 0)
             return &rows[i];
     }
     return nullptr;
@@ -59,30 +59,27 @@ void AddPictures(SettingsLines& out, const MainDialog& window)
 {
     if (!window.overrideImage)
         return;
-    for (int i = 0; i < kFirstFileImage; ++i) {
+    for (int i = 0; i < kCustomPictureCount; ++i) {
         if (!window.images[i].IsEmpty())
-            out.Add(IndexedName(L"image", i), window.images[i]);
+            out.Add(PictureName(i), window.images[i]);
     }
-    int n = kFirstFileImage;
-    for (auto* item = window.fileTypeImages.head; item; item = item->next, ++n) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        out.Add(IndexedName(L"image", n), (std::wstring(pair->String()) + L";" + pair->value.String()).c_str());
-    }
+    WriteFileTypePictures(window.fileTypeImages,
+                          [&out](const wchar_t* name, const std::wstring& text) { out.Add(name, text.c_str()); });
+}
+
+void AddFont(SettingsLines& out, const FontOption& option, const FontValues& font)
+{
+    if (option.number)
+        out.Add(option.name, static_cast<uint32_t>(font.*option.number));
+    else
+        out.Add(option.name, font.face.c_str());
 }
 
 // The keys that are no row of the option tables.
-void AddOtherKey(SettingsLines& out, const MainDialog& window, const wchar_t* key, const FontValues& font)
+void AddOtherKey(SettingsLines& out, const MainDialog& window, const wchar_t* key)
 {
     if (std::wcscmp(key, L"auto") == 0)
         out.Add(key, L"true");
-    else if (std::wcscmp(key, L"Font") == 0)
-        out.Add(key, font.face.c_str());
-    else if (std::wcscmp(key, L"FontSize") == 0)
-        out.Add(key, static_cast<uint32_t>(font.points));
-    else if (std::wcscmp(key, L"FontWeight") == 0)
-        out.Add(key, static_cast<uint32_t>(font.weight));
-    else if (std::wcscmp(key, L"FontAttr") == 0)
-        out.Add(key, font.attributes);
     else if (std::wcscmp(key, L"omit") == 0)
         AddOmitList(out);
     else if (std::wcscmp(key, L"image") == 0)
@@ -97,14 +94,17 @@ std::wstring SettingsText(const MainDialog& window)
     const FontValues font = StoredFontValues(window.pageFont.GetHandle());
     for (size_t i = 0; i < kSettingsFileOrderCount; ++i) {
         const wchar_t* key = kSettingsFileOrder[i];
-        if (const TextOption* text = FindRow(kTextOptions, kTextOptionCount, key))
+        if (const TextOption* text = FindRow(kTextOptions, kTextOptionCount, &TextOption::settingsKey, key))
             AddText(out, *text, window.*text->field);
-        else if (const FlagOption* flag = FindRow(kFlagOptions, kFlagOptionCount, key))
+        else if (const FlagOption* flag = FindRow(kFlagOptions, kFlagOptionCount, &FlagOption::settingsKey, key))
             out.Add(key, window.*flag->field ? L"true" : L"false");
-        else if (const ColourOption* colour = FindRow(kColourOptions, kColourOptionCount, key))
+        else if (const ColourOption* colour =
+                     FindRow(kColourOptions, kColourOptionCount, &ColourOption::settingsKey, key))
             out.Add(key, static_cast<uint32_t>(window.*colour->field));
+        else if (const FontOption* fontKey = FindRow(kFontOptions, kFontOptionCount, &FontOption::name, key))
+            AddFont(out, *fontKey, font);
         else
-            AddOtherKey(out, window, key, font);
+            AddOtherKey(out, window, key);
     }
     return out.text;
 }
@@ -141,18 +141,20 @@ void ApplyOptionValues(MainDialog& window, const VCommandParameterPairList& pair
     }
 }
 
-int32_t NumberOr(const VCommandParameterPairList& pairs, const wchar_t* key, int32_t missing)
-{
-    const VCommandParameterPair* pair = pairs.Find(key);
-    return pair ? SettingsNumber(pair->value) : missing;
-}
-
-// A missing size is 0 here, which the page font takes as its default size.
+// An empty face is taken as it is: the font cannot be made and the default stays.
 void ApplyFont(MainDialog& window, const VCommandParameterPairList& pairs)
 {
-    const VCommandParameterPair* face = pairs.Find(L"Font");
-    window.UsePageFont(face ? face->value.String() : L"Arial", NumberOr(pairs, L"FontSize", 0),
-                       static_cast<uint32_t>(NumberOr(pairs, L"FontAttr", 0)), NumberOr(pairs, L"FontWeight", 400));
+    FontValues font;
+    font.face = kDefaultFontFace;
+    for (size_t i = 0; i < kFontOptionCount; ++i) {
+        const FontOption& option = kFontOptions[i];
+        const VCommandParameterPair* pair = pairs.Find(option.name);
+        if (option.number)
+            font.*option.number = pair ? SettingsNumber(pair->value) : option.settingsDefault;
+        else if (pair)
+            font.face = pair->value.String();
+    }
+    window.UsePageFont(font.face.c_str(), font.points, static_cast<uint32_t>(font.attributes), font.weight);
 }
 
 void ApplyOmitList(const VCommandParameterPairList& pairs)
@@ -165,23 +167,21 @@ void ApplyOmitList(const VCommandParameterPairList& pairs)
 }
 
 // Pictures count only with override on; the file-type pictures run from
-// image4 to the first missing number.
+// image4 to the first missing key (an empty value does not end them).
 void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
 {
     if (!window.overrideImage)
         return;
-    for (int i = 0; i < kFirstFileImage; ++i) {
-        if (const VCommandParameterPair* pair = pairs.Find(IndexedName(L"image", i).c_str()))
+    for (int i = 0; i < kCustomPictureCount; ++i) {
+        if (const VCommandParameterPair* pair = pairs.Find(PictureName(i).c_str()))
             window.images[i] = pair->value;
     }
-    const VCommandParseMap split(0, L';', 0);
-    for (int n = kFirstFileImage;; ++n) {
-        const VCommandParameterPair* pair = pairs.Find(IndexedName(L"image", n).c_str());
-        if (!pair)
-            break;
-        std::wstring writable(pair->value.String());
-        split.Parse(&writable[0], &window.fileTypeImages);
-    }
+    ReadFileTypePictures(window.fileTypeImages, [&pairs](const wchar_t* name, VString& text) {
+        const VCommandParameterPair* pair = pairs.Find(name);
+        if (pair)
+            text = pair->value;
+        return pair != nullptr;
+    });
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(OptionTablesTest, EveryNameIsUniqueAndEveryKeyIsWritten)
         addRow(kFlagOptions[i].registryName, kFlagOptions[i].settingsKey);
     for (size_t i = 0; i < kColourOptionCount; ++i)
         addRow(kColourOptions[i].registryName, kColourOptions[i].settingsKey);
-    for (const wchar_t* other : {L"Font", L"FontSize", L"FontAttr", L"FontWeight"})
-        addRow(other, other);
+    for (size_t i = 0; i < kFontOptionCount; ++i)
+        addRow(kFontOptions[i].name, kFontOptions[i].name);
 
     // The writer's order names each key once: every row, plus "auto",
     // "omit" and "image", which no row has.

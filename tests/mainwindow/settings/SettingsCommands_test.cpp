@@ -12,6 +12,7 @@
 #include "OptionTables.h"
 #include "SettingsFixture.h"
 #include "TestSupport.h"
+#include "resource.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ protected:
         SettingsTest::TearDown();
     }
 
+    // The command as the Options menu sends it.
+    void Command(UINT id) { window->OnCommand(0, id, nullptr); }
+
     VString savedTitle;
     ScratchFolder scratch{L"bg-settings-commands"};
     std::unique_ptr<MainDialog> window;
@@ -68,7 +72,7 @@ TEST_F(SettingsCommandsTest, LoadDefaultsAsksFirst)
         SCOPED_TRACE(c.label);
         const OptionSnapshot before = Snapshot(*window);
         DialogDriver driver({[&](HWND box) { Press(box, c.answer); }}, nullptr, kTitle);
-        window->OnLoadDefaults(0, nullptr);
+        Command(IDM_LOAD_DEFAULTS);
         EXPECT_EQ(driver.stepsRun, 1u);
         EXPECT_FALSE(driver.timedOut);
         EXPECT_EQ(driver.seenText, L"Clear Current Settings?");
@@ -87,7 +91,7 @@ TEST_F(SettingsCommandsTest, SaveSettingsMakesANewFileWhereTheLastOneWas)
     {
         // The proposed name, in the folder of the last settings file.
         DialogDriver driver({[](HWND dialog) { Press(dialog, IDOK); }});
-        window->OnSaveSettings(0, nullptr);
+        Command(IDM_SAVE_SETTINGS);
         EXPECT_FALSE(driver.timedOut);
     }
     ASSERT_TRUE(FileExists(path));
@@ -100,13 +104,13 @@ TEST_F(SettingsCommandsTest, SaveSettingsMakesANewFileWhereTheLastOneWas)
     {
         DialogDriver driver({[](HWND dialog) { TypeFileName(dialog, L"second"); },
                              [](HWND dialog) { Press(dialog, IDOK); }});
-        window->OnSaveSettings(0, nullptr);
+        Command(IDM_SAVE_SETTINGS);
     }
     EXPECT_TRUE(FileExists(scratch.Path(L"second.ini")));
     {
         DialogDriver driver({[](HWND dialog) { TypeFileName(dialog, L"never"); },
                              [](HWND dialog) { Press(dialog, IDCANCEL); }});
-        window->OnSaveSettings(0, nullptr);
+        Command(IDM_SAVE_SETTINGS);
     }
     EXPECT_FALSE(FileExists(scratch.Path(L"never.ini")));
     EXPECT_TRUE(SamePath(window->settingsFilePath, scratch.Path(L"second.ini")));
@@ -119,14 +123,14 @@ TEST_F(SettingsCommandsTest, LoadSettingsAppliesTheChosenFile)
     const OptionSnapshot before = Snapshot(*window);
     {
         DialogDriver driver({[](HWND dialog) { Press(dialog, IDCANCEL); }});
-        window->OnLoadSettings(0, nullptr);
+        Command(IDM_LOAD_SETTINGS);
         EXPECT_EQ(driver.stepsRun, 1u);
     }
     EXPECT_EQ(SnapshotDifferences(before, Snapshot(*window)), "");
     {
         // The dialog proposes the last file.
         DialogDriver driver({[](HWND dialog) { Press(dialog, IDOK); }});
-        window->OnLoadSettings(0, nullptr);
+        Command(IDM_LOAD_SETTINGS);
         EXPECT_FALSE(driver.timedOut);
     }
     const OptionSnapshot after = Snapshot(*window);

@@ -1,10 +1,7 @@
 // Settings files: what the writer puts in them byte for byte, that a file
 // written gives back every option, and how the keys of a file are applied.
-// Set BG_UPDATE_GOLDEN=1 to rewrite the expected files under expected/
-// (then read every changed line before checking them in).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,47 +37,8 @@ std::wstring HeightOfPoints(int points)
     return std::to_wstring(-MulDiv(points, DisplayPixelsPerInch(), 72));
 }
 
-std::vector<std::string> Lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    if (start < bytes.size())
-        lines.push_back(bytes.substr(start) + " <no CR LF>");
-    return lines;
-}
-
-void ExpectGolden(const std::string& written, const wchar_t* name)
-{
-    const std::wstring folder = TestSourceFolder() + L"\\settings\\expected";
-    const std::wstring expectedPath = folder + L"\\" + name;
-    if (_wgetenv(L"BG_UPDATE_GOLDEN")) {
-        CreateDirectoryW(folder.c_str(), nullptr);
-        ASSERT_TRUE(WriteBytes(expectedPath, written));
-        return;
-    }
-    const std::string expected = ReadBytes(expectedPath);
-    ASSERT_FALSE(expected.empty()) << "missing " << Utf8(expectedPath);
-    // Line by line first, so that a difference is shown where it is.
-    const std::vector<std::string> got = Lines(written);
-    const std::vector<std::string> want = Lines(expected);
-    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
-        ASSERT_EQ(want[i], got[i]) << "line " << i + 1;
-    EXPECT_EQ(want.size(), got.size());
-    EXPECT_TRUE(written == expected) << "the files differ in their bytes";
-}
-
 class SettingsFileTest : public SettingsTest {
 protected:
-    // What WriteSettingsFile puts into a file for the window.
-    std::string Written(MainDialog& window)
-    {
-        const std::wstring path = scratch.Path(L"written.ini");
-        EXPECT_TRUE(WriteSettingsFile(window, VString(path.c_str())));
-        return ReadBytes(path);
-    }
-
     // A window with the defaults and fixed user folders.
     std::unique_ptr<MainDialog> DefaultsWindow()
     {
@@ -104,7 +62,7 @@ protected:
 TEST_F(SettingsFileTest, DefaultsFileByteForByte)
 {
     auto window = DefaultsWindow();
-    ExpectGolden(Written(*window), L"defaults.ini");
+    ExpectGolden(WrittenSettings(*window), L"defaults.ini");
 }
 
 TEST_F(SettingsFileTest, EveryOptionFileByteForByte)
@@ -112,7 +70,7 @@ TEST_F(SettingsFileTest, EveryOptionFileByteForByte)
     auto window = NewWindow();
     SetDistinctValues(*window);
     window->bgRepeat = L"repeat-x";
-    ExpectGolden(Written(*window), L"everything.ini");
+    ExpectGolden(WrittenSettings(*window), L"everything.ini");
 }
 
 TEST_F(SettingsFileTest, WrittenFileGivesBackEveryOption)
@@ -156,7 +114,7 @@ TEST_F(SettingsFileTest, ValuesNeverBreakTheirLine)
     window->fileTypeImages.AddPair(L"pdf", L"C:\\a\nb.gif");
     omitFolders.Add(new VLinkedListStringItem(L"C:\\odd\rname"));
 
-    const std::string bytes = Written(*window);
+    const std::string bytes = WrittenSettings(*window);
     for (const std::string& line : Lines(bytes))
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     EXPECT_NE(bytes.find("\r\nomitpattern=temp;backup;old\r\n"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -139,6 +140,45 @@ void ApplySettingsBytes(MainDialog& window, const std::string& bytes)
     VCommandParameterPairList pairs;
     ReadSettingsFile(path.c_str(), pairs);
     window.ApplySettings(pairs);
+}
+
+std::string WrittenSettings(MainDialog& window)
+{
+    ScratchFolder scratch(L"bg-settings-written");
+    const std::wstring path = scratch.Path(L"written.ini");
+    EXPECT_TRUE(WriteSettingsFile(window, VString(path.c_str())));
+    return ReadBytes(path);
+}
+
+std::vector<std::string> Lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start) + " <no CR LF>");
+    return lines;
+}
+
+void ExpectGolden(const std::string& written, const wchar_t* name)
+{
+    const std::wstring folder = TestSourceFolder() + L"\\settings\\expected";
+    const std::wstring expectedPath = folder + L"\\" + name;
+    if (_wgetenv(L"BG_UPDATE_GOLDEN")) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteBytes(expectedPath, written));
+        return;
+    }
+    const std::string expected = ReadBytes(expectedPath);
+    ASSERT_FALSE(expected.empty()) << "missing " << Utf8(expectedPath);
+    // Line by line first, so that a difference is shown where it is.
+    const std::vector<std::string> got = Lines(written);
+    const std::vector<std::string> want = Lines(expected);
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i]) << "line " << i + 1;
+    EXPECT_EQ(want.size(), got.size());
+    EXPECT_TRUE(written == expected) << "the files differ in their bytes";
 }
 
 void SettingsTest::SetUp()

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MainDialog.h"
 
@@ -33,6 +34,18 @@ void SetDistinctValues(Process& job, bool wideTexts = false);
 // The settings file's bytes read into a list the way Load Settings does,
 // then applied.
 void ApplySettingsBytes(MainDialog& window, const std::string& bytes);
+
+// What WriteSettingsFile puts into a file for the window.
+std::string WrittenSettings(MainDialog& window);
+
+// The file's lines, each without its CR LF (a last line without one is
+// marked).
+std::vector<std::string> Lines(const std::string& bytes);
+
+// Compares the bytes with the reference file expected/<name>, showing the
+// first line that differs. Set BG_UPDATE_GOLDEN=1 to rewrite the reference
+// files (then read every changed line before checking them in).
+void ExpectGolden(const std::string& written, const wchar_t* name);
 
 // Empties omitFolders, settingsFilePairs and batchMode before and after
 // each test, and removes the private registry key afterwards.
