@@ -25,6 +25,7 @@
 
 class MyPropertySheet;
 class ImagesPropertySheet;
+class VReplacingFile;
 
 // Posted to the main window by a finished job (lParam: the Process) from
 // the job's worker thread.
@@ -285,6 +286,9 @@ void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch);
 int RunMainWindow(const StartOptions& options, int showCommand,
                   HWND (*createWindow)(MainDialog&) = CreateMainWindow);
 
-// Writes every option of the main window to a settings file. False for an
-// empty path or a file that cannot be written completely.
+// Writes every option of the main window to a settings file: beside it
+// first, then in its place whole. False for an empty path or a file that
+// cannot be written completely; an old file is then left as it was.
 bool WriteSettingsFile(MainDialog& mainWindow, VString path);
+// The same through the given file (tests limit what it takes).
+bool WriteSettingsFile(MainDialog& mainWindow, VString path, VReplacingFile& file);

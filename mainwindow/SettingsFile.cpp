@@ -1,6 +1,5 @@
 // Settings files of key=value lines: the writer, applying a file's pairs to
 // the options, and the commands Save Settings and Load Settings.
-#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "OmitFolders.h"
 #include "OptionTables.h"
 #include "PathPresets.h"
+#include "ReplacingFile.h"
 #include "StartUp.h"
 
 namespace {
@@ -109,17 +109,6 @@ std::wstring SettingsText(const MainDialog& window)
     return out.text;
 }
 
-bool WriteWholeFile(const wchar_t* path, const std::string& bytes)
-{
-    FILE* file = _wfopen(path, L"wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // Buffered data reach the disk at the close: its failure is a write failure.
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
 // --- applying ----------------------------------------------------------------
 
 void ApplyOptionValues(MainDialog& window, const VCommandParameterPairList& pairs)
@@ -188,9 +177,19 @@ void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
 
 bool WriteSettingsFile(MainDialog& mainWindow, VString path)
 {
-    if (path.IsEmpty())
+    VReplacingFile file;
+    return WriteSettingsFile(mainWindow, path, file);
+}
+
+bool WriteSettingsFile(MainDialog& mainWindow, VString path, VReplacingFile& file)
+{
+    if (path.IsEmpty() || !file.Open(path))
         return false;
-    return WriteWholeFile(path, SettingsFileBytes(SettingsText(mainWindow)));
+    const std::string bytes = SettingsFileBytes(SettingsText(mainWindow));
+    file.Write(bytes.data(), bytes.size());
+    // A refused write makes the commit fail: the new file is dropped and
+    // the old one stays as it was.
+    return file.Commit();
 }
 
 bool MainDialog::ApplySettings(VCommandParameterPairList& pairs)

@@ -75,6 +75,18 @@ protected:
         reader.key = nullptr;  // still ours
         return text.String();
     }
+    // A REG_DWORD value; kNoDword when there is none.
+    DWORD DwordOf(const wchar_t* name) const
+    {
+        DWORD value = 0;
+        DWORD bytes = sizeof(value);
+        DWORD type = REG_NONE;
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) != ERROR_SUCCESS ||
+            type != REG_DWORD)
+            return kNoDword;
+        return value;
+    }
+    static constexpr DWORD kNoDword = 0xDEADBEEF;
     HKEY FileImagesKey()
     {
         HKEY sub = nullptr;
@@ -151,24 +163,45 @@ TEST_F(OptionsRegistryTest, FirstStartWithoutAKey)
     DeleteTestRegistryKey(keyPath);
     auto window = LoadedWindow();
 
-    MainDialog expected;
-    for (size_t i = 0; i < kTextOptionCount; ++i)
-        expected.*kTextOptions[i].field = TextDefaultValue(kTextOptions[i].registryDefault, VString());
-    for (size_t i = 0; i < kFlagOptionCount; ++i)
-        expected.*kFlagOptions[i].field = kFlagOptions[i].registryDefault;
-    for (size_t i = 0; i < kColourOptionCount; ++i)
-        expected.*kColourOptions[i].field = kColourOptions[i].defaultColour;
-    expected.pageFont.Create(L"Arial", 10, 0, 400);
-    AddToHistory(expected.favHistory, WorkWithSpecialFolder(CSIDL_FAVORITES));
-    AddToHistory(expected.saveHistory, DocumentsPage().c_str());
-    for (const wchar_t* frame : {L" ", L"_blank", L"_top", L"_self", L"_parent"})
-        AddToHistory(expected.targetHistory, frame);
-    EXPECT_EQ(SnapshotDifferences(Snapshot(expected), Snapshot(*window)), "");
-    EXPECT_FALSE(window->favPath.IsEmpty());
+    // The user's folders lead their lists; the other lists hold nothing
+    // but the usual frame names.
+    const std::wstring favorites = WorkWithSpecialFolder(CSIDL_FAVORITES).String();
+    EXPECT_FALSE(favorites.empty());
+    EXPECT_EQ(std::wstring(window->favPath.String()), favorites);
+    EXPECT_EQ(std::wstring(window->savePath.String()), DocumentsPage());
+    const OptionSnapshot snapshot = Snapshot(*window);
+    EXPECT_EQ(snapshot.at(L"MRUFav"), favorites + L"\n");
+    EXPECT_EQ(snapshot.at(L"MRUSav"), DocumentsPage() + L"\n");
+    EXPECT_EQ(snapshot.at(L"MRUTarget"), L" \n_blank\n_top\n_self\n_parent\n");
+    for (const wchar_t* empty : {L"MRUIco", L"MRUBGI", L"MRUTitle", L"omit", L"fileTypeImages", L"image0", L"image1",
+                                 L"image2", L"image3"})
+        EXPECT_EQ(snapshot.at(empty), L"") << Utf8(empty);
+    // Every other option as a settings file shows it, the folders made
+    // the same on every machine.
+    window->favPath = L"C:\\Users\\Ann\\Favorites";
+    window->savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
+    ExpectGolden(WrittenSettings(*window), L"first-start.ini");
 
     HKEY created = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &created), ERROR_SUCCESS);
     RegCloseKey(created);
+}
+
+TEST_F(OptionsRegistryTest, WithoutAFontBothStoresKeepArialTenPoints)
+{
+    Process job{PageOptions()};
+    ASSERT_EQ(job.font.GetHandle(), nullptr);
+    Save(job);
+    EXPECT_EQ(TextOf(L"Font"), L"Arial");
+    EXPECT_EQ(DwordOf(L"FontSize"), 10u);
+    EXPECT_EQ(DwordOf(L"FontWeight"), 400u);
+    EXPECT_EQ(DwordOf(L"FontAttr"), 0u);
+
+    auto window = NewWindow();
+    ASSERT_EQ(window->pageFont.GetHandle(), nullptr);
+    const std::string written = WrittenSettings(*window);
+    EXPECT_NE(written.find("\r\nFont=Arial\r\nFontSize=10\r\nFontWeight=400\r\nFontAttr=0\r\n"), std::string::npos)
+        << written;
 }
 
 TEST_F(OptionsRegistryTest, NextStartReadsWhatARunStored)

@@ -8,6 +8,7 @@
 
 #include "OmitFolders.h"
 #include "OptionTables.h"
+#include "ReplacingFile.h"
 #include "SettingsFixture.h"
 #include "StartUp.h"
 #include "TestSupport.h"
@@ -132,6 +133,17 @@ TEST_F(SettingsFileTest, WriterAnswersFalseWhenNoFileIsWritten)
         EXPECT_FALSE(WriteSettingsFile(*window, VString(path))) << Utf8(path);
         EXPECT_FALSE(FileExists(path)) << Utf8(path);
     }
+}
+
+TEST_F(SettingsFileTest, AFailedWriteAnswersFalseAndKeepsTheOldFile)
+{
+    const std::string old = "root=C:\\Old\r\n";
+    const std::wstring path = scratch.File(L"kept.ini", old);
+    auto window = DefaultsWindow();
+    VReplacingFile file;
+    file.refuseAfterBytes = 10;  // the file opens; the header is cut short
+    EXPECT_FALSE(WriteSettingsFile(*window, VString(path.c_str()), file));
+    EXPECT_EQ(ReadBytes(path), old);
 }
 
 TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
