@@ -18,6 +18,8 @@ BG_WINESERVER=$(bg_find_wine_tool wineserver64 wineserver) || { echo "wineserver
 # Wine maps file names through the host locale: without UTF-8 it cannot make
 # names outside Latin-1, which the tests use.
 export LC_ALL=C.UTF-8
+# Without it the prefix would land in the root folder.
+[[ -n "${BG_BUILD:-}" ]] || { echo "wine-env.sh: BG_BUILD must name the x86_64 build folder" >&2; return 1; }
 # Wine takes the prefix only as an absolute path.
 BG_BUILD=$(realpath -m "$BG_BUILD")
 export WINEPREFIX="$BG_BUILD/wineprefix"
