@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,34 @@ void Check(MyPropertyPage& page, const std::wstring& below)
 HWND PatternEdit(MyPropertySheet& sheet)
 {
     return GetDlgItem(sheet.patternPage.hwnd, IDC_OMIT_PATTERN);
+}
+
+// Every image list a tree of this thread is given or gives back, each held
+// by one reference of the test's own: when the test lets go of it last, the
+// list is gone.
+std::map<HIMAGELIST, IUnknown*>* heldImageLists = nullptr;
+
+// Not in every import library of comctl32.
+HRESULT QueryImageList(HIMAGELIST list, IUnknown** reference)
+{
+    using Procedure = HRESULT(WINAPI*)(HIMAGELIST, REFIID, void**);
+    static const auto query = reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "HIMAGELIST_QueryInterface")));
+    return query ? query(list, IID_IUnknown, reinterpret_cast<void**>(reference)) : E_NOTIMPL;
+}
+
+LRESULT CALLBACK HoldImageLists(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && heldImageLists && call->message == TVM_SETIMAGELIST) {
+        for (LPARAM value : {call->lParam, static_cast<LPARAM>(call->lResult)}) {
+            auto list = reinterpret_cast<HIMAGELIST>(value);
+            IUnknown* reference = nullptr;
+            if (list && !heldImageLists->count(list) && SUCCEEDED(QueryImageList(list, &reference)))
+                (*heldImageLists)[list] = reference;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 class OmitSheetTest : public DialogsTest {
@@ -254,6 +283,24 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
             EXPECT_STREQ(main.omitPattern.String(), L"x");
         }
     }
+}
+
+TEST_F(OmitSheetTest, TheTreesImageListsAndTheSystemsCheckBoxesGoWithThePage)
+{
+    std::map<HIMAGELIST, IUnknown*> lists;
+    heldImageLists = &lists;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, HoldImageLists, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    {
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet, nullptr, IDCANCEL);
+    }
+    UnhookWindowsHookEx(hook);
+    heldImageLists = nullptr;
+    // The page's pictures and states, and the check boxes they replaced.
+    EXPECT_EQ(lists.size(), 3u);
+    for (const auto& held : lists)
+        EXPECT_EQ(held.second->Release(), 0u) << held.first;
 }
 
 TEST_F(OmitSheetTest, ScreenshotOmitSheet)

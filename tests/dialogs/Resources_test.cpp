@@ -1,5 +1,5 @@
 // Every template, menu and picture the auxiliary dialogs load is in the
-// program's resources.
+// program's resources, and the sheets take their titles from there.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,10 @@
 #include <utility>
 
 #include "AppModule.h"
+#include "DialogSupport.h"
+#include "DialogsTestSupport.h"
+#include "ImagesSheet.h"
+#include "OmitSheet.h"
 #include "resource.h"
 
 namespace {
@@ -35,6 +39,47 @@ TEST(DialogResources, EveryTemplateMenuAndPictureIsThere)
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(ImageList_GetImageCount(images), bitmap.second);
         ImageList_Destroy(images);
+    }
+}
+
+// Runs with another module as the program's instance, the resources staying
+// where they are.
+class ForeignInstance {
+public:
+    explicit ForeignInstance(HINSTANCE other) : program_(GetAppInstance())
+    {
+        SetAppResources(GetAppResources());
+        SetAppInstance(other);
+    }
+    ~ForeignInstance() { SetAppInstance(program_); }
+
+private:
+    HINSTANCE program_;
+};
+
+class SheetTitles : public DialogsTest {};
+
+TEST_F(SheetTitles, ComeFromTheResourceModuleNotTheInstance)
+{
+    // A module without those strings: given the id, the system would look
+    // the title up there.
+    HINSTANCE other = GetModuleHandleW(L"kernel32.dll");
+    wchar_t text[64] = {};
+    ASSERT_EQ(LoadStringW(other, IDS_OMIT_SHEET_TITLE, text, 64), 0);
+    ASSERT_EQ(LoadStringW(other, IDS_IMAGES_SHEET_TITLE, text, 64), 0);
+    ForeignInstance instance(other);
+
+    VWindow owner;
+    MyPropertySheet omitSheet{VString()};
+    ImagesPropertySheet imagesSheet;
+    const struct {
+        VPropertySheet* sheet;
+        const wchar_t* caption;
+    } cases[] = {{&omitSheet, L"Select Folders to Omit"}, {&imagesSheet, L"File Type Images"}};
+    for (const auto& c : cases) {
+        Script script({{c.caption, [](HWND sheet) { Press(sheet, IDCANCEL); }}});
+        EXPECT_TRUE(RunModalSheet(*c.sheet, &owner));
+        EXPECT_TRUE(script.Done()) << Utf8(c.caption);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <objbase.h>
+#include <urlmon.h>
 
 #include <atomic>
 #include <map>
@@ -165,6 +167,75 @@ std::string NewerListOfSize(size_t bytes)
     return list;
 }
 
+// Stands in for the http protocol while it lives: fetches nothing, and notes
+// whether the thread that asked for the download had OLE initialised.
+class OleNotingProtocol : public IInternetProtocol, public IClassFactory {
+public:
+    OleNotingProtocol()
+    {
+        if (SUCCEEDED(CoInternetGetSession(0, &session_, 0)))
+            registered_ = SUCCEEDED(session_->RegisterNameSpace(this, kNoClass, L"http", 0, nullptr, 0));
+    }
+    ~OleNotingProtocol()
+    {
+        if (registered_)
+            session_->UnregisterNameSpace(this, L"http");
+        if (session_)
+            session_->Release();
+    }
+
+    bool registered() const { return registered_; }
+    std::atomic<int> starts{0};
+    std::atomic<bool> oleSeen{false};
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IInternetProtocolRoot || iid == IID_IInternetProtocol)
+            *object = static_cast<IInternetProtocol*>(this);
+        else if (iid == IID_IClassFactory)
+            *object = static_cast<IClassFactory*>(this);
+        else
+            *object = nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, object);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    HRESULT STDMETHODCALLTYPE Start(LPCWSTR, IInternetProtocolSink*, IInternetBindInfo*, DWORD, HANDLE_PTR) override
+    {
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        oleSeen = CoGetApartmentType(&type, &qualifier) == S_OK && (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
+        ++starts;
+        return INET_E_RESOURCE_NOT_FOUND;
+    }
+    HRESULT STDMETHODCALLTYPE Continue(PROTOCOLDATA*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Abort(HRESULT, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Terminate(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Suspend() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG* read) override
+    {
+        if (read)
+            *read = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRequest(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnlockRequest() override { return S_OK; }
+
+private:
+    static constexpr CLSID kNoClass = {0x6b1f0c2e, 0x3d4a, 0x4f7b, {0x9a, 0x51, 0x2c, 0x7e, 0x80, 0x13, 0xd4, 0x66}};
+    IInternetSession* session_ = nullptr;
+    bool registered_ = false;
+};
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
@@ -301,6 +372,26 @@ TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
         EXPECT_EQ(std::wstring(check.failureReason.String()).rfind(c.reason, 0), 0u)
             << Utf8(check.failureReason.String());
     }
+}
+
+TEST_F(UpdateCheckTest, TheDownloadHasOLEOnItsThreadAndGivesItBack)
+{
+    OleNotingProtocol protocol;
+    ASSERT_TRUE(protocol.registered());
+    HRESULT after = S_OK;
+    // A thread of its own, without OLE.
+    std::thread worker([&] {
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        EXPECT_FALSE(check.IsNewer(VString(L"http://127.0.0.1/versions.txt"), L"bleafgold"));
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        after = CoGetApartmentType(&type, &qualifier);
+    });
+    worker.join();
+    EXPECT_EQ(protocol.starts, 1);
+    EXPECT_TRUE(protocol.oleSeen);
+    EXPECT_EQ(after, CO_E_NOTINITIALIZED);
 }
 
 TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)

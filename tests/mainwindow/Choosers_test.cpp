@@ -155,14 +155,17 @@ TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
     EXPECT_EQ(_wcsicmp(dialog->favPath.String(), news.c_str()), 0) << Utf8(dialog->favPath.String());
     EXPECT_EQ(TextOf(titles), L"News");
 
-    // A typed folder without a backslash changes no title.
-    SetWindowTextW(PageControl(Basic(), IDC_FAVPATH), L"nowhere");
-    SetWindowTextW(titles, L"Kept");
-    {
-        DialogDriver driver({[](HWND box) { Press(box, IDCANCEL); }}, nullptr, kFolderCaption);
-        Click(Basic(), IDC_BROWSE_FAVPATH);
+    // A typed folder without a backslash, or a drive root (no name after
+    // its backslash), changes no title.
+    for (const wchar_t* typed : {L"nowhere", L"C:\\"}) {
+        SetWindowTextW(PageControl(Basic(), IDC_FAVPATH), typed);
+        SetWindowTextW(titles, L"Kept");
+        {
+            DialogDriver driver({[](HWND box) { Press(box, IDCANCEL); }}, nullptr, kFolderCaption);
+            Click(Basic(), IDC_BROWSE_FAVPATH);
+        }
+        EXPECT_EQ(TextOf(titles), L"Kept") << Utf8(typed);
     }
-    EXPECT_EQ(TextOf(titles), L"Kept");
 }
 
 TEST_F(ChooserTest, OutputFileStartsFromThePathAndKeepsItsHistory)
@@ -276,6 +279,26 @@ TEST_F(ChooserTest, PicturesAreChosenFromTheirFolderAndReset)
     EXPECT_EQ(_wcsicmp(dialog->images[1].String(), (art + L"\\other.gif").c_str()), 0)
         << Utf8(dialog->images[1].String());
     EXPECT_EQ(TextOf(PageControl(page, IDC_IMAGE_FOLDER_PATH)), dialog->images[1].String());
+
+    // A name typed without extension gets the picture's. Wine's Open dialog
+    // adds an extension only to a name that exists as typed, and takes the
+    // default one only under a filter without an extension of its own.
+    scratch.File(L"art\\other");
+    {
+        DialogDriver driver({[](HWND box) {
+                                 HWND types = GetDlgItem(box, cmb1);
+                                 SendMessageW(types, CB_SETCURSEL, 3, 0);  // "All files"
+                                 SendMessageW(box, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK),
+                                              reinterpret_cast<LPARAM>(types));
+                                 SetWindowTextW(FileNameBox(box), L"other");
+                             },
+                             PressOk},
+                            nullptr, kOpenCaption);
+        Click(page, IDC_IMAGE_FOLDER);
+        EXPECT_EQ(driver.stepsRun, 2u);
+    }
+    EXPECT_EQ(_wcsicmp(dialog->images[1].String(), (art + L"\\other.gif").c_str()), 0)
+        << Utf8(dialog->images[1].String());
 
     // Reset reads the pages first, so a title typed just before stays.
     SetWindowTextW(PageControl(dialog->tabWindow.basicPage, IDC_TITLE), L"Typed title");

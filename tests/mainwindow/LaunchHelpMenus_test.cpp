@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CiSkip.h"
 #include "DialogDriver.h"
 #include "FakeBrowser.h"
 #include "MainWindowTest.h"
@@ -78,6 +79,18 @@ TEST_F(LaunchTest, LaunchBeforeTheFileExistsAsksForSave)
 
 TEST_F(LaunchTest, HelpComesFromTheSystemFolderOnly)
 {
+    // The decoy control beside this program is what an ordinary search
+    // takes: Wine prefers a library in the program's folder to its own.
+    std::wstring decoy = ProgramPath();
+    decoy.replace(decoy.rfind(L'\\') + 1, std::wstring::npos, L"hhctrl.ocx");
+    wchar_t found[MAX_PATH] = {};
+    if (HMODULE ordinary = LoadLibraryW(L"hhctrl.ocx")) {
+        GetModuleFileNameW(ordinary, found, MAX_PATH);
+        FreeLibrary(ordinary);
+    }
+    if (_wcsicmp(found, decoy.c_str()) != 0)
+        SKIP_OR_FAIL_UNDER_CI("an ordinary search does not take the decoy " + Utf8(decoy) + " but " + Utf8(found));
+
     Command(IDM_HELP);
     ASSERT_NE(dialog->helpLibrary.module, nullptr);
     wchar_t loaded[MAX_PATH] = {};
