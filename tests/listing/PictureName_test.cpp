@@ -68,8 +68,9 @@ TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.url != nullptr) << Utf8(c.path);
-        if (c.url)
+        if (c.url) {
             EXPECT_EQ(Text(FileUrl(c.path)), c.url) << Utf8(c.path);
+        }
     }
     EXPECT_FALSE(IsAbsoluteWindowsPath(nullptr));
 }
