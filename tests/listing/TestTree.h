@@ -92,4 +92,3 @@ WIN32_FIND_DATAW FindDataAtLocal(const SYSTEMTIME& local);
 // The user's short date and 24-hour time of the moment.
 std::wstring ShortDate(const SYSTEMTIME& local);
 std::wstring Time24(const SYSTEMTIME& local);
-bool SetLastWriteTime(const std::wstring& path, const FILETIME& time);

@@ -62,6 +62,9 @@ bool FolderExists(const std::wstring& path);
 // in ascending order.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);
 
+// Sets the file's last-write time; false when it cannot be set.
+bool SetLastWriteTime(const std::wstring& path, const FILETIME& time);
+
 // UTF-16 to UTF-8.
 std::string Utf8(const std::wstring& text);
 
