@@ -96,14 +96,6 @@ public:
     // The program's exit status (ProgramStatus) after the message loop.
     int ExitStatus() const;
 
-    // --- the auxiliary dialogs' commands (DialogCommands.cpp) -------------------
-    // Rows of the command table like the private handlers below; public
-    // because the dialogs' tests open them on an object without a window.
-    LRESULT OnOmitPaths(UINT id, HWND control);
-    LRESULT OnMoreImages(UINT id, HWND control);
-    LRESULT OnInfo(UINT id, HWND control);
-    LRESULT OnCheckUpdates(UINT id, HWND control);
-
     // --- members, in the order of construction ---------------------------------
     VSortedStringLinkedList favHistory;      // combo box 101
     VSortedStringLinkedList saveHistory;     // combo box 102
@@ -218,6 +210,11 @@ private:
     LRESULT OnSaveSettings(UINT id, HWND control);
     // Defaults.cpp
     LRESULT OnLoadDefaults(UINT id, HWND control);
+    // DialogCommands.cpp: the auxiliary dialogs
+    LRESULT OnOmitPaths(UINT id, HWND control);
+    LRESULT OnMoreImages(UINT id, HWND control);
+    LRESULT OnInfo(UINT id, HWND control);
+    LRESULT OnCheckUpdates(UINT id, HWND control);
 
     // --- helpers -------------------------------------------------------------------
     // MainDialog.cpp: a Details menu item and the option it switches.

@@ -55,7 +55,7 @@ TEST_F(AboutTest, InfoCommandShowsNameNoticeAndVersionFromTheVersionResource)
                             style = GetWindowLongW(text, GWL_STYLE);
                             Press(box, IDOK);
                         }}});
-        EXPECT_EQ(main.OnInfo(IDC_INFO, nullptr), 0);
+        EXPECT_EQ(main.OnCommand(0, IDC_INFO, nullptr), 0);
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(shown, c.text);
         EXPECT_TRUE((style & ES_MULTILINE) && (style & ES_READONLY));

@@ -180,7 +180,7 @@ TEST_F(ImagesSheetTest, RowsAreAddedEditedAndDeletedAndOnlyOKReplacesTheTable)
                  Press(sheet, button);
              }},
         });
-        EXPECT_EQ(main.OnMoreImages(IDC_MORE_IMAGES, nullptr), 0);
+        EXPECT_EQ(main.OnCommand(0, IDC_MORE_IMAGES, nullptr), 0);
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(main.imagesSheet, nullptr);
 
@@ -217,7 +217,7 @@ TEST_F(ImagesSheetTest, EditAndDeleteNeedASelectedRowAndRemoveAllEmptiesTheTable
          }},
         {kSheetCaption, [&](HWND sheet) { Press(sheet, IDOK); }},
     });
-    main.OnMoreImages(IDC_MORE_IMAGES, nullptr);
+    main.OnCommand(0, IDC_MORE_IMAGES, nullptr);
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(editMessage, L"Please select a filetype.");
     EXPECT_EQ(deleteMessage, L"Please select a filetype.");

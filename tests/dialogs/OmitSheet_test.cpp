@@ -271,7 +271,7 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
                                 SetWindowTextW(PatternEdit(*main.omitSheet), L"x\r\ny");
                             Press(dialog, button);
                         }}});
-        EXPECT_EQ(main.OnOmitPaths(IDC_OMIT_PATHS, nullptr), 0);
+        EXPECT_EQ(main.OnCommand(0, IDC_OMIT_PATHS, nullptr), 0);
         EXPECT_TRUE(script.Done());
         EXPECT_TRUE(sheetHeld);
         EXPECT_EQ(main.omitSheet, nullptr);

@@ -425,7 +425,7 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
                                                        Press(box, IDOK);
                                                    }};
         Script script({act});
-        EXPECT_EQ(main.OnCheckUpdates(IDM_CHECK_UPDATES, nullptr), 0);
+        EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
         EXPECT_TRUE(script.Done());
         MSG quit;
         EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "OK must not end the program";
@@ -456,7 +456,7 @@ TEST_F(UpdateCheckTest, DownloadLinkOpensTheSetupAddressAndEndsTheProgram)
                         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LINK, STN_CLICKED),
                                      reinterpret_cast<LPARAM>(link));
                     }}});
-    EXPECT_EQ(main.OnCheckUpdates(IDM_CHECK_UPDATES, nullptr), 0);
+    EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
     EXPECT_TRUE(script.Done());
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the main window did not close";
