@@ -148,7 +148,7 @@ void MainDialog::FinishRun(Process* job)
     // A run is finished once: the report box below runs a message loop, and
     // another hand-over, a close request or the end of the session may come
     // through it.
-    if (job != currentProcess || finishingRun)
+    if (!job || job != currentProcess || finishingRun)
         return;
     finishingRun = true;
     waitCursor.reset();

@@ -289,13 +289,14 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
 }
 
 // Only the current job's hand-over finishes a run: one for any other job
-// (stale, or never started) changes nothing, idle or during a run.
+// (stale, never started, or none) changes nothing, idle or during a run.
 TEST_F(SaveTest, AHandOverOfAJobThatIsNotCurrentChangesNothing)
 {
     MainDialog& window = OpenWithPaths(page);
     Process stranger{PageOptions()};
     DialogDriver driver({PressOk}, nullptr, kTitle);
     SendMessageW(window.hwnd, RunFinished, 0, reinterpret_cast<LPARAM>(&stranger));
+    SendMessageW(window.hwnd, RunFinished, 0, 0);  // no job at all, while there is none
     Save();
     Process* running = currentProcess;
     ASSERT_NE(running, nullptr);
