@@ -26,11 +26,10 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry)
         attributes.Append(L"\" class=\"menuItem level");
         attributes.Append(UIntToText(entry.itemLevel, number));
         attributes.AppendChar(L'"');
-        if (menuStyle) {
-            attributes.Append(L" menu=\"Out");
-            attributes.Append(entry.itemId.Buffer());
-            attributes.Append(L"d\" onmouseover=\"highlight(this)\"");
-        }
+        // The menu script finds the sub-menu by this id + "d"; an attribute
+        // naming it would not be valid XHTML.
+        if (menuStyle)
+            attributes.Append(L" onmouseover=\"highlight(this)\"");
         if (listDir.incAltText) {
             attributes.Append(L" title=\"");
             attributes.Append(escapedName.Buffer());

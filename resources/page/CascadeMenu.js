@@ -2,7 +2,7 @@ function ShowMenu(obj)
 {
 	if (document.getElementById("menuBar") != null)
 		HideMenu(document.getElementById("menuBar"))
-	var menu = document.getElementById(obj.getAttribute("menu"))
+	var menu = document.getElementById(obj.id + "d")
 	var bar = document.getElementById(obj.id)
 	bar.className = "barOver"
 	menu.style.visibility = "visible"
@@ -39,9 +39,10 @@ function HideMenu(obj)
 			var child = Elements[j]
 			if (child.className == "barOver")
 				document.getElementById(child.id).className = "Bar"
-			if (child.getAttribute("menu") != null)
+			// Only a folder item has a container named after it: its sub-menu.
+			var childMenu = document.getElementById(child.id + "d")
+			if (childMenu != null)
 			{
-				var childMenu = document.getElementById(child.getAttribute("menu"))
 				if (childMenu.hasChildNodes())
 					HideMenu(childMenu)
 				childMenu.style.visibility = "hidden"
@@ -55,9 +56,9 @@ function ShowSubMenu(obj)
 {
 	PMenu = document.getElementById(obj.parentElement.id)
 	HideMenu(PMenu)
-	if (obj.getAttribute("menu") != null)
+	var menu = document.getElementById(obj.id + "d")
+	if (menu != null)
 	{
-		var menu = document.getElementById(obj.getAttribute("menu"))
 		menu.style.display = "block"
 		menu.style.visibility = "visible"
 		menu.style.top = (obj.getBoundingClientRect().top + (window.pageYOffset || document.documentElement.scrollTop || 0)) + "px"

@@ -1,8 +1,14 @@
 // Whole pages of each animation style, compared byte for byte with the
 // pages checked in under expected/. Set BG_UPDATE_GOLDEN=1 to rewrite the
 // expected pages (then read every changed line before checking them in).
+// Every page here also goes to BG_PAGE_OUT for the validation outside the
+// program.
 
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
 
 #include "PageFixture.h"
 #include "PageSections.h"
@@ -18,6 +24,15 @@ void BuildFavourites(ScratchFolder& scratch)
     scratch.Folder(L"Favourites\\Empty");
     scratch.Shortcut(L"Favourites\\Tools\\Beta.url", "http://example.com/beta");
     scratch.Shortcut(L"Favourites\\Tools\\Deeper\\Gamma.url", "http://example.com/gamma");
+}
+
+// The favourites, an empty folder "site" and the options of a plain page
+// of the favourites into site\links.htm.
+PageOptions FavouritesPage(ScratchFolder& scratch)
+{
+    BuildFavourites(scratch);
+    scratch.Folder(L"site");
+    return BasicOptions(scratch.Path(L"Favourites"), scratch.Path(L"site\\links.htm"));
 }
 
 void NonePage(PageOptions& options)
@@ -94,9 +109,7 @@ TEST_P(GoldenPage, MatchesTheCheckedInPage)
 {
     const GoldenCase& golden = GetParam();
     ScratchFolder scratch;
-    BuildFavourites(scratch);
-    scratch.Folder(L"site");
-    PageOptions options = BasicOptions(scratch.Path(L"Favourites"), scratch.Path(L"site\\links.htm"));
+    PageOptions options = FavouritesPage(scratch);
     golden.setUp(options);
     bool written = false;
     const std::string page = RunJob(options, &written);
@@ -197,9 +210,7 @@ TEST_P(HostilePage, OutsideTextsCannotBreakThePage)
 {
     const HostileCase& hostile = GetParam();
     ScratchFolder scratch;
-    BuildFavourites(scratch);
-    scratch.Folder(L"site");
-    PageOptions options = BasicOptions(scratch.Path(L"Favourites"), scratch.Path(L"site\\links.htm"));
+    PageOptions options = FavouritesPage(scratch);
     HostileTexts(scratch, options);
     options.animation = VString(hostile.animation);
     options.expandAll = hostile.expandAll;
@@ -232,5 +243,95 @@ TEST_P(HostilePage, OutsideTextsCannotBreakThePage)
 
 INSTANTIATE_TEST_SUITE_P(Styles, HostilePage, ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// Menu pages in the option variants that the other styles' pages are
+// validated in (the badge claims valid XHTML 1.0 Transitional); here every
+// folder item must lead the menu script to its own sub-menu.
+namespace {
+
+struct MenuCase {
+    const char* name;
+    const wchar_t* file;
+    void (*setUp)(PageOptions&);
+};
+
+const MenuCase kMenuCases[] = {
+    {"TwoColumnsWithDetails", L"menu-twocolumn-details.htm",
+     [](PageOptions& o) {
+         o.twoColumn = true;
+         o.includeAllFiles = true;
+         o.incAltText = true;
+         o.showFileName = true;
+         o.showExtension = true;
+         o.showFileSize = true;
+         o.showFileDate = true;
+         o.showFileTime = true;
+         o.includeURL = true;
+         o.target = VString(L"_blank");
+         o.topLink = true;
+         o.includeCredits = true;
+     }},
+    {"TextOnlyRelativeLinks", L"menu-textonly-relative.htm",
+     [](PageOptions& o) {
+         o.textOnly = true;
+         o.includeAllFiles = true;
+         o.relativeLinks = true;
+         o.foldersFirst = false;
+     }},
+    // Two columns, own pictures, a font; expand-all means nothing here.
+    {"AsTheFolderExpandAllPage", L"menu-as-folder-expandall.htm", FolderExpandAllPage},
+};
+
+std::set<std::string> Captures(const std::string& text, const std::regex& pattern)
+{
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.insert((*it)[1]);
+    return found;
+}
+
+class MenuVariant : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuVariant, EveryFolderItemLeadsToItsOwnSubMenu)
+{
+    const MenuCase& menu = GetParam();
+    ScratchFolder scratch;
+    PageOptions options = FavouritesPage(scratch);
+    // Besides shortcuts and folders: a channel and other files.
+    scratch.File(L"Favourites\\Tools\\notes.txt", "notes");
+    scratch.File(L"Favourites\\Tools\\report.pdf", "%PDF");
+    scratch.File(L"Favourites\\News.ini",
+                 "[Channel]\r\nCDFURL=http://example.com/news.cdf?a=1&b=2\r\nLOGO=http://example.com/logo.gif\r\n");
+    menu.setUp(options);
+    options.animation = VString(L"Menu");
+    bool written = false;
+    const std::string bytes = RunJob(options, &written);
+    ASSERT_TRUE(written);
+    KeepPageForChecks(menu.file, bytes);
+    const std::string page = PageText(bytes);
+
+    // The script looks up an item's id + "d": that finds the sub-menu of
+    // every folder item (Empty, Tools, Deeper) and nothing for other items.
+    const std::set<std::string> ids = Captures(page, std::regex(" id=\"([^\"]+)\""));
+    const std::set<std::string> folderItems =
+        Captures(page, std::regex("<div id=\"(Out\\d+_\\d+)\" class=\"menuItem level\\d+\""));
+    const std::set<std::string> subMenus = Captures(page, std::regex("<div id=\"(Out\\d+_\\d+)d\" class=\"menu\">"));
+    EXPECT_EQ(folderItems.size(), 3u) << page;
+    EXPECT_EQ(subMenus, folderItems) << page;
+    for (const std::string& id : ids) {
+        if (ids.count(id + "d") != 0) {
+            EXPECT_EQ(folderItems.count(id), 1u) << id << " finds an element that is not its sub-menu";
+        }
+    }
+    // Every item calls the script; no attribute outside the DTD is written.
+    EXPECT_EQ(Count(page, "class=\"menuItem"), Count(page, " onmouseover=\"highlight(this)\"")) << page;
+    EXPECT_GT(Count(page, "class=\"menuItem"), 6u) << page;
+    EXPECT_EQ(Count(page, " menu=\""), 0u) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, MenuVariant, ::testing::ValuesIn(kMenuCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

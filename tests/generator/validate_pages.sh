@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Checks the pages that generator_tests wrote into a folder (BG_PAGE_OUT)
 # with xmllint, offline, against the W3C XHTML 1.0 DTDs of Debian's
-# w3c-sgml-lib catalog. Every page must be valid XHTML 1.0 Transitional,
-# except that pages whose name begins with "menu" may carry the Menu style's
-# "menu" attribute on div elements, which the DTD does not declare; they
-# must be well-formed and valid otherwise.
-#   validate_pages.sh <folder with the pages>
+# w3c-sgml-lib catalog. Every page, of every animation style, must be valid
+# XHTML 1.0 Transitional: each page shows the badge that says so. Pages
+# named after the folder must be among them, so that no style's pages go
+# unchecked because they were not written.
+#   validate_pages.sh <folder with the pages> [name of a page that must be there...]
 set -uo pipefail
 
-folder=${1:?usage: validate_pages.sh <folder with the pages>}
+folder=${1:?usage: validate_pages.sh <folder with the pages> [page name...]}
+shift
 
 if ! command -v xmllint >/dev/null; then
   echo "validate_pages: xmllint not found (package libxml2-utils)" >&2
@@ -32,13 +33,16 @@ if ((${#pages[@]} == 0)); then
 fi
 
 failed=0
+for name in "$@"; do
+  if [[ ! -f "$folder/$name" ]]; then
+    echo "FAIL $name: not among the pages in $folder"
+    failed=1
+  fi
+done
 for page in "${pages[@]}"; do
   name=$(basename "$page")
   output=$(xmllint --valid --nonet --noout "$page" 2>&1)
   errors=$(grep -E 'error|warning' <<<"$output" || true)
-  if [[ "$name" == menu* ]]; then
-    errors=$(grep -v 'No declaration for attribute menu of element div' <<<"$errors" || true)
-  fi
   if [[ -n "$errors" ]]; then
     echo "FAIL $name"
     echo "$output"

@@ -68,7 +68,7 @@ std::string FolderLine(const std::string& id, int level, const std::string& name
 {
     std::string line = "<div id=\"Out" + id + "\" class=\"menuItem level" + std::to_string(level) + "\"";
     if (menu)
-        line += " menu=\"Out" + id + "d\" onmouseover=\"highlight(this)\"";
+        line += " onmouseover=\"highlight(this)\"";
     line += "><img src=\"icons/urlfldr.gif\" border=\"0\" id=\"Out" + id +
             "i\" class=\"menuIMG\" hspace=\"4\" alt=\"folder\" /> " + name;
     if (menu)
@@ -329,7 +329,8 @@ TEST_F(ListingTest, FolderItemOptions)
     options.textOnly = true;
     options.animation = L"Menu";
     page = List(options, tree.Root());
-    EXPECT_NE(page.find("<div id=\"Out1_2\" class=\"menuItem level1\" menu=\"Out1_2d\" "
+    // The sub-menu is found by the item's id; no attribute outside the DTD names it.
+    EXPECT_NE(page.find("<div id=\"Out1_2\" class=\"menuItem level1\" "
                         "onmouseover=\"highlight(this)\">R&amp;D<span class='Arrow'>&#9658;</span></div>\n"),
               std::string::npos)
         << page;
@@ -406,8 +407,8 @@ TEST_F(ListingTest, AFolderLinkBackToAnAncestorIsNotListedAgain)
         EXPECT_EQ(CountOf(page, "> Back"), 2u) << Utf8(style);
         EXPECT_EQ(listDir.folderChain.Depth(), 0u);
         if (std::wstring(style) == L"Menu") {
-            // The links' own sub-menus exist (their menu attributes name
-            // them) and are empty.
+            // The links' own sub-menus exist (the menu script looks for
+            // them by the items' ids) and are empty.
             EXPECT_GE(CountOf(page, "(Empty)"), 4u);
         }
     }

@@ -268,10 +268,11 @@ check('folder page with expand-all: after expanding, a click toggles that folder
 
 // ---- Menu style ----------------------------------------------------------
 
+// A folder item's sub-menu is the container whose id is the item's + "d".
 async function menuBox(page, itemId) {
   return page.evaluate((id) => {
     const item = document.getElementById(id);
-    const menu = document.getElementById(item.getAttribute('menu'));
+    const menu = document.getElementById(id + 'd');
     const itemRect = item.getBoundingClientRect();
     const menuRect = menu.getBoundingClientRect();
     const style = getComputedStyle(menu);
@@ -324,6 +325,67 @@ check('menu page: pointing at folders opens their sub-menus beside them; a click
     for (const [id, name] of [[alpha, 'Alpha'], [inner, 'Inner'], [beta, 'Beta'], [empty, 'Empty']]) {
       assert(!(await menuBox(page, id)).open, `${name} sub-menu still open after a click`);
     }
+  });
+});
+
+// The item of a shortcut (not a folder) whose text is name.
+async function linkItem(page, name) {
+  const id = await page.evaluate((wanted) => {
+    for (const item of document.querySelectorAll('div[id^="item"]')) {
+      if (item.textContent.trim() === wanted) return item.id;
+    }
+    return null;
+  }, name);
+  assert(id, `no item "${name}"`);
+  return id;
+}
+
+// The ids of the sub-menus shown now, sorted.
+async function openMenus(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('div.menu')).filter((menu) => {
+    const style = getComputedStyle(menu);
+    return style.display !== 'none' && style.visibility === 'visible';
+  }).map((menu) => menu.id).sort());
+}
+
+check('menu page: no item names its sub-menu in an attribute; pointing opens exactly the path to the item, at every depth', async (browser) => {
+  await withPage(browser, 'menu/index.htm', async (page) => {
+    const named = await page.evaluate(() => document.querySelectorAll('[menu]').length);
+    assert(named === 0, `${named} elements carry a "menu" attribute`);
+    const alpha = await folderItem(page, 'Alpha');
+    const inner = await folderItem(page, 'Inner');
+    const beta = await folderItem(page, 'Beta');
+    const steps = [
+      [alpha, [alpha]],
+      [inner, [alpha, inner]],
+      [await linkItem(page, 'Deep'), [alpha, inner]],
+      [await linkItem(page, 'One'), [alpha]],
+      [beta, [beta]],
+      [await linkItem(page, 'Three'), [beta]],
+      [await linkItem(page, 'Top'), []],
+    ];
+    for (const [id, path] of steps) {
+      await page.hover(`#${id}`);
+      const expected = path.map((folder) => `${folder}d`).sort();
+      const open = await openMenus(page);
+      assert(open.join() === expected.join(), `pointing at ${id}: open ${open.join() || 'none'}, wanted ${expected.join() || 'none'}`);
+    }
+  });
+});
+
+check('menu page: ShowMenu, which the page does not call, finds the menu by the item\'s id too', async (browser) => {
+  await withPage(browser, 'menu/index.htm', async (page) => {
+    const beta = await folderItem(page, 'Beta');
+    const shown = await page.evaluate((id) => {
+      const item = document.getElementById(id);
+      ShowMenu(item);
+      const menu = document.getElementById(id + 'd');
+      const rect = item.getBoundingClientRect();
+      return { className: item.className, visibility: menu.style.visibility,
+        top: parseFloat(menu.style.top) - rect.top, left: parseFloat(menu.style.left) - rect.right };
+    }, beta);
+    assert(shown.className === 'barOver' && shown.visibility === 'visible' && near(shown.top, 0) && near(shown.left, 0),
+      `ShowMenu gave ${JSON.stringify(shown)}`);
   });
 });
 
