@@ -2,8 +2,8 @@
 # Checks the pages that generator_tests wrote into a folder (BG_PAGE_OUT)
 # with xmllint, offline, against the W3C XHTML 1.0 DTDs of Debian's
 # w3c-sgml-lib catalog. Every page, of every animation style, must be valid
-# XHTML 1.0 Transitional: each page shows the badge that says so. Pages
-# named after the folder must be among them, so that no style's pages go
+# XHTML 1.0 Transitional: each page shows the badge that says so. The pages
+# named after the folder on the command line must be among them, so that no style's pages go
 # unchecked because they were not written.
 #   validate_pages.sh <folder with the pages> [name of a page that must be there...]
 set -uo pipefail
