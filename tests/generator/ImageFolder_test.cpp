@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PageFixture.h"
+#include "ReplacingFile.h"
 #include "ResourceExtractor.h"
 
 namespace {
@@ -260,6 +261,45 @@ TEST(ImageFolderFiles, PageWithoutExtensionKeepsItsFolder)
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\links")));
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\CascadeMenu.js")));
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\url.gif")));
+}
+
+// The files from the program are put in place whole or not at all: a write
+// refused part way (as on a full disk), by the extractor holding the old file
+// or by another one beside it, leaves the old file as it was.
+TEST(ResourceExtractor, AFailedExtractionLeavesTheOldFileWhole)
+{
+    const std::string badge = ResourceBytes(L"VALID-XHTML10.GIF");
+    ASSERT_GT(badge.size(), 100u);
+    for (bool competing : {false, true}) {
+        for (uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{badge.size() / 2}, uint64_t{badge.size() - 1}}) {
+            SCOPED_TRACE(competing ? "another extractor holds the old file" : "the user's old file");
+            SCOPED_TRACE(limit);
+            ScratchFolder scratch;
+            const std::wstring target = scratch.Path(L"url.gif");
+            VResourceToFileExtractor other;
+            if (competing)
+                other.Extract(target.c_str(), L"URL.GIF");
+            else
+                scratch.File(L"url.gif", "an older picture of the user's");
+            const std::string old = ReadBytes(target);
+            ASSERT_FALSE(old.empty());
+
+            VResourceToFileExtractor extractor;
+            VReplacingFile refusing;
+            refusing.refuseAfterBytes = limit;
+            extractor.Extract(target.c_str(), L"VALID-XHTML10.GIF", refusing);
+            EXPECT_TRUE(extractor.path.IsEmpty());
+            EXPECT_TRUE(ReadBytes(target) == old);
+            EXPECT_EQ(FilesIn(scratch.Root()), std::vector<std::wstring>{L"url.gif"});
+            other.Detach();
+
+            // The same extraction allowed to finish replaces the file whole.
+            VReplacingFile whole;
+            extractor.Extract(target.c_str(), L"VALID-XHTML10.GIF", whole);
+            extractor.Detach();
+            EXPECT_TRUE(ReadBytes(target) == badge);
+        }
+    }
 }
 
 TEST(ResourceExtractor, WritesHoldsDetachesAndDeletes)
