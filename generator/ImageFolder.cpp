@@ -27,26 +27,15 @@ VString OutputFolder(const VString& pagePath)
     return pagePath.Left(static_cast<uint32_t>(slash) + 1);
 }
 
-bool IsRootedPath(const VString& path)
-{
-    if (path.CharAt(0) == L'\\')
-        return true;
-    const wchar_t drive = path.CharAt(0);
-    const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
-    return letter && path.CharAt(1) == L':' && path.CharAt(2) == L'\\';
-}
-
 // The folder that receives the pictures, ending with a backslash (empty: the
 // current folder, for a page path without a folder).
-VString ImageFolder(const VString& iconPath, const VString& outputFolder)
+VString ImageFolder(const Process& job, const VString& outputFolder)
 {
-    VString folder;
-    if (IsRootedPath(iconPath)) {
-        folder.Assign(iconPath);
-    } else {
-        folder.Assign(outputFolder);
-        folder.Append(iconPath.Buffer());
-    }
+    VString folder = RootedImageFolder(job.iconPath.Buffer(), job.savePath.Buffer());
+    if (!folder.IsEmpty())
+        return folder;
+    folder.Assign(outputFolder);
+    folder.Append(job.iconPath.Buffer());
     if (!folder.IsEmpty() && folder.CharAt(folder.GetLength() - 1) != L'\\')
         folder.AppendChar(L'\\');
     return folder;
@@ -119,7 +108,7 @@ void WriteImageFolder(Process& job)
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
-    const VString imageFolder = ImageFolder(job.iconPath, outputFolder);
+    const VString imageFolder = ImageFolder(job, outputFolder);
     // Every file is tried whatever became of the ones before. The page names
     // them all, so the first one missing is reported with its folder.
     job.picturesWritten = true;
@@ -176,4 +165,9 @@ void WriteImageFolder(Process& job)
     }
 
     outcome.Note(ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif"), imageFolder);
+}
+
+VString PictureFolderOf(const Process& job)
+{
+    return PictureFolder(job.iconPath.Buffer(), job.savePath.Buffer());
 }
