@@ -17,15 +17,15 @@ void WriteLine(favOut& out, const char* text)
 }
 
 // One picture-swapping statement: lead and head as written, then the
-// picture address (PictureAddress of the image path and the file name, as
-// every picture of the page) as a script string and ";". Both parts come
+// picture address (PictureAddress of the picture folder and the file name,
+// as every picture of the page) as a script string and ";". Both parts come
 // from the user and must neither end the string early nor the script
 // element or the comment around it.
-void WritePictureLine(favOut& out, const char* leadAndHead, const VString& iconPath, const VString& fileName)
+void WritePictureLine(favOut& out, const char* leadAndHead, const VString& pictureFolder, const VString& fileName)
 {
     WriteLine(out, leadAndHead);
     out.PutChar(L'"');
-    out.WriteString(ScriptStringText(PictureAddress(iconPath, fileName).Buffer()));
+    out.WriteString(ScriptStringText(PictureAddress(pictureFolder, fileName).Buffer()));
     WriteLine(out, "\";\n");
 }
 
@@ -53,14 +53,14 @@ void WriteClickHandler(favOut& out, const Process& job)
 
     const char* const pictureHead = "           document.images[srcId + \"i\"].src = ";
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
 
     WriteLine(out, "           setCookie( targetId, \"show\" );\n");
     WriteLine(out, "        } else {\n");
     WriteLine(out, "           targetElement.style.display = \"none\";\n");
 
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 1, L"urlfldr.gif"));
 
     static const char* const closing[] = {
         "           setCookie( targetId, \"none\" );\n",
@@ -102,7 +102,7 @@ void WriteCookieFunctions(favOut& out, const Process& job)
 
     if (!job.textOnly)
         WritePictureLine(out, "          document.images[targetId.substr(0,targetId.length-1)+\"i\"].src = ",
-                         job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
+                         PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
 
     static const char* const closing[] = {
         "        }\n",
@@ -141,7 +141,7 @@ void WriteToggleAll(favOut& out, const Process& job)
     const char* const pictureHead = "document.images[srcId + \"i\"].src = ";
     if (!job.textOnly) {
         WriteLine(out, "           \t");
-        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
     }
 
     WriteLine(out, "\t        } else {\n");
@@ -149,7 +149,7 @@ void WriteToggleAll(favOut& out, const Process& job)
 
     if (!job.textOnly) {
         WriteLine(out, "  \t         ");
-        WritePictureLine(out, pictureHead, job.iconPath, RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 1, L"urlfldr.gif"));
     }
 
     static const char* const closing[] = {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "FileUtils.h"
 #include "PageSections.h"
 #include "PairList.h"
@@ -25,29 +27,47 @@ VString OutputFolder(const VString& pagePath)
     return pagePath.Left(static_cast<uint32_t>(slash) + 1);
 }
 
-bool IsRootedPath(const VString& path)
-{
-    if (path.CharAt(0) == L'\\')
-        return true;
-    const wchar_t drive = path.CharAt(0);
-    const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
-    return letter && path.CharAt(1) == L':' && path.CharAt(2) == L'\\';
-}
-
 // The folder that receives the pictures, ending with a backslash (empty: the
 // current folder, for a page path without a folder).
-VString ImageFolder(const VString& iconPath, const VString& outputFolder)
+VString ImageFolder(const Process& job, const VString& outputFolder)
 {
-    VString folder;
-    if (IsRootedPath(iconPath)) {
-        folder.Assign(iconPath);
-    } else {
-        folder.Assign(outputFolder);
-        folder.Append(iconPath.Buffer());
-    }
+    VString folder = RootedImageFolder(job.iconPath.Buffer(), job.savePath.Buffer());
+    if (!folder.IsEmpty())
+        return folder;
+    folder.Assign(outputFolder);
+    folder.Append(job.iconPath.Buffer());
     if (!folder.IsEmpty() && folder.CharAt(folder.GetLength() - 1) != L'\\')
         folder.AppendChar(L'\\');
     return folder;
+}
+
+// The path as the file system resolves it: "/" as "\", "." and ".." and a
+// relative path worked out; empty when it cannot be.
+VString FullPath(const wchar_t* path)
+{
+    VString full;
+    DWORD size = MAX_PATH;
+    for (int tries = 0; tries < 3; ++tries) {
+        std::vector<wchar_t> buffer(size);
+        const DWORD length = GetFullPathNameW(path, size, buffer.data(), nullptr);
+        if (length == 0)
+            break;
+        if (length < size) {
+            full.Assign(buffer.data(), length);
+            break;
+        }
+        size = length;
+    }
+    return full;
+}
+
+// Whether both paths name one file, compared as the file system compares
+// names: without regard to case.
+bool IsSameFile(const wchar_t* first, const wchar_t* second)
+{
+    const VString a = FullPath(first);
+    const VString b = FullPath(second);
+    return !a.IsEmpty() && CompareStringOrdinal(a.Buffer(), -1, b.String(), -1, TRUE) == CSTR_EQUAL;
 }
 
 VString Join(const VString& folder, const wchar_t* fileName)
@@ -64,7 +84,13 @@ bool CopyPicture(const VString& picturePath, const VString& imageFolder)
     const VString name = PictureName(picturePath.Buffer());
     if (picturePath.IsEmpty() || name.IsEmpty())
         return true;
-    return CopyFileW(picturePath.Buffer(), Join(imageFolder, name.Buffer()).Buffer(), FALSE) != FALSE;
+    const VString target = Join(imageFolder, name.Buffer());
+    // Chosen from the pictures folder itself: in place already, if it is there.
+    if (IsSameFile(picturePath.Buffer(), target.Buffer())) {
+        const DWORD attributes = GetFileAttributesW(target.Buffer());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    return CopyFileW(picturePath.Buffer(), target.Buffer(), FALSE) != FALSE;
 }
 
 bool ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName)
@@ -82,7 +108,7 @@ void WriteImageFolder(Process& job)
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
-    const VString imageFolder = ImageFolder(job.iconPath, outputFolder);
+    const VString imageFolder = ImageFolder(job, outputFolder);
     // Every file is tried whatever became of the ones before. The page names
     // them all, so the first one missing is reported with its folder.
     job.picturesWritten = true;
@@ -139,4 +165,9 @@ void WriteImageFolder(Process& job)
     }
 
     outcome.Note(ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif"), imageFolder);
+}
+
+VString PictureFolderOf(const Process& job)
+{
+    return PictureFolder(job.iconPath.Buffer(), job.savePath.Buffer());
 }

@@ -40,7 +40,7 @@ ListDirOptions ListingOptions(const Process& job)
 {
     ListDirOptions options;
     options.foldersFirst = job.foldersFirst;
-    options.iconPath = job.iconPath;
+    options.iconPath = PictureFolderOf(job);
     options.sortedOutput = job.sortedOutput;
     options.includeURL = job.includeURL;
     options.target = job.target;
@@ -78,7 +78,7 @@ void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
     if (job.topLink)
         out.WriteStartTag(L"a", L"name=\"0\"");
     if (!job.textOnly) {
-        const VString address = PictureAddress(job.iconPath, RolePictureName(job, 0, L"urlfldr.top.gif"));
+        const VString address = PictureAddress(PictureFolderOf(job), RolePictureName(job, 0, L"urlfldr.top.gif"));
         VString alt;
         if (job.incAltText && job.showFileName)
             alt.Append(job.pageTitle.Buffer());
@@ -136,7 +136,7 @@ void WriteFooter(favOut& out, const Process& job)
     }
 
     VString badge(L"src=\"");
-    badge.Append(EscapeHtml(PictureAddress(job.iconPath, VString(L"valid-xhtml10.gif"))).Buffer());
+    badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(L"valid-xhtml10.gif"))).Buffer());
     badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
     out.WriteEmptyTag(L"img", badge.Buffer());
 

@@ -18,6 +18,11 @@ bool IsMenuStyle(const VString& animation);
 // (PictureName, PictureAddress) are the listing's, so both agree.
 VString RolePictureName(const Process& job, int index, const wchar_t* standardFile);
 
+// The image folder as every picture address of the page begins with it
+// (PictureFolder of the job's image path, read from its page), so that each
+// leads to the file that the image folder step writes.
+VString PictureFolderOf(const Process& job);
+
 // Texts for element content and double-quoted attribute values go through
 // EscapeHtml (HTMLStream.h), as the listing's do.
 

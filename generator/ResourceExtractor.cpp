@@ -13,6 +13,12 @@ VResourceToFileExtractor::~VResourceToFileExtractor()
 
 void VResourceToFileExtractor::Extract(const wchar_t* target, const wchar_t* name)
 {
+    VReplacingFile file;
+    Extract(target, name, file);
+}
+
+void VResourceToFileExtractor::Extract(const wchar_t* target, const wchar_t* name, VReplacingFile& file)
+{
     if (!path.IsEmpty()) {
         DeleteFileW(path.Buffer());
         path.Clear();
@@ -25,9 +31,10 @@ void VResourceToFileExtractor::Extract(const wchar_t* target, const wchar_t* nam
     // Written beside the target and put in its place whole: a cut picture
     // or script is worse than the old one, and another run may be writing
     // the same file.
-    VReplacingFile file;
     if (file.Open(target) && file.Write(bytes, size) && file.Commit())
         path.Assign(target);
+    else
+        file.Discard();
 }
 
 void VResourceToFileExtractor::Detach()

@@ -3,6 +3,8 @@
 
 #include "VString.h"
 
+class VReplacingFile;
+
 // Owns the file it has written until Detach: destroying the extractor, or
 // starting another extraction, deletes a file still held.
 class VResourceToFileExtractor {
@@ -19,6 +21,9 @@ public:
     // else empty; a file that could not be written whole leaves an existing
     // target untouched, as does a missing or empty resource.
     void Extract(const wchar_t* target, const wchar_t* name);
+    // The same through the given file, which must not be open yet (a test
+    // makes it refuse writes).
+    void Extract(const wchar_t* target, const wchar_t* name, VReplacingFile& file);
     // Lets go of the held file: it stays on disk.
     void Detach();
 

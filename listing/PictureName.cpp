@@ -43,6 +43,35 @@ bool IsSeparator(wchar_t unit)
     return unit == L'\\' || unit == L'/';
 }
 
+bool IsDriveLetter(wchar_t unit)
+{
+    return (unit >= L'a' && unit <= L'z') || (unit >= L'A' && unit <= L'Z');
+}
+
+// What a rooted path lies on when read from the page: its drive "X:", its
+// share "\\server\share", or nothing when the page path names neither.
+VString PageRoot(const wchar_t* pagePath)
+{
+    VString root;
+    if (pagePath == nullptr)
+        return root;
+    size_t end = 0;
+    if (IsDriveLetter(pagePath[0]) && pagePath[1] == L':') {
+        end = 2;
+    } else if (IsSeparator(pagePath[0]) && IsSeparator(pagePath[1])) {
+        end = 2;
+        while (pagePath[end] != 0 && !IsSeparator(pagePath[end]))
+            ++end;
+        if (pagePath[end] != 0)
+            ++end;
+        while (pagePath[end] != 0 && !IsSeparator(pagePath[end]))
+            ++end;
+    }
+    if (end > 0)
+        root.Append(pagePath, static_cast<uint32_t>(end));
+    return root;
+}
+
 }  // namespace
 
 VString PictureName(const wchar_t* path)
@@ -80,13 +109,52 @@ VString PictureAddress(const VString& folder, const VString& fileName)
     return IsAbsoluteWindowsPath(address.Buffer()) ? FileUrl(address.Buffer()) : address;
 }
 
+VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath)
+{
+    VString folder;
+    if (imagePath == nullptr)
+        return folder;
+    const wchar_t* rest = imagePath;
+    if (IsDriveLetter(imagePath[0]) && imagePath[1] == L':') {
+        folder.Append(imagePath, 2);
+        folder.AppendChar(L'\\');
+        for (rest += 2; IsSeparator(*rest);)
+            ++rest;
+    } else if (IsSeparator(imagePath[0])) {
+        if (!IsSeparator(imagePath[1]))
+            folder.Assign(PageRoot(pagePath));
+    } else {
+        return folder;
+    }
+    folder.Append(rest);
+    folder.ReplaceChar(L'/', L'\\');
+    uint32_t length = folder.GetLength();
+    while (length > 1 && folder.CharAt(length - 1) == L'\\')
+        --length;
+    folder.SetCharAt(length, 0);
+    folder.AppendChar(L'\\');
+    return folder;
+}
+
+VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath)
+{
+    VString folder = RootedImageFolder(imagePath, pagePath);
+    // "/rest" as typed, unless the page lies on a share: from
+    // "file://server/share/page.htm" a browser reads "/rest" on the server.
+    const bool onPageDrive = !folder.IsEmpty() && IsSeparator(imagePath[0]) && !IsSeparator(imagePath[1]) &&
+                             !(IsSeparator(folder.CharAt(0)) && IsSeparator(folder.CharAt(1)));
+    if (folder.IsEmpty() || onPageDrive)
+        return VString(imagePath);
+    folder.SetCharAt(folder.GetLength() - 1, 0);
+    return folder;
+}
+
 bool IsAbsoluteWindowsPath(const wchar_t* path)
 {
     if (path == nullptr || path[0] == 0)
         return false;
     const wchar_t first = path[0];
-    const bool letter = (first >= L'a' && first <= L'z') || (first >= L'A' && first <= L'Z');
-    const bool drive = letter && path[1] == L':' && IsSeparator(path[2]);
+    const bool drive = IsDriveLetter(first) && path[1] == L':' && IsSeparator(path[2]);
     const bool server = IsSeparator(first) && IsSeparator(path[1]);
     return drive || server;
 }

@@ -23,6 +23,28 @@ VString ChoosePictureName(bool overrideImage, const VString& userPicture, const 
 // stays as it is. Not escaped.
 VString PictureAddress(const VString& folder, const VString& fileName);
 
+// Where an image path leads from the page pagePath when it is rooted, as
+// the folder the pictures are written to, "\" as separator and one "\" at
+// its end:
+//   "X:", "X:\" and "X:rest" -> "X:\" and "X:\rest\" (a path relative to a
+//     drive's current folder would lead elsewhere for every process and
+//     cannot be addressed from a page, so it is taken from the drive's root);
+//   "\rest" -> rest on the page's drive, or on its share for a page on
+//     "\\server\share\..." (where a browser resolves "/rest" from the page);
+//     as it is when the page path names neither;
+//   "\\server\share\rest" -> as it is.
+// "/" counts as "\". Empty for a relative image path: it lies below the
+// page's folder.
+VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath);
+
+// The image folder as the page's picture addresses begin with it (the folder
+// of PictureAddress), so that each leads to the file the run writes: a
+// relative image path, and "\rest" on a page that names no server, as they
+// are (a browser keeps the page's drive for "/rest"); any other rooted path
+// as RootedImageFolder gives it without the final "\", which PictureAddress
+// turns into a file URL.
+VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath);
+
 // Whether the path names its drive ("C:\", "C:/") or its server ("\\server",
 // "//server"). The page writes such paths as file URLs: a browser reads
 // "C:" as a scheme.

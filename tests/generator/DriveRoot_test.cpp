@@ -1,14 +1,76 @@
 // An input folder that is the root of a drive ("Q:\" or "Q:"): its search,
 // the input folder prefix of relative links (one "\", never two) and the
-// links themselves. The drive is a scratch folder given a letter.
+// links themselves. Picture folders on a drive's root, taken from a drive's
+// root or rooted on the page's drive or share: each address of the page
+// leads to the picture the run wrote. The drives and the share are scratch
+// folders given a letter or a share name.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CiSkip.h"
 #include "HostFiles.h"
+#include "PageAddresses.h"
 #include "PageFixture.h"
+
+namespace {
+
+// The process's current folder while the object lives.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, before);
+        made = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(before); }
+    bool made = false;
+
+private:
+    wchar_t before[MAX_PATH] = {};
+};
+
+// A page of every kind of local address (heading, badge, background, folder,
+// shortcut, file picture, file link and the Folder script's five pictures)
+// with the image path, written to pagePath. Answers its addresses, each
+// checked to lead to an existing file from the page.
+std::vector<std::string> CheckEveryAddressLeadsToItsFile(ScratchFolder& scratch, const std::wstring& pagePath,
+                                                         const std::wstring& imagePath)
+{
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+    options.iconPath = VString(imagePath.c_str());
+    options.animation = VString(L"Folder");
+    options.expandAll = true;
+    options.includeAllFiles = true;
+    options.bgImage = VString(scratch.Path(L"art\\sky blue.jpg").c_str());
+    options.overrideImage = true;
+    options.images[1] = VString(scratch.Path(L"art\\Shut Folder.gif").c_str());
+    options.images[3] = VString(scratch.Path(L"art\\link.gif").c_str());
+    Process job(options);
+    FixEnvironment(job);
+    job.Run();
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_TRUE(job.PicturesWritten()) << Utf8(job.unwrittenFolder.String());
+    const std::string page = PageText(ReadBytes(pagePath));
+    const std::vector<std::string> addresses = LocalAddresses(page);
+    EXPECT_EQ(addresses.size(), 12u) << page;
+    for (const std::string& address : addresses)
+        EXPECT_TRUE(FileExists(PathOfAddress(address, pagePath))) << address;
+    return addresses;
+}
+
+void MakePageInputs(ScratchFolder& scratch)
+{
+    scratch.Shortcut(L"fav\\Tools\\Beta.url", "http://example.com/beta");
+    scratch.File(L"fav\\notes.txt", "notes");
+    scratch.File(L"art\\sky blue.jpg", "jpg");
+    scratch.File(L"art\\Shut Folder.gif", "gif");
+    scratch.File(L"art\\link.gif", "gif");
+}
+
+}  // namespace
 
 TEST(DriveRoot, IsListedWithRelativeLinksBelowIt)
 {
@@ -38,5 +100,72 @@ TEST(DriveRoot, IsListedWithRelativeLinksBelowIt)
         EXPECT_NE(page.find("<a href=\"http://example.com/link\">Link</a>"), std::string::npos) << page;
         EXPECT_EQ(page.find("href=\"" + Utf8(drive.Letter())), std::string::npos) << "no link keeps the drive";
         EXPECT_EQ(page.find("href=\"\\"), std::string::npos) << "nor a second \\";
+    }
+}
+
+// The page lies on one drive, the current folder on another: "Y:" and "Y:\\"
+// are Y's root, "Y:pics" is taken from Y's root, "\\pics" lies on the page's
+// drive, where a browser resolves "/pics".
+TEST(DriveRoot, PictureFoldersOnADriveRootOrRootedLeadToTheirPictures)
+{
+    ScratchFolder scratch;
+    MakePageInputs(scratch);
+    scratch.Folder(L"page drive\\site");
+    scratch.Folder(L"picture drive");
+    scratch.Folder(L"current drive");
+    MappedDrive pageDrive(scratch.Path(L"page drive"));
+    MappedDrive pictureDrive(scratch.Path(L"picture drive"));
+    MappedDrive currentDrive(scratch.Path(L"current drive"));
+    if (pageDrive.Letter().empty() || pictureDrive.Letter().empty() || currentDrive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letters can be given to folders here");
+    // A rooted folder resolved on the current drive would land in scratch.
+    CurrentFolder current(currentDrive.Letter() + L"\\");
+    ASSERT_TRUE(current.made);
+    const std::wstring page = pageDrive.Letter() + L"\\site\\links.htm";
+
+    const std::wstring y = pictureDrive.Letter();
+    const struct {
+        std::wstring imagePath;
+        std::wstring folder;  // in scratch
+    } cases[] = {
+        {y, L"picture drive"},
+        {y + L"\\", L"picture drive"},
+        {y + L"/", L"picture drive"},
+        {y + L"pics", L"picture drive\\pics"},
+        {L"\\pics", L"page drive\\pics"},
+        {L"/pics", L"page drive\\pics"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.imagePath));
+        CheckEveryAddressLeadsToItsFile(scratch, page, c.imagePath);
+        EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\folder.gif")));
+        EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\sky blue.jpg")));
+        EXPECT_EQ(FilesIn(scratch.Path(L"page drive\\site")), std::vector<std::wstring>{L"links.htm"});
+        EXPECT_FALSE(PathExists(scratch.Path(L"current drive\\pics")));
+        RemoveTree(scratch.Path(c.folder));
+        scratch.Folder(L"picture drive");
+    }
+}
+
+// For a page on a share a browser resolves "/pics" on the server, not on the
+// share: the pictures are written to the share's folder and addressed there
+// by file URL.
+TEST(DriveRoot, RootedPictureFolderOfAPageOnAShareLeadsToItsPictures)
+{
+    ScratchFolder scratch;
+    MakePageInputs(scratch);
+    scratch.Folder(L"shared\\site");
+    MappedShare share(scratch.Path(L"shared"));
+    if (share.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no share can be made here");
+
+    for (const wchar_t* imagePath : {L"\\pics", L"/pics"}) {
+        SCOPED_TRACE(Utf8(imagePath));
+        const std::vector<std::string> addresses =
+            CheckEveryAddressLeadsToItsFile(scratch, share.Path() + L"\\site\\links.htm", imagePath);
+        EXPECT_TRUE(FileExists(scratch.Path(L"shared\\pics\\folder.gif")));
+        for (const std::string& address : addresses)
+            EXPECT_EQ(address.compare(0, 7, "file://"), 0) << address;
+        RemoveTree(scratch.Path(L"shared\\pics"));
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PageFixture.h"
+#include "ReplacingFile.h"
 #include "ResourceExtractor.h"
 
 namespace {
@@ -260,6 +261,117 @@ TEST(ImageFolderFiles, PageWithoutExtensionKeepsItsFolder)
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\links")));
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\CascadeMenu.js")));
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\url.gif")));
+}
+
+// A picture chosen from the pictures folder itself is in place already: the
+// run has written every picture. One that is not there is still missing,
+// whatever path names it.
+TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
+{
+    struct Case {
+        const char* name;
+        // The picture's path, given the scratch folder's root as the
+        // file system names it and as the case spells it.
+        std::function<std::wstring(const std::wstring& root)> picture;
+        bool present;  // the picture is in site\icons
+        bool written;  // PicturesWritten
+    };
+    auto upper = [](std::wstring text) {
+        for (wchar_t& unit : text)
+            unit = static_cast<wchar_t>(towupper(unit));
+        return text;
+    };
+    auto slashes = [](std::wstring text) {
+        for (wchar_t& unit : text)
+            if (unit == L'\\')
+                unit = L'/';
+        return text;
+    };
+    const Case cases[] = {
+        {"SamePath", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, true, true},
+        // The picture's name ends at the last "\\" (its name is "SKY.GIF").
+        {"OtherCaseAndSlashes",
+         [&](const std::wstring& r) { return slashes(upper(r + L"\\site\\icons")) + L"\\SKY.GIF"; }, true, true},
+        {"DotsBetween", [](const std::wstring& r) { return r + L"\\site\\.\\art\\..\\icons\\sky.gif"; }, true, true},
+        {"RelativeToTheCurrentFolder", [](const std::wstring&) { return std::wstring(L"icons\\sky.gif"); }, true, true},
+        {"MissingThere", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, false, false},
+        {"MissingElsewhere", [](const std::wstring& r) { return r + L"\\art\\sky.gif"; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each place that takes a user's picture: background, own picture
+        // for a role, file-type picture.
+        for (int place = 0; place < 3; ++place) {
+            SCOPED_TRACE(place);
+            ScratchFolder scratch;
+            scratch.Folder(L"fav");
+            const std::wstring site = scratch.Folder(L"site");
+            const std::wstring inPlace = scratch.Path(L"site\\icons\\sky.gif");
+            if (c.present)
+                scratch.File(L"site\\icons\\sky.gif", UserPictureBytes(L"sky"));
+            const std::wstring picture = c.picture(scratch.Root());
+            PageOptions options = BasicOptions(scratch.Path(L"fav"), site + L"\\links.htm");
+            options.overrideImage = place > 0;
+            if (place == 0)
+                options.bgImage = VString(picture.c_str());
+            if (place == 1)
+                options.images[3] = VString(picture.c_str());
+            Process job(options);
+            FixEnvironment(job);
+            if (place == 2)
+                job.fileImages.AddPair(L"pdf", picture.c_str());
+
+            wchar_t current[MAX_PATH];
+            GetCurrentDirectoryW(MAX_PATH, current);
+            ASSERT_TRUE(SetCurrentDirectoryW(site.c_str()));
+            job.Run();
+            SetCurrentDirectoryW(current);
+
+            EXPECT_EQ(c.written, job.PicturesWritten());
+            EXPECT_STREQ(c.written ? L"" : scratch.Path(L"site\\icons").c_str(), job.unwrittenFolder.String());
+            EXPECT_EQ(c.present, ReadBytes(inPlace) == UserPictureBytes(L"sky"));
+            EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")));
+        }
+    }
+}
+
+// The files from the program are put in place whole or not at all: a write
+// refused part way (as on a full disk), by the extractor holding the old file
+// or by another one beside it, leaves the old file as it was.
+TEST(ResourceExtractor, AFailedExtractionLeavesTheOldFileWhole)
+{
+    const std::string badge = ResourceBytes(L"VALID-XHTML10.GIF");
+    ASSERT_GT(badge.size(), 100u);
+    for (bool competing : {false, true}) {
+        for (uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{badge.size() / 2}, uint64_t{badge.size() - 1}}) {
+            SCOPED_TRACE(competing ? "another extractor holds the old file" : "the user's old file");
+            SCOPED_TRACE(limit);
+            ScratchFolder scratch;
+            const std::wstring target = scratch.Path(L"url.gif");
+            VResourceToFileExtractor other;
+            if (competing)
+                other.Extract(target.c_str(), L"URL.GIF");
+            else
+                scratch.File(L"url.gif", "an older picture of the user's");
+            const std::string old = ReadBytes(target);
+            ASSERT_FALSE(old.empty());
+
+            VResourceToFileExtractor extractor;
+            VReplacingFile refusing;
+            refusing.refuseAfterBytes = limit;
+            extractor.Extract(target.c_str(), L"VALID-XHTML10.GIF", refusing);
+            EXPECT_TRUE(extractor.path.IsEmpty());
+            EXPECT_TRUE(ReadBytes(target) == old);
+            EXPECT_EQ(FilesIn(scratch.Root()), std::vector<std::wstring>{L"url.gif"});
+            other.Detach();
+
+            // The same extraction allowed to finish replaces the file whole.
+            VReplacingFile whole;
+            extractor.Extract(target.c_str(), L"VALID-XHTML10.GIF", whole);
+            extractor.Detach();
+            EXPECT_TRUE(ReadBytes(target) == badge);
+        }
+    }
 }
 
 TEST(ResourceExtractor, WritesHoldsDetachesAndDeletes)

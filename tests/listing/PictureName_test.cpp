@@ -74,3 +74,45 @@ TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
     }
     EXPECT_FALSE(IsAbsoluteWindowsPath(nullptr));
 }
+
+// A rooted image path is read from the page: the run writes its pictures
+// into the folder and the page addresses them there. "X:" is the root of X,
+// "X:rest" X:\rest, "\rest" lies on the page's own drive or share; a
+// relative path stays below the page's folder.
+TEST(PictureName, RootedImagePathsAreReadFromThePage)
+{
+    struct Case {
+        const wchar_t* imagePath;
+        const wchar_t* pagePath;
+        const wchar_t* folder;   // RootedImageFolder; "" for a relative path
+        const wchar_t* address;  // of url.gif
+    };
+    const Case cases[] = {
+        {L"Y:", L"D:\\Web\\links.htm", L"Y:\\", L"file:///Y:/url.gif"},
+        {L"Y:\\", L"D:\\Web\\links.htm", L"Y:\\", L"file:///Y:/url.gif"},
+        {L"y:/", L"D:\\Web\\links.htm", L"y:\\", L"file:///y:/url.gif"},
+        {L"Y:pics", L"D:\\Web\\links.htm", L"Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        {L"Y:/my pics//", L"D:\\Web\\links.htm", L"Y:\\my pics\\", L"file:///Y:/my%20pics/url.gif"},
+        {L"E:/Pictures/icons", L"D:\\Web\\links.htm", L"E:\\Pictures\\icons\\", L"file:///E:/Pictures/icons/url.gif"},
+        // A browser resolves "/pics" on the page's drive: the markup stays.
+        {L"/pics", L"D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
+        {L"\\pics", L"d:/Web/links.htm", L"d:\\pics\\", L"\\pics/url.gif"},
+        {L"/pics", L"\\Web\\links.htm", L"\\pics\\", L"/pics/url.gif"},
+        // From file://server/share/... "/pics" would be on the server.
+        {L"/pics", L"\\\\server\\share\\Web\\links.htm", L"\\\\server\\share\\pics\\",
+         L"file://server/share/pics/url.gif"},
+        {L"/a b", L"//server/share/links.htm", L"\\\\server\\share\\a b\\", L"file://server/share/a%20b/url.gif"},
+        {L"//server/share/pics", L"D:\\Web\\links.htm", L"\\\\server\\share\\pics\\",
+         L"file://server/share/pics/url.gif"},
+        {L"pics", L"D:\\Web\\links.htm", L"", L"pics/url.gif"},
+        {L"art/icons", L"\\\\server\\share\\links.htm", L"", L"art/icons/url.gif"},
+        {L"../pics", L"D:\\Web\\links.htm", L"", L"../pics/url.gif"},
+        {L"1:pics", L"D:\\Web\\links.htm", L"", L"1:pics/url.gif"},
+        {L"", L"D:\\Web\\links.htm", L"", L"url.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.imagePath) + " from " + Utf8(c.pagePath));
+        EXPECT_EQ(Text(RootedImageFolder(c.imagePath, c.pagePath)), c.folder);
+        EXPECT_EQ(Text(PictureAddress(PictureFolder(c.imagePath, c.pagePath), VString(L"url.gif"))), c.address);
+    }
+}

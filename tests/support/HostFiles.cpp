@@ -167,7 +167,9 @@ MappedDrive::MappedDrive(const std::wstring& folder)
 {
     const DWORD used = GetLogicalDrives();
     for (wchar_t drive = L'Y'; drive >= L'M'; --drive) {
-        if ((used & (1u << (drive - L'A'))) == 0) {
+        // Wine's list of drives may not show a letter mapped a moment ago.
+        const wchar_t root[] = {drive, L':', L'\\', 0};
+        if ((used & (1u << (drive - L'A'))) == 0 && GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES) {
             const wchar_t candidate[] = {drive, L':', 0};
             if (MapSystemDrive(candidate, folder) || MapWineDrive(candidate, folder))
                 return;
@@ -232,4 +234,33 @@ bool MappedDrive::Shows(const std::wstring& folder) const
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return same;
+}
+
+// ---------------------------------------------------------------------------
+// Shares
+
+MappedShare::MappedShare(const std::wstring& folder)
+{
+    UnixNameFunction unixName = WineUnixName();
+    const std::string devices = WineDosDevices();
+    if (unixName == nullptr || devices.empty())
+        return;
+    const std::string share = "share" + std::to_string(GetCurrentProcessId());
+    hostServer = devices + "/unc/bg-test-server";
+    if (!RunHostTool(L"Z:\\bin\\mkdir", "mkdir -p \"" + hostServer + "\""))
+        return;
+    hostLink = hostServer + "/" + share;
+    if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + UnixName(unixName, folder) + "\" \"" + hostLink + "\""))
+        return;
+    path = L"\\\\bg-test-server\\" + Widen(share);
+    if (!WaitFor([&] { return FolderExists(path + L"\\"); }))
+        path.clear();
+}
+
+MappedShare::~MappedShare()
+{
+    if (!hostLink.empty())
+        RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + hostLink + "\"");
+    if (!hostServer.empty())
+        RunHostTool(L"Z:\\bin\\rmdir", "rmdir \"" + hostServer + "\"");
 }

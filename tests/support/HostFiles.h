@@ -34,5 +34,24 @@ private:
     std::string hostLink;  // the dosdevices link under Wine
 };
 
+// A network share for a folder while the object lives: under Wine a link in
+// the prefix's dosdevices\unc folder, which Wine reads as \\server\share.
+// None is made elsewhere.
+class MappedShare {
+public:
+    explicit MappedShare(const std::wstring& folder);
+    ~MappedShare();
+    MappedShare(const MappedShare&) = delete;
+    MappedShare& operator=(const MappedShare&) = delete;
+
+    // "\\server\share" (no "\" after it); empty when no share could be made.
+    const std::wstring& Path() const { return path; }
+
+private:
+    std::wstring path;
+    std::string hostServer;  // the server's folder of links under Wine
+    std::string hostLink;
+};
+
 // Polls the condition for up to five seconds.
 bool WaitFor(const std::function<bool()>& condition);

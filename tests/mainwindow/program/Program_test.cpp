@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -258,4 +259,29 @@ TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitCode(), 0);
     EXPECT_TRUE(StoredOptions() == before);
+}
+
+// A background picture chosen from the pictures folder itself is in place:
+// the run wrote every picture. One missing there is still reported.
+TEST_F(ProgramTest, BatchRunWithTheBackgroundInThePicturesFolderExitsWithZero)
+{
+    const std::wstring background = scratch.File(L"out\\pictures\\Sky.gif", "GIF89a sky");
+    std::wstring typed = scratch.Path(L"OUT/Pictures") + L"\\sky.GIF";
+    for (wchar_t& unit : typed)
+        unit = static_cast<wchar_t>(towupper(unit));
+    const struct {
+        std::wstring background;
+        int status;
+    } runs[] = {{background, 0}, {typed, 0}, {scratch.Path(L"out\\pictures\\gone.gif"), 2}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.background));
+        Start(BatchSettings(page) + "icons=pictures\r\nBGImage=" + Utf8(run.background) + "\r\n");
+        EXPECT_EQ(ExitCode(), run.status);
+        EXPECT_EQ(ReadBytes(background), "GIF89a sky");
+        const std::wstring name = run.background.substr(run.background.rfind(L'\\') + 1);
+        EXPECT_NE(ReadBytes(page).find("url(\"pictures/" + Utf8(name) + "\")"), std::string::npos);
+        // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
 }

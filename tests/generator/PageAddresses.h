@@ -1,0 +1,20 @@
+// Where the local addresses of a page lead: what a browser reaches from the
+// page's own place, as a Windows path, so a test can check that each names
+// a file the run wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The page's local addresses: src and href values, the background's
+// url("...") and the Folder script's picture strings, each read out of its
+// quoting; web addresses and the top anchor "#0" left out.
+std::vector<std::string> LocalAddresses(const std::string& pageText);
+
+// The file the address leads to from the page at pagePath, as a browser
+// resolves it: a file URL ("file:///C:/..." or "file://server/share/..."), a
+// path that begins with "/" (or "\") on the page's drive or, for a page on a
+// share, on its server; any other path from the page's folder.
+// Percent-decoded as UTF-8, "\" as separator. Empty for an address with
+// another scheme (a browser reads "C:x/y.gif" as the scheme "c").
+std::wstring PathOfAddress(const std::string& address, const std::wstring& pagePath);
