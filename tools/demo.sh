@@ -41,8 +41,9 @@ write_settings() {
     "activecolour=1973960" "visitcolour=9187950" \
     "Font=Arial" "FontSize=10" "FontWeight=400" "FontAttr=0"
 }
-# The reader takes bytes without a byte-order mark as Latin-1: a build path
-# outside ASCII goes as UTF-16 with its mark.
+# A file without a byte-order mark is read as UTF-8 only when all of it is
+# valid UTF-8, else one character per byte; a build path outside ASCII goes
+# as UTF-16 with its mark, which leaves the reader nothing to guess.
 if write_settings | LC_ALL=C grep -q '[^[:print:][:space:]]'; then
   { printf '\xff\xfe'; write_settings | iconv -f UTF-8 -t UTF-16LE; } >"$settings"
 else
@@ -57,12 +58,19 @@ status=0
 # person; nobody is there to answer, so it is cut off.
 timeout 120 "$BG_WINE64" "$BG_PROGRAM" -c "$(bg_windows_path "$settings")" </dev/null || status=$?
 bg_stop_test_env
-if ((status != 0)); then
-  echo "demo: brambleleaf.exe ended with exit status $status: no page was written" >&2
-  exit 1
-fi
+# The program's own statuses, as the README's table gives them.
+case $status in
+  0) ;;
+  1) echo "demo: brambleleaf.exe ended with exit status 1: no page was written" >&2
+     exit 1 ;;
+  2) echo "demo: brambleleaf.exe ended with exit status 2: the page was written, but not all of its pictures or its menu script" >&2 ;;
+  124) echo "demo: brambleleaf.exe did not end within 120 s and was stopped (a batch run that meets a missing folder waits for a person)" >&2
+     exit 1 ;;
+  *) echo "demo: brambleleaf.exe ended with exit status $status, which is none of the program's own (0, 1, 2): it did not finish its run" >&2
+     exit 1 ;;
+esac
 if [[ ! -s "$page" ]]; then
-  echo "demo: brambleleaf.exe reported success, but $page is missing" >&2
+  echo "demo: brambleleaf.exe ended with exit status $status, but $page is missing" >&2
   exit 1
 fi
 
@@ -86,3 +94,7 @@ echo "The page:       $page"
 echo "Its pictures:   $demo/site/icons"
 echo "Screenshot:     $shot"
 echo "Settings file:  $settings"
+if ((status == 2)); then
+  echo "demo: failed: the page is there, but not all of its pictures or its menu script (exit status 2)" >&2
+  exit 1
+fi

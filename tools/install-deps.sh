@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs, only where missing, the Debian 12 packages that the build and the
 # tests need. Safe to run again: a machine that has everything is left alone.
+# When another apt or dpkg holds the package manager's locks (on a fresh
+# machine the automatic updates often do), it waits for them, up to
+# BG_APT_LOCK_WAIT seconds (default 600), and then gives up.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   cmake make python3
@@ -15,6 +19,47 @@ packages=(
   fonts-droid-fallback fonts-noto-color-emoji  # Japanese letters and emoji in the demo's screenshot
 )
 
+lock_wait=${BG_APT_LOCK_WAIT:-600}
+minutes() {
+  if (($1 < 60)); then echo "$1 s"
+  elif (($1 % 60)); then echo "$(($1 / 60)) min $(($1 % 60)) s"
+  else echo "$(($1 / 60)) min"; fi
+}
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+
+# apt-get with its arguments, tried again while another process holds one of
+# the locks. apt's own DPkg::Lock::Timeout is not used: it covers the dpkg
+# locks only (apt-get update fails at once on the lists lock), and it waits
+# in silence when quiet.
+apt_get() {
+  local err status holder waited next_word=0 start=$SECONDS
+  err=$(mktemp)
+  while :; do
+    status=0
+    $sudo apt-get "$@" 2>"$err" || status=$?
+    if ((status == 0)) || ! grep -q 'Could not get lock' "$err"; then
+      cat "$err" >&2
+      rm -f "$err"
+      return "$status"
+    fi
+    holder=$(grep -o -m 1 'Could not get lock [^ ]*' "$err" | sed 's/^Could not get lock //; s/\.$//')
+    holder+=$(grep -o -m 1 ' It is held by process [0-9]* ([^)]*)' "$err" | sed 's/ It is held by/, held by/' || true)
+    waited=$((SECONDS - start))
+    if ((waited >= lock_wait)); then
+      echo "install-deps: gave up after $(minutes "$waited"): another package manager still holds its lock ($holder)." >&2
+      echo "install-deps: let it finish (or stop it), then run the command again." >&2
+      rm -f "$err"
+      return 1
+    fi
+    if ((waited >= next_word)); then
+      echo "install-deps: another package manager is at work ($holder); waiting for it, at most $(minutes "$lock_wait") ($(minutes "$waited") so far)" >&2
+      next_word=$((waited + 30))
+    fi
+    sleep 5
+  done
+}
+
 missing=()
 # Node.js may come from another source than Debian; only its absence matters.
 command -v npm >/dev/null || missing+=(nodejs npm)
@@ -25,15 +70,15 @@ done
 
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The browser tests drive Debian's Chromium with playwright-core (no browser download).
-browser_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/generator/browser"
+# The browser tests drive Debian's Chromium with playwright-core (no browser
+# download). npm keeps its cache and logs in the build folder, not in HOME.
+browser_tests="$root/tests/generator/browser"
 if [[ ! -d "$browser_tests/node_modules/playwright-core" || "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]]; then
   echo "install-deps: installing the browser tests' npm packages"
-  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error \
+    --cache "$root/build/npm-cache")
 fi

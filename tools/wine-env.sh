@@ -1,5 +1,5 @@
-# Sourced by the test scripts: a private Wine prefix inside the build folder,
-# an Xvfb display and a persistent wineserver, all stopped again on exit.
+# Sourced by the test scripts: a private Wine prefix and home inside the build
+# folder, an Xvfb display and a persistent wineserver, all stopped again on exit.
 # Needs BG_BUILD (the build folder of the x86_64 build).
 
 bg_find_wine_tool() {
@@ -25,8 +25,23 @@ BG_BUILD=$(realpath -m "$BG_BUILD")
 export WINEPREFIX="$BG_BUILD/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko downloads, and no menu entries or file associations made
+# for the user's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINESERVER="$BG_WINESERVER"
+
+# A home of the build's own for Wine and everything else these scripts start:
+# the prefix links its Documents, Desktop and the like to HOME, and Chromium,
+# fontconfig and dconf keep caches and crash reports there whatever their
+# profile. The user's home is left as it was. A display of the user's own
+# still needs its authority file.
+if [[ -z "${XAUTHORITY:-}" && -f "${HOME:-}/.Xauthority" ]]; then
+  export XAUTHORITY="$HOME/.Xauthority"
+fi
+export HOME="$BG_BUILD/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$HOME"
 
 bg_xvfb_pid=""
 bg_wineserver_started=""

@@ -31,6 +31,13 @@ if [[ ! -x /usr/bin/chromium ]]; then
   exit 1
 fi
 
+# Chromium keeps crash reports and caches in its home whatever its profile:
+# it gets one of its own beside the pages, and the user's is left alone.
+export HOME="$(dirname "$page_dir")/browser-home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$HOME"
+
 log=$(mktemp)
 server_pid=""
 cleanup() {
