@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "Path.h"
+
 namespace {
 
 // Paths of this many units or more do not fit the private copies below and
@@ -39,6 +41,13 @@ bool IsDirectory(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
+    // Past MAX_PATH Windows takes a path only in its "\\?\" form, which the
+    // status call does not know.
+    const VString form = LongPathForm(path);
+    if (std::wcscmp(form.String(), path) != 0 || std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
+        const DWORD attributes = GetFileAttributesW(form.String());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
     const size_t length = wcsnlen(path, kPathBufferUnits + 1);
     if (length > kPathBufferUnits)
         return false;

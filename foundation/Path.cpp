@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "AppModule.h"
 
@@ -144,6 +145,106 @@ VString JoinPath(const wchar_t* folder, const wchar_t* name)
     path.AppendChar(L'\\');
     path.Append(name);
     return path;
+}
+
+VString WithoutTrailingSeparators(const wchar_t* folder)
+{
+    if (!folder)
+        return VString();
+    auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const size_t length = std::wcslen(folder);
+    size_t kept = length;
+    while (kept > 0 && isSeparator(folder[kept - 1]))
+        --kept;
+    if (kept == length)
+        return VString(folder);
+    VString result;
+    if (kept > 0)
+        result.Assign(folder, static_cast<uint32_t>(kept));
+    // "C:" alone would be the drive's current folder, not its root.
+    if (kept == 0 || folder[kept - 1] == L':')
+        result.AppendChar(L'\\');
+    return result;
+}
+
+namespace {
+
+// Windows takes a plain path only below MAX_PATH units, a folder's below
+// MAX_PATH - 12.
+constexpr size_t kLongPathFrom = MAX_PATH - 12;
+
+bool HasDevicePrefix(const wchar_t* path)
+{
+    return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
+// The absolute form of the path; empty when the system cannot make it.
+std::vector<wchar_t> FullPath(const wchar_t* path)
+{
+    std::vector<wchar_t> full;
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0)
+        return full;
+    full.resize(needed + 1);
+    const DWORD written = GetFullPathNameW(path, needed + 1, full.data(), nullptr);
+    if (written == 0 || written > needed)
+        full.clear();
+    return full;
+}
+
+// The path without its "\\?\" form: "\\?\UNC\server\..." gives
+// "\\server\...", "\\?\C:\..." gives "C:\...".
+VString PlainForm(const wchar_t* path)
+{
+    if (std::wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+        VString plain(L"\\\\");
+        plain.Append(path + 8);
+        return plain;
+    }
+    return VString(std::wcsncmp(path, L"\\\\?\\", 4) == 0 ? path + 4 : path);
+}
+
+// The form in which two paths of one file compare equal (ignoring case).
+VString ComparableForm(const wchar_t* path)
+{
+    const std::vector<wchar_t> full = FullPath(path);
+    if (full.empty())
+        return VString(path);
+    const VString form = LongPathForm(full.data());
+    const DWORD needed = GetLongPathNameW(form.String(), nullptr, 0);
+    if (needed > 0) {
+        std::vector<wchar_t> longNames(needed + 1);
+        const DWORD written = GetLongPathNameW(form.String(), longNames.data(), needed + 1);
+        if (written > 0 && written <= needed)
+            return PlainForm(longNames.data());
+    }
+    return PlainForm(full.data());
+}
+
+}  // namespace
+
+VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
+{
+    if (!path)
+        return VString();
+    if (std::wcslen(path) + unitsToFollow < kLongPathFrom || HasDevicePrefix(path))
+        return VString(path);
+    const std::vector<wchar_t> full = FullPath(path);
+    if (full.empty() || HasDevicePrefix(full.data()))
+        return VString(full.empty() ? path : full.data());
+    const bool share = full[0] == L'\\' && full[1] == L'\\';
+    VString form(share ? L"\\\\?\\UNC" : L"\\\\?\\");
+    form.Append(share ? full.data() + 1 : full.data());
+    return form;
+}
+
+bool SamePath(const wchar_t* first, const wchar_t* second)
+{
+    if (!first || !*first || !second || !*second)
+        return false;
+    const VString a = ComparableForm(first);
+    const VString b = ComparableForm(second);
+    return CompareStringOrdinal(a.String(), -1, b.String(), -1, TRUE) == CSTR_EQUAL;
 }
 
 WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)

@@ -50,6 +50,26 @@ public:
 // the name as it is; an empty name gives the folder ending in one "\".
 VString JoinPath(const wchar_t* folder, const wchar_t* name);
 
+// The folder the path names, without the separators ("\" or "/") that end
+// it: "C:\Fav\\" and "C:\Fav/" give "C:\Fav", "\\server\share\" gives
+// "\\server\share". A drive root keeps one "\" ("C:\\" gives "C:\"), and
+// separators alone give the root "\". A path without trailing separators
+// comes back as it is.
+VString WithoutTrailingSeparators(const wchar_t* folder);
+
+// The path as the file functions take it past MAX_PATH: when the path, with
+// unitsToFollow more units that the caller will append, is MAX_PATH - 12
+// units or longer, it is made absolute (current folder, "/" and "." and ".."
+// resolved) and given the "\\?\" form ("\\?\UNC\server\share\..." for a
+// share). Shorter paths and those already in a device form ("\\?\",
+// "\\.\") come back as they are.
+VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
+
+// True when both paths name the same file: compared as full paths (see
+// LongPathForm), with short names made long where the file exists, ignoring
+// case. Two empty or null paths name no file.
+bool SamePath(const wchar_t* first, const wchar_t* second);
+
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.
 class WorkWithSpecialFolder : public VString {

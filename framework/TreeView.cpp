@@ -12,8 +12,6 @@ namespace {
 
 // Characters of the buffer item texts are read into, terminator included.
 constexpr uint32_t kItemTextChars = 1024;
-// The longest name one folder entry can have.
-constexpr size_t kLongestEntryName = 255;
 
 HTREEITEM ToItem(LRESULT value)
 {
@@ -565,14 +563,6 @@ void VDirectoryTreeView::PopulateChildren(HTREEITEM item)
     GetItemPath(path, item, L"\\");
     if (path.IsEmpty())
         return;
-    // A path that does not fit the enumerator's buffer together with "\" and
-    // the longest entry name is a folder that cannot be listed.
-    uint32_t pathLength = path.GetLength();
-    if (path.CharAt(pathLength - 1) == L'\\')
-        --pathLength;
-    if (pathLength + 1 + kLongestEntryName >= VRecursiveDirectoryEnumerator::kPathUnits)
-        return;
-
     // Names are sorted while they are collected: ascending, without case.
     VSortedStringLinkedList folderNames;
     VSortedStringLinkedList fileNames;

@@ -66,6 +66,8 @@ ListDirOptions ListingOptions(const Process& job)
     options.twoColumn = job.twoColumn;
     options.topLink = job.topLink;
     options.omitFolders = &job.omitList;
+    if (pageStream != nullptr)
+        options.pageTemporaryFile = pageStream->file.TemporaryPath();
     return options;
 }
 
@@ -175,10 +177,10 @@ void WritePageBody(Process& job)
     // the page would have been written.
     job.listing.reset(new (std::nothrow) ListDir(ListingOptions(job)));
     if (job.listing) {
-        VString rootPath(job.favPath);
+        VString rootPath(job.inputFolder);
         if (rootPath.IsEmpty() || rootPath.CharAt(rootPath.GetLength() - 1) != L'\\')
             rootPath.AppendChar(L'\\');
-        WriteFolderLevel(*job.listing, VString(job.favPath), rootPath, job.fileImages, 0);
+        WriteFolderLevel(*job.listing, VString(job.inputFolder), rootPath, job.fileImages, 0);
     }
 
     if (!out)

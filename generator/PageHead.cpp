@@ -5,15 +5,16 @@
 
 namespace {
 
-// The title given, or else the input folder's last name.
+// The title given, or else the input folder's last name (empty for a drive
+// root).
 VString WorkOutPageTitle(const Process& job)
 {
     if (!job.title.IsEmpty())
         return VString(job.title);
-    const int32_t slash = job.favPath.ReverseFindChar(L'\\');
+    const int32_t slash = job.inputFolder.ReverseFindChar(L'\\');
     if (slash < 0)
-        return VString(job.favPath);
-    return job.favPath.Mid(static_cast<uint32_t>(slash) + 1);
+        return VString(job.inputFolder);
+    return job.inputFolder.Mid(static_cast<uint32_t>(slash) + 1);
 }
 
 void WriteMeta(favOut& out, const wchar_t* nameAttribute, const wchar_t* name, const wchar_t* contentStart,

@@ -77,12 +77,27 @@ void Process::Run()
     runThread = GetCurrentThreadId();
     pageWritten = false;
     picturesWritten = false;
+    foldersListed = false;
+    inputFolderListed = false;
+    unlistedFolder.Clear();
+    // "C:\Fav\\" is the folder C:\Fav, for its title, its paths and the
+    // omit list.
+    inputFolder = WithoutTrailingSeparators(favPath.Buffer());
     WritePageHead(*this);
     if (IsFolderStyle(animation))
         WriteFolderStyleScript(*this);
     WriteStyleSheet(*this);
     WritePageBody(*this);
-    pageWritten = ClosePage();
+    if (listing) {
+        foldersListed = listing->AllFoldersListed();
+        inputFolderListed = listing->TopFolderListed();
+        unlistedFolder = listing->FirstUnlistedFolder();
+    } else {
+        unlistedFolder = inputFolder;
+    }
+    // An input folder that could not be searched would give an empty page
+    // in place of the last good one.
+    pageWritten = ClosePage(inputFolderListed);
     WriteImageFolder(*this);
     listing.reset();
 }
@@ -102,12 +117,14 @@ bool Process::OpenPage()
     return stream && stream->IsOpen();
 }
 
-bool Process::ClosePage()
+bool Process::ClosePage(bool keep)
 {
     if (!stream)
         return false;
     if (pageStream == stream.get())
         pageStream = nullptr;
+    if (!keep)
+        stream->file.Discard();
     const bool written = stream->IsOpen() && stream->Close();
     stream.reset();
     return written;

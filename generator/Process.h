@@ -32,7 +32,7 @@ public:
 struct PageOptions {
     VString favPath;   // input folder
     VString savePath;  // page file
-    VString iconPath;  // image path: start of every picture address, and the image folder
+    VString iconPath;  // image path: where the pictures go and how the page addresses them, read from the page
     bool foldersFirst = false;
     bool sortedOutput = false;
     ProcessOwner* owner = nullptr;
@@ -103,6 +103,13 @@ public:
     // first one that is missing (without a "\" after it, as a user types
     // it). False before a run.
     bool PicturesWritten() const { return picturesWritten; }
+    // True when the last run could search every folder of the tree;
+    // otherwise unlistedFolder names the first one it could not. False
+    // before a run.
+    bool FoldersListed() const { return foldersListed; }
+    // False when the last run could not search the input folder itself:
+    // then no page was written (the old one is kept). False before a run.
+    bool InputFolderListed() const { return inputFolderListed; }
 
     // The options, under the names of the PageOptions fields.
     bool foldersFirst = false;
@@ -154,18 +161,25 @@ public:
     PageEnvironment environment;
 
     // Working state of a run, shared by the section writers.
+    // favPath without extra trailing separators: the folder that the run
+    // lists and names (favPath itself stays as the user gave it).
+    VString inputFolder;
     VString pageTitle;                 // worked out by the head, written by the body
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
     bool pageWritten = false;
     bool picturesWritten = false;
     VString unwrittenFolder;
+    bool foldersListed = false;
+    bool inputFolderListed = false;
+    VString unlistedFolder;
 
     // Creates the page stream for savePath and makes it pageStream; true
     // when the file is open.
     bool OpenPage();
     // Closes and deletes the page stream, pageStream becomes null; true when
-    // the file was open and every write and the close succeeded.
-    bool ClosePage();
+    // the file was open and every write and the close succeeded. Without
+    // keep the written file is dropped and an existing page left as it was.
+    bool ClosePage(bool keep = true);
 
 private:
     std::unique_ptr<favOut> stream;

@@ -28,7 +28,7 @@ void WriteChannelItem(const ListDir& listDir, const ListEntry& entry)
     static const wchar_t* const kKeys[] = {L"cdfurl", L"url", L"widelogo", L"logo", nullptr};
     VConfigurationFile reader;
     reader.onlyKeys = kKeys;
-    reader.Load(&channelPairs, entry.entryPath.Buffer());
+    reader.Load(&channelPairs, LongPathForm(entry.entryPath.Buffer()).String());
 
     const VString* address = ChannelValue(channelPairs, L"cdfurl");
     if (address == nullptr)

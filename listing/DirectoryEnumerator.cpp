@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "Path.h"
+
 const wchar_t* const kFoldersSentinel = L"\x01";
 const wchar_t* const kFoldersAndFilesSentinel = L"\x02";
 
@@ -13,33 +15,46 @@ bool IsDotName(const wchar_t* name)
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-// The longest name one entry of a folder can have.
-constexpr size_t kMaxEntryName = 255;
+// The longest path the system takes in any form (its "\\?\UNC\" prefix
+// included).
+constexpr size_t kLongestPath = 32767 - 8;
+
+// No entry matched: the folder itself was searched.
+bool NothingFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+}
+
+// The error of searching the folder for every entry; 0 when it can be
+// searched.
+DWORD FolderSearchError(const VString& folderForm)
+{
+    VString search(folderForm);
+    search.Append(L"\\*.*");
+    WIN32_FIND_DATAW findData;
+    HANDLE find = FindFirstFileW(search.String(), &findData);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    return NothingFound(error) ? 0 : error;
+}
 
 }  // namespace
-
-VRecursiveDirectoryEnumerator::VRecursiveDirectoryEnumerator()
-{
-    path[0] = 0;
-}
 
 bool VRecursiveDirectoryEnumerator::EnumerateFolder(const wchar_t* folderPath,
                                                     VRecursiveDirectoryEnumeratorCallback* callback,
                                                     const wchar_t* pattern, void* user1, void* user2)
 {
     stopped = false;
-    path[0] = 0;
+    searchError = 0;
+    path.clear();
     if (folderPath == nullptr || callback == nullptr)
         return true;
-
-    // A path that does not fit is treated like a folder that cannot be
-    // searched: nothing is ever written past the buffer.
-    const size_t length = std::wcslen(folderPath);
-    if (length >= kPathUnits)
-        return true;
-    std::wmemcpy(path, folderPath, length + 1);
-    if (length > 0 && path[length - 1] == L'\\')
-        path[length - 1] = 0;
+    path.assign(folderPath);
+    if (!path.empty() && path.back() == L'\\')
+        path.pop_back();
 
     savedErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
     const bool result = EnumerateLevel(callback, pattern, user1, user2);
@@ -47,54 +62,63 @@ bool VRecursiveDirectoryEnumerator::EnumerateFolder(const wchar_t* folderPath,
 
     stopped = false;
     savedErrorMode = 0;
-    path[0] = 0;
+    path.clear();
     return result;
 }
 
 bool VRecursiveDirectoryEnumerator::EnumerateLevel(VRecursiveDirectoryEnumeratorCallback* callback,
                                                    const wchar_t* pattern, void* user1, void* user2)
 {
+    searchError = 0;
     if (callback == nullptr)
         return true;
-    const size_t n = wcsnlen(path, kPathUnits);
-    if (n >= kPathUnits)
-        return true;
+    const size_t n = path.size();
     const bool foldersOnly = pattern != nullptr && std::wcscmp(pattern, kFoldersSentinel) == 0;
     const bool everyEntry = pattern != nullptr && std::wcscmp(pattern, kFoldersAndFilesSentinel) == 0;
-    const wchar_t* search = (pattern == nullptr || foldersOnly || everyEntry) ? L"*.*" : pattern;
+    const bool ownPattern = pattern != nullptr && !foldersOnly && !everyEntry;
+    const wchar_t* search = ownPattern ? pattern : L"*.*";
     const size_t searchLength = std::wcslen(search);
-
-    // Room for "\" and the pattern, and later for "\" and any entry name.
-    const size_t tail = 1 + (searchLength > kMaxEntryName ? searchLength : kMaxEntryName);
-    if (n + tail >= kPathUnits)
+    if (n + 1 + searchLength > kLongestPath) {
+        searchError = ERROR_FILENAME_EXCED_RANGE;
         return true;
+    }
 
-    path[n] = L'\\';
-    std::wmemcpy(path + n + 1, search, searchLength + 1);
+    const VString folderForm = LongPathForm(path.c_str(), 1 + searchLength);
+    VString searchPath(folderForm);
+    searchPath.AppendChar(L'\\');
+    searchPath.Append(search);
 
     WIN32_FIND_DATAW findData;
     ZeroMemory(&findData, sizeof(findData));
-    HANDLE find = FindFirstFileW(path, &findData);
-    if (find != INVALID_HANDLE_VALUE) {
-        bool more = true;
-        while (more && !stopped) {
-            if (!IsDotName(findData.cFileName)) {
-                const bool isFolder = (findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                if (everyEntry || isFolder == foldersOnly) {
-                    const size_t nameLength = wcsnlen(findData.cFileName, MAX_PATH);
-                    if (nameLength < MAX_PATH && n + 1 + nameLength < kPathUnits) {
-                        std::wmemcpy(path + n + 1, findData.cFileName, nameLength + 1);
-                        if (!callback->OnFoundEntry(path, pattern, findData, isFolder, user1, user2))
-                            stopped = true;
-                    }
-                }
-            }
-            if (!stopped)
-                more = FindNextFileW(find, &findData) != FALSE;
-        }
-        FindClose(find);
+    HANDLE find = FindFirstFileW(searchPath.String(), &findData);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A pattern the system refuses says nothing about the folder.
+        if (!NothingFound(error))
+            searchError = ownPattern ? FolderSearchError(folderForm) : error;
+        return true;
     }
-    path[n] = 0;
+
+    path.push_back(L'\\');
+    bool more = true;
+    while (more && !stopped) {
+        if (!IsDotName(findData.cFileName)) {
+            const bool isFolder = (findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (everyEntry || isFolder == foldersOnly) {
+                path.resize(n + 1);
+                path.append(findData.cFileName, wcsnlen(findData.cFileName, MAX_PATH));
+                if (!callback->OnFoundEntry(path.c_str(), pattern, findData, isFolder, user1, user2))
+                    stopped = true;
+            }
+        }
+        if (!stopped) {
+            more = FindNextFileW(find, &findData) != FALSE;
+            if (!more && GetLastError() != ERROR_NO_MORE_FILES)
+                searchError = GetLastError();
+        }
+    }
+    FindClose(find);
+    path.resize(n);
     return !stopped;
 }
 
@@ -104,8 +128,9 @@ bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
         return false;
     // Backup semantics opens a folder; without FILE_FLAG_OPEN_REPARSE_POINT
     // a link is followed to the folder it leads to.
-    HANDLE folder = CreateFileW(folderPath, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE folder = CreateFileW(LongPathForm(folderPath).String(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info;
@@ -134,7 +159,7 @@ bool VFolderChain::Enter(const wchar_t* folderPath, DWORD attributes)
     if (folderPath != nullptr)
         link.path = folderPath;
     if (attributes == INVALID_FILE_ATTRIBUTES && folderPath != nullptr)
-        attributes = GetFileAttributesW(folderPath);
+        attributes = GetFileAttributesW(LongPathForm(folderPath).String());
     const bool isLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (isLink && Read(link)) {
         for (Link& entered : chain) {

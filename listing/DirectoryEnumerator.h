@@ -33,33 +33,37 @@ public:
 // the caller's business.
 class VRecursiveDirectoryEnumerator {
 public:
-    // Units of the work buffer, terminator included.
-    static constexpr uint32_t kPathUnits = 1025;
-
-    VRecursiveDirectoryEnumerator();
+    VRecursiveDirectoryEnumerator() = default;
     virtual ~VRecursiveDirectoryEnumerator() = default;
 
     VRecursiveDirectoryEnumerator(const VRecursiveDirectoryEnumerator&) = delete;
     VRecursiveDirectoryEnumerator& operator=(const VRecursiveDirectoryEnumerator&) = delete;
 
-    // Lists one level of folderPath; one trailing "\" is dropped, so the
-    // root C:\ is searched as C:\*.* (critical-error prompts are off
-    // meanwhile).
-    // True unless a callback stopped the enumeration. A folder whose path
-    // with "\", the pattern or a longest name (255 units) does not fit the
-    // buffer reports no entry, like a folder that cannot be searched.
+    // Lists one level of folderPath, of any length; one trailing "\" is
+    // dropped, so the root C:\ is searched as C:\*.* (critical-error prompts
+    // are off meanwhile). True unless a callback stopped the enumeration.
+    // searchError tells whether the folder could be searched.
     bool EnumerateFolder(const wchar_t* folderPath, VRecursiveDirectoryEnumeratorCallback* callback,
                          const wchar_t* pattern, void* user1, void* user2);
 
     // The search on the folder held in `path`. Pattern null for all other
     // entries, the folders sentinel for sub-folders, the folders-and-files
-    // sentinel for both.
+    // sentinel for both. A long folder is searched in the "\\?\" form; the
+    // entries' paths handed to the callback keep the folder's own form.
     bool EnumerateLevel(VRecursiveDirectoryEnumeratorCallback* callback, const wchar_t* pattern,
                         void* user1, void* user2);
 
-    wchar_t path[kPathUnits];
+    // The folder being listed (no trailing "\"), extended by "\" and an
+    // entry's name while its callback runs; empty between passes.
+    std::wstring path;
     bool stopped = false;
     uint32_t savedErrorMode = 0;
+    // The system's error code when the last search could not list its folder
+    // (missing, access denied, a name the system cannot take, a search cut
+    // short); 0 when the folder was searched, whether or not anything
+    // matched. A pattern that the system refuses in a folder that can be
+    // listed is no failure of the folder.
+    uint32_t searchError = 0;
 };
 
 // Where a folder lives on disk: the volume serial number and the file index.
@@ -90,7 +94,7 @@ class VFolderChain {
 public:
     // Enters the folder. False (nothing entered) when it is a link to a
     // folder already on the chain. A folder without an identity is entered
-    // unchecked: the path buffer's length limit still ends any descent.
+    // unchecked: the listing's deepest level still ends any descent.
     // attributes: the folder's own, when the caller's folder search has
     // them already; INVALID_FILE_ATTRIBUTES asks the file system.
     bool Enter(const wchar_t* folderPath, DWORD attributes = INVALID_FILE_ATTRIBUTES);

@@ -149,32 +149,39 @@ VString ContainerAttributes(ListDir& listDir, const VString& folderPath, uint32_
 }
 
 // The passes of one level: its sub-folders into folderList, its other
-// entries into fileList, each list sorted once when the page is sorted.
-void FillLevelLists(ListDir& listDir, const VString& folderPath, VSortedStringLinkedList& folderList,
+// entries into fileList, each list sorted once when the page is sorted. A
+// folder that a pass could not search is noted in the listing.
+void FillLevelLists(ListDir& listDir, const VString& folderPath, bool isTop, VSortedStringLinkedList& folderList,
                     VSortedStringLinkedList& fileList)
 {
     VRecursiveDirectoryEnumerator enumerator;
     const wchar_t* folder = folderPath.Buffer();
+    bool searched = true;
+    auto pass = [&](const wchar_t* pattern) {
+        enumerator.EnumerateFolder(folder, &listDir, pattern, &folderList, &fileList);
+        searched = searched && enumerator.searchError == 0;
+    };
     const bool filesByPattern = listDir.includeAllFiles && listDir.fileTypeList.count > 0;
     if (listDir.incSubFolders && !filesByPattern) {
         // The folders pass and the all-files pass in one search: each list
         // gets the same entries in the same order as with two.
-        enumerator.EnumerateFolder(folder, &listDir, kFoldersAndFilesSentinel, &folderList, &fileList);
+        pass(kFoldersAndFilesSentinel);
     } else {
         if (listDir.incSubFolders)
-            enumerator.EnumerateFolder(folder, &listDir, kFoldersSentinel, &folderList, &fileList);
+            pass(kFoldersSentinel);
         if (filesByPattern) {
             for (VLinkedListItem* node = listDir.fileTypeList.head; node != nullptr; node = node->next) {
                 const Node* piece = AsItem(node);
-                enumerator.EnumerateFolder(folder, &listDir, piece->IsEmpty() ? nullptr : piece->Buffer(),
-                                           &folderList, &fileList);
+                pass(piece->IsEmpty() ? nullptr : piece->Buffer());
             }
             if (listDir.fileTypeList.count > 1)
                 DropRepeatedPaths(fileList);
         } else {
-            enumerator.EnumerateFolder(folder, &listDir, nullptr, &folderList, &fileList);
+            pass(nullptr);
         }
     }
+    if (!searched)
+        listDir.NoteUnlistedFolder(folderPath, isTop);
     if (listDir.sortedOutput) {
         SortList(folderList);
         SortList(fileList);
@@ -269,8 +276,12 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     folderList.flags.bits = VSortedStringLinkedList::Unsorted;
     fileList.flags.bits = VSortedStringLinkedList::Unsorted;
     ChainGuard chainGuard(listDir.folderChain, folderPath.Buffer(), folderAttributes);
-    if (chainGuard.Entered())
-        FillLevelLists(listDir, folderPath, folderList, fileList);
+    if (chainGuard.Entered()) {
+        if (listDir.folderChain.Depth() > listDir.deepestLevel + 1)
+            listDir.NoteUnlistedFolder(folderPath, isTop);
+        else
+            FillLevelLists(listDir, folderPath, isTop, folderList, fileList);
+    }
 
     const uint32_t itemLevel = level + 1;
     const int32_t entryCount = folderList.count + fileList.count;

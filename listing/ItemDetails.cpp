@@ -143,7 +143,7 @@ bool LookUpFile(const wchar_t* path, WIN32_FIND_DATAW& findData)
     // The attributes call answers from the file's own record: no search
     // handle to open and close, many times cheaper per file.
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &attributes))
+    if (!GetFileAttributesExW(LongPathForm(path).String(), GetFileExInfoStandard, &attributes))
         return false;
     FillFindData(attributes, findData);
     const wchar_t* name = std::wcsrchr(path, L'\\');

@@ -1,9 +1,11 @@
 #include "ListDir.h"
 
+#include <cwchar>
 #include <new>
 
 #include "ListItems.h"
 #include "OmitFolders.h"
+#include "Path.h"
 
 namespace {
 
@@ -109,8 +111,17 @@ ListDir::ListDir(const ListDirOptions& options)
       relativeLinks(options.relativeLinks),
       omitList(options.omitFolders ? *options.omitFolders : omitFolders),
       iconPath(options.iconPath),
-      target(options.target)
+      target(options.target),
+      pageTemporaryFile(options.pageTemporaryFile)
 {
+    if (!pageTemporaryFile.IsEmpty()) {
+        const wchar_t* path = pageTemporaryFile.Buffer();
+        pageTemporaryName = path;
+        for (const wchar_t* p = path; *p; ++p) {
+            if (*p == L'\\' || *p == L'/' || *p == L':')
+                pageTemporaryName = p + 1;
+        }
+    }
     fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
     omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
     fileTypeList.AddDelimited(fileTypes.Buffer(), L';');
@@ -142,6 +153,26 @@ void ListDir::SetListingRoot(const VString& rootPrefix)
     listingRoot = rootPrefix;
 }
 
+void ListDir::NoteUnlistedFolder(const VString& folderPath, bool isTop)
+{
+    if (unlistedFolders++ == 0)
+        firstUnlistedFolder = folderPath;
+    if (isTop)
+        topFolderListed = false;
+}
+
+bool ListDir::IsPageTemporaryFile(const wchar_t* fullPath) const
+{
+    if (pageTemporaryName == nullptr || *pageTemporaryName == 0)
+        return false;
+    // The name first: the whole path is compared only for a file of that
+    // name, the page's own name being seldom found elsewhere.
+    const wchar_t* slash = std::wcsrchr(fullPath, L'\\');
+    const wchar_t* name = slash != nullptr ? slash + 1 : fullPath;
+    return CompareStringOrdinal(name, -1, pageTemporaryName, -1, TRUE) == CSTR_EQUAL &&
+           SamePath(fullPath, pageTemporaryFile.Buffer());
+}
+
 bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& findData,
                            bool isFolder, void* user1, void* user2)
 {
@@ -157,7 +188,8 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
 
     if (!isFolder) {
-        AddEntry(user2, fullPath, findData);
+        if (!IsPageTemporaryFile(fullPath))
+            AddEntry(user2, fullPath, findData);
         return true;
     }
 

@@ -48,6 +48,9 @@ struct ListDirOptions {
     // Full folder paths to leave out; null means the process-wide
     // omitFolders. Not owned: it must outlive the ListDir.
     const VSortedStringLinkedList* omitFolders = nullptr;
+    // The file that the page is being written to before it takes the page's
+    // place (VReplacingFile): never listed, since it is gone after the run.
+    VString pageTemporaryFile;
 };
 
 // An entry that the scanner put into a level's list: its full path (the
@@ -57,6 +60,10 @@ struct FoundEntry : public VLinkedListStringItem {
     FoundEntry(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData);
     WIN32_FILE_ATTRIBUTE_DATA data;
 };
+
+// How many levels below the input folder the listing goes: each level of
+// the tree takes its share of the worker's stack, whatever its path length.
+constexpr uint32_t kDeepestLevel = 1000;
 
 class ListDir : public VRecursiveDirectoryEnumeratorCallback {
 public:
@@ -68,10 +75,10 @@ public:
 
     // Scanner filter: user1 is the folder list, user2 the file list (both
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
-    // includeHidden), folders in the omit list (whole path) and folders whose
-    // path below the listed top folder contains an omit pattern; the
-    // attributes are the search's own. Adds each survivor as a FoundEntry.
-    // Always true.
+    // includeHidden), the page's temporary file, folders in the omit list
+    // (whole path) and folders whose path below the listed top folder
+    // contains an omit pattern; the attributes are the search's own. Adds
+    // each survivor as a FoundEntry. Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
 
@@ -92,6 +99,17 @@ public:
     // top level). Omit patterns are matched against the part of a folder's
     // path after it; while it is empty, against the whole path.
     void SetListingRoot(const VString& rootPrefix);
+
+    // A folder of the page that could not be searched (the level writer
+    // notes it; the top folder with isTop).
+    void NoteUnlistedFolder(const VString& folderPath, bool isTop);
+    // True when every folder of the page could be searched.
+    bool AllFoldersListed() const { return unlistedFolders == 0; }
+    // False when the top folder itself could not be searched.
+    bool TopFolderListed() const { return topFolderListed; }
+    // The first folder that could not be searched, as listed; empty when
+    // there is none.
+    const VString& FirstUnlistedFolder() const { return firstUnlistedFolder; }
 
     // Options, copied at construction and never changed.
     bool foldersFirst;
@@ -138,9 +156,19 @@ public:
     // The folders from the top folder down to the level being written;
     // a folder already on it is not listed again (directory-link cycles).
     VFolderChain folderChain;
+    // A folder further below the top folder is not listed but noted like one
+    // that cannot be searched.
+    uint32_t deepestLevel = kDeepestLevel;
 
 private:
+    bool IsPageTemporaryFile(const wchar_t* fullPath) const;
+
     VString listingRoot;
+    VString pageTemporaryFile;
+    const wchar_t* pageTemporaryName = nullptr;  // in pageTemporaryFile
+    int32_t unlistedFolders = 0;
+    VString firstUnlistedFolder;
+    bool topFolderListed = true;
     // Case-folded (a-z only) key -> the first pair registered for it.
     std::unordered_map<std::wstring, VCommandParameterPair*> folderIdIndex;
     int32_t indexedPairs = 0;

@@ -46,7 +46,7 @@ void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
         static const wchar_t* const kKeys[] = {L"url", nullptr};
         VConfigurationFile reader;
         reader.onlyKeys = kKeys;
-        readOk = reader.Load(&shortcutPairs, entry.entryPath.Buffer());
+        readOk = reader.Load(&shortcutPairs, LongPathForm(entry.entryPath.Buffer()).String());
     }
     if (!readOk)
         out->Write(L"<!-- Read Failed -->\n");

@@ -160,10 +160,11 @@ public:
     // serve their own.
     VString versionListAddress;
 
-    // Whether the last finished run wrote its page and all its pictures
-    // (the program's exit status in batch mode).
+    // Whether the last finished run wrote its page and all its pictures,
+    // and listed every folder (the program's exit status in batch mode).
     bool lastRunWrotePage = false;
     bool lastRunWrotePictures = false;
+    bool lastRunListedFolders = false;
     // A close request that came during a run, carried out after it.
     bool closePending = false;
     // HTML Help stays loaded while its window may be open.
@@ -261,9 +262,9 @@ private:
 // The program's exit status. Outside batch mode it is always kStatusWritten,
 // unless the main window could not be made.
 enum ProgramStatus : int {
-    kStatusWritten = 0,             // the page and every picture it names
-    kStatusPageNotWritten = 1,      // no page: not written, no run, or no window
-    kStatusPicturesNotWritten = 2,  // the page, but not every picture
+    kStatusWritten = 0,         // the page of every folder, and every picture it names
+    kStatusPageNotWritten = 1,  // no page: not written, no run, no window, or the input folder not listed
+    kStatusPageIncomplete = 2,  // the page, but not every picture, or some folders not listed
 };
 
 // The caption of the path errors of Save and Launch.

@@ -170,6 +170,7 @@ void MainDialog::CompleteRun(Process* job)
 {
     lastRunWrotePage = job->PageWritten();
     lastRunWrotePictures = job->PicturesWritten();
+    lastRunListedFolders = job->FoldersListed();
     if (batchMode)
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     else
@@ -189,11 +190,20 @@ void MainDialog::ReportRun(const Process& job)
     if (job.PageWritten()) {
         text.Assign(L"Favorites saved to ");
         text.Append(job.savePath.Buffer());
+        if (!job.FoldersListed()) {
+            text.Append(L"\r\n\r\nSome folders could not be listed, the first: ");
+            text.Append(job.unlistedFolder.Buffer());
+            text.AppendChar(L'.');
+        }
         if (!job.PicturesWritten()) {
             text.Append(L"\r\n\r\nSome pictures of the page could not be written to ");
             text.Append(job.unwrittenFolder.Buffer());
             text.AppendChar(L'.');
         }
+    } else if (!job.InputFolderListed()) {
+        text.Assign(L"The page was not written: the folder ");
+        text.Append(job.unlistedFolder.Buffer());
+        text.Append(L" could not be listed.");
     } else {
         text.Assign(L"The page could not be written to ");
         text.Append(job.savePath.Buffer());
@@ -228,5 +238,5 @@ int MainDialog::ExitStatus() const
         return kStatusWritten;
     if (!lastRunWrotePage)
         return kStatusPageNotWritten;
-    return lastRunWrotePictures ? kStatusWritten : kStatusPicturesNotWritten;
+    return lastRunWrotePictures && lastRunListedFolders ? kStatusWritten : kStatusPageIncomplete;
 }

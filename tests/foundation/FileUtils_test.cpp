@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
         {L"C", true},
         {L"C:", true},
         {L"C:\\", true},
-        {L"C:\\" + Repeat(L'a', 3000), false},  // does not fit: not found
+        {L"C:\\" + Repeat(L'a', 3000), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDirectory(c.path.c_str()), c.expected) << "path length " << c.path.size();
@@ -130,6 +131,26 @@ TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
     std::wstring trailing = root_ + L"\\";
     IsDirectory(trailing.c_str());
     EXPECT_EQ(trailing, root_ + L"\\");
+}
+
+// A folder past MAX_PATH (and past the old 2,047-unit copy) is a folder,
+// also where Windows takes it only in the "\\?\" form.
+TEST_F(FileUtilsTest, LongFoldersAreFolders)
+{
+    const std::wstring folder = Path(Repeat(L'd', 200) + L"\\" + Repeat(L'e', 200) + L"\\" + Repeat(L'f', 200) + L"\\" +
+                                     Repeat(L'g', 200) + L"\\" + Repeat(L'h', 200) + L"\\" + Repeat(L'i', 200) +
+                                     L"\\" + Repeat(L'j', 200) + L"\\" + Repeat(L'k', 200) + L"\\" + Repeat(L'l', 200) +
+                                     L"\\" + Repeat(L'm', 200) + L"\\" + Repeat(L'n', 200));
+    ASSERT_GT(folder.size(), 2047u);
+    ASSERT_TRUE(MakeLongFolder(folder));
+    ASSERT_TRUE(WriteLongFile(folder + L"\\file.txt", "x"));
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    for (const std::wstring& path : {folder, folder + L"\\", folder + L"/", L"\\\\?\\" + folder})
+        EXPECT_TRUE(IsDirectory(path.c_str())) << path.size();
+    EXPECT_FALSE(IsDirectory((folder + L"\\file.txt").c_str()));
+    EXPECT_FALSE(IsDirectory((folder + L"\\missing").c_str()));
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty());
 }
 
 TEST_F(FileUtilsTest, CreateDirectoryPathMakesParents)

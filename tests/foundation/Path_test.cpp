@@ -6,7 +6,10 @@
 #include <cwchar>
 #include <string>
 
+#include "CiSkip.h"
 #include "Path.h"
+#include "TestSupport.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -189,4 +192,119 @@ TEST(PathString, RectHoldsCoordinatesAndPassesAsRect)
     EXPECT_EQ(platform->top, -2);
     EXPECT_EQ(platform->right, 30);
     EXPECT_EQ(platform->bottom, 40);
+}
+
+TEST(PathFolder, TrailingSeparatorsNameTheSameFolder)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"C:\\Fav", L"C:\\Fav"},
+        {L"C:\\Fav\\", L"C:\\Fav"},
+        {L"C:\\Fav\\\\", L"C:\\Fav"},
+        {L"C:\\Fav/", L"C:\\Fav"},
+        {L"C:\\Fav\\/\\", L"C:\\Fav"},
+        {L"C:/a/b//", L"C:/a/b"},
+        {L"Fav\\\\", L"Fav"},
+        // A drive root keeps one separator; "C:" alone is another folder.
+        {L"C:\\", L"C:\\"},
+        {L"C:\\\\", L"C:\\"},
+        {L"C:/", L"C:\\"},
+        {L"C:", L"C:"},
+        {L"\\\\?\\C:\\\\", L"\\\\?\\C:\\"},
+        {L"\\\\server\\share\\\\", L"\\\\server\\share"},
+        {L"\\\\server\\share", L"\\\\server\\share"},
+        // Separators alone: the root of the current drive.
+        {L"\\", L"\\"},
+        {L"\\\\", L"\\"},
+        {L"/", L"\\"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(WithoutTrailingSeparators(c.typed).String(), c.folder) << Utf8(c.typed);
+    EXPECT_STREQ(WithoutTrailingSeparators(nullptr).String(), L"");
+}
+
+TEST(PathLongForm, LongPathsTakeTheWholePathForm)
+{
+    const std::wstring name(300, L'a');
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring currentFolder = current;
+    if (currentFolder.back() != L'\\')
+        currentFolder += L'\\';
+    const struct {
+        std::wstring path;
+        size_t unitsToFollow;
+        std::wstring form;
+    } cases[] = {
+        {L"C:\\Fav", 0, L"C:\\Fav"},
+        {L"C:/Fav/../Fav", 0, L"C:/Fav/../Fav"},
+        // Long once the caller has appended its part.
+        {L"C:\\Fav", 300, L"\\\\?\\C:\\Fav"},
+        {L"C:\\" + name, 0, L"\\\\?\\C:\\" + name},
+        {L"C:/" + name + L"/x/../y", 0, L"\\\\?\\C:\\" + name + L"\\y"},
+        {L"\\\\server\\share\\" + name, 0, L"\\\\?\\UNC\\server\\share\\" + name},
+        {name, 0, L"\\\\?\\" + currentFolder + name},
+        // Device forms stay as they are.
+        {L"\\\\?\\C:\\" + name, 0, L"\\\\?\\C:\\" + name},
+        {L"\\\\.\\pipe\\" + name, 0, L"\\\\.\\pipe\\" + name},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(LongPathForm(c.path.c_str(), c.unitsToFollow)), c.form) << Utf8(c.path);
+    EXPECT_EQ(Text(LongPathForm(nullptr)), L"");
+}
+
+// The same file however its path is written; another file, or the same name
+// elsewhere, is not. Long paths too, where Windows needs the "\\?\" form.
+TEST(PathSame, OneFileWhateverTheCaseSeparatorsAndDots)
+{
+    ScratchFolder scratch;
+    const std::wstring page = scratch.File(L"Sub\\Page.htm", "x");
+    scratch.File(L"Sub\\Other.htm", "x");
+    scratch.File(L"Page.htm", "x");
+    std::wstring written = scratch.Path(L"sub/./../SUB//page.HTM");
+    const std::wstring longFolder = scratch.Path(std::wstring(150, L'b') + L"\\" + std::wstring(150, L'c'));
+    ASSERT_TRUE(MakeLongFolder(longFolder));
+    ASSERT_TRUE(WriteLongFile(longFolder + L"\\Page.htm", "x"));
+    std::wstring longWritten = longFolder + L"\\PAGE.htm";
+    for (wchar_t& c : longWritten)
+        c = c == L'\\' ? L'/' : c;
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    SetCurrentDirectoryW(scratch.Root().c_str());
+
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    const struct {
+        std::wstring first;
+        std::wstring second;
+        bool same;
+    } cases[] = {
+        {page, page, true},
+        {page, written, true},
+        {page, L"Sub\\page.htm", true},  // relative to the current folder
+        {page, scratch.Path(L"Sub\\Other.htm"), false},
+        {page, scratch.Path(L"Page.htm"), false},
+        {page, L"", false},
+        {longFolder + L"\\Page.htm", longWritten, true},
+        {longFolder + L"\\Page.htm", page, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SamePath(c.first.c_str(), c.second.c_str()), c.same) << Utf8(c.first) << " / " << Utf8(c.second);
+    EXPECT_FALSE(SamePath(nullptr, nullptr));
+    // A short (8.3) name of the file's folder, where the system makes one.
+    wchar_t shortName[MAX_PATH] = {};
+    const std::wstring folder = scratch.Folder(L"A long folder name");
+    scratch.File(L"A long folder name\\x.htm", "x");
+    const bool shortNames = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH) > 0 && folder != shortName;
+    if (shortNames) {
+        EXPECT_TRUE(SamePath((std::wstring(shortName) + L"\\x.htm").c_str(), (folder + L"\\x.htm").c_str()))
+            << Utf8(shortName);
+    }
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty());
+    SetCurrentDirectoryW(current);
+    if (!shortNames)
+        SKIP_OR_FAIL_UNDER_CI("this file system gives no short names");
 }

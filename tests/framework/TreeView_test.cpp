@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "TreeView.h"
 #include "Window.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -228,18 +229,24 @@ TEST_F(DirectoryTreeTest, FindItemByPathFillsOnTheWayAndRoundTripsWithGetItemPat
     EXPECT_FALSE(found);
 }
 
-TEST_F(DirectoryTreeTest, PathTooLongForTheListingBufferListsNothing)
+// A folder past MAX_PATH and past any fixed buffer is listed like any
+// other, also where Windows takes such a path only in the "\\?\" form.
+TEST_F(DirectoryTreeTest, LongFoldersAreListed)
 {
-    std::wstring longRoot = temp.Root() + L"\\" + std::wstring(1100, L'a') + L"\\";
+    const std::wstring longRoot = temp.Root() + L"\\" + std::wstring(255, L'a') + L"\\" + std::wstring(255, L'b') +
+                                  L"\\" + std::wstring(255, L'c') + L"\\" + std::wstring(255, L'd') + L"\\";
+    ASSERT_TRUE(MakeLongFolder(longRoot + L"Inner\\Deepest"));
+    ASSERT_TRUE(WriteLongFile(longRoot + L"Inner\\note.txt", "x"));
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
     tree.rootFolder.Assign(longRoot.c_str());
     tree.PopulateChildren(TVI_ROOT);
-    EXPECT_EQ(tree.GetFirstChild(TVI_ROOT), nullptr);
-
-    // Just short enough for the folder but not for "\" and a longest name.
-    std::wstring edge = temp.Root() + L"\\" + std::wstring(1024 - 256 - temp.Root().size(), L'b') + L"\\";
-    tree.rootFolder.Assign(edge.c_str());
-    tree.PopulateChildren(TVI_ROOT);
-    EXPECT_EQ(tree.GetFirstChild(TVI_ROOT), nullptr);
+    HTREEITEM inner = tree.GetFirstChild(TVI_ROOT);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(Text(tree, inner), L"Inner");
+    tree.Expand(inner, TVE_EXPAND);
+    EXPECT_EQ(ChildTexts(tree, inner), (std::vector<std::wstring>{L"Deepest", L"note.txt"}));
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty());
 }
 
 TEST_F(DirectoryTreeTest, DriveItemsShowTheirLabelAndReadAsTheDrive)

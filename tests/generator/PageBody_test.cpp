@@ -102,7 +102,9 @@ TEST_F(PageBody, HeadingAnchorPictureAndTitle)
 
     options.textOnly = false;
     options.title = VString(L"");
-    options.favPath = VString((scratch.Path(L"fav") + L"\\").c_str());
+    // Only a drive root gives no title.
+    options.favPath = VString(L"C:\\");
+    options.incSubFolders = false;
     EXPECT_NE(Heading().find("<div class=\"head\"><img src=\"icons/urlfldr.top.gif\" border=\"0\" alt=\"\" /> "
                              "</div>\n"),
               std::string::npos);

@@ -12,31 +12,45 @@ std::string HeadOf(const std::string& text)
     return end == std::string::npos ? text : text.substr(0, end + 8);
 }
 
+// The folders exist: an input folder that cannot be listed writes no page.
 TEST(PageHead, TitleComesFromTheOptionOrTheFolderName)
 {
     struct Case {
         const wchar_t* title;
-        const wchar_t* favPath;
+        const wchar_t* favPath;  // below the scratch folder, unless rooted
         const char* titleElement;
         const char* description;
         const char* keywords;
     } cases[] = {
-        {L"My Links", L"C:\\Fav", "<title>My Links</title>", "xhtml listing of My Links", "favorites, html, My Links"},
-        {L"", L"C:\\Users\\Ann\\Favorites", "<title>Favorites</title>", "xhtml listing of Favorites",
-         "favorites, html, "},
-        {L"", L"C:\\Fav\\", "<title></title>", "xhtml listing of ", "favorites, html, "},
-        {L"", L"NoSeparators", "<title>NoSeparators</title>", "xhtml listing of NoSeparators", "favorites, html, "},
-        {L"", L"C:/a/b", "<title>C:/a/b</title>", "xhtml listing of C:/a/b", "favorites, html, "},
-        {L"  spaced  ", L"C:\\Fav", "<title>  spaced  </title>", "xhtml listing of   spaced  ",
+        {L"My Links", L"Fav", "<title>My Links</title>", "xhtml listing of My Links", "favorites, html, My Links"},
+        {L"", L"Ann\\Favorites", "<title>Favorites</title>", "xhtml listing of Favorites", "favorites, html, "},
+        // Trailing separators name the same folder.
+        {L"", L"Fav\\", "<title>Fav</title>", "xhtml listing of Fav", "favorites, html, "},
+        {L"", L"Fav\\/\\", "<title>Fav</title>", "xhtml listing of Fav", "favorites, html, "},
+        // A "/" inside is not a separator of the title.
+        {L"", L"a/b", "<title>a/b</title>", "xhtml listing of a/b", "favorites, html, "},
+        {L"  spaced  ", L"Fav", "<title>  spaced  </title>", "xhtml listing of   spaced  ",
          "favorites, html,   spaced  "},
+        // Relative to the current folder, without any separator.
+        {L"", L"NoSeparators", "<title>NoSeparators</title>", "xhtml listing of NoSeparators", "favorites, html, "},
+        // A drive root has no name.
+        {L"", L"C:\\\\", "<title></title>", "xhtml listing of ", "favorites, html, "},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
-        scratch.Folder(L"fav");
+        for (const wchar_t* folder : {L"Fav", L"Ann\\Favorites", L"a\\b", L"NoSeparators"})
+            scratch.Folder(folder);
         PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"page.htm"));
         options.title = VString(c.title);
-        options.favPath = VString(c.favPath);  // a missing input folder lists nothing
+        const std::wstring favPath = c.favPath;
+        const bool rooted = favPath.size() > 1 && favPath[1] == L':';
+        options.favPath = VString((rooted || favPath == L"NoSeparators" ? favPath : scratch.Path(favPath)).c_str());
+        options.incSubFolders = !rooted;
+        wchar_t current[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, current);
+        SetCurrentDirectoryW(scratch.Root().c_str());
         const std::string text = PageText(RunJob(options));
+        SetCurrentDirectoryW(current);
         SCOPED_TRACE(Utf8(c.favPath) + " / " + Utf8(c.title));
         EXPECT_NE(text.find(c.titleElement), std::string::npos) << text.substr(0, 600);
         EXPECT_NE(text.find(std::string("<meta name=\"description\" content=\"") + c.description + "\" />\n"),

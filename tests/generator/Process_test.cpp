@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
+#include "CiSkip.h"
 #include "HTMLStream.h"
+#include "HostFiles.h"
 #include "OmitFolders.h"
 #include "PageFixture.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -112,6 +117,123 @@ TEST(Process, ListsFromItsOwnCopyOfTheOmitList)
     const std::string page = ReadBytes(scratch.Path(L"site\\links.htm"));
     EXPECT_NE(std::string::npos, page.find("http://example.com/kept"));
     EXPECT_EQ(std::string::npos, page.find("http://example.com/omitted"));
+}
+
+// Typed with any trailing separators, the input folder is one folder: the
+// same page (its omitted folder left out, its name as the title, its files
+// linked relative to it). The typed text itself stays as it was given.
+TEST(Process, TrailingSeparatorsNameTheSameFolder)
+{
+    ScratchFolder scratch;
+    scratch.Shortcut(L"Favorites\\One.url", "http://example.com/one");
+    scratch.Shortcut(L"Favorites\\Secret\\Two.url", "http://example.com/secret");
+    scratch.File(L"Favorites\\Docs\\Paper.pdf", "%PDF-1.4");
+    scratch.Folder(L"site");
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(scratch.Path(L"Favorites\\Secret").c_str()));
+    PageOptions options = BasicOptions(scratch.Path(L"Favorites"), scratch.Path(L"site\\links.htm"));
+    options.includeAllFiles = true;
+    options.fileTypes = VString(L"*.url;*.pdf");
+    options.relativeLinks = true;
+    options.includeURL = true;
+    const std::string plain = PageText(RunJob(options));
+    EXPECT_NE(plain.find("<title>Favorites</title>"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("http://example.com/one"), std::string::npos);
+    EXPECT_NE(plain.find("<a href=\"Docs\\Paper.pdf\">"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("Secret"), std::string::npos);
+
+    for (const wchar_t* tail : {L"\\", L"\\\\", L"/", L"\\/\\"}) {
+        const std::wstring typed = scratch.Path(L"Favorites") + tail;
+        options.favPath = VString(typed.c_str());
+        Process job(options);
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_EQ(PageText(ReadBytes(scratch.Path(L"site\\links.htm"))), plain) << Utf8(tail);
+        EXPECT_EQ(std::wstring(job.favPath.String()), typed);
+    }
+    omitFolders.DeleteAll();
+}
+
+// With hidden and other files listed, a page inside the tree it lists does
+// not link the file it is written to before it takes its place.
+TEST(Process, APageInsideItsOwnTreeNeverListsItsTemporaryFile)
+{
+    ScratchFolder scratch;
+    scratch.Shortcut(L"fav\\One.url", "http://example.com/one");
+    const std::wstring hidden = scratch.File(L"fav\\hidden.txt", "x");
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"fav\\links.htm"));
+    options.includeHidden = true;
+    options.includeAllFiles = true;
+    for (const wchar_t* fileTypes : {L"", L"*"}) {
+        options.fileTypes = VString(fileTypes);
+        bool written = false;
+        const std::string page = PageText(RunJob(options, &written));
+        EXPECT_TRUE(written);
+        EXPECT_NE(page.find(">hidden</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find("http://example.com/one"), std::string::npos);
+        EXPECT_EQ(page.find("~links.htm"), std::string::npos) << page;
+    }
+}
+
+// An input folder that cannot be listed writes no page: the old one stays
+// byte for byte and nothing else is left beside it. A folder below it that
+// cannot be listed is named, and the page is written.
+TEST(Process, AnInputFolderThatCannotBeListedWritesNoPage)
+{
+    ScratchFolder scratch;
+    const std::wstring page = scratch.File(L"site\\links.htm", "the last good page");
+    scratch.Shortcut(L"fav\\One.url", "http://example.com/one");
+    UnlistableFolder top(scratch.Root());
+    UnlistableFolder below(scratch.Path(L"fav"));
+    if (top.Path().empty() || below.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
+
+    const struct {
+        std::wstring favPath;
+        bool inputListed;
+        bool allListed;
+        std::wstring unlisted;
+    } cases[] = {
+        {top.Path(), false, false, top.Path()},
+        {scratch.Path(L"fav"), true, false, below.Path()},
+        {scratch.Path(L"site"), true, true, L""},
+    };
+    for (const auto& c : cases) {
+        Process job(BasicOptions(c.favPath, page));
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_EQ(job.PageWritten(), c.inputListed) << Utf8(c.favPath);
+        EXPECT_EQ(job.InputFolderListed(), c.inputListed);
+        EXPECT_EQ(job.FoldersListed(), c.allListed);
+        EXPECT_EQ(std::wstring(job.unlistedFolder.String()), c.unlisted);
+        if (!c.inputListed) {
+            EXPECT_EQ(ReadBytes(page), "the last good page");
+            EXPECT_EQ(FilesIn(scratch.Path(L"site")), std::vector<std::wstring>{L"links.htm"});
+        }
+    }
+    EXPECT_NE(ReadBytes(page).find("links.htm"), std::string::npos);
+}
+
+// An input folder past MAX_PATH, with Windows' limit on plain paths in
+// force: the page of its shortcut, titled with its name.
+TEST(Process, ALongInputFolderGivesItsPage)
+{
+    ScratchFolder scratch;
+    const std::wstring name(200, L't');
+    const std::wstring fav = scratch.Path(std::wstring(200, L'p') + L"\\" + std::wstring(200, L'q') + L"\\" +
+                                          std::wstring(200, L'r') + L"\\" + std::wstring(200, L's') + L"\\" + name);
+    ASSERT_TRUE(MakeLongFolder(fav));
+    ASSERT_TRUE(WriteLongFile(fav + L"\\One.url", "[InternetShortcut]\r\nURL=http://example.com/one\r\n"));
+    scratch.Folder(L"site");
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    bool written = false;
+    const std::string page = PageText(RunJob(BasicOptions(fav + L"\\", scratch.Path(L"site\\links.htm")), &written));
+    EXPECT_TRUE(written);
+    EXPECT_NE(page.find("<title>" + Utf8(name) + "</title>"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"http://example.com/one\">"), std::string::npos) << page;
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
 }
 
 TEST(Process, JobWithoutOwnerOrRunIsSafeToDelete)

@@ -15,16 +15,13 @@ namespace {
 
 std::string List(ListDir& listDir, const std::wstring& folder)
 {
-    VString top(folder.c_str());
-    VString rootPrefix((folder + L"\\").c_str());
-    VCommandParameterPairList fileImages;
-    return CapturePage([&] { EXPECT_TRUE(WriteFolderLevel(listDir, top, rootPrefix, fileImages, 0)); });
+    return ListFolder(listDir, folder);
 }
 
 std::string List(const ListDirOptions& options, const std::wstring& folder)
 {
     ListDir listDir(options);
-    return List(listDir, folder);
+    return ListFolder(listDir, folder);
 }
 
 std::vector<std::string> Ids(const std::string& page)
@@ -75,12 +72,6 @@ std::string FolderLine(const std::string& id, int level, const std::string& name
         line += "<span class='Arrow'>&#9658;</span>";
     return line + "</div>\n";
 }
-
-class ListingTest : public ::testing::Test {
-protected:
-    void SetUp() override { omitFolders.DeleteAll(); }
-    void TearDown() override { omitFolders.DeleteAll(); }
-};
 
 }  // namespace
 

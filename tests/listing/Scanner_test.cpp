@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "DirectoryEnumerator.h"
+#include "HostFiles.h"
 #include "ListDir.h"
 #include "OmitFolders.h"
 #include "TestTree.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -63,11 +65,7 @@ Scan ScanLevel(ListDir& listDir, const std::wstring& folder)
     return {SortedTexts(folderList), SortedTexts(fileList)};
 }
 
-class OmitFoldersReset : public ::testing::Test {
-protected:
-    void SetUp() override { omitFolders.DeleteAll(); }
-    void TearDown() override { omitFolders.DeleteAll(); }
-};
+using OmitFoldersReset = ListingTest;
 
 }  // namespace
 
@@ -108,8 +106,8 @@ TEST(Enumerator, FoldersPassAndFilesPassReportOnlyTheirKind)
     EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &none, L"*.nothing", nullptr, nullptr));
     EXPECT_TRUE(none.paths.empty());
 
-    // The buffer is clear between passes.
-    EXPECT_EQ(enumerator.path[0], L'\0');
+    // The path is clear between passes.
+    EXPECT_TRUE(enumerator.path.empty());
     EXPECT_FALSE(enumerator.stopped);
     EXPECT_EQ(enumerator.savedErrorMode, 0u);
 }
@@ -128,7 +126,7 @@ TEST(Enumerator, TrailingBackslashIsDroppedAndMissingFoldersReportNothing)
     EXPECT_TRUE(missing.paths.empty());
 }
 
-TEST(Enumerator, CallbackCanStopAndOverlongPathsReportNothing)
+TEST(Enumerator, CallbackCanStopAndPathsBeyondAnyFormReportNothing)
 {
     TestTree tree;
     for (int i = 0; i < 5; ++i)
@@ -140,14 +138,80 @@ TEST(Enumerator, CallbackCanStopAndOverlongPathsReportNothing)
     EXPECT_EQ(stopping.paths.size(), 2u);
     EXPECT_FALSE(enumerator.stopped);
 
-    // Too long to hold "\" and a 255-unit name: treated as not searchable.
-    for (size_t length : {size_t(770), size_t(1024), size_t(1025), size_t(5000)}) {
-        std::wstring longPath = tree.Root() + L"\\" + std::wstring(length, L'a');
-        Recorder recorder;
-        EXPECT_TRUE(enumerator.EnumerateFolder(longPath.c_str(), &recorder, nullptr, nullptr, nullptr));
-        EXPECT_TRUE(recorder.paths.empty());
-        EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &recorder, std::wstring(900, L'*').c_str(),
-                                               nullptr, nullptr));
+    // Longer than the system takes a path in any form: not searched, and
+    // said so. A long pattern does no harm.
+    const std::wstring beyond = tree.Root() + L"\\" + std::wstring(33000, L'a');
+    Recorder recorder;
+    EXPECT_TRUE(enumerator.EnumerateFolder(beyond.c_str(), &recorder, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(recorder.paths.empty());
+    EXPECT_NE(enumerator.searchError, 0u);
+    EXPECT_TRUE(enumerator.EnumerateFolder(tree.Root().c_str(), &recorder, std::wstring(900, L'*').c_str(), nullptr,
+                                           nullptr));
+}
+
+TEST(Enumerator, FoldersPastAnyFixedBufferAreListed)
+{
+    TestTree tree;
+    const std::wstring folder = tree.Path(std::wstring(255, L'a') + L"\\" + std::wstring(255, L'b') + L"\\" +
+                                          std::wstring(255, L'c') + L"\\" + std::wstring(255, L'd') + L"\\" +
+                                          std::wstring(255, L'e'));
+    ASSERT_TRUE(MakeLongFolder(folder + L"\\" + std::wstring(255, L'f')));
+    ASSERT_TRUE(WriteLongFile(folder + L"\\x.url", "x"));
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+
+    VRecursiveDirectoryEnumerator enumerator;
+    for (const std::wstring& given : {folder, folder + L"\\"}) {
+        Recorder all;
+        EXPECT_TRUE(enumerator.EnumerateFolder(given.c_str(), &all, kFoldersAndFilesSentinel, nullptr, nullptr));
+        EXPECT_EQ(enumerator.searchError, 0u);
+        // The entries keep the folder's own form.
+        EXPECT_EQ(all.Sorted(),
+                  (std::vector<std::wstring>{folder + L"\\" + std::wstring(255, L'f'), folder + L"\\x.url"}));
+        EXPECT_TRUE(enumerator.path.empty());
+    }
+    Recorder urls;
+    EXPECT_TRUE(enumerator.EnumerateFolder(folder.c_str(), &urls, L"*.url", nullptr, nullptr));
+    EXPECT_EQ(urls.paths, (std::vector<std::wstring>{folder + L"\\x.url"}));
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty());
+}
+
+// A search that finds nothing is no failure; a folder that cannot be
+// searched is one, whatever the pass; a pattern the system refuses in a
+// folder that can be searched is none.
+TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
+{
+    TestTree tree;
+    const std::wstring good = tree.Folder(L"Good");
+    tree.File(L"Good\\a.url", "x");
+    UnlistableFolder unlistable(tree.Root());
+    if (unlistable.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
+    const std::wstring bad = unlistable.Path();
+
+    const struct {
+        std::wstring folder;
+        const wchar_t* pattern;
+        bool fails;
+    } cases[] = {
+        {good, nullptr, false},
+        {good, kFoldersSentinel, false},
+        {good, kFoldersAndFilesSentinel, false},
+        {good, L"*.nothing", false},
+        {good, L"a|b>c", false},
+        {good, L"missing\\*.pdf", false},
+        {bad, nullptr, true},
+        {bad, kFoldersSentinel, true},
+        {bad, kFoldersAndFilesSentinel, true},
+        {bad, L"*.pdf", true},
+        {tree.Path(L"Missing"), nullptr, true},
+    };
+    VRecursiveDirectoryEnumerator enumerator;
+    for (const auto& c : cases) {
+        Recorder found;
+        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
+        EXPECT_EQ(enumerator.searchError != 0, c.fails)
+            << Utf8(c.folder) << " " << (c.pattern && c.pattern[0] > 2 ? Utf8(c.pattern) : "sentinel or null");
     }
 }
 
@@ -182,6 +246,37 @@ TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)
         }
         EXPECT_EQ(scan.folders, folders) << "includeHidden " << includeHidden;
         EXPECT_EQ(scan.files, files) << "includeHidden " << includeHidden;
+    }
+}
+
+// The file the page is written to before it takes the page's place is
+// gone after the run: never listed, however its path was written. A file
+// of the same name elsewhere is an ordinary file.
+TEST_F(OmitFoldersReset, FilterSkipsThePagesTemporaryFileOnly)
+{
+    TestTree tree;
+    const wchar_t kName[] = L"~page.htm.1a2b-3.tmp";
+    tree.File(kName, "x");
+    tree.File(std::wstring(L"Sub\\") + kName, "x");
+    tree.File(L"page.htm", "x");
+    std::wstring written = tree.Path(std::wstring(L"SUB\\..\\") + kName);
+    for (wchar_t& c : written)
+        c = c == L'\\' ? L'/' : (c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c);
+
+    const struct {
+        std::wstring temporary;
+        std::vector<std::wstring> top;
+        std::vector<std::wstring> sub;
+    } cases[] = {
+        {L"", {tree.Path(L"page.htm"), tree.Path(kName)}, {tree.Path(std::wstring(L"Sub\\") + kName)}},
+        {written, {tree.Path(L"page.htm")}, {tree.Path(std::wstring(L"Sub\\") + kName)}},
+    };
+    for (const auto& c : cases) {
+        ListDirOptions options;
+        options.pageTemporaryFile = c.temporary.c_str();
+        ListDir listDir(options);
+        EXPECT_EQ(ScanLevel(listDir, tree.Root()).files, c.top) << Utf8(c.temporary);
+        EXPECT_EQ(ScanLevel(listDir, tree.Path(L"Sub")).files, c.sub) << Utf8(c.temporary);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "FolderLevel.h"
 #include "HTMLStream.h"
 #include "HostFiles.h"
+#include "OmitFolders.h"
 
 TestTree::TestTree() : ScratchFolder(L"bgListing") {}
 
@@ -33,6 +35,24 @@ bool TestTree::MakeFolderLink(const std::wstring& linkRelative, const std::wstri
         return true;
     }
     return false;
+}
+
+void ListingTest::SetUp()
+{
+    omitFolders.DeleteAll();
+}
+
+void ListingTest::TearDown()
+{
+    omitFolders.DeleteAll();
+}
+
+std::string ListFolder(ListDir& listDir, const std::wstring& folder)
+{
+    VString top(folder.c_str());
+    VString rootPrefix((folder + L"\\").c_str());
+    VCommandParameterPairList fileImages;
+    return CapturePage([&] { EXPECT_TRUE(WriteFolderLevel(listDir, top, rootPrefix, fileImages, 0)); });
 }
 
 std::string CapturePageBytes(const std::function<void()>& write)

@@ -34,6 +34,18 @@ private:
     std::vector<std::wstring> links;
 };
 
+// A test of the listing: the process-wide omit list is empty when it starts
+// and when it ends.
+class ListingTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The listing of the folder as the page generator starts it: level 0, the
+// folder and "\" as the root prefix, no file-type pictures.
+std::string ListFolder(ListDir& listDir, const std::wstring& folder);
+
 // Runs `write` with pageStream open on a scratch page file and answers what
 // was written after the byte-order mark, as UTF-8 with CR LF turned into LF.
 std::string CapturePage(const std::function<void()>& write);

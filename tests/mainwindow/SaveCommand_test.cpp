@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "CiSkip.h"
 #include "DialogDriver.h"
+#include "HostFiles.h"
 #include "MainWindowTest.h"
 #include "Screenshot.h"
 #include "StartUp.h"
@@ -56,6 +58,20 @@ protected:
 class FailingStartDialog : public MainDialog {
 protected:
     bool StartJob(Process&) override { return false; }
+};
+
+// Its job lists another folder than the one Save checked, as when the input
+// folder is taken away between the check and the run.
+class SwitchingFolderDialog : public MainDialog {
+public:
+    std::wstring folder;
+
+protected:
+    bool StartJob(Process& job) override
+    {
+        job.favPath.Assign(folder.c_str());
+        return MainDialog::StartJob(job);
+    }
 };
 
 }  // namespace
@@ -252,6 +268,34 @@ TEST_F(SaveTest, SessionEndWhileTheReportIsOpenFinishesTheRunOnce)
 
 // Windows asks before a shutdown; the run refuses, and when the shutdown is
 // then cancelled the program has nothing to carry out afterwards.
+// The run's own hand-over delivered again while its report is open (the
+// box's message loop dispatches it) must not finish the run a second time:
+// one report, one store, the job released once.
+TEST_F(SaveTest, TheRunsOwnHandOverDuringItsReportFinishesItOnce)
+{
+    MainDialog& window = OpenWithPaths(page);
+    HWND main = window.hwnd;
+    Process* job = nullptr;
+    bool storedBeforeTheReportClosed = true;
+    DialogDriver driver({[&](HWND box) {
+                             storedBeforeTheReportClosed = RegistryText(registryKey, L"SavePath") != L"(missing)";
+                             PostMessageW(main, RunFinished, 0, reinterpret_cast<LPARAM>(job));
+                             PressOk(box);
+                         },
+                         PressOk},
+                        nullptr, kTitle);
+    Save();
+    job = currentProcess;  // kept before the report opens
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(driver.stepsRun, 1u) << "the run was reported again";
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_FALSE(storedBeforeTheReportClosed);
+    EXPECT_EQ(RegistryText(registryKey, L"SavePath"), page);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDOK)));
+}
+
 TEST_F(SaveTest, ACancelledShutdownDuringARunLeavesTheWindowOpen)
 {
     MainDialog& window = OpenWithPaths(page);
@@ -286,6 +330,51 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     EXPECT_TRUE(window.lastRunWrotePage);
     EXPECT_FALSE(window.lastRunWrotePictures);
     EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
+}
+
+// A folder of the tree that cannot be listed leaves the page without it,
+// and the report names it after the page.
+TEST_F(SaveTest, FoldersThatCouldNotBeListedAreReportedWithTheFirst)
+{
+    UnlistableFolder unlistable(favorites);
+    if (unlistable.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
+    MainDialog& window = OpenWithPaths(page);
+    DialogDriver driver({[](HWND box) {
+                             TakeScreenshot(box, L"report-folders-not-listed");
+                             PressOk(box);
+                         }},
+                        nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page +
+                                   L"\r\n\r\nSome folders could not be listed, the first: " + unlistable.Path() + L".");
+    EXPECT_TRUE(window.lastRunWrotePage);
+    EXPECT_FALSE(window.lastRunListedFolders);
+    EXPECT_TRUE(window.lastRunWrotePictures);
+    EXPECT_NE(ReadBytes(page).find("Paper"), std::string::npos);
+}
+
+// An input folder that cannot be listed when the run comes to it: no page,
+// the last one kept, and the report says why.
+TEST_F(SaveTest, AnInputFolderThatCannotBeListedWritesNoPageAndSaysWhy)
+{
+    UnlistableFolder unlistable(scratch.Root());
+    if (unlistable.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
+    ASSERT_TRUE(WriteBytes(page, "the last good page"));
+    auto* object = new SwitchingFolderDialog;
+    object->folder = unlistable.Path();
+    MainDialog& window = Open(nullptr, object);
+    window.favPath.Assign(favorites.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText, L"The page was not written: the folder " + unlistable.Path() + L" could not be listed.");
+    EXPECT_FALSE(window.lastRunWrotePage);
+    EXPECT_EQ(ReadBytes(page), "the last good page");
 }
 
 // Only the current job's hand-over finishes a run: one for any other job

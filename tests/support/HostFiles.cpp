@@ -142,6 +142,73 @@ void RemoveFolderLink(const std::wstring& link)
         WaitFor([&] { return !PathExists(link); });
 }
 
+bool MakeHostFolders(const std::wstring& folder, const std::wstring& relative)
+{
+    UnixNameFunction unixName = WineUnixName();
+    const std::string unixFolder = unixName != nullptr ? UnixName(unixName, folder) : std::string();
+    if (unixFolder.empty())
+        return false;
+    std::string below = Utf8(relative);
+    for (char& c : below)
+        c = c == '\\' ? '/' : c;
+    const std::wstring made = L"\\\\?\\" + folder + L"\\" + relative;
+    return RunHostTool(L"Z:\\bin\\mkdir", "mkdir -p \"" + unixFolder + "/" + below + "\"") &&
+           WaitFor([&] { return GetFileAttributesW(made.c_str()) != INVALID_FILE_ATTRIBUTES; });
+}
+
+bool RemoveHostTree(const std::wstring& folder)
+{
+    UnixNameFunction unixName = WineUnixName();
+    const std::string unixFolder = unixName != nullptr ? UnixName(unixName, folder) : std::string();
+    if (unixFolder.empty())
+        return false;
+    const std::wstring removed = L"\\\\?\\" + folder;
+    return RunHostTool(L"Z:\\bin\\rm", "rm -rf \"" + unixFolder + "\"") &&
+           WaitFor([&] { return GetFileAttributesW(removed.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+namespace {
+
+// Whether the folder's listing holds the name.
+bool ListingShows(const std::wstring& folder, const std::wstring& name)
+{
+    bool found = false;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do
+        found = found || name == entry.cFileName;
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+}  // namespace
+
+UnlistableFolder::UnlistableFolder(const std::wstring& parent, const std::string& name)
+    : parent(parent), name(Widen(name))
+{
+    UnixNameFunction unixName = WineUnixName();
+    if (unixName == nullptr)
+        return;
+    const std::string unixParent = UnixName(unixName, parent);
+    if (unixParent.empty())
+        return;
+    hostPath = unixParent + "/" + name;
+    // The host tool may still run when Wine reports it ended: made when the
+    // parent's listing shows it.
+    if (RunHostTool(L"Z:\\bin\\mkdir", "mkdir \"" + hostPath + "\"") &&
+        WaitFor([this] { return ListingShows(this->parent, this->name); }))
+        path = parent + L"\\" + this->name;
+}
+
+UnlistableFolder::~UnlistableFolder()
+{
+    if (!hostPath.empty() && RunHostTool(L"Z:\\bin\\rmdir", "rmdir \"" + hostPath + "\""))
+        WaitFor([this] { return !ListingShows(parent, name); });
+}
+
 // ---------------------------------------------------------------------------
 // Drive letters
 

@@ -13,6 +13,35 @@ bool MakeFolderLinkTo(const std::wstring& link, const std::wstring& target);
 // Removes such a link, never the folder it leads to.
 void RemoveFolderLink(const std::wstring& link);
 
+// Deep trees are made and removed faster by the host than through Wine,
+// which looks up every folder of a long path on each call (Wine only; false
+// elsewhere). Makes folder + "\" + relative with all its parents:
+bool MakeHostFolders(const std::wstring& folder, const std::wstring& relative);
+// Removes the folder with everything below it:
+bool RemoveHostTree(const std::wstring& folder);
+
+// A folder that its parent's listing shows but that cannot itself be
+// searched, while the object lives: under Wine a host folder whose name
+// Windows does not allow ("?"), which Wine lists but cannot open. Made and
+// removed with the host's mkdir and rmdir.
+class UnlistableFolder {
+public:
+    UnlistableFolder(const std::wstring& parent, const std::string& name = "cannot?list");
+    ~UnlistableFolder();
+    UnlistableFolder(const UnlistableFolder&) = delete;
+    UnlistableFolder& operator=(const UnlistableFolder&) = delete;
+
+    // Its path as the parent's listing shows it; empty when this system
+    // cannot make such a folder.
+    const std::wstring& Path() const { return path; }
+
+private:
+    std::wstring parent;
+    std::wstring name;
+    std::wstring path;
+    std::string hostPath;
+};
+
 // A drive letter for a folder while the object lives (as "subst" makes
 // one): a free letter, mapped with DefineDosDeviceW or, under Wine, with a
 // link in the prefix's dosdevices folder.

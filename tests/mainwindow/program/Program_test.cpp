@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CiSkip.h"
+#include "HostFiles.h"
 #include "TestSupport.h"
 
 namespace {
@@ -284,4 +286,18 @@ TEST_F(ProgramTest, BatchRunWithTheBackgroundInThePicturesFolderExitsWithZero)
         TearDown();
         process = PROCESS_INFORMATION{};
     }
+}
+
+// A folder of the tree that cannot be listed: the page of the rest is
+// written, and the status says the page is not whole.
+TEST_F(ProgramTest, BatchRunWithAFolderThatCannotBeListedExitsWithItsOwnStatus)
+{
+    UnlistableFolder unlistable(favorites);
+    if (unlistable.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
+    Start(BatchSettings(page));
+    EXPECT_EQ(ExitCode(), 2);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_NE(written.find("</html>"), std::string::npos);
 }
