@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "FileUtils.h"
 #include "PageSections.h"
 #include "PairList.h"
+#include "Path.h"
 #include "ResourceExtractor.h"
 
 namespace {
@@ -41,35 +40,6 @@ VString ImageFolder(const Process& job, const VString& outputFolder)
     return folder;
 }
 
-// The path as the file system resolves it: "/" as "\", "." and ".." and a
-// relative path worked out; empty when it cannot be.
-VString FullPath(const wchar_t* path)
-{
-    VString full;
-    DWORD size = MAX_PATH;
-    for (int tries = 0; tries < 3; ++tries) {
-        std::vector<wchar_t> buffer(size);
-        const DWORD length = GetFullPathNameW(path, size, buffer.data(), nullptr);
-        if (length == 0)
-            break;
-        if (length < size) {
-            full.Assign(buffer.data(), length);
-            break;
-        }
-        size = length;
-    }
-    return full;
-}
-
-// Whether both paths name one file, compared as the file system compares
-// names: without regard to case.
-bool IsSameFile(const wchar_t* first, const wchar_t* second)
-{
-    const VString a = FullPath(first);
-    const VString b = FullPath(second);
-    return !a.IsEmpty() && CompareStringOrdinal(a.Buffer(), -1, b.String(), -1, TRUE) == CSTR_EQUAL;
-}
-
 VString Join(const VString& folder, const wchar_t* fileName)
 {
     VString path(folder);
@@ -86,7 +56,7 @@ bool CopyPicture(const VString& picturePath, const VString& imageFolder)
         return true;
     const VString target = Join(imageFolder, name.Buffer());
     // Chosen from the pictures folder itself: in place already, if it is there.
-    if (IsSameFile(picturePath.Buffer(), target.Buffer())) {
+    if (SamePath(picturePath.Buffer(), target.Buffer())) {
         const DWORD attributes = GetFileAttributesW(target.Buffer());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     }
