@@ -1,7 +1,9 @@
-// Times the two foundation services that the folder listing leans on for
-// every entry: putting paths into a sorted list and reading shortcut-sized
-// settings files. (The unit tests check only what these give, never how
-// fast: a loaded machine would make a time limit there fail at random.)
+// Times the foundation services that the folder listing leans on for every
+// entry, putting paths into a sorted list and reading shortcut-sized
+// settings files, and reading large settings files as `-c` is given them:
+// many distinct keys, and random bytes. (The unit tests check only what
+// these give, never how fast: a loaded machine would make a time limit there
+// fail at random.)
 //
 //   foundation_bench.exe           the full run, best of three
 //   foundation_bench.exe --smoke   small counts, one run; checks the results
@@ -28,14 +30,18 @@ namespace {
 struct Sizes {
     int paths;  // one folder level of paths into one sorted list
     int reads;  // shortcut-sized files read one after another
+    int keys;   // distinct keys of one settings file
+    size_t randomBytes;  // a settings file of random bytes
     int repetitions;
 };
 
-constexpr Sizes kFull = {10000, 2000, 3};
-constexpr Sizes kSmoke = {500, 50, 1};
+constexpr Sizes kFull = {10000, 2000, 100000, 50u << 20, 3};
+constexpr Sizes kSmoke = {500, 50, 2000, 1u << 20, 1};
 // The limits the unit tests used to hold, on the 8-core build machine.
 constexpr double kSortTargetSeconds = 1.5;
 constexpr double kReadTargetSeconds = 10.0;
+// A large settings file is read in time linear in its size.
+constexpr double kLargeFileTargetSeconds = 1.0;
 
 // Adds the paths in the given order; false when the list is not whole and
 // ascending afterwards.
@@ -62,39 +68,83 @@ bool SortPaths(const std::vector<int>& numbers)
     return count == static_cast<int>(numbers.size());
 }
 
-// A shortcut-sized file in the temporary folder, removed again.
-class ShortcutFile {
+// A file of the given bytes in the temporary folder, removed again.
+class TemporaryFile {
 public:
-    ShortcutFile()
+    explicit TemporaryFile(const std::string& bytes)
     {
         wchar_t folder[MAX_PATH + 1];
         wchar_t name[MAX_PATH + 1];
         const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
         if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"bgb", 0, name) == 0)
             return;
-        static const char kText[] =
-            "[InternetShortcut]\r\nURL=http://example.com/page\r\nIconIndex=0\r\nIconFile=C:\\x.ico\r\n";
         HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return;
         DWORD written = 0;
-        const bool ok = WriteFile(file, kText, sizeof kText - 1, &written, nullptr) && written == sizeof kText - 1;
+        const DWORD size = static_cast<DWORD>(bytes.size());
+        const bool ok = WriteFile(file, bytes.data(), size, &written, nullptr) && written == size;
         CloseHandle(file);
         if (ok)
             path = name;
         else
             DeleteFileW(name);
     }
-    ~ShortcutFile()
+    ~TemporaryFile()
     {
         if (!path.empty())
             DeleteFileW(path.c_str());
     }
-    ShortcutFile(const ShortcutFile&) = delete;
-    ShortcutFile& operator=(const ShortcutFile&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     std::wstring path;  // empty when it could not be made
 };
+
+constexpr char kShortcutText[] =
+    "[InternetShortcut]\r\nURL=http://example.com/page\r\nIconIndex=0\r\nIconFile=C:\\x.ico\r\n";
+
+// key<n>=value <n> for n from 0, in an order of its own.
+std::string DistinctKeysText(int keys)
+{
+    std::string text;
+    for (int i = 0; i < keys; ++i) {
+        const std::string n = std::to_string((static_cast<long long>(i) * 7919) % keys);
+        text += "key" + n + "=value " + n + "\r\n";
+    }
+    return text;
+}
+
+std::string RandomBytes(size_t count)
+{
+    std::mt19937 random(20261215);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// Reads the file into a list as the program reads a settings file,
+// `repetitions` times, and answers the best time of the reading alone (the
+// list goes afterwards, untimed); ok becomes false when nothing was read or
+// the check on the pairs fails.
+template <typename Check>
+double BestSettingsRead(const std::wstring& path, int repetitions, bool& ok, Check check)
+{
+    double best = 0.0;
+    for (int run = 0; run < repetitions && ok; ++run) {
+        VCommandParameterPairList list;
+        list.flags.bits = VSortedStringLinkedList::Ascending;
+        VConfigurationFile reader;
+        const double start = Now();
+        const bool read = reader.Load(&list, path.c_str());
+        const double elapsed = Now() - start;
+        ok = read && check(list);
+        if (run == 0 || elapsed < best)
+            best = elapsed;
+    }
+    return best;
+}
 
 // Reads the file `reads` times; false when a read does not give its four pairs.
 bool ReadShortcuts(const std::wstring& path, int reads)
@@ -110,6 +160,13 @@ bool ReadShortcuts(const std::wstring& path, int reads)
 }
 
 bool smokeRun = false;
+
+bool Made(const TemporaryFile& file)
+{
+    if (file.path.empty())
+        std::printf("FAILED to make a file in the temporary folder\n");
+    return !file.path.empty();
+}
 
 const char* Verdict(double seconds, double target)
 {
@@ -166,11 +223,8 @@ int main(int argc, char** argv)
                     Verdict(seconds, kSortTargetSeconds));
     }
 
-    ShortcutFile shortcut;
-    if (ok && shortcut.path.empty()) {
-        std::printf("FAILED to make a file in the temporary folder\n");
-        ok = false;
-    }
+    TemporaryFile shortcut(kShortcutText);
+    ok = ok && Made(shortcut);
     if (ok) {
         const double seconds = Best(sizes.repetitions, ok, [&] { return ReadShortcuts(shortcut.path, sizes.reads); });
         if (ok)
@@ -178,6 +232,40 @@ int main(int argc, char** argv)
                         seconds * 1000.0, kReadTargetSeconds * 1000.0, Verdict(seconds, kReadTargetSeconds));
         else
             std::printf("FAILED: a read did not give the file's four pairs\n");
+    }
+
+    if (ok) {
+        TemporaryFile keys(DistinctKeysText(sizes.keys));
+        ok = Made(keys);
+        const int last = sizes.keys - 1;
+        const std::wstring lastKey = L"KEY" + std::to_wstring(last);
+        const std::wstring lastValue = L"value " + std::to_wstring(last);
+        const double seconds = !ok ? 0.0 : BestSettingsRead(keys.path, sizes.repetitions, ok, [&](const auto& list) {
+            const VCommandParameterPair* pair = list.Find(lastKey.c_str());
+            return list.count == sizes.keys && pair != nullptr && lastValue == pair->value.String();
+        });
+        if (ok)
+            std::printf("a settings file of %d distinct keys read: %7.1f ms   target <= %.0f ms: %s\n", sizes.keys,
+                        seconds * 1000.0, kLargeFileTargetSeconds * 1000.0,
+                        Verdict(seconds, kLargeFileTargetSeconds));
+        else if (!keys.path.empty())
+            std::printf("FAILED: the settings file did not give every key with its value\n");
+    }
+
+    if (ok) {
+        TemporaryFile junk(RandomBytes(sizes.randomBytes));
+        ok = Made(junk);
+        int pairs = 0;
+        const double seconds = !ok ? 0.0 : BestSettingsRead(junk.path, sizes.repetitions, ok, [&](const auto& list) {
+            pairs = list.count;
+            return list.count > 0;
+        });
+        if (ok)
+            std::printf("%zu MB of random bytes read (%d pairs):  %7.1f ms   target <= %.0f ms: %s\n",
+                        sizes.randomBytes >> 20, pairs, seconds * 1000.0, kLargeFileTargetSeconds * 1000.0,
+                        Verdict(seconds, kLargeFileTargetSeconds));
+        else if (!junk.path.empty())
+            std::printf("FAILED: the random bytes gave no pair\n");
     }
     std::printf("%s\n", ok ? "Benchmark completed." : "Benchmark FAILED.");
     return ok ? 0 : 1;

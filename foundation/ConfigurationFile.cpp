@@ -88,6 +88,30 @@ private:
     HANDLE file;
 };
 
+// Bytes already in memory.
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const void* data, size_t count) : bytes(static_cast<const unsigned char*>(data)), size(count) {}
+    size_t Read(unsigned char* into, size_t wanted) override
+    {
+        const size_t got = wanted < size - position ? wanted : size - position;
+        if (got > 0)
+            std::memcpy(into, bytes + position, got);
+        position += got;
+        return got;
+    }
+    bool SeekToStart() override
+    {
+        position = 0;
+        return true;
+    }
+
+private:
+    const unsigned char* bytes;
+    size_t size;
+    size_t position = 0;
+};
+
 // A read window over the source that counts the bytes taken from it, so the
 // caller can put a stream right after the last byte it used.
 class ByteWindow {
@@ -542,6 +566,15 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     return delivered;
 }
 
+bool LoadFrom(VConfigurationFile& reader, VCommandParameterPairList* pairs, ByteSource& source)
+{
+    reader.pairs = pairs;
+    ByteWindow window(source);
+    const bool result = DeliverLines(reader, window, false, 0);
+    reader.pairs = nullptr;
+    return result;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -555,6 +588,14 @@ bool IsWideEncoding(TextEncoding encoding)
 {
     return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf16BigEndian ||
            encoding == TextEncoding::Utf16LittleEndian;
+}
+
+bool ReadsAsUtf8WithoutMark(const void* bytes, size_t count)
+{
+    MemorySource source(bytes, count);
+    ByteWindow window(source);
+    bool restarted = true;
+    return IsUtf8WithoutMark(window, restarted);
 }
 
 bool IsLittleEndian()
@@ -656,13 +697,18 @@ bool VConfigurationFile::Load(VCommandParameterPairList* pairList, const wchar_t
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    pairs = pairList;
     HandleSource source(file);
-    ByteWindow window(source);
-    const bool result = DeliverLines(*this, window, false, 0);
-    pairs = nullptr;
+    const bool result = LoadFrom(*this, pairList, source);
     CloseHandle(file);
     return result;
+}
+
+bool VConfigurationFile::LoadBytes(VCommandParameterPairList* pairList, const void* bytes, size_t count)
+{
+    if (pairList == nullptr || (bytes == nullptr && count != 0))
+        return false;
+    MemorySource source(bytes, count);
+    return LoadFrom(*this, pairList, source);
 }
 
 bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)

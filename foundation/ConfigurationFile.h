@@ -26,6 +26,12 @@ bool IsWideEncoding(TextEncoding encoding);
 bool IsLittleEndian();
 bool IsBigEndian();
 
+// Whether bytes without a byte-order mark are read as UTF-8: all of them
+// valid UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF, no
+// sequence cut short) with at least one sequence of more than one byte.
+// Any other such bytes are 8-bit text, one character per byte.
+bool ReadsAsUtf8WithoutMark(const void* bytes, size_t count);
+
 // Default number of units of the line buffer (maxLineChars 0).
 constexpr int kDefaultMaxLineChars = 16384;
 
@@ -87,6 +93,9 @@ public:
     // it meanwhile, and closed again before Load returns. False when the
     // file cannot be opened (pairs untouched) or no line was delivered.
     bool Load(VCommandParameterPairList* pairList, const wchar_t* path);
+    // Reads the bytes of a settings file already in memory as Load reads
+    // the file.
+    bool LoadBytes(VCommandParameterPairList* pairList, const void* bytes, size_t count);
 
     bool OnLine(const wchar_t* line, int lineNumber, int length) override;
 

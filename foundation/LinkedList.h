@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "VString.h"
 
@@ -37,6 +37,13 @@ public:
     VLinkedListItem* head = nullptr;
     VLinkedListItem* tail = nullptr;
     int32_t count = 0;
+
+protected:
+    // Takes the node out of the list (true when it was in it); previous is
+    // the node that stood in front of it. The node keeps its `next`.
+    bool Unlink(VLinkedListItem* node, VLinkedListItem*& previous);
+    // Deletes the node (destroy) or clears its `next`.
+    static void LetGo(VLinkedListItem* node, bool destroy);
 };
 
 // A list item carrying a text; lists link its node base.
@@ -63,7 +70,7 @@ public:
 };
 
 // A list of text items kept in ascending, descending or insertion order.
-// An item's text must not change while the item is in a sorted list.
+// An item's text must not change while the item is in the list.
 class VSortedStringLinkedList : public VLinkedListManager {
 public:
     enum : uint32_t {
@@ -73,12 +80,14 @@ public:
         Unsorted = 0x10        // Add appends (insertion order)
     };
 
-    VSortedStringLinkedList() = default;
-    ~VSortedStringLinkedList() override = default;
+    VSortedStringLinkedList();
+    ~VSortedStringLinkedList() override;
 
-    // As the manager's; a node linked directly may break the order, so the
-    // list stops relying on it.
+    // As the manager's; they keep the list's index (if any) right.
     void AddNode(VLinkedListItem* node, bool atHead = false) override;
+    bool RemoveNode(VLinkedListItem* node, bool destroy = true) override;
+    void Reset() override;
+    void DeleteAll() override;
 
     VLinkedListStringItem* Find(const wchar_t* text) const;
     bool Add(VLinkedListStringItem* item);
@@ -97,23 +106,23 @@ public:
     VBitmask flags;
 
 private:
-    bool AddInKnownOrder(VLinkedListItem* node, const wchar_t* text);
-    void KnowOrder(uint32_t orderBits);
-    void ForgetOrder();
-    // Makes a one-item list's index when still missing; true when the
-    // index lists every item.
-    bool IndexMatchesList();
+    struct Index;
 
-    // While orderKnown_ holds, orderIndex_ lists the items in list order
-    // (or is empty while the list has one item), every item has a text,
-    // the items are in the order orderBits_ gives and orderTail_ is last:
-    // Add then finds its place by binary search instead of walking.
-    // Whatever else changes the list ends this until the list is empty
-    // again; the walk then decides, with the same result.
-    bool orderKnown_ = false;
-    uint32_t orderBits_ = 0;
-    const VLinkedListItem* orderTail_ = nullptr;
-    std::vector<VLinkedListItem*> orderIndex_;
+    void LinkAtHead(VLinkedListItem* node);
+    void LinkAtTail(VLinkedListItem* node);
+    void InsertAfter(VLinkedListItem* previous, VLinkedListItem* node);
+    // Makes the index once the list is long enough for walks to cost.
+    void PrepareIndex();
+    // Applies a change to the index, if there is one; a change that fails
+    // drops it.
+    template <typename Change>
+    void KeepIndex(Change change);
+
+    // Beside the list once it has grown: where the first item of each text
+    // stands, and the order of the items in front of the first empty one,
+    // so that Find and Add cost a search in place of a walk. The answers are
+    // those of the walk.
+    std::unique_ptr<Index> index_;
 };
 
 // Holder of a type code.

@@ -1,6 +1,7 @@
 #include "PairList.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <new>
@@ -13,28 +14,95 @@ bool IsEmptyText(const wchar_t* text)
     return text == nullptr || text[0] == 0;
 }
 
-// A copy of the text trimmed at both ends (white space as VString's trims
-// see it), made in one exact copy of the trimmed part. False only when an
-// allocation failed (an empty result is not a failure).
-bool AssignTrimmed(VString& target, const wchar_t* text)
+// The part of a text left when white space (as VString's trims see it) is
+// taken off both ends.
+struct TrimmedText {
+    const wchar_t* start = nullptr;
+    size_t length = 0;
+};
+
+TrimmedText Trimmed(const wchar_t* text)
 {
-    if (IsEmptyText(text)) {
-        target.Clear();
-        return true;
-    }
+    TrimmedText trimmed;
+    if (IsEmptyText(text))
+        return trimmed;
     while (*text != 0 && iswspace(*text))
         ++text;
     size_t length = wcslen(text);
     while (length > 0 && iswspace(text[length - 1]))
         --length;
-    if (length == 0) {
+    trimmed.start = text;
+    trimmed.length = length;
+    return trimmed;
+}
+
+// A copy of the text trimmed at both ends, made in one exact copy of the
+// trimmed part. False only when an allocation failed (an empty result is
+// not a failure).
+bool AssignTrimmed(VString& target, const wchar_t* text)
+{
+    const TrimmedText trimmed = Trimmed(text);
+    if (trimmed.length == 0) {
         target.Clear();
         return true;
     }
-    return length <= UINT32_MAX && target.Assign(text, static_cast<uint32_t>(length)) != nullptr;
+    return trimmed.length <= UINT32_MAX &&
+           target.Assign(trimmed.start, static_cast<uint32_t>(trimmed.length)) != nullptr;
+}
+
+// Copies the text behind `into` with a terminator and lets the string refer
+// to the copy; answers where the next text goes.
+wchar_t* BorrowCopy(VString& target, const TrimmedText& text, wchar_t* into)
+{
+    if (text.length == 0)
+        return into;
+    std::wmemcpy(into, text.start, text.length);
+    into[text.length] = 0;
+    target.Borrow(into, static_cast<uint32_t>(text.length));
+    return into + text.length + 1;
 }
 
 }  // namespace
+
+VCommandParameterPair* VCommandParameterPair::MakeTrimmed(const wchar_t* key, const wchar_t* value, bool isConstant)
+{
+    const TrimmedText keyText = Trimmed(key);
+    const TrimmedText valueText = Trimmed(value);
+    if (keyText.length >= UINT32_MAX / 4 || valueText.length >= UINT32_MAX / 4)
+        return nullptr;
+    const size_t units = keyText.length + valueText.length + 2;
+    void* block = std::malloc(sizeof(VCommandParameterPair) + units * sizeof(wchar_t));
+    if (block == nullptr)
+        return nullptr;
+    auto* pair = ::new (block) VCommandParameterPair();
+    wchar_t* texts = reinterpret_cast<wchar_t*>(pair + 1);
+    texts = BorrowCopy(*pair, keyText, texts);
+    BorrowCopy(pair->value, valueText, texts);
+    pair->isConstant = isConstant;
+    return pair;
+}
+
+void* VCommandParameterPair::operator new(size_t size)
+{
+    if (void* block = std::malloc(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* VCommandParameterPair::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size);
+}
+
+void VCommandParameterPair::operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void VCommandParameterPair::operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 VCommandParameterPairList::VCommandParameterPairList()
 {
@@ -80,14 +148,9 @@ VCommandParameterPair* VCommandParameterPairList::AddPair(const wchar_t* key, co
         }
         result = found;
     } else {
-        auto* pair = new (std::nothrow) VCommandParameterPair();
+        VCommandParameterPair* pair = VCommandParameterPair::MakeTrimmed(key, value, isConstant);
         if (pair == nullptr)
             return nullptr;
-        if (!AssignTrimmed(*pair, key) || !AssignTrimmed(pair->value, value)) {
-            delete pair;
-            return nullptr;
-        }
-        pair->isConstant = isConstant;
         // Only a Unique list can refuse; the pair is then not taken.
         if (!Add(pair)) {
             delete pair;

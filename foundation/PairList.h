@@ -2,6 +2,9 @@
 // delimited text of key-separator-value pieces into pairs.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "LinkedList.h"
 #include "VString.h"
 
@@ -10,6 +13,19 @@ class VCommandParameterPair : public VLinkedListStringItem {
 public:
     VCommandParameterPair() = default;
     ~VCommandParameterPair() override = default;
+
+    // A pair of the key and the value (null: empty) trimmed at both ends,
+    // made in one heap block that holds its texts as well: a settings file
+    // makes a pair per line, and under Wine every heap block costs about a
+    // microsecond. Null when out of memory.
+    static VCommandParameterPair* MakeTrimmed(const wchar_t* key, const wchar_t* value, bool isConstant);
+
+    // Pairs live on the C heap, so that a block made by MakeTrimmed goes
+    // the way of any other pair.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     VString value;            // empty when the pair has no value
     bool isConstant = false;  // the value came with the "const " prefix

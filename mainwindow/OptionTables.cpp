@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "ConfigurationFile.h"
 #include "Drawing.h"
 #include "MainDialog.h"
 #include "Path.h"
@@ -224,8 +225,14 @@ std::string SettingsFileBytes(const std::wstring& text)
     bool oneByte = true;
     for (wchar_t unit : text)
         oneByte = oneByte && unit <= 0xFF;
-    if (oneByte)
-        return std::string(text.begin(), text.end());
+    if (oneByte) {
+        std::string latin1(text.begin(), text.end());
+        // Without a mark, 8-bit bytes that are all valid UTF-8 would be read
+        // back as other letters (an A with tilde and a copyright sign, C3 A9,
+        // as one e with acute).
+        if (!ReadsAsUtf8WithoutMark(latin1.data(), latin1.size()))
+            return latin1;
+    }
     const int units = static_cast<int>(text.size());
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
     std::string encoded("\xEF\xBB\xBF");

@@ -167,5 +167,6 @@ bool IsNullWord(const wchar_t* value);
 // 32 bits wrap around, so a value written unsigned reads back unchanged.
 int32_t SettingsNumber(const wchar_t* value);
 // The bytes of a settings file: ISO 8859-1 when every character fits in one
-// byte, else UTF-8 after a byte-order mark.
+// byte and the reader takes those bytes as 8-bit text, else UTF-8 after a
+// byte-order mark.
 std::string SettingsFileBytes(const std::wstring& text);

@@ -79,6 +79,16 @@ protected:
         return PairTextsOf(list);
     }
 
+    // The same from the bytes in memory.
+    Pairs LoadFromMemory(const std::string& bytes)
+    {
+        VCommandParameterPairList list;
+        list.flags.bits = VSortedStringLinkedList::Unsorted;
+        VConfigurationFile reader;
+        EXPECT_TRUE(reader.LoadBytes(&list, bytes.data(), bytes.size()));
+        return PairTextsOf(list);
+    }
+
     std::vector<RecordingReader::Line> ReadLines(const std::string& bytes, bool keepEmptyLines = false,
                                                  int maxLineChars = 0, bool* result = nullptr)
     {
@@ -206,6 +216,52 @@ TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
             streamed.push_back({line.text.substr(0, equals), line.text.substr(equals + 1), false});
         }
         EXPECT_EQ(streamed, c.expected);
+    }
+}
+
+// Each form the UTF-8 rule refuses, in a file that also holds a valid
+// sequence (C3 A9): the whole file is 8-bit, every byte one character. The
+// same file without it is UTF-8. The refused form stands near the start or
+// beyond the reader's first 4 KB.
+TEST_F(SettingsFileTest, RefusedUtf8FormsKeepTheFileEightBit)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"overlong two bytes", "\xC0\xAF"},
+        {"overlong two bytes, C1", "\xC1\xBF"},
+        {"overlong three bytes", "\xE0\x80\xAF"},
+        {"overlong four bytes", "\xF0\x80\x80\xAF"},
+        {"high surrogate", "\xED\xA0\x80"},
+        {"low surrogate", "\xED\xBF\xBF"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lead byte above F4", "\xF5\x80\x80\x80"},
+        {"sequence cut short", "\xE2\x82"},
+        {"lone continuation byte", "\x80"},
+    };
+    const std::string filler = "pad=" + std::string(5000, 'p') + "\r\n";
+    auto eightBit = [](const std::string& bytes) {
+        std::wstring text;
+        for (unsigned char byte : bytes)
+            text += static_cast<wchar_t>(byte);
+        return text;
+    };
+    for (const auto& r : refused) {
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (late ? ", beyond 4 KB" : ""));
+            const std::string head = "a=\xC3\xA9\r\n" + (late ? filler : std::string());
+            Pairs expected = {{L"a", L"\u00C3\u00A9", false}};
+            if (late)
+                expected.push_back({L"pad", std::wstring(5000, L'p'), false});
+            expected.push_back({L"b", L"x" + eightBit(r.bytes) + L"y", false});
+            EXPECT_EQ(Load(head + "b=x" + r.bytes + "y\r\n"), expected);
+            EXPECT_EQ(LoadFromMemory(head + "b=x" + r.bytes + "y\r\n"), expected);
+
+            expected.front().value = L"\u00E9";
+            expected.back().value = L"xy";
+            EXPECT_EQ(Load(head + "b=xy\r\n"), expected);
+        }
     }
 }
 

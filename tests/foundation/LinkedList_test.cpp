@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,65 +199,128 @@ TEST(SortedStringList, LargeRandomInsertMatchesModel)
     }
 }
 
-// Adds mixed with direct linking, removal, flag changes and empty texts,
-// against a plain model of the insertion rule.
+// Adds mixed with direct linking, removal, flag changes, empty texts and
+// emptying, against a plain model of the documented rules: where Add puts
+// an item, and that Find answers the first equal item in list order. The
+// lists grow to hundreds of items, long and short ones alike.
 TEST(SortedStringList, RandomOperationsMatchModel)
 {
-    std::mt19937 random(777);
-    const wchar_t alphabet[] = L"aAbB_";
-    const uint32_t flagChoices[] = {kAsc, 0u, kAsc | kCase, kCase, kUnsorted};
-    auto randomText = [&] {
-        std::wstring text;
-        if (random() % 30 == 0)
-            return text;
-        for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n)
-            text += alphabet[random() % 5];
-        return text;
+    struct Profile {
+        unsigned seed;
+        const wchar_t* alphabet;  // of texts of one to three of its letters
+        unsigned emptyOneIn;      // how rare empty texts are
+        unsigned directLinksPerThousand;
+        unsigned flagChangesPerThousand;
+        unsigned clearsPerThousand;
+        std::vector<uint32_t> flagChoices;
     };
+    const std::vector<uint32_t> allFlags = {kAsc,      0u, kAsc | kCase, kCase, kUnsorted, kAsc | kUnique,
+                                            kUnsorted | kUnique, kUnsorted | kCase};
+    const Profile profiles[] = {
+        {777, L"aAbBcC_", 25, 80, 36, 4, allFlags},
+        {778, L"aAbBcC_", 25, 80, 36, 4, allFlags},
+        // Long stretches in order, then appended to, then sorted again.
+        {779, L"aAbBcC_", 2000, 1, 3, 2, {kAsc, kUnsorted}},
+        {780, L"aAbBcC_", 2000, 1, 3, 2, {0u, kUnsorted | kCase, kCase}},
+        // Now and then an item linked directly at either end of a sorted
+        // list, with few texts, so that equal ones meet at the ends.
+        {781, L"aAbBcC_", 2000, 10, 0, 8, {kAsc}},
+        {782, L"aAbBcC_", 2000, 10, 0, 8, {kCase}},
+        {783, L"aA_", 2000, 10, 0, 8, {kAsc}},
+        {784, L"aA_", 2000, 10, 0, 8, {0u}},
+    };
+    for (const Profile& profile : profiles) {
+        SCOPED_TRACE(profile.seed);
+        std::mt19937 random(profile.seed);
+        auto randomText = [&] {
+            std::wstring text;
+            if (random() % profile.emptyOneIn == 0)
+                return text;
+            for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n)
+                text += profile.alphabet[random() % std::wcslen(profile.alphabet)];
+            return text;
+        };
+        auto modelFind = [](const Texts& model, const std::wstring& text, uint32_t flags) -> int {
+            if (text.empty())
+                return -1;
+            for (size_t i = 0; i < model.size(); ++i) {
+                if (!model[i].empty() &&
+                    VSortedStringLinkedList::CompareText(model[i].c_str(), text.c_str(), (flags & kCase) != 0) == 0)
+                    return static_cast<int>(i);
+            }
+            return -1;
+        };
 
-    VSortedStringLinkedList list;
-    Texts model;
-    for (int step = 0; step < 4000; ++step) {
-        const unsigned choice = random() % 100;
-        if (choice < 70) {
-            std::wstring text = randomText();
-            ASSERT_TRUE(list.Add(new VLinkedListStringItem(text.c_str())));
+        VSortedStringLinkedList list;
+        list.flags.bits = profile.flagChoices[0];
+        Texts model;
+        for (int step = 0; step < 12000; ++step) {
+            const unsigned choice = random() % 1000;
             const uint32_t flags = list.flags.bits;
-            size_t at = model.size();
-            if (!model.empty() && !(flags & kUnsorted)) {
-                if (text.empty()) {
-                    at = 0;
+            if (choice < 780 - profile.directLinksPerThousand) {
+                std::wstring text = randomText();
+                auto* item = new VLinkedListStringItem(text.c_str());
+                const bool refused = (flags & kUnique) && modelFind(model, text, flags) >= 0;
+                ASSERT_EQ(list.Add(item), !refused);
+                if (refused) {
+                    delete item;
                 } else {
-                    for (size_t i = 0; i < model.size(); ++i) {
-                        int order = VSortedStringLinkedList::CompareText(model[i].c_str(), text.c_str(),
-                                                                         (flags & kCase) != 0);
-                        if (model[i].empty() || ((flags & kAsc) ? order >= 0 : order <= 0)) {
-                            at = i;
-                            break;
+                    size_t at = model.size();
+                    if (!model.empty() && !(flags & kUnsorted)) {
+                        at = text.empty() ? 0 : model.size();
+                        for (size_t i = 0; !text.empty() && i < model.size(); ++i) {
+                            int order = VSortedStringLinkedList::CompareText(model[i].c_str(), text.c_str(),
+                                                                             (flags & kCase) != 0);
+                            if (model[i].empty() || ((flags & kAsc) ? order >= 0 : order <= 0)) {
+                                at = i;
+                                break;
+                            }
                         }
                     }
+                    model.insert(model.begin() + static_cast<ptrdiff_t>(at), text);
                 }
+            } else if (choice < 780) {
+                std::wstring text = randomText();
+                bool atHead = random() % 2 == 0;
+                list.AddNode(new VLinkedListStringItem(text.c_str()), atHead);
+                model.insert(atHead ? model.begin() : model.end(), text);
+            } else if (choice < 960 && !model.empty()) {
+                size_t index = random() % model.size();
+                VLinkedListItem* node = list.head;
+                for (size_t i = 0; i < index; ++i)
+                    node = node->next;
+                ASSERT_TRUE(list.RemoveNode(node, true));
+                model.erase(model.begin() + static_cast<ptrdiff_t>(index));
+            } else if (choice < 960 + profile.flagChangesPerThousand) {
+                list.flags.bits = profile.flagChoices[random() % profile.flagChoices.size()];
+            } else if (choice >= 960 + profile.flagChangesPerThousand + profile.clearsPerThousand) {
+                // nothing changes
+            } else if (random() % 2 == 0) {
+                list.DeleteAll();
+                model.clear();
+            } else {
+                // Reset forgets the items; their owner is the caller again.
+                std::vector<VLinkedListItem*> nodes;
+                for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+                    nodes.push_back(node);
+                list.Reset();
+                for (VLinkedListItem* node : nodes)
+                    delete node;
+                model.clear();
             }
-            model.insert(model.begin() + static_cast<ptrdiff_t>(at), text);
-        } else if (choice < 78) {
-            std::wstring text = randomText();
-            bool atHead = random() % 2 == 0;
-            list.AddNode(new VLinkedListStringItem(text.c_str()), atHead);
-            model.insert(atHead ? model.begin() : model.end(), text);
-        } else if (choice < 93 && !model.empty()) {
-            size_t index = random() % model.size();
-            VLinkedListItem* node = list.head;
-            for (size_t i = 0; i < index; ++i)
-                node = node->next;
-            ASSERT_TRUE(list.RemoveNode(node, true));
-            model.erase(model.begin() + static_cast<ptrdiff_t>(index));
-        } else if (choice < 98) {
-            list.flags.bits = flagChoices[random() % 5];
-        } else {
-            list.DeleteAll();
-            model.clear();
+            ASSERT_EQ(Walk(list), model) << "step " << step;
+
+            std::vector<const VLinkedListItem*> nodes;
+            for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+                nodes.push_back(node);
+            for (int probe = 0; probe < 4; ++probe) {
+                const std::wstring text = randomText();
+                const int expected = modelFind(model, text, list.flags.bits);
+                const VLinkedListItem* found = list.Find(text.c_str());
+                ASSERT_EQ(found, expected < 0 ? nullptr : nodes[static_cast<size_t>(expected)])
+                    << "step " << step << " Find " << std::string(text.begin(), text.end());
+            }
         }
-        ASSERT_EQ(Walk(list), model) << "step " << step;
     }
 }
 

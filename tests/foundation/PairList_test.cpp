@@ -46,16 +46,19 @@ TEST(PairList, AddPairTrimsAndKeepsEveryPair)
     EXPECT_EQ(list.Find(L"Url"), url);   // unsorted: the first definition
 }
 
+// Also with as many pairs as a large settings file holds, read line by line:
+// each key twice, the second time in capitals, with blank keys between.
 TEST(PairList, FirstOrLastDefinitionWinsByOrder)
 {
     struct Case {
         uint32_t flags;
-        const wchar_t* expected;
+        bool lastWins;
     };
     const Case cases[] = {
-        {VSortedStringLinkedList::Unsorted, L"A"},
-        {VSortedStringLinkedList::Ascending, L"B"},
+        {VSortedStringLinkedList::Unsorted, false},
+        {VSortedStringLinkedList::Ascending, true},
     };
+    constexpr int kKeys = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         VCommandParameterPairList list;
@@ -67,7 +70,34 @@ TEST(PairList, FirstOrLastDefinitionWinsByOrder)
         EXPECT_EQ(list.count, 4);
         VCommandParameterPair* found = list.Find(L"Title");
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(std::wstring(found->value.String()), c.expected);
+        EXPECT_EQ(std::wstring(found->value.String()), c.lastWins ? L"B" : L"A");
+
+        VCommandParameterPairList large;
+        large.flags.bits = c.flags;
+        int blanks = 0;
+        for (bool second : {false, true}) {
+            for (int i = 0; i < kKeys; ++i) {
+                // Shuffled by a fixed step, so that neither pass comes in order.
+                const int n = (i * 7919) % kKeys;
+                const std::wstring key = (second ? L"KEY\u00e9" : L"key\u00e9") + std::to_wstring(n);
+                ASSERT_NE(large.AddPair(key.c_str(), second ? L"second" : L"first"), nullptr);
+                if (i % 100 == 0) {
+                    ASSERT_NE(large.AddPair(L"  ", L"blank"), nullptr);
+                    ++blanks;
+                }
+            }
+        }
+        EXPECT_EQ(large.count, 2 * kKeys + blanks);
+        for (int n = 0; n < kKeys; ++n) {
+            const std::wstring key = L"Key\u00e9" + std::to_wstring(n);
+            const VCommandParameterPair* pair = large.Find(key.c_str());
+            ASSERT_NE(pair, nullptr) << n;
+            ASSERT_EQ(std::wstring(pair->value.String()), c.lastWins ? L"second" : L"first") << n;
+        }
+        EXPECT_EQ(large.Find(L"KEY\u00c90"), nullptr);  // only a-z fold
+        EXPECT_EQ(large.Find(L"key"), nullptr);
+        EXPECT_EQ(large.Find(L""), nullptr);
+        EXPECT_EQ(large.Find(L"  "), nullptr);  // blank keys are stored empty
     }
 
     VCommandParameterPairList sorted;

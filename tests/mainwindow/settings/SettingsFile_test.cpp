@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ConfigurationFile.h"
 #include "OmitFolders.h"
 #include "OptionTables.h"
 #include "ReplacingFile.h"
@@ -103,6 +104,70 @@ TEST_F(SettingsFileTest, WrittenFileGivesBackEveryOption)
         ReadSettingsFile(path.c_str(), pairs);
         target->ApplySettings(pairs);
         EXPECT_EQ(SnapshotDifferences(written, Snapshot(*target)), "");
+    }
+}
+
+// Every pair of characters U+0080 to U+00FF in a title, written and read
+// back (between "<" and ">", since a value's white space at either end is
+// trimmed). A pair that is not valid UTF-8 in its 8-bit form keeps that
+// form byte for byte; the valid ones (a lead byte C2 to DF and a following
+// byte 80 to BF) would be read as one other character without a mark.
+TEST_F(SettingsFileTest, EveryPairOfEightBitCharactersReadsBack)
+{
+    const std::wstring head = L"#\t(null)\r\n\r\nauto=true\r\ntitle=";
+    int marked = 0;
+    for (wchar_t first = 0x80; first <= 0xFF; ++first) {
+        for (wchar_t second = 0x80; second <= 0xFF; ++second) {
+            const std::wstring title{L'<', first, second, L'>'};
+            const std::wstring text = head + title + L"\r\n";
+            const std::string bytes = SettingsFileBytes(text);
+            VCommandParameterPairList pairs;
+            pairs.flags.bits = VSortedStringLinkedList::Ascending;
+            VConfigurationFile reader;
+            ASSERT_TRUE(reader.LoadBytes(&pairs, bytes.data(), bytes.size()));
+            const VCommandParameterPair* read = pairs.Find(L"title");
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(std::wstring(read->value.String()), title) << std::hex << int(first) << " " << int(second);
+
+            const bool readsAsUtf8 = first >= 0xC2 && first <= 0xDF && second <= 0xBF;
+            const std::string eightBit(text.begin(), text.end());
+            if (readsAsUtf8) {
+                ++marked;
+                ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << std::hex << int(first) << " " << int(second);
+            } else {
+                ASSERT_EQ(bytes, eightBit) << std::hex << int(first) << " " << int(second);
+            }
+        }
+    }
+    EXPECT_EQ(marked, 30 * 64);
+}
+
+// The same through the files the program writes and reads.
+TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
+{
+    const struct {
+        const wchar_t* title;
+        bool marked;
+    } cases[] = {
+        {L"CIN\u00c9\u00a0!", true},        // C9 A0 would read as U+0260
+        {L"\u00d6\u00bb \u00c3\u00a9", true},  // D6 BB and C3 A9: two other letters
+        {L"caf\u00e9 \u00a0!", false},       // E9 20 A0 is no UTF-8
+        {L"plain", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.title));
+        const std::wstring path = scratch.Path(L"title.ini");
+        {
+            auto window = DefaultsWindow();
+            window->title = c.title;
+            ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
+        }
+        EXPECT_EQ(ReadBytes(path).compare(0, 3, "\xEF\xBB\xBF") == 0, c.marked);
+        auto target = NewWindow();
+        VCommandParameterPairList pairs;
+        ReadSettingsFile(path.c_str(), pairs);
+        target->ApplySettings(pairs);
+        EXPECT_EQ(std::wstring(target->title.String()), c.title);
     }
 }
 
