@@ -87,4 +87,12 @@ bg_start_test_env() {
   # Without a window manager on the display, a managed window makes Wine wait
   # about two seconds whenever a dialog closes.
   "$BG_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  # The desktop process too: the first program that opens a window would
+  # start it otherwise, and it would hold that program's error output until
+  # the last window of the session closed (a test taking a minute to end).
+  "$BG_WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 50); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    sleep 0.1
+  done
 }
