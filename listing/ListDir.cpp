@@ -14,16 +14,6 @@ inline wchar_t FoldCase(wchar_t unit)
     return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - (L'a' - L'A')) : unit;
 }
 
-std::wstring FoldedKey(const wchar_t* text)
-{
-    std::wstring key;
-    if (text != nullptr) {
-        for (; *text; ++text)
-            key.push_back(FoldCase(*text));
-    }
-    return key;
-}
-
 // Length of the prefix when text starts with it (ignoring case), else 0.
 size_t MatchPrefix(const wchar_t* text, const wchar_t* prefix)
 {
@@ -223,27 +213,12 @@ void ListDir::AddFolderId(const VString& folderPath, const VString& itemId)
     // The key is the path exactly as listed (no trimming), so the folder's
     // own level finds it again.
     folderIds.Add(pair);
-    if (indexedPairs == folderIds.count - 1) {
-        if (!pair->IsEmpty())
-            folderIdIndex.emplace(FoldedKey(pair->Buffer()), pair);
-        indexedPairs = folderIds.count;
-    }
 }
 
 const VString* ListDir::FindFolderId(const wchar_t* folderPath)
 {
     if (folderPath == nullptr || folderPath[0] == 0)
         return nullptr;
-    if (indexedPairs != folderIds.count) {
-        // Pairs were added or removed behind our back: index them afresh.
-        folderIdIndex.clear();
-        for (VLinkedListItem* node = folderIds.head; node != nullptr; node = node->next) {
-            auto* pair = static_cast<VCommandParameterPair*>(static_cast<VLinkedListStringItem*>(node));
-            if (!pair->IsEmpty())
-                folderIdIndex.emplace(FoldedKey(pair->Buffer()), pair);
-        }
-        indexedPairs = folderIds.count;
-    }
-    const auto found = folderIdIndex.find(FoldedKey(folderPath));
-    return found == folderIdIndex.end() ? nullptr : &found->second->value;
+    const VCommandParameterPair* pair = folderIds.Find(folderPath);
+    return pair == nullptr ? nullptr : &pair->value;
 }

@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 #include "DirectoryEnumerator.h"
 #include "ItemDetails.h"
@@ -87,9 +85,7 @@ public:
     bool IsFolderStyle() const;
 
     // Registers a folder item's id (key: the folder's full path as listed,
-    // untrimmed). Use this rather than adding to folderIds directly, so the
-    // look-up stays fast on large trees; pairs are never removed while a
-    // page is written.
+    // untrimmed, which AddPair would trim).
     void AddFolderId(const VString& folderPath, const VString& itemId);
     // The id text of the first folder item registered for the path
     // (compared ignoring case), or null when there is none.
@@ -169,9 +165,6 @@ private:
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;
-    // Case-folded (a-z only) key -> the first pair registered for it.
-    std::unordered_map<std::wstring, VCommandParameterPair*> folderIdIndex;
-    int32_t indexedPairs = 0;
 };
 
 // Compares ignoring case as the lists do (only a-z fold to A-Z).

@@ -184,6 +184,7 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
     TestTree tree;
     const std::wstring good = tree.Folder(L"Good");
     tree.File(L"Good\\a.url", "x");
+    const std::wstring empty = tree.Folder(L"Empty");
     UnlistableFolder unlistable(tree.Root());
     if (unlistable.Path().empty())
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
@@ -200,6 +201,8 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
         {good, L"*.nothing", false},
         {good, L"a|b>c", false},
         {good, L"missing\\*.pdf", false},
+        {empty, nullptr, false},
+        {empty, kFoldersSentinel, false},
         {bad, nullptr, true},
         {bad, kFoldersSentinel, true},
         {bad, kFoldersAndFilesSentinel, true},
