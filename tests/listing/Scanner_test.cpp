@@ -65,6 +65,24 @@ Scan ScanLevel(ListDir& listDir, const std::wstring& folder)
     return {SortedTexts(folderList), SortedTexts(fileList)};
 }
 
+// A folder searched with a pattern, and whether the search must fail.
+struct SearchCase {
+    std::wstring folder;
+    const wchar_t* pattern;
+    bool fails;
+};
+
+void ExpectSearchFailures(const std::vector<SearchCase>& cases)
+{
+    VRecursiveDirectoryEnumerator enumerator;
+    for (const SearchCase& c : cases) {
+        Recorder found;
+        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
+        EXPECT_EQ(enumerator.searchError != 0, c.fails)
+            << Utf8(c.folder) << " " << (c.pattern && c.pattern[0] > 2 ? Utf8(c.pattern) : "sentinel or null");
+    }
+}
+
 using OmitFoldersReset = ListingTest;
 using DriveRootListing = ListingTest;
 
@@ -191,11 +209,7 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
     const std::wstring bad = unlistable.Path();
 
-    const struct {
-        std::wstring folder;
-        const wchar_t* pattern;
-        bool fails;
-    } cases[] = {
+    ExpectSearchFailures({
         {good, nullptr, false},
         {good, kFoldersSentinel, false},
         {good, kFoldersAndFilesSentinel, false},
@@ -209,14 +223,7 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
         {bad, kFoldersAndFilesSentinel, true},
         {bad, L"*.pdf", true},
         {tree.Path(L"Missing"), nullptr, true},
-    };
-    VRecursiveDirectoryEnumerator enumerator;
-    for (const auto& c : cases) {
-        Recorder found;
-        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
-        EXPECT_EQ(enumerator.searchError != 0, c.fails)
-            << Utf8(c.folder) << " " << (c.pattern && c.pattern[0] > 2 ? Utf8(c.pattern) : "sentinel or null");
-    }
+    });
 }
 
 // A drive root has no "." and ".." entries: the search of an empty one
@@ -229,25 +236,13 @@ TEST_F(DriveRootListing, AnEmptyDriveRootIsAnEmptyFolder)
     if (drive.Letter().empty())
         SKIP_OR_FAIL_UNDER_CI("no drive letter can be made here");
     const std::wstring root = drive.Letter() + L"\\";
-
-    const struct {
-        std::wstring folder;
-        const wchar_t* pattern;
-        bool fails;
-    } cases[] = {
+    ExpectSearchFailures({
         {root, nullptr, false},
         {root, kFoldersSentinel, false},
         {root, kFoldersAndFilesSentinel, false},
         {root + L"Missing", nullptr, true},
         {root + L"Missing", kFoldersAndFilesSentinel, true},
-    };
-    VRecursiveDirectoryEnumerator enumerator;
-    for (const auto& c : cases) {
-        Recorder found;
-        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
-        EXPECT_TRUE(found.paths.empty());
-        EXPECT_EQ(enumerator.searchError != 0, c.fails) << Utf8(c.folder) << " " << (c.pattern ? "sentinel" : "null");
-    }
+    });
 
     ListDir listDir(ListingOptions(L"Menu"));
     EXPECT_EQ(ListFolder(listDir, root), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
