@@ -273,8 +273,8 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
         // The picture's path, given the scratch folder's root as the
         // file system names it and as the case spells it.
         std::function<std::wstring(const std::wstring& root)> picture;
-        bool present;  // the picture is in site\icons
-        bool written;  // PicturesWritten
+        enum { Picture, Folder, Nothing } there;  // in site\icons under the picture's name
+        bool written;                              // PicturesWritten
     };
     auto upper = [](std::wstring text) {
         for (wchar_t& unit : text)
@@ -288,14 +288,19 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
         return text;
     };
     const Case cases[] = {
-        {"SamePath", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, true, true},
+        {"SamePath", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, Case::Picture, true},
         // The picture's name ends at the last "\\" (its name is "SKY.GIF").
         {"OtherCaseAndSlashes",
-         [&](const std::wstring& r) { return slashes(upper(r + L"\\site\\icons")) + L"\\SKY.GIF"; }, true, true},
-        {"DotsBetween", [](const std::wstring& r) { return r + L"\\site\\.\\art\\..\\icons\\sky.gif"; }, true, true},
-        {"RelativeToTheCurrentFolder", [](const std::wstring&) { return std::wstring(L"icons\\sky.gif"); }, true, true},
-        {"MissingThere", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, false, false},
-        {"MissingElsewhere", [](const std::wstring& r) { return r + L"\\art\\sky.gif"; }, false, false},
+         [&](const std::wstring& r) { return slashes(upper(r + L"\\site\\icons")) + L"\\SKY.GIF"; }, Case::Picture,
+         true},
+        {"DotsBetween", [](const std::wstring& r) { return r + L"\\site\\.\\art\\..\\icons\\sky.gif"; },
+         Case::Picture, true},
+        {"RelativeToTheCurrentFolder", [](const std::wstring&) { return std::wstring(L"icons\\sky.gif"); },
+         Case::Picture, true},
+        {"MissingThere", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, Case::Nothing, false},
+        {"MissingElsewhere", [](const std::wstring& r) { return r + L"\\art\\sky.gif"; }, Case::Nothing, false},
+        // A folder of that name is no picture.
+        {"AFolderThere", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, Case::Folder, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +312,10 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
             scratch.Folder(L"fav");
             const std::wstring site = scratch.Folder(L"site");
             const std::wstring inPlace = scratch.Path(L"site\\icons\\sky.gif");
-            if (c.present)
+            if (c.there == Case::Picture)
                 scratch.File(L"site\\icons\\sky.gif", UserPictureBytes(L"sky"));
+            if (c.there == Case::Folder)
+                scratch.Folder(L"site\\icons\\sky.gif");
             const std::wstring picture = c.picture(scratch.Root());
             PageOptions options = BasicOptions(scratch.Path(L"fav"), site + L"\\links.htm");
             options.overrideImage = place > 0;
@@ -329,7 +336,7 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
 
             EXPECT_EQ(c.written, job.PicturesWritten());
             EXPECT_STREQ(c.written ? L"" : scratch.Path(L"site\\icons").c_str(), job.unwrittenFolder.String());
-            EXPECT_EQ(c.present, ReadBytes(inPlace) == UserPictureBytes(L"sky"));
+            EXPECT_EQ(c.there == Case::Picture, ReadBytes(inPlace) == UserPictureBytes(L"sky"));
             EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")));
         }
     }

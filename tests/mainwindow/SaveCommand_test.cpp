@@ -332,12 +332,13 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
 }
 
-// A folder of the tree that cannot be listed leaves the page without it,
-// and the report names it after the page.
+// Folders of the tree that cannot be listed leave the page without them,
+// and the report names the first of them in listing order after the page.
 TEST_F(SaveTest, FoldersThatCouldNotBeListedAreReportedWithTheFirst)
 {
     UnlistableFolder unlistable(favorites);
-    if (unlistable.Path().empty())
+    UnlistableFolder later(scratch.Path(L"Links\\News"), "listed?later");
+    if (unlistable.Path().empty() || later.Path().empty())
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
     MainDialog& window = OpenWithPaths(page);
     DialogDriver driver({[](HWND box) {

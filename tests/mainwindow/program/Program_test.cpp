@@ -14,6 +14,7 @@
 #include "CiSkip.h"
 #include "HostFiles.h"
 #include "TestSupport.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -299,5 +300,34 @@ TEST_F(ProgramTest, BatchRunWithAFolderThatCannotBeListedExitsWithItsOwnStatus)
     EXPECT_EQ(ExitCode(), 2);
     const std::string written = ReadBytes(page);
     EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_NE(written.find("</html>"), std::string::npos);
+}
+
+// The listing goes 1,000 levels below the folder to list, on the program's
+// own worker thread: of a tree of 1,002 levels (made by the host) the page
+// lists level 1,000 and in it the folder of level 1,001, which is not
+// listed, and nothing below; the status says the page is not whole.
+TEST_F(ProgramTest, BatchRunOfATreeDeeperThanTheListingGoesExitsWithItsOwnStatus)
+{
+    std::wstring relative;
+    for (int level = 1; level <= 1000; ++level)
+        relative += L"d\\";
+    relative += L"Level1001\\Level1002";
+    const std::wstring bottom = favorites + L"\\" + relative;
+    if (!MakeHostFolders(favorites, relative) && !MakeLongFolder(bottom))
+        SKIP_OR_FAIL_UNDER_CI("a tree of 1,002 levels cannot be made here");
+    const HostTreeRemoval removal{favorites + L"\\d"};
+    ASSERT_TRUE(WriteLongFile(bottom + L"\\Beyond.url", "[InternetShortcut]\r\nURL=http://beyond.example/\r\n"));
+
+    Start(BatchSettings(page));
+    EXPECT_EQ(ExitCode(), 2);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_NE(written.find("class=\"menuItem level1000\""), std::string::npos);
+    EXPECT_NE(written.find("class=\"menuItem level1001\""), std::string::npos);
+    EXPECT_EQ(written.find("class=\"menuItem level1002\""), std::string::npos);
+    EXPECT_NE(written.find(" Level1001</div>"), std::string::npos);
+    EXPECT_EQ(written.find("Level1002"), std::string::npos);
+    EXPECT_EQ(written.find("beyond.example"), std::string::npos);
     EXPECT_NE(written.find("</html>"), std::string::npos);
 }
