@@ -1,12 +1,12 @@
 // Times the foundation services that the folder listing leans on for every
 // entry, putting paths into a sorted list and reading shortcut-sized
-// settings files, and reading large settings files as `-c` is given them:
-// many distinct keys, and random bytes. Then how much memory the program's
-// readers need for two large damaged files, a settings file of junk lines
-// given to `-c` and a shortcut file of repeated address lines, each read in
-// a process of its own (a process's peak working set only grows). (The unit
-// tests check only what these give, never how fast or how much: a loaded
-// machine would make a time limit there fail at random.)
+// settings files, and reading large settings files into a list that keeps
+// every line: many distinct keys, and random bytes. Then how much memory the
+// program's readers need for two large damaged files, a settings file of
+// junk lines given to `-c` and a shortcut file of repeated address lines,
+// each read in a process of its own (a process's peak working set only
+// grows). (The unit tests check only what these give, never how fast or how
+// much: a loaded machine would make a time limit there fail at random.)
 //
 //   foundation_bench.exe           the full run, best of three
 //   foundation_bench.exe --smoke   small counts, one run; checks the results

@@ -60,6 +60,11 @@ TEST_F(LoadSettingsTest, FileWithoutSettingsIsReportedAndTypingStays)
     // Readable now: the file's title replaces the typed one, without a message.
     EXPECT_EQ(LoadAfterTyping(locked).steps, 1u);
     EXPECT_EQ(TextOf(TitleField()), L"From the file");
+
+    // Keys the program does not read: no message, and the defaults (whose
+    // title is the Favorites folder's name) replace what was typed.
+    EXPECT_EQ(LoadAfterTyping(scratch.File(L"unknown.ini", "unknown=1\r\n")).steps, 1u);
+    EXPECT_EQ(TextOf(TitleField()), L"Favorites");
 }
 
 // A start file (-c) that names only keys the program does not read keeps
