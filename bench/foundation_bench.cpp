@@ -1,12 +1,17 @@
 // Times the foundation services that the folder listing leans on for every
 // entry, putting paths into a sorted list and reading shortcut-sized
-// settings files, and reading large settings files as `-c` is given them:
-// many distinct keys, and random bytes. (The unit tests check only what
-// these give, never how fast: a loaded machine would make a time limit there
-// fail at random.)
+// settings files, and reading large settings files into a list that keeps
+// every line: many distinct keys, and random bytes. Then how much memory the
+// program's readers need for two large damaged files, a settings file of
+// junk lines given to `-c` and a shortcut file of repeated address lines,
+// each read in a process of its own (a process's peak working set only
+// grows). (The unit tests check only what these give, never how fast or how
+// much: a loaded machine would make a time limit there fail at random.)
 //
 //   foundation_bench.exe           the full run, best of three
 //   foundation_bench.exe --smoke   small counts, one run; checks the results
+//   foundation_bench.exe --peak settings|shortcut FILE [--smoke]
+//                                  one large file read (what the full run starts)
 //
 // The exit code is non-zero only when a result is wrong or a file cannot be
 // made, never for a missed target.
@@ -21,9 +26,12 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchMemory.h"
 #include "ConfigurationFile.h"
 #include "LinkedList.h"
+#include "ListItems.h"
 #include "PairList.h"
+#include "StartUp.h"
 
 namespace {
 
@@ -33,15 +41,19 @@ struct Sizes {
     int keys;   // distinct keys of one settings file
     size_t randomBytes;  // a settings file of random bytes
     int repetitions;
+    size_t junkSettingsBytes;  // a settings file of junk lines, read by the -c reader
+    size_t damagedShortcutBytes;  // a shortcut file of repeated address lines
 };
 
-constexpr Sizes kFull = {10000, 2000, 100000, 50u << 20, 3};
-constexpr Sizes kSmoke = {500, 50, 2000, 1u << 20, 1};
+constexpr Sizes kFull = {10000, 2000, 100000, 50u << 20, 3, 200u << 20, 50u << 20};
+constexpr Sizes kSmoke = {500, 50, 2000, 1u << 20, 1, 2u << 20, 1u << 20};
 // The limits the unit tests used to hold, on the 8-core build machine.
 constexpr double kSortTargetSeconds = 1.5;
 constexpr double kReadTargetSeconds = 10.0;
 // A large settings file is read in time linear in its size.
 constexpr double kLargeFileTargetSeconds = 1.0;
+// What reading one large damaged file may add to the peak working set.
+constexpr double kDamagedFileTargetMegabytes = 64.0;
 
 // Adds the paths in the given order; false when the list is not whole and
 // ascending afterwards.
@@ -73,22 +85,31 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& bytes)
     {
-        wchar_t folder[MAX_PATH + 1];
-        wchar_t name[MAX_PATH + 1];
-        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-        if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"bgb", 0, name) == 0)
-            return;
-        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = Create();
+        if (file != INVALID_HANDLE_VALUE)
+            Finish(file, Append(file, bytes));
+    }
+    // A file of `size` bytes or a little more, made of the lines `line`
+    // gives for 0, 1, 2, ... and then `last`, written a megabyte at a time.
+    template <typename Line>
+    TemporaryFile(size_t size, Line line, const std::string& last)
+    {
+        HANDLE file = Create();
         if (file == INVALID_HANDLE_VALUE)
             return;
-        DWORD written = 0;
-        const DWORD size = static_cast<DWORD>(bytes.size());
-        const bool ok = WriteFile(file, bytes.data(), size, &written, nullptr) && written == size;
-        CloseHandle(file);
-        if (ok)
-            path = name;
-        else
-            DeleteFileW(name);
+        std::string chunk;
+        size_t total = 0;
+        bool ok = true;
+        for (long long n = 0; ok && total < size; ++n) {
+            chunk += line(n);
+            if (chunk.size() >= (1u << 20)) {
+                ok = Append(file, chunk);
+                total += chunk.size();
+                chunk.clear();
+            }
+        }
+        chunk += last;
+        Finish(file, ok && Append(file, chunk));
     }
     ~TemporaryFile()
     {
@@ -99,6 +120,38 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     std::wstring path;  // empty when it could not be made
+
+private:
+    // A new empty file, named in path (left empty when none can be made).
+    HANDLE Create()
+    {
+        wchar_t folder[MAX_PATH + 1];
+        wchar_t name[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"bgb", 0, name) == 0)
+            return INVALID_HANDLE_VALUE;
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            DeleteFileW(name);
+        else
+            path = name;
+        return file;
+    }
+    // Closes the file, and removes it again when it could not be written whole.
+    void Finish(HANDLE file, bool written)
+    {
+        CloseHandle(file);
+        if (!written) {
+            DeleteFileW(path.c_str());
+            path.clear();
+        }
+    }
+    static bool Append(HANDLE file, const std::string& bytes)
+    {
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(bytes.size());
+        return WriteFile(file, bytes.data(), size, &written, nullptr) && written == size;
+    }
 };
 
 constexpr char kShortcutText[] =
@@ -161,6 +214,95 @@ bool ReadShortcuts(const std::wstring& path, int reads)
 
 bool smokeRun = false;
 
+// The junk settings file: distinct short keys, and every thousandth line a
+// title; it ends with the title that counts and auto=true.
+std::string JunkSettingsLine(long long n)
+{
+    if (n % 1000 == 999)
+        return "title=t" + std::to_string(n) + "\r\n";
+    return "k" + std::to_string(n) + "=b\r\n";
+}
+constexpr char kJunkSettingsEnd[] = "title=Last\r\nauto=true\r\n";
+
+// The damaged shortcut: its address line again and again, the last one
+// the address that counts.
+std::string DamagedShortcutLine(long long n)
+{
+    return n == 0 ? "[InternetShortcut]\r\n" : "URL=" + std::to_string(n) + "\r\n";
+}
+constexpr char kDamagedShortcutEnd[] = "URL=http://example.com/last\r\n";
+
+bool HasValue(const VCommandParameterPairList& pairs, const wchar_t* key, const wchar_t* value)
+{
+    const VCommandParameterPair* pair = pairs.Find(key);
+    return pair != nullptr && std::wcscmp(pair->value.String(), value) == 0;
+}
+
+// In the process started for it: reads one large file as the program reads
+// it and says what that added to the process's peak working set.
+bool ReadLargeFile(const std::wstring& kind, const std::wstring& path)
+{
+    const double before = PeakWorkingSetMegabytes();
+    VCommandParameterPairList pairs;
+    const double start = Now();
+    bool ok = false;
+    if (kind == L"settings") {
+        ReadSettingsFile(path.c_str(), pairs);  // as start-up reads the file named after -c
+        ok = HasValue(pairs, L"title", L"Last") && HasValue(pairs, L"auto", L"true");
+    } else if (kind == L"shortcut") {
+        ReadShortcutFile(path.c_str(), pairs);  // as the folder listing reads a .url file
+        ok = HasValue(pairs, L"url", L"http://example.com/last");
+    }
+    const double seconds = Now() - start;
+    const double after = PeakWorkingSetMegabytes();
+    if (!ok) {
+        std::printf("  FAILED: the file did not give the values that count\n");
+        return false;
+    }
+    const double added = after - before;
+    std::printf("  read in %.2f s, %d pairs kept; peak working set %.1f MB before, %.1f MB after: %.1f MB more   "
+                "target <= %.0f MB: %s\n",
+                seconds, static_cast<int>(pairs.count), before, after, added, kDamagedFileTargetMegabytes,
+                smokeRun ? "not checked (smoke run)" : (added <= kDamagedFileTargetMegabytes ? "met" : "MISSED"));
+    return true;
+}
+
+// Reads the file in a process of its own (this program with --peak), whose
+// report goes to this one's output; false when that process fails.
+bool ReadInOwnProcess(const wchar_t* kind, const std::wstring& path)
+{
+    wchar_t self[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return false;
+    std::wstring commandLine = L"\"" + std::wstring(self, length) + L"\" --peak " + kind + L" \"" + path + L"\"";
+    if (smokeRun)
+        commandLine += L" --smoke";
+    STARTUPINFOW startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    std::fflush(stdout);
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("  FAILED to start the reading process (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status == 0;
+}
+
 bool Made(const TemporaryFile& file)
 {
     if (file.path.empty())
@@ -193,15 +335,25 @@ double Best(int repetitions, bool& ok, Work work)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") != 0) {
-            std::printf("usage: foundation_bench [--smoke]\n");
+    const std::vector<std::wstring> arguments = SystemArguments();
+    std::wstring peakKind;
+    std::wstring peakFile;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == L"--smoke") {
+            smokeRun = true;
+        } else if (arguments[i] == L"--peak" && i + 2 < arguments.size()) {
+            peakKind = arguments[++i];
+            peakFile = arguments[++i];
+        } else {
+            std::printf("usage: foundation_bench [--smoke] [--peak settings|shortcut FILE]\n");
             return 2;
         }
-        smokeRun = true;
     }
+    if (!peakKind.empty())
+        return ReadLargeFile(peakKind, peakFile) ? 0 : 1;
+
     const Sizes sizes = smokeRun ? kSmoke : kFull;
     std::printf("Foundation benchmark%s: best of %d\n", smokeRun ? " (smoke run, targets not checked)" : "",
                 sizes.repetitions);
@@ -266,6 +418,29 @@ int main(int argc, char** argv)
                         Verdict(seconds, kLargeFileTargetSeconds));
         else if (!junk.path.empty())
             std::printf("FAILED: the random bytes gave no pair\n");
+    }
+
+    const struct {
+        const wchar_t* kind;
+        const char* what;
+        size_t bytes;
+        std::string (*line)(long long);
+        const char* end;
+    } damaged[] = {
+        {L"settings", "settings file of junk lines given to -c", sizes.junkSettingsBytes, JunkSettingsLine,
+         kJunkSettingsEnd},
+        {L"shortcut", "shortcut file of repeated address lines", sizes.damagedShortcutBytes, DamagedShortcutLine,
+         kDamagedShortcutEnd},
+    };
+    for (const auto& d : damaged) {
+        if (!ok)
+            break;
+        TemporaryFile file(d.bytes, d.line, d.end);
+        ok = Made(file);
+        if (ok) {
+            std::printf("a %zu MB %s, in a process of its own:\n", d.bytes >> 20, d.what);
+            ok = ReadInOwnProcess(d.kind, file.path);
+        }
     }
     std::printf("%s\n", ok ? "Benchmark completed." : "Benchmark FAILED.");
     return ok ? 0 : 1;

@@ -11,7 +11,6 @@
 // never for a missed target.
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchMemory.h"
 #include "BenchListing.h"
 #include "BenchTree.h"
 
@@ -62,16 +62,6 @@ bool CheckPage(const std::wstring& pagePath, int expectedShortcuts, uint64_t& pa
                     static_cast<unsigned long long>(readFailures));
     }
     return ok;
-}
-
-double PeakWorkingSetMegabytes()
-{
-    PROCESS_MEMORY_COUNTERS counters;
-    std::memset(&counters, 0, sizeof counters);
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return -1.0;
-    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
 bool smokeRun = false;

@@ -62,7 +62,7 @@ int CompareNumbers(const std::wstring& left, const std::wstring& right)
 }
 
 // Reads a version list up to the first line of the one key it looks for
-// (onlyKeys): no other line becomes a pair, and the reading ends there.
+// (keptKeys): no other line becomes a pair, and the reading ends there.
 class VersionListReader : public VConfigurationFile {
 public:
     bool OnLine(const wchar_t* line, int lineNumber, int length) override
@@ -148,10 +148,10 @@ bool CheckUpdate::IsNewer(VString versionListAddress, const wchar_t* key)
     const wchar_t* name = key ? key : internalName.Buffer();
     if (name == nullptr)
         name = L"";  // finds no line
-    const wchar_t* const keys[] = {name, nullptr};
+    const KeptKey keys[] = {{name}, {nullptr}};
     // Read-only, closed again by the reader; the file stays in the cache.
     VersionListReader reader;
-    reader.onlyKeys = keys;
+    reader.keptKeys = keys;
     if (!reader.Load(&pairs, cacheFile.Buffer())) {
         failureReason.Assign(L"The version list could not be read.");
         return false;

@@ -272,7 +272,8 @@ bool PeekChar(ByteWindow& window, TextEncoding encoding, FileChar& out)
     return true;
 }
 
-enum class LineResult { Line, End, Error };
+// TooLong: a line longer than the buffer holds, passed over up to its break.
+enum class LineResult { Line, TooLong, End, Error };
 
 // ReadLineFromWindow for 8-bit text, where every byte is one character:
 // the bytes up to the break are copied in runs, not looked at one by one.
@@ -280,6 +281,7 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
 {
     const size_t limit = static_cast<size_t>(maxChars - 1);
     size_t count = 0;
+    bool tooLong = false;
     bool lineBroken = false;
 
     size_t available;
@@ -288,11 +290,11 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
         size_t run = 0;
         while (run < available && !VLineFileReader::IsLineBreakByte(static_cast<char>(bytes[run])))
             ++run;
-        // What the buffer cannot hold is passed over up to the break: the
-        // rest of a long line never becomes a line of its own.
-        const size_t kept = run < limit - count ? run : limit - count;
-        std::memcpy(narrowLine + count, bytes, kept);
-        count += kept;
+        tooLong = tooLong || run > limit - count;
+        if (!tooLong) {
+            std::memcpy(narrowLine + count, bytes, run);
+            count += run;
+        }
         window.Consume(run);
         if (run == available)
             continue;  // more of the line in the next bytes
@@ -310,6 +312,8 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
 
     if (window.ReadError())
         return LineResult::Error;
+    if (tooLong)
+        return LineResult::TooLong;
     if (count == 0 && !lineBroken)
         return LineResult::End;
     narrowLine[count] = 0;
@@ -318,8 +322,8 @@ LineResult ReadNarrowLine(ByteWindow& window, char* narrowLine, int maxChars, in
 }
 
 // Reads one line through the window into exactly one buffer (the wide one
-// for wide encodings). At most maxChars - 1 characters are kept; the rest of
-// a longer line is passed over up to its break.
+// for wide encodings). A line of more than maxChars - 1 characters is
+// passed over up to its break and answered TooLong.
 LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narrowLine, int maxChars,
                               TextEncoding encoding, int& length)
 {
@@ -327,7 +331,7 @@ LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narro
         return ReadNarrowLine(window, narrowLine, maxChars, length);
     const int limit = maxChars - 1;
     int count = 0;
-    bool full = false;
+    bool tooLong = false;
     bool lineBroken = false;
 
     FileChar c;
@@ -342,10 +346,8 @@ LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narro
             lineBroken = true;
             break;
         }
-        // Once a character does not fit (a surrogate pair may not fit where
-        // a single unit would), nothing more of the line is kept.
-        full = full || count + c.unitCount > limit;
-        if (!full) {
+        tooLong = tooLong || count + c.unitCount > limit;
+        if (!tooLong) {
             for (int i = 0; i < c.unitCount; ++i)
                 wideLine[count++] = c.units[i];
         }
@@ -354,11 +356,24 @@ LineResult ReadLineFromWindow(ByteWindow& window, wchar_t* wideLine, char* narro
 
     if (window.ReadError())
         return LineResult::Error;
+    if (tooLong)
+        return LineResult::TooLong;
     if (count == 0 && !lineBroken)
         return LineResult::End;
     wideLine[count] = 0;
     length = count;
     return LineResult::Line;
+}
+
+// The next line that fits, passing over those that do not.
+LineResult ReadFittingLine(ByteWindow& window, wchar_t* wideLine, char* narrowLine, int maxChars,
+                           TextEncoding encoding, int& length)
+{
+    LineResult result;
+    do
+        result = ReadLineFromWindow(window, wideLine, narrowLine, maxChars, encoding, length);
+    while (result == LineResult::TooLong);
+    return result;
 }
 
 bool CanReadLine(const wchar_t* wideLine, const char* narrowLine, int maxChars, TextEncoding encoding)
@@ -434,25 +449,44 @@ bool IsValueSpace(wchar_t unit)
     return static_cast<uint16_t>(unit) > 0xFF && std::iswspace(unit);
 }
 
-// Whether the key (keyLength units, trimmed as the pair list trims it) is
-// one of the keys; a-z compare ignoring case, as the lists compare keys.
-bool IsOneOfKeys(const wchar_t* key, size_t keyLength, const wchar_t* const* keys)
+// The key's text without white space at either end, as the pair list trims it.
+void TrimKey(const wchar_t*& key, size_t& keyLength)
 {
-    size_t first = 0;
-    while (first < keyLength && std::iswspace(key[first]))
-        ++first;
-    while (keyLength > first && std::iswspace(key[keyLength - 1]))
+    while (keyLength > 0 && std::iswspace(key[0])) {
+        ++key;
         --keyLength;
-    for (; *keys != nullptr; ++keys) {
-        const wchar_t* wanted = *keys;
-        size_t i = 0;
-        while (first + i < keyLength && wanted[i] != 0 &&
-               VSortedStringLinkedList::FoldedUnit(key[first + i]) == VSortedStringLinkedList::FoldedUnit(wanted[i]))
-            ++i;
-        if (first + i == keyLength && wanted[i] == 0)
-            return true;
     }
-    return false;
+    while (keyLength > 0 && std::iswspace(key[keyLength - 1]))
+        --keyLength;
+}
+
+// Whether the text is a number as the program writes one: decimal digits,
+// no leading zero, at most ten of them.
+bool IsWrittenNumber(const wchar_t* text, size_t length)
+{
+    if (length == 0 || length > 10 || (text[0] == L'0' && length > 1))
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+    }
+    return true;
+}
+
+// The entry of the table that the key (trimmed) names, a-z compared
+// ignoring case, as the lists compare keys; null when none does.
+const KeptKey* FindKeptKey(const wchar_t* key, size_t keyLength, const KeptKey* keys)
+{
+    for (; keys->name != nullptr; ++keys) {
+        const wchar_t* wanted = keys->name;
+        size_t i = 0;
+        while (i < keyLength && wanted[i] != 0 &&
+               VSortedStringLinkedList::FoldedUnit(key[i]) == VSortedStringLinkedList::FoldedUnit(wanted[i]))
+            ++i;
+        if (wanted[i] == 0 && (keys->numbered ? IsWrittenNumber(key + i, keyLength - i) : i == keyLength))
+            return keys;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -546,8 +580,8 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     int lineNumber = 0;
     for (;;) {
         int length = 0;
-        LineResult result = ReadLineFromWindow(window, wide ? wideLine : nullptr, wide ? nullptr : narrowLine,
-                                               maxChars, encoding, length);
+        LineResult result = ReadFittingLine(window, wide ? wideLine : nullptr, wide ? nullptr : narrowLine,
+                                            maxChars, encoding, length);
         if (result != LineResult::Line)
             break;
         if (length == 0 && !keepEmptyLines)
@@ -569,6 +603,7 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
 bool LoadFrom(VConfigurationFile& reader, VCommandParameterPairList* pairs, ByteSource& source)
 {
     reader.pairs = pairs;
+    reader.keyLines = 0;
     ByteWindow window(source);
     const bool result = DeliverLines(reader, window, false, 0);
     reader.pairs = nullptr;
@@ -645,7 +680,7 @@ bool VLineFileReader::ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, 
     StreamSource source(file);
     ByteWindow window(source);
     int count = 0;
-    LineResult result = ReadLineFromWindow(window, wideLine, narrowLine, maxChars, encoding, count);
+    LineResult result = ReadFittingLine(window, wideLine, narrowLine, maxChars, encoding, count);
     if (result == LineResult::Line && _fseeki64(file, start + window.Consumed(), SEEK_SET) == 0) {
         if (length != nullptr)
             *length = count;
@@ -718,14 +753,16 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
     const wchar_t first = line[0];
     if (first == 0 || first == L'#' || first == L';' || first == L'=')
         return true;
+    ++keyLines;
 
     const wchar_t* equals = std::wcschr(line, L'=');
-    const size_t keyLength = equals != nullptr ? static_cast<size_t>(equals - line) : std::wcslen(line);
-    if (onlyKeys != nullptr && !IsOneOfKeys(line, keyLength, onlyKeys))
-        return true;
-    if (equals == nullptr) {
-        pairs->AddPair(line, nullptr, false);
-        return true;
+    size_t keyLength = equals != nullptr ? static_cast<size_t>(equals - line) : std::wcslen(line);
+    const KeptKey* kept = nullptr;
+    if (keptKeys != nullptr) {
+        TrimKey(line, keyLength);
+        kept = FindKeptKey(line, keyLength, keptKeys);
+        if (kept == nullptr)
+            return true;
     }
 
     // The key needs its own terminator; the folder listing reads thousands of
@@ -741,13 +778,24 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
     } else {
         return true;  // out of memory: the line is dropped, reading goes on
     }
-    const wchar_t* value = equals + 1;
-    while (*value != 0 && IsValueSpace(*value))
-        ++value;
+    const wchar_t* value = nullptr;
     bool constant = false;
-    if (std::wcsncmp(value, L"const ", 6) == 0) {
-        value += 6;
-        constant = true;
+    if (equals != nullptr) {
+        value = equals + 1;
+        while (*value != 0 && IsValueSpace(*value))
+            ++value;
+        if (std::wcsncmp(value, L"const ", 6) == 0) {
+            value += 6;
+            constant = true;
+        }
+    }
+
+    if (kept != nullptr && !kept->everyLine) {
+        if (VCommandParameterPair* earlier = pairs->Find(key)) {
+            if (pairs->LaterDefinitionWins())
+                earlier->SetTrimmedValue(value, constant);
+            return true;
+        }
     }
     pairs->AddPair(key, value, constant);
     return true;

@@ -32,8 +32,13 @@ bool IsBigEndian();
 // Any other such bytes are 8-bit text, one character per byte.
 bool ReadsAsUtf8WithoutMark(const void* bytes, size_t count);
 
-// Default number of units of the line buffer (maxLineChars 0).
-constexpr int kDefaultMaxLineChars = 16384;
+// The longest line read, in characters (UTF-16 units; bytes for 8-bit
+// files): a key and a whole path of Windows' longest, 32,767 units, fit
+// with room to spare.
+constexpr int kLongestLine = 65536;
+// Default number of units of the line buffer (maxLineChars 0): the longest
+// line, its terminator and one unit more.
+constexpr int kDefaultMaxLineChars = kLongestLine + 2;
 
 // Hands a file line by line to OnLine.
 //
@@ -46,8 +51,9 @@ constexpr int kDefaultMaxLineChars = 16384;
 // marked byte order; a half unit at the very end is ignored.
 //
 // CR, LF, CR LF and LF CR each end one line. A line longer than the buffer
-// allows (maxLineChars - 2 characters) keeps its beginning; the rest of it,
-// up to its break, is passed over, so it never becomes a line of its own.
+// allows (maxLineChars - 2 characters) is passed over whole, up to its
+// break: it is never delivered, nor is any part of it, since a cut line
+// could mean something else (a path cut short names another folder).
 class VLineFileReader {
 public:
     VLineFileReader() = default;
@@ -60,22 +66,29 @@ public:
     virtual bool OnLine(const wchar_t* line, int lineNumber, int length);
 
     // Reads the open binary stream from its start (it stays open). True
-    // when at least one line went to OnLine. maxLineChars 0 = 16,384.
+    // when at least one line went to OnLine. maxLineChars 0 = kDefaultMaxLineChars.
     // Readings may run on several threads at once, and OnLine may start
     // another reading.
     bool ReadLines(FILE* file, bool keepEmptyLines = false, int maxLineChars = 0);
 
-    // Reads one line from the current position into wideLine (UTF-8 and
-    // UTF-16 files) or narrowLine (8-bit files), each holding at least
-    // maxChars units, at most maxChars - 1 characters plus a terminator
-    // (the rest of a longer line is passed over). The encoding is taken as
-    // given. Leaves the file after the line's break. False at the end of
-    // the file or on a read error (the file is then back at the line's start).
+    // Reads the next line from the current position into wideLine (UTF-8
+    // and UTF-16 files) or narrowLine (8-bit files), each holding at least
+    // maxChars units: at most maxChars - 1 characters plus a terminator; a
+    // longer line is passed over and the one after it read. The encoding is
+    // taken as given. Leaves the file after the line's break. False at the
+    // end of the file or on a read error (the file is then back where it was).
     bool ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, int maxChars,
                   TextEncoding encoding, int* length);
 
     static bool IsLineBreakChar(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
     static bool IsLineBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
+};
+
+// A key that a reader keeps (VConfigurationFile::keptKeys).
+struct KeptKey {
+    const wchar_t* name;     // null ends a table
+    bool everyLine = false;  // every line of the key becomes a pair (a key that may repeat)
+    bool numbered = false;   // the name followed by a number: "image" keeps image0, image4, ...
 };
 
 // Reads a settings file of key=value lines into a pair list. A line whose
@@ -101,9 +114,15 @@ public:
 
     VCommandParameterPairList* pairs = nullptr;  // not owned; set during Load
     bool substitute = false;                     // cross-substitution is not offered
-    // When set (a list ending in null), only lines whose key, trimmed, is
-    // one of these (a-z compared ignoring case) become pairs; the others
-    // are passed over without a copy. A reader that looks up a few keys
-    // finds the same pairs for them as without the filter.
-    const wchar_t* const* onlyKeys = nullptr;
+    // When set, only lines whose key, trimmed, is one of these (a-z compared
+    // ignoring case) become pairs; the others are passed over without a
+    // copy, so a file costs the memory of what is kept, whatever its size.
+    // Of a key that is not kept on every line, only the definition that
+    // counts is kept: where a later one wins (a sorted list that takes
+    // repeated keys) a later line gives the kept pair its value, elsewhere
+    // later lines are passed over. Find answers the same values as if every
+    // line had become a pair.
+    const KeptKey* keptKeys = nullptr;
+    // The lines of the last reading that named a key, kept or passed over.
+    int32_t keyLines = 0;
 };

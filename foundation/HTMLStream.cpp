@@ -141,6 +141,55 @@ VString EscapeHtml(const wchar_t* text, uint32_t count)
     return EscapeUnits(text, text ? static_cast<uint32_t>(wcsnlen(text, count)) : 0);
 }
 
+namespace {
+
+// XML 1.0 (Fifth Edition), productions [4] and [4a].
+bool IsNameChar(uint32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    if (c == ':' || c == '_' || c == '-' || c == '.' || c == 0xB7)
+        return true;
+    if (c < 0xC0)
+        return false;
+    return c != 0xD7 && c != 0xF7 && (c <= 0x37D || c >= 0x37F) &&
+           (c <= 0x1FFF || c == 0x200C || c == 0x200D || c == 0x203F || c == 0x2040 ||
+            (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+            (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF));
+}
+
+bool IsXmlSpace(uint32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+bool IsNameTokenValue(const VString& text)
+{
+    const wchar_t* units = text.Buffer();
+    const uint32_t length = text.GetLength();
+    bool spaceSeen = false;  // after a NameChar: only more white space may follow
+    bool tokenSeen = false;
+    for (uint32_t i = 0; i < length; ++i) {
+        uint32_t c = static_cast<uint16_t>(units[i]);
+        if (!IsXmlCharacter(units[i]))
+            continue;  // dropped when written
+        if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(static_cast<uint16_t>(units[i + 1])))
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(units[++i]) - 0xDC00);
+        if (IsXmlSpace(c)) {
+            spaceSeen = tokenSeen;
+            continue;
+        }
+        // A lone surrogate is written as "?", an entity starts with "&":
+        // neither is a NameChar.
+        if (spaceSeen || !IsNameChar(c))
+            return false;
+        tokenSeen = true;
+    }
+    return tokenSeen;
+}
+
 bool VHTMLStream::WriteEscaped(const wchar_t* text, uint32_t count)
 {
     if (text == nullptr)

@@ -33,6 +33,13 @@ VString EscapeHtml(const wchar_t* text);
 // The same on `count` units of a text (which need not end there).
 VString EscapeHtml(const wchar_t* text, uint32_t count);
 
+// True when the text, written as an attribute value in the form above (a
+// lone surrogate as "?"), is a name token (NMTOKEN) of XML 1.0, Fifth
+// Edition, as a validating reader takes it: one or more NameChar once the
+// white space at both ends is dropped. A DTD that declares an attribute so
+// refuses any other value.
+bool IsNameTokenValue(const VString& text);
+
 // A stream of UTF-16 text. Every write reports whether it was taken; a
 // failure is also remembered (HasFailed) so that a writer of many small
 // pieces can check once at the end.

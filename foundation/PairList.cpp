@@ -82,6 +82,14 @@ VCommandParameterPair* VCommandParameterPair::MakeTrimmed(const wchar_t* key, co
     return pair;
 }
 
+bool VCommandParameterPair::SetTrimmedValue(const wchar_t* text, bool constant)
+{
+    if (!AssignTrimmed(value, text))
+        return false;
+    isConstant = constant;
+    return true;
+}
+
 void* VCommandParameterPair::operator new(size_t size)
 {
     if (void* block = std::malloc(size))

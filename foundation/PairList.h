@@ -20,6 +20,11 @@ public:
     // microsecond. Null when out of memory.
     static VCommandParameterPair* MakeTrimmed(const wchar_t* key, const wchar_t* value, bool isConstant);
 
+    // Gives the pair the value (null: empty) trimmed at both ends, as
+    // MakeTrimmed would, and the constant mark. False when out of memory;
+    // the pair is then unchanged.
+    bool SetTrimmedValue(const wchar_t* text, bool constant);
+
     // Pairs live on the C heap, so that a block made by MakeTrimmed goes
     // the way of any other pair.
     static void* operator new(size_t size);
@@ -45,6 +50,11 @@ public:
     // Answers the new or changed pair, or null (empty key, failed
     // allocation, or a pair dropped for its empty value).
     virtual VCommandParameterPair* AddPair(const wchar_t* key, const wchar_t* value, bool isConstant = false);
+
+    // Whether Find answers the pair added last among those of a key: a
+    // sorted list that takes repeated keys. An unsorted list answers the
+    // first, and a Unique one refuses the later ones.
+    bool LaterDefinitionWins() const { return !flags.IsSet(Unsorted) && !flags.IsSet(Unique); }
 
     // Every item of a pair list is a pair.
     VCommandParameterPair* Find(const wchar_t* key) const

@@ -299,3 +299,18 @@ WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)
     }
     CoTaskMemFree(items);
 }
+
+// --- Paths as a browser or a page reads them ---------------------------------
+
+VString WithoutLongPathPrefix(const wchar_t* path)
+{
+    return path ? PlainForm(path) : VString();
+}
+
+VString AbsolutePath(const wchar_t* path)
+{
+    if (!path || !*path)
+        return VString(path);
+    const std::vector<wchar_t> full = FullPath(path);
+    return VString(full.empty() ? path : full.data());
+}

@@ -106,3 +106,14 @@ public:
     }
     virtual ~VRect() = default;
 };
+
+// --- Paths as a browser or a page reads them ---------------------------------
+
+// The path without its "\\?\" form, as the page addresses it:
+// "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
+// "\\server\share\...". Other paths come back as they are.
+VString WithoutLongPathPrefix(const wchar_t* path);
+
+// The absolute form of the path (current drive and folder, "/" and "." and
+// ".." resolved); the path as it is when the system cannot make one.
+VString AbsolutePath(const wchar_t* path);

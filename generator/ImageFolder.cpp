@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "DirectoryEnumerator.h"
 #include "FileUtils.h"
 #include "PageSections.h"
 #include "PairList.h"
@@ -47,28 +48,93 @@ VString Join(const VString& folder, const wchar_t* fileName)
     return path;
 }
 
+// Whether two paths name one file: the same path, or (a mapped drive and
+// the share's own path, two drive letters of one folder) the same file on
+// disk, when both exist.
+bool SameFile(const wchar_t* first, const wchar_t* second)
+{
+    if (SamePath(first, second))
+        return true;
+    VFolderIdentity firstFile;
+    VFolderIdentity secondFile;
+    return GetFolderIdentity(first, firstFile) && GetFolderIdentity(second, secondFile) && firstFile == secondFile;
+}
+
+// What became of the files: every one is tried whatever became of the ones
+// before. The page names them all, so the first one missing is reported
+// with its folder.
+class Outcome {
+public:
+    explicit Outcome(Process& job) : job(job)
+    {
+        job.picturesWritten = true;
+        job.unwrittenFolder.Clear();
+        job.pageNamedFile.Clear();
+    }
+
+    // False for a file whose target is the page itself (named like one of
+    // the program's files or a picture), which would take the page's place:
+    // it is not written, and the first one is reported by its name.
+    bool MayWrite(const VString& target, const VString& fileName)
+    {
+        if (!SameFile(target.Buffer(), job.savePath.Buffer()))
+            return true;
+        job.picturesWritten = false;
+        if (job.pageNamedFile.IsEmpty())
+            job.pageNamedFile = fileName;
+        return false;
+    }
+
+    void Note(bool written, const VString& folder)
+    {
+        if (written)
+            return;
+        job.picturesWritten = false;
+        if (missingNoted)
+            return;
+        missingNoted = true;
+        // Named as a user types a folder: no "\" after it, but on a drive root.
+        job.unwrittenFolder = folder;
+        const uint32_t length = job.unwrittenFolder.GetLength();
+        if (length > 3 && job.unwrittenFolder.CharAt(length - 1) == L'\\')
+            job.unwrittenFolder.SetCharAt(length - 1, 0);
+    }
+
+private:
+    Process& job;
+    bool missingNoted = false;
+};
+
 // Copies a user's picture under its picture name; a picture without a name
-// is not copied. False when a copy was due and failed.
-bool CopyPicture(const VString& picturePath, const VString& imageFolder)
+// is not copied.
+void CopyPicture(const VString& picturePath, const VString& imageFolder, Outcome& outcome)
 {
     const VString name = PictureName(picturePath.Buffer());
     if (picturePath.IsEmpty() || name.IsEmpty())
-        return true;
+        return;
     const VString target = Join(imageFolder, name.Buffer());
-    // Chosen from the pictures folder itself: in place already, if it is there.
-    if (SamePath(picturePath.Buffer(), target.Buffer())) {
+    if (!outcome.MayWrite(target, name))
+        return;
+    // Chosen from the pictures folder itself, by whatever path: in place
+    // already, if it is there.
+    if (SameFile(picturePath.Buffer(), target.Buffer())) {
         const DWORD attributes = GetFileAttributesW(target.Buffer());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        outcome.Note(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0, imageFolder);
+        return;
     }
-    return CopyFileW(picturePath.Buffer(), target.Buffer(), FALSE) != FALSE;
+    outcome.Note(CopyFileW(picturePath.Buffer(), target.Buffer(), FALSE) != FALSE, imageFolder);
 }
 
-bool ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName)
+void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName,
+                 Outcome& outcome)
 {
-    extractor.Extract(Join(folder, fileName).Buffer(), fileName);
+    const VString target = Join(folder, fileName);
+    if (!outcome.MayWrite(target, VString(fileName)))
+        return;
+    extractor.Extract(target.Buffer(), fileName);
     const bool written = !extractor.path.IsEmpty();
     extractor.Detach();
-    return written;
+    outcome.Note(written, folder);
 }
 
 }  // namespace
@@ -79,36 +145,19 @@ void WriteImageFolder(Process& job)
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
     const VString imageFolder = ImageFolder(job, outputFolder);
-    // Every file is tried whatever became of the ones before. The page names
-    // them all, so the first one missing is reported with its folder.
-    job.picturesWritten = true;
-    job.unwrittenFolder.Clear();
-    struct {
-        Process& job;
-        void Note(bool written, const VString& folder)
-        {
-            if (written || !job.picturesWritten)
-                return;
-            job.picturesWritten = false;
-            // Named as a user types a folder: no "\" after it, but on a drive root.
-            job.unwrittenFolder = folder;
-            const uint32_t length = job.unwrittenFolder.GetLength();
-            if (length > 3 && job.unwrittenFolder.CharAt(length - 1) == L'\\')
-                job.unwrittenFolder.SetCharAt(length - 1, 0);
-        }
-    } outcome{job};
+    Outcome outcome(job);
 
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
 
-    outcome.Note(CopyPicture(job.bgImage, imageFolder), imageFolder);
+    CopyPicture(job.bgImage, imageFolder, outcome);
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
-        outcome.Note(ExtractFile(extractor, outputFolder, L"CascadeMenu.js"), outputFolder);
+        ExtractFile(extractor, outputFolder, L"CascadeMenu.js", outcome);
     if (job.includeAllFiles) {
         for (const wchar_t* icon : kFileTypeIcons)
-            outcome.Note(ExtractFile(extractor, imageFolder, icon), imageFolder);
+            ExtractFile(extractor, imageFolder, icon, outcome);
     }
 
     // Role pictures: the user's own one where chosen, else the standard one.
@@ -124,17 +173,17 @@ void WriteImageFolder(Process& job)
         const bool ownPicture = role.image >= 0 && job.overrideImage &&
                                 !PictureName(job.images[role.image].Buffer()).IsEmpty();
         if (ownPicture)
-            outcome.Note(CopyPicture(job.images[role.image], imageFolder), imageFolder);
+            CopyPicture(job.images[role.image], imageFolder, outcome);
         else
-            outcome.Note(ExtractFile(extractor, imageFolder, role.standardFile), imageFolder);
+            ExtractFile(extractor, imageFolder, role.standardFile, outcome);
     }
 
     if (job.overrideImage) {
         for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next)
-            outcome.Note(CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder), imageFolder);
+            CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder, outcome);
     }
 
-    outcome.Note(ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif"), imageFolder);
+    ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif", outcome);
 }
 
 VString PictureFolderOf(const Process& job)

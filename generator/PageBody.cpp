@@ -135,10 +135,14 @@ void WriteFooter(favOut& out, const Process& job)
         out.WriteEndTag(L"a");
     }
 
-    VString badge(L"src=\"");
-    badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(L"valid-xhtml10.gif"))).Buffer());
-    badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
-    out.WriteEmptyTag(L"img", badge.Buffer());
+    // The DTD takes only a name token as the links' target: with another
+    // one the page is written as asked, but does not claim to be valid.
+    if (job.target.IsEmpty() || IsNameTokenValue(job.target)) {
+        VString badge(L"src=\"");
+        badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(L"valid-xhtml10.gif"))).Buffer());
+        badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
+        out.WriteEmptyTag(L"img", badge.Buffer());
+    }
 
     out.WriteEndTag(L"p");
     out.PutChar(L'\n');

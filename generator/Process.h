@@ -101,7 +101,9 @@ public:
     // True when the last run wrote every picture and the menu script that
     // the page refers to; otherwise unwrittenFolder names the folder of the
     // first one that is missing (without a "\" after it, as a user types
-    // it). False before a run.
+    // it), and pageNamedFile the first one that was not written because its
+    // target is the page itself (each empty when there is none of its kind).
+    // False before a run.
     bool PicturesWritten() const { return picturesWritten; }
     // True when the last run could search every folder of the tree;
     // otherwise unlistedFolder names the first one it could not. False
@@ -169,6 +171,7 @@ public:
     bool pageWritten = false;
     bool picturesWritten = false;
     VString unwrittenFolder;
+    VString pageNamedFile;  // its file name
     bool foldersListed = false;
     bool inputFolderListed = false;
     VString unlistedFolder;

@@ -16,19 +16,25 @@ const VString* ChannelValue(const VCommandParameterPairList& pairs, const wchar_
 
 }  // namespace
 
+bool ReadChannelFile(const wchar_t* path, VCommandParameterPairList& pairs)
+{
+    // Ascending order: the definition that comes last in the file is found,
+    // and is the only one of its key kept.
+    pairs.flags.bits = VSortedStringLinkedList::Ascending;
+    static const KeptKey kKeys[] = {{L"cdfurl"}, {L"url"}, {L"widelogo"}, {L"logo"}, {nullptr}};
+    VConfigurationFile reader;
+    reader.keptKeys = kKeys;
+    return reader.Load(&pairs, path);
+}
+
 void WriteChannelItem(const ListDir& listDir, const ListEntry& entry)
 {
     favOut* out = pageStream;
     if (out == nullptr || entry.entryPath.IsEmpty())
         return;
 
-    // Ascending order: the definition that comes last in the file is found.
     VCommandParameterPairList channelPairs;
-    channelPairs.flags.bits = VSortedStringLinkedList::Ascending;
-    static const wchar_t* const kKeys[] = {L"cdfurl", L"url", L"widelogo", L"logo", nullptr};
-    VConfigurationFile reader;
-    reader.onlyKeys = kKeys;
-    reader.Load(&channelPairs, LongPathForm(entry.entryPath.Buffer()).String());
+    ReadChannelFile(LongPathForm(entry.entryPath.Buffer()).String(), channelPairs);
 
     const VString* address = ChannelValue(channelPairs, L"cdfurl");
     if (address == nullptr)

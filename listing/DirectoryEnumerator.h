@@ -81,8 +81,9 @@ struct VFolderIdentity {
     bool operator!=(const VFolderIdentity& other) const { return !(*this == other); }
 };
 
-// The identity of the folder that the path leads to (links followed). False
-// when the folder cannot be opened or the system reports no file index.
+// The identity of the folder (or file) that the path leads to (links
+// followed). False when it cannot be opened or the system reports no file
+// index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 
 // The chain of folders being listed, from the top folder down to the current

@@ -36,10 +36,18 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry);
 
 // A ".url" file: reads its url and writes a link item, or comments.
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry);
+// Reads a shortcut file as WriteShortcutItem does: pairs set to ascending
+// order, only the url line that counts (the last) kept. False when the file
+// cannot be opened or holds no line.
+bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs);
 
 // A ".ini" file: reads cdfurl/url and logo/widelogo and writes a picture
 // link item, or nothing.
 void WriteChannelItem(const ListDir& listDir, const ListEntry& entry);
+// Reads a channel file as WriteChannelItem does: pairs set to ascending
+// order, of each of the four keys only the line that counts (the last)
+// kept. False when the file cannot be opened or holds no line.
+bool ReadChannelFile(const wchar_t* path, VCommandParameterPairList& pairs);
 
 // Any other file, with includeAllFiles set: the details text for the
 // tooltip (size, "Updated: " date and time), starting with "\n" when

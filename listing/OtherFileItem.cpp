@@ -11,8 +11,10 @@ namespace {
 // path without the input folder (its first occurrence, any case) and no
 // scheme. The link gets the path percent-encoded, and a path that is still
 // absolute (always without relative links; with them when the input folder
-// is not part of it) as a file URL. The address shown in brackets is for
-// reading and keeps the path as it is.
+// is not part of it) as a file URL; without relative links a relative input
+// folder's path is made full first, or "file://" would read its first folder
+// as a server. The address shown in brackets is for reading and keeps the
+// path as it is.
 void MakeFileAddresses(const ListDir& listDir, const ListEntry& entry, VString& linkAddress, VString& shownAddress)
 {
     VString filePath(entry.entryPath);
@@ -21,9 +23,10 @@ void MakeFileAddresses(const ListDir& listDir, const ListEntry& entry, VString& 
     const wchar_t* const scheme = listDir.relativeLinks ? L"" : L"file://";
     if (IsAbsoluteWindowsPath(filePath.Buffer())) {
         linkAddress = FileUrl(filePath.Buffer());
+    } else if (!listDir.relativeLinks) {
+        linkAddress = FileUrl(AbsolutePath(filePath.Buffer()).Buffer());
     } else {
-        linkAddress.Assign(scheme);
-        linkAddress.Append(PercentEncodePath(filePath.Buffer()).Buffer());
+        linkAddress = PercentEncodePath(filePath.Buffer());
     }
     shownAddress.Assign(scheme);
     shownAddress.Append(filePath.Buffer());

@@ -48,13 +48,22 @@ bool IsDriveLetter(wchar_t unit)
     return (unit >= L'a' && unit <= L'z') || (unit >= L'A' && unit <= L'Z');
 }
 
+// Whether the path begins with a server: two separators and a name.
+bool NamesServer(const wchar_t* path)
+{
+    return IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] != 0 && !IsSeparator(path[2]);
+}
+
 // What a rooted path lies on when read from the page: its drive "X:", its
-// share "\\server\share", or nothing when the page path names neither.
-VString PageRoot(const wchar_t* pagePath)
+// share "\\server\share", or nothing when the page path names neither. A
+// page path in the "\\?\" form lies on the drive or share it names.
+VString PageRoot(const wchar_t* pageText)
 {
     VString root;
-    if (pagePath == nullptr)
+    if (pageText == nullptr)
         return root;
+    const VString plainPage = WithoutLongPathPrefix(pageText);
+    const wchar_t* const pagePath = plainPage.Buffer();
     size_t end = 0;
     if (IsDriveLetter(pagePath[0]) && pagePath[1] == L':') {
         end = 2;
@@ -103,7 +112,8 @@ VString PictureAddress(const VString& folder, const VString& fileName)
     VString address;
     if (!folder.IsEmpty()) {
         address.Assign(folder);
-        address.AppendChar(L'/');
+        if (!IsSeparator(folder.CharAt(folder.GetLength() - 1)))
+            address.AppendChar(L'/');
     }
     address.Append(fileName.Buffer());
     return IsAbsoluteWindowsPath(address.Buffer()) ? FileUrl(address.Buffer()) : address;
@@ -121,15 +131,19 @@ VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath)
         for (rest += 2; IsSeparator(*rest);)
             ++rest;
     } else if (IsSeparator(imagePath[0])) {
-        if (!IsSeparator(imagePath[1]))
+        // Separators without a server after them ("\\") are the page's root.
+        if (!NamesServer(imagePath)) {
             folder.Assign(PageRoot(pagePath));
+            while (IsSeparator(rest[1]))
+                ++rest;
+        }
     } else {
         return folder;
     }
     folder.Append(rest);
     folder.ReplaceChar(L'/', L'\\');
     uint32_t length = folder.GetLength();
-    while (length > 1 && folder.CharAt(length - 1) == L'\\')
+    while (length > 0 && folder.CharAt(length - 1) == L'\\')
         --length;
     folder.SetCharAt(length, 0);
     folder.AppendChar(L'\\');
@@ -139,12 +153,20 @@ VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath)
 VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath)
 {
     VString folder = RootedImageFolder(imagePath, pagePath);
-    // "/rest" as typed, unless the page lies on a share: from
-    // "file://server/share/page.htm" a browser reads "/rest" on the server.
-    const bool onPageDrive = !folder.IsEmpty() && IsSeparator(imagePath[0]) && !IsSeparator(imagePath[1]) &&
-                             !(IsSeparator(folder.CharAt(0)) && IsSeparator(folder.CharAt(1)));
-    if (folder.IsEmpty() || onPageDrive)
+    if (folder.IsEmpty())
         return VString(imagePath);
+    // "/rest" on the page's drive, unless the page lies on a share: from
+    // "file://server/share/page.htm" a browser reads "/rest" on the server.
+    const bool onPageDrive = IsSeparator(imagePath[0]) && !NamesServer(imagePath) &&
+                             !(IsSeparator(folder.CharAt(0)) && IsSeparator(folder.CharAt(1)));
+    if (onPageDrive) {
+        // The folder below the page's drive, "/" alone for its root.
+        VString address = folder.Mid(PageRoot(pagePath).GetLength());
+        address.ReplaceChar(L'\\', L'/');
+        if (address.GetLength() > 1)
+            address.SetCharAt(address.GetLength() - 1, 0);
+        return address;
+    }
     folder.SetCharAt(folder.GetLength() - 1, 0);
     return folder;
 }
@@ -161,7 +183,7 @@ bool IsAbsoluteWindowsPath(const wchar_t* path)
 
 VString FileUrl(const wchar_t* path)
 {
-    VString slashed(path);
+    VString slashed = WithoutLongPathPrefix(path);
     slashed.ReplaceChar(L'\\', L'/');
     // "file:" + "//server/share" names the server; a drive needs the empty
     // host: "file:///C:/".

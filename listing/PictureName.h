@@ -17,7 +17,8 @@ VString PictureName(const wchar_t* path);
 // chosen).
 VString ChoosePictureName(bool overrideImage, const VString& userPicture, const wchar_t* standardFile);
 
-// A picture address: folder, "/" and file name; just the file name when the
+// A picture address: folder, "/" and file name (no second "/" after a folder
+// that ends with one, such as the root "/"); just the file name when the
 // folder is empty (the pictures then lie beside the page). When that makes
 // an absolute Windows path, the address is its FileUrl; a relative address
 // stays as it is. Not escaped.
@@ -31,7 +32,9 @@ VString PictureAddress(const VString& folder, const VString& fileName);
 //     cannot be addressed from a page, so it is taken from the drive's root);
 //   "\rest" -> rest on the page's drive, or on its share for a page on
 //     "\\server\share\..." (where a browser resolves "/rest" from the page);
-//     as it is when the page path names neither;
+//     as it is when the page path names neither; a page path in the "\\?\"
+//     form lies on the drive or share it names; separators without a
+//     server after them ("\\") count as one;
 //   "\\server\share\rest" -> as it is.
 // "/" counts as "\". Empty for a relative image path: it lies below the
 // page's folder.
@@ -39,9 +42,10 @@ VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath);
 
 // The image folder as the page's picture addresses begin with it (the folder
 // of PictureAddress), so that each leads to the file the run writes: a
-// relative image path, and "\rest" on a page that names no server, as they
-// are (a browser keeps the page's drive for "/rest"); any other rooted path
-// as RootedImageFolder gives it without the final "\", which PictureAddress
+// relative image path as it is; "\rest" on a page that names no server as
+// "/rest" with "/" between its folders, and the page's root as "/" (a
+// browser keeps the page's drive for "/rest"); any other rooted path as
+// RootedImageFolder gives it without the final "\", which PictureAddress
 // turns into a file URL.
 VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath);
 
@@ -52,7 +56,8 @@ bool IsAbsoluteWindowsPath(const wchar_t* path);
 
 // The file URL of an absolute Windows path: "file:///C:/..." or
 // "file://server/share/...", every "\" turned into "/" and the rest
-// percent-encoded by PercentEncodePath. Not escaped for markup.
+// percent-encoded by PercentEncodePath. A path in the "\\?\" form gives the
+// URL of the drive or share it names. Not escaped for markup.
 VString FileUrl(const wchar_t* path);
 
 // The address of a link to a file (a "file://" or relative link): every

@@ -30,24 +30,26 @@ VString ShortcutTooltip(const ListDir& listDir, const ListEntry& entry, const Te
 
 }  // namespace
 
+bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs)
+{
+    // Ascending order: the last url line of the file is the one that counts,
+    // and the only one kept.
+    pairs.flags.bits = VSortedStringLinkedList::Ascending;
+    static const KeptKey kKeys[] = {{L"url"}, {nullptr}};
+    VConfigurationFile reader;
+    reader.keptKeys = kKeys;
+    return reader.Load(&pairs, path);
+}
+
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
 {
     favOut* out = pageStream;
     if (out == nullptr)
         return;
 
-    // Ascending order puts a repeated key before its older definitions, so
-    // the last url line of the file is the one found.
     VCommandParameterPairList shortcutPairs;
-    shortcutPairs.flags.bits = VSortedStringLinkedList::Ascending;
-    bool readOk = false;
-    if (!entry.entryPath.IsEmpty()) {
-        // Only the address is looked up: the file's other lines need no pairs.
-        static const wchar_t* const kKeys[] = {L"url", nullptr};
-        VConfigurationFile reader;
-        reader.onlyKeys = kKeys;
-        readOk = reader.Load(&shortcutPairs, LongPathForm(entry.entryPath.Buffer()).String());
-    }
+    const bool readOk = !entry.entryPath.IsEmpty() &&
+                        ReadShortcutFile(LongPathForm(entry.entryPath.Buffer()).String(), shortcutPairs);
     if (!readOk)
         out->Write(L"<!-- Read Failed -->\n");
 

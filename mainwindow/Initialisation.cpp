@@ -50,7 +50,7 @@ bool MainDialog::OnInitialUpdate()
     AddComboEntries(GetDlgItem(tabWindow.advancedPage.hwnd, IDC_ANIMATION), kAnimations);
     ShowColours();
     BindPageControls();
-    ApplySettings(settingsFilePairs);
+    ApplySettings(settingsFilePairs, settingsFileNamedKeys);
     UpdatePictureButtons();
     UpdateDetailsChecks();
     RefreshPages();

@@ -78,8 +78,9 @@ public:
     // The finished job's options and pictures, the histories and omitFolders.
     void SaveToRegistry(Process& job);
     // SettingsFile.cpp: a non-empty list replaces every option (defaults
-    // first); empty: no-op.
-    bool ApplySettings(VCommandParameterPairList& pairs);
+    // first), and so does an empty one from a file that named keys, none of
+    // them the program's; otherwise an empty list changes nothing.
+    bool ApplySettings(VCommandParameterPairList& pairs, bool fileNamedKeys = false);
     // Defaults.cpp: a new page font, described on the font sample; false
     // (font and sample unchanged) when it cannot be made.
     bool UsePageFont(const wchar_t* face, int points, uint32_t attributes, int weight);

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <vector>
 
 #include "ConfigurationFile.h"
 #include "Drawing.h"
@@ -81,16 +82,20 @@ const size_t kColourOptionCount = sizeof(kColourOptions) / sizeof(kColourOptions
 
 #undef BG_FIELDS
 
+const wchar_t kAutoKey[] = L"auto";
+const wchar_t kOmitKey[] = L"omit";
+const wchar_t kPictureKey[] = L"image";
+
 // The background picture's three keys stand with the other Colours-page
 // options, before the colours.
 const wchar_t* const kSettingsFileOrder[] = {
-    L"auto", L"root", L"output", L"icons", L"foldersfirst", L"sortedoutput", L"includeurl", L"includeall",
+    kAutoKey, L"root", L"output", L"icons", L"foldersfirst", L"sortedoutput", L"includeurl", L"includeall",
     L"incsubfolders", L"includehidden", L"includealttext", L"suppressLinks", L"includeCredits", L"expandall",
     L"twocolumn", L"toplink", L"showExtension", L"showFileSize", L"showFileDate", L"showFileTime",
     L"showFileNAme", L"textOnly", L"title", L"target", L"filetypes", L"animation", L"relativelinks",
     L"omitpattern", L"BGImage", L"fixBGImage", L"BGRepeat", L"bkcolour", L"textcolour", L"linkcolour",
-    L"activecolour", L"visitcolour", L"Font", L"FontSize", L"FontWeight", L"FontAttr", L"omit",
-    L"overrideImage", L"image",
+    L"activecolour", L"visitcolour", L"Font", L"FontSize", L"FontWeight", L"FontAttr", kOmitKey,
+    L"overrideImage", kPictureKey,
 };
 const size_t kSettingsFileOrderCount = sizeof(kSettingsFileOrder) / sizeof(kSettingsFileOrder[0]);
 
@@ -113,6 +118,27 @@ const FontOption kFontOptions[] = {
 };
 const size_t kFontOptionCount = sizeof(kFontOptions) / sizeof(kFontOptions[0]);
 const wchar_t kDefaultFontFace[] = L"Arial";
+
+const KeptKey* SettingsFileKeys()
+{
+    static const std::vector<KeptKey> keys = [] {
+        std::vector<KeptKey> all;
+        for (size_t i = 0; i < kTextOptionCount; ++i)
+            all.push_back({kTextOptions[i].settingsKey});
+        for (size_t i = 0; i < kFlagOptionCount; ++i)
+            all.push_back({kFlagOptions[i].settingsKey});
+        for (size_t i = 0; i < kColourOptionCount; ++i)
+            all.push_back({kColourOptions[i].settingsKey});
+        for (size_t i = 0; i < kFontOptionCount; ++i)
+            all.push_back({kFontOptions[i].name});
+        all.push_back({kAutoKey});
+        all.push_back({kOmitKey, true});
+        all.push_back({kPictureKey, false, true});
+        all.push_back({nullptr});
+        return all;
+    }();
+    return keys.data();
+}
 
 FontValues DefaultFontValues()
 {
@@ -143,7 +169,7 @@ FontValues StoredFontValues(HFONT font)
 
 std::wstring PictureName(int number)
 {
-    return IndexedName(L"image", number);
+    return IndexedName(kPictureKey, number);
 }
 
 void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read)

@@ -20,6 +20,7 @@
 
 class MainDialog;
 class Process;
+struct KeptKey;
 
 // How an empty text option appears in a settings file.
 enum class EmptyText {
@@ -78,11 +79,24 @@ extern const size_t kFlagOptionCount;
 extern const ColourOption kColourOptions[];
 extern const size_t kColourOptionCount;
 
+// The settings keys that are no row of the tables: the start-up's batch
+// flag, one omitted folder per line, and the pictures' prefix (image0 to
+// image3 the custom pictures, image4 on the file-type pictures).
+extern const wchar_t kAutoKey[];
+extern const wchar_t kOmitKey[];
+extern const wchar_t kPictureKey[];
+
 // The settings writer's key order. Besides the keys of the tables: "auto",
 // "omit" (one line per omitted folder) and "image" (the custom and
 // file-type pictures).
 extern const wchar_t* const kSettingsFileOrder[];
 extern const size_t kSettingsFileOrderCount;
+
+// What a settings file is read for (the reader's kept keys, ending in a
+// null name): every key the loader applies, made from the tables above,
+// and "auto" for start-up. Each counts once, except "omit", kept on every
+// line; "image" stands for image0, image1, and so on.
+const KeptKey* SettingsFileKeys();
 
 // The page font as the stores keep it.
 struct FontValues {

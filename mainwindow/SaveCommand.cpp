@@ -195,7 +195,12 @@ void MainDialog::ReportRun(const Process& job)
             text.Append(job.unlistedFolder.Buffer());
             text.AppendChar(L'.');
         }
-        if (!job.PicturesWritten()) {
+        if (!job.pageNamedFile.IsEmpty()) {
+            text.Append(L"\r\n\r\n");
+            text.Append(job.pageNamedFile.Buffer());
+            text.Append(L" was not written: it would have replaced the page.");
+        }
+        if (!job.PicturesWritten() && (!job.unwrittenFolder.IsEmpty() || job.pageNamedFile.IsEmpty())) {
             text.Append(L"\r\n\r\nSome pictures of the page could not be written to ");
             text.Append(job.unwrittenFolder.Buffer());
             text.AppendChar(L'.');

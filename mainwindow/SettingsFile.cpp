@@ -52,7 +52,7 @@ void AddText(SettingsLines& out, const TextOption& option, const VString& value)
 void AddOmitList(SettingsLines& out)
 {
     for (auto* item = omitFolders.head; item; item = item->next)
-        out.Add(L"omit", static_cast<VLinkedListStringItem*>(item)->String());
+        out.Add(kOmitKey, static_cast<VLinkedListStringItem*>(item)->String());
 }
 
 void AddPictures(SettingsLines& out, const MainDialog& window)
@@ -78,11 +78,11 @@ void AddFont(SettingsLines& out, const FontOption& option, const FontValues& fon
 // The keys that are no row of the option tables.
 void AddOtherKey(SettingsLines& out, const MainDialog& window, const wchar_t* key)
 {
-    if (std::wcscmp(key, L"auto") == 0)
+    if (std::wcscmp(key, kAutoKey) == 0)
         out.Add(key, L"true");
-    else if (std::wcscmp(key, L"omit") == 0)
+    else if (std::wcscmp(key, kOmitKey) == 0)
         AddOmitList(out);
-    else if (std::wcscmp(key, L"image") == 0)
+    else if (std::wcscmp(key, kPictureKey) == 0)
         AddPictures(out, window);
 }
 
@@ -150,7 +150,7 @@ void ApplyOmitList(const VCommandParameterPairList& pairs)
 {
     for (auto* item = pairs.head; item; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        if (VSortedStringLinkedList::CompareText(pair->String(), L"omit", false) == 0 && !pair->value.IsEmpty())
+        if (VSortedStringLinkedList::CompareText(pair->String(), kOmitKey, false) == 0 && !pair->value.IsEmpty())
             omitFolders.Add(new VLinkedListStringItem(pair->value));
     }
 }
@@ -192,9 +192,9 @@ bool WriteSettingsFile(MainDialog& mainWindow, VString path, VReplacingFile& fil
     return file.Commit();
 }
 
-bool MainDialog::ApplySettings(VCommandParameterPairList& pairs)
+bool MainDialog::ApplySettings(VCommandParameterPairList& pairs, bool fileNamedKeys)
 {
-    if (pairs.head == nullptr)
+    if (pairs.head == nullptr && !fileNamedKeys)
         return true;
     LoadDefaults();
     ApplyOptionValues(*this, pairs);
@@ -231,16 +231,15 @@ LRESULT MainDialog::OnLoadSettings(UINT, HWND)
         return 0;
     settingsFilePath = dialog.initialName;
     VCommandParameterPairList pairs;
-    ReadSettingsFile(settingsFilePath, pairs);
     // Nothing to apply: said so, and what was typed since the last command
     // stays in the fields.
-    if (pairs.head == nullptr) {
+    if (!ReadSettingsFile(settingsFilePath, pairs)) {
         const std::wstring text =
             L"Settings file: " + std::wstring(settingsFilePath.String()) + L" could not be read or holds no settings.";
         ShowNotice(hwnd, text.c_str());
         return 0;
     }
-    ApplySettings(pairs);
+    ApplySettings(pairs, true);
     UpdatePictureButtons();
     UpdateDetailsChecks();
     RefreshPages();

@@ -6,9 +6,11 @@
 #include <cwchar>
 
 #include "ConfigurationFile.h"
+#include "OptionTables.h"
 #include "Path.h"
 
 VCommandParameterPairList settingsFilePairs;
+bool settingsFileNamedKeys = false;
 bool batchMode = false;
 
 namespace {
@@ -69,18 +71,20 @@ std::vector<std::wstring> SystemArguments()
     return arguments;
 }
 
-void ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs)
+bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs)
 {
     pairs.flags.bits = VSortedStringLinkedList::Ascending;
     if (!path || !*path)
-        return;
+        return false;
     VConfigurationFile reader;
+    reader.keptKeys = SettingsFileKeys();
     reader.Load(&pairs, path);
+    return reader.keyLines > 0;
 }
 
 void ReadStartupSettings(const VString& path)
 {
-    ReadSettingsFile(path.Buffer(), settingsFilePairs);
-    if (const VCommandParameterPair* automatic = settingsFilePairs.Find(L"auto"))
+    settingsFileNamedKeys = ReadSettingsFile(path.Buffer(), settingsFilePairs);
+    if (const VCommandParameterPair* automatic = settingsFilePairs.Find(kAutoKey))
         batchMode = automatic->value.IsTrue();
 }

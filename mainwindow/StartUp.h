@@ -12,6 +12,10 @@
 // ascending key order before the file is read, repeated keys kept, so a
 // lookup answers the file's last line of a key.
 extern VCommandParameterPairList settingsFilePairs;
+// Whether that file named any key, one the program knows or not: such a
+// file replaces every option, while the list keeps only the keys the
+// program reads.
+extern bool settingsFileNamedKeys;
 // Set once at start from the file's key "auto"; never changed afterwards.
 extern bool batchMode;
 
@@ -35,9 +39,11 @@ StartOptions ParseArguments(const std::vector<std::wstring>& arguments, const wc
 std::vector<std::wstring> SystemArguments();
 
 // Reads a settings file into pairs, whose order becomes ascending by key
-// first, repeated keys kept, so a lookup answers the file's last line of a
-// key. An empty path or a file that cannot be opened adds nothing.
-void ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs);
+// first, so a lookup answers the file's last line of a key. Only the keys
+// the program reads are kept (SettingsFileKeys), each once but "omit".
+// True when the file named a key, kept or not; an empty path or a file
+// that cannot be opened adds nothing.
+bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs);
 
 // Reads the file into settingsFilePairs (ascending order first) and sets
 // batchMode from the last "auto" line. A file that cannot be read leaves

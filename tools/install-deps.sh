@@ -20,6 +20,7 @@ packages=(
 )
 
 lock_wait=${BG_APT_LOCK_WAIT:-600}
+retry_interval=5
 minutes() {
   if (($1 < 60)); then echo "$1 s"
   elif (($1 % 60)); then echo "$(($1 / 60)) min $(($1 % 60)) s"
@@ -31,9 +32,12 @@ sudo=""
 # apt-get with its arguments, tried again while another process holds one of
 # the locks. apt's own DPkg::Lock::Timeout is not used: it covers the dpkg
 # locks only (apt-get update fails at once on the lists lock), and it waits
-# in silence when quiet.
+# in silence when quiet. The wait is the sum of the pauses between attempts,
+# not a reading of the clock: apt fails at once on a held lock, and the give-up
+# point is then a number of attempts, the same on a slow machine and in a test
+# that stands in for sleep.
 apt_get() {
-  local err status holder waited next_word=0 start=$SECONDS
+  local err status holder waited=0 next_word=0 pause
   err=$(mktemp)
   while :; do
     status=0
@@ -45,7 +49,6 @@ apt_get() {
     fi
     holder=$(grep -o -m 1 'Could not get lock [^ ]*' "$err" | sed 's/^Could not get lock //; s/\.$//')
     holder+=$(grep -o -m 1 ' It is held by process [0-9]* ([^)]*)' "$err" | sed 's/ It is held by/, held by/' || true)
-    waited=$((SECONDS - start))
     if ((waited >= lock_wait)); then
       echo "install-deps: gave up after $(minutes "$waited"): another package manager still holds its lock ($holder)." >&2
       echo "install-deps: let it finish (or stop it), then run the command again." >&2
@@ -56,7 +59,11 @@ apt_get() {
       echo "install-deps: another package manager is at work ($holder); waiting for it, at most $(minutes "$lock_wait") ($(minutes "$waited") so far)" >&2
       next_word=$((waited + 30))
     fi
-    sleep 5
+    # The last pause ends at the limit itself, for a wait that is no multiple
+    # of the retry interval.
+    pause=$((lock_wait - waited < retry_interval ? lock_wait - waited : retry_interval))
+    sleep "$pause"
+    waited=$((waited + pause))
   done
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs tools/install-deps.sh against stand-ins for dpkg-query, apt-get and npm
-# that come first on PATH, so the machine's packages are never touched: one
-# package looks missing, and apt-get answers as it does while another process
-# holds a lock. CTest runs it as install_deps_lock_wait.
+# Runs tools/install-deps.sh against stand-ins for dpkg-query, apt-get, npm
+# and sleep that come first on PATH, so the machine's packages are never
+# touched and no time passes: one package looks missing, apt-get answers as it
+# does while another process holds a lock, and sleep only notes its pause.
+# CTest runs it as install_deps_lock_wait.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -53,26 +54,61 @@ fi
 exit 0
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/npm"
+printf '#!/bin/sh\necho "$*" >>"$SLEEP_LOG"\n' >"$work/bin/sleep"
 chmod +x "$work/bin/"*
+
+# "text*n" in a list of the table stands for n of that item.
+expand() {
+  local item out=()
+  local -a items
+  IFS=';' read -r -a items <<<"$1"
+  for item in "${items[@]}"; do
+    if [[ $item =~ ^(.*)\*([0-9]+)$ ]]; then
+      for ((i = 0; i < BASH_REMATCH[2]; i++)); do out+=("${BASH_REMATCH[1]}"); done
+    else
+      out+=("$item")
+    fi
+  done
+  (IFS=';'; echo "${out[*]}")
+}
 
 passed=0
 failed=0
-# name | locked command | lock failures | APT_FAIL | lock wait (s) | expected status | expected apt-get calls | text the output must hold
+# The wait is given in seconds and tried every 5 s, with word of it every 30 s:
+# 60 s are 13 attempts with 12 pauses between them, the default 600 s are 121
+# attempts with word at 0 s, 30 s, ... 570 s.
+# name | locked command | lock failures | APT_FAIL | lock wait (s, "-" for
+# none given) | expected status | expected apt-get calls | expected pauses (s)
+# | expected words of waiting | text the output must hold
 cases=(
-  "update waits for the lists lock|update|1||60|0|update -qq;update -qq;install -y -qq xauth|waiting for it, at most 1 min"
-  "install waits for the frontend lock|install|1||60|0|update -qq;install -y -qq xauth;install -y -qq xauth|/var/lib/dpkg/lock-frontend, held by process 4242 (unattended-upgr)"
-  "a lock held too long gives up|install|99||0|1|update -qq;install -y -qq xauth|still holds its lock (/var/lib/dpkg/lock-frontend"
-  "another failure is not waited for|none|0|1|60|100|update -qq;install -y -qq xauth|Unable to locate package xauth"
+  "update waits for the lists lock|update|1||60|0|update -qq*2;install -y -qq xauth|5|1|waiting for it, at most 1 min"
+  "install waits for the frontend lock|install|1||60|0|update -qq;install -y -qq xauth*2|5|1|/var/lib/dpkg/lock-frontend, held by process 4242 (unattended-upgr)"
+  "a lock freed at the last attempt of the wait is waited for|install|12||60|0|update -qq;install -y -qq xauth*13|5*12|2|at most 1 min (30 s so far)"
+  "a lock held past the last attempt gives up at the limit|install|13||60|1|update -qq;install -y -qq xauth*13|5*12|2|gave up after 1 min: another package manager still holds its lock (/var/lib/dpkg/lock-frontend"
+  "a wait that is no multiple of the interval ends at its limit|update|99||12|1|update -qq*4|5;5;2|1|gave up after 12 s"
+  "the wait is 10 minutes unless given|install|999||-|1|update -qq;install -y -qq xauth*121|5*120|20|at most 10 min (9 min 30 s so far)"
+  "a lock held too long gives up|install|99||0|1|update -qq;install -y -qq xauth||0|still holds its lock (/var/lib/dpkg/lock-frontend"
+  "another failure is not waited for|none|0|1|60|100|update -qq;install -y -qq xauth||0|Unable to locate package xauth"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r name locked times fail wait want_status want_calls want_text <<<"$c"
+  IFS='|' read -r name locked times fail wait want_status want_calls want_pauses want_words want_text <<<"$c"
+  want_calls=$(expand "$want_calls")
+  want_pauses=$(expand "$want_pauses")
   log="$work/apt.log"
+  sleeps="$work/sleep.log"
   : >"$log"
-  out=$(PATH="$work/bin:$PATH" APT_LOG="$log" APT_LOCKED="$locked" APT_LOCK_TIMES="$times" \
-    APT_FAIL="$fail" BG_APT_LOCK_WAIT="$wait" bash "$root/tools/install-deps.sh" 2>&1)
+  : >"$sleeps"
+  wait_setting=(BG_APT_LOCK_WAIT="$wait")
+  [[ $wait == - ]] && wait_setting=(-u BG_APT_LOCK_WAIT)
+  out=$(env "${wait_setting[@]}" PATH="$work/bin:$PATH" APT_LOG="$log" SLEEP_LOG="$sleeps" \
+    APT_LOCKED="$locked" APT_LOCK_TIMES="$times" APT_FAIL="$fail" \
+    bash "$root/tools/install-deps.sh" 2>&1)
   status=$?
   calls=$(paste -s -d ';' "$log")
-  if [[ $status == "$want_status" && "$calls" == "$want_calls" && "$out" == *"$want_text"* ]]; then
+  pauses=$(paste -s -d ';' "$sleeps")
+  words=$(grep -c 'waiting for it' <<<"$out")
+  if [[ $status == "$want_status" && "$calls" == "$want_calls" && "$pauses" == "$want_pauses" &&
+        $words == "$want_words" && "$out" == *"$want_text"* ]]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -80,6 +116,9 @@ for c in "${cases[@]}"; do
     echo "  status $status (expected $want_status)"
     echo "  apt-get calls: $calls"
     echo "  expected:      $want_calls"
+    echo "  pauses: $pauses"
+    echo "  expected: $want_pauses"
+    echo "  words of waiting: $words (expected $want_words)"
     echo "  output (expected to hold \"$want_text\"):"
     sed 's/^/    /' <<<"$out"
   fi

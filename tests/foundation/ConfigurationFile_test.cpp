@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +267,33 @@ TEST_F(SettingsFileTest, RefusedUtf8FormsKeepTheFileEightBit)
     }
 }
 
+// A sequence cut short by the end of the data is no character, also where
+// the reader's buffer still holds, past the end, bytes that would complete
+// it: the file is larger than the reader's 4 KB take, and its last byte E2
+// lands where the first take held the 82 AC of a euro sign.
+TEST_F(SettingsFileTest, ASequenceCutShortByTheEndIsNoCharacter)
+{
+    constexpr size_t kTake = 4096;
+    const std::string tail = "\r\nb=x\xE2";  // all the second take holds
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "with mark" : "without mark");
+        std::string head = marked ? "\xEF\xBB\xBF" "a=" : "a=";
+        head += std::string(tail.size() - 1 - head.size(), 'p') + "\xE2\x82\xAC";
+        const size_t padding = kTake - head.size();
+        head += std::string(padding, 'p');
+        const std::string bytes = head + tail;
+
+        std::wstring a = marked ? L"\u20AC" : std::wstring(tail.size() - 3, L'p') + L"\u00E2\u0082\u00AC";
+        a += std::wstring(padding, L'p');
+        const Pairs expected = {{L"a", a, false}, {L"b", L"x\u00E2", false}};
+        EXPECT_EQ(Load(bytes), expected);
+        EXPECT_EQ(LoadFromMemory(bytes), expected);
+        if (!marked) {
+            EXPECT_FALSE(ReadsAsUtf8WithoutMark(bytes.data(), bytes.size()));
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, LineBreakVariants)
 {
     const Pairs ab = {{L"a", L"1", false}, {L"b", L"2", false}};
@@ -367,23 +396,78 @@ TEST_F(SettingsFileTest, ResultAndFirstOrLastDefinition)
     }
 }
 
-TEST_F(SettingsFileTest, OnlyTheListedKeysBecomePairs)
+// A reader that keeps a few keys finds for them what a reader of every line
+// finds (the first definition in an unsorted list, the last in a sorted
+// one), with one pair per key, or one per line for a key kept on every
+// line; no other line becomes a pair, however many there are.
+TEST_F(SettingsFileTest, KeptKeysGiveWhatEveryLineWouldWithOnePairPerKey)
 {
-    static const wchar_t* const kKeys[] = {L"url", L"logo", nullptr};
-    const std::string bytes =
+    static const KeptKey kKeys[] = {{L"url"}, {L"logo"}, {L"omit", true}, {L"image", false, true}, {nullptr}};
+    std::string bytes =
         "[InternetShortcut]\r\n URL \t= const http://a/ \r\nIconFile=x\r\nurls=1\r\nu rl=2\r\n#url=3\r\n"
-        "Logo\r\nurl=\r\n";
-    VCommandParameterPairList list;
-    list.flags.bits = VSortedStringLinkedList::Ascending;
-    VConfigurationFile reader;
-    reader.onlyKeys = kKeys;
-    ASSERT_TRUE(reader.Load(&list, Write(bytes).c_str()));
-    EXPECT_EQ(PairTextsOf(list), (Pairs{{L"Logo", L"", false}, {L"url", L"", false}, {L"URL", L"http://a/", true}}));
+        "Logo\r\nomit=A\r\nimage4=a\r\nimage04=b\r\nimage=c\r\nimage12=d\r\nOMIT=B\r\nomit=\r\n";
+    for (int i = 0; i < 1000; ++i)
+        bytes += "url=http://" + std::to_string(i) + "/\r\njunk" + std::to_string(i) + "=j\r\n";
+    bytes += "url=\r\nIMAGE4= e \r\nlogo=const L\r\nomit=A\r\n";
+    const std::wstring path = Write(bytes);
 
-    // Lines of other keys still count as read.
+    const struct {
+        uint32_t flags;
+        Pairs found;  // url, logo, image4, image12
+    } orders[] = {
+        {VSortedStringLinkedList::Unsorted,
+         {{L"URL", L"http://a/", true}, {L"Logo", L"", false}, {L"image4", L"a", false}, {L"image12", L"d", false}}},
+        {VSortedStringLinkedList::Ascending,
+         {{L"url", L"", false}, {L"logo", L"L", true}, {L"IMAGE4", L"e", false}, {L"image12", L"d", false}}},
+    };
+    const wchar_t* const keptProbes[] = {L"url", L"logo", L"image4", L"image12"};
+    const wchar_t* const otherProbes[] = {L"image04", L"image", L"iconfile", L"urls", L"u rl", L"junk5",
+                                          L"[InternetShortcut]"};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.flags == VSortedStringLinkedList::Ascending ? "ascending" : "unsorted");
+        VCommandParameterPairList all;
+        VCommandParameterPairList kept;
+        all.flags.bits = order.flags;
+        kept.flags.bits = order.flags;
+        VConfigurationFile everyLine;
+        ASSERT_TRUE(everyLine.Load(&all, path.c_str()));
+        VConfigurationFile reader;
+        reader.keptKeys = kKeys;
+        ASSERT_TRUE(reader.Load(&kept, path.c_str()));
+
+        for (size_t i = 0; i < std::size(keptProbes); ++i) {
+            SCOPED_TRACE(Utf8(keptProbes[i]));
+            const VCommandParameterPair* fromAll = all.Find(keptProbes[i]);
+            const VCommandParameterPair* fromKept = kept.Find(keptProbes[i]);
+            ASSERT_NE(fromAll, nullptr);
+            ASSERT_NE(fromKept, nullptr);
+            const PairText expected = order.found[i];
+            EXPECT_EQ((PairText{expected.key, fromAll->value.String(), fromAll->isConstant}), expected);
+            EXPECT_EQ((PairText{expected.key, fromKept->value.String(), fromKept->isConstant}), expected);
+        }
+        for (const wchar_t* other : otherProbes)
+            EXPECT_EQ(kept.Find(other), nullptr) << Utf8(other);
+
+        // The four keys once each, and every omit line in file order.
+        EXPECT_EQ(kept.count, 8);
+        std::vector<std::wstring> omitted;
+        for (auto* item = kept.head; item != nullptr; item = item->next) {
+            const auto* pair = static_cast<const VCommandParameterPair*>(item);
+            if (_wcsicmp(pair->String(), L"omit") == 0)
+                omitted.push_back(pair->value.String());
+        }
+        if (order.flags == VSortedStringLinkedList::Ascending)
+            std::reverse(omitted.begin(), omitted.end());
+        EXPECT_EQ(omitted, (std::vector<std::wstring>{L"A", L"B", L"", L"A"}));
+    }
+
+    // Lines of other keys still count as read, and as lines naming a key.
     VCommandParameterPairList none;
-    EXPECT_TRUE(reader.Load(&none, Write("IconIndex=1\r\n").c_str()));
+    VConfigurationFile reader;
+    reader.keptKeys = kKeys;
+    EXPECT_TRUE(reader.Load(&none, Write("IconIndex=1\r\n# note\r\n").c_str()));
     EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(reader.keyLines, 1);
 }
 
 TEST_F(SettingsFileTest, LineBreakPairAcrossTheReadWindow)
@@ -436,46 +520,58 @@ TEST_F(SettingsFileTest, NoPathReadsProgramConfigFile)
     EXPECT_EQ(PairTextsOf(fromNull), PairTextsOf(fromEmpty));
 }
 
-TEST_F(SettingsFileTest, LongLinesKeepTheirBeginningOnly)
+// A line of up to 65,536 characters is read whole; a longer one is not
+// delivered at all, and no part of it becomes a line. Characters, not
+// bytes, count: a surrogate pair is two, an UTF-8 sequence one or two.
+TEST_F(SettingsFileTest, LinesUpToTheLimitAreReadWholeAndLongerOnesNotAtAll)
 {
-    // Default buffer: 16,384 units, at most 16,382 characters per line; the
-    // rest of a longer line is passed over up to its break.
-    const std::string longValue(20000, 'x');
-    struct Case {
+    constexpr size_t kLimit = 65536;
+    const std::wstring pair = L"\xD83D\xDE00";  // one character beyond the basic plane
+    // 8-bit files have no surrogate pairs: the last character is then an e acute.
+    auto lineOf = [&](wchar_t key, size_t length, bool wide) {
+        const std::wstring last = wide ? pair : L"\u00E9";
+        return std::wstring{key, L'='} + std::wstring(length - 2 - last.size(), L'x') + last;
+    };
+    const struct {
         const char* name;
-        std::string bytes;
+        bool wide;  // what a surrogate pair can be written in
+        std::string (*encode)(const std::wstring&);
+    } encodings[] = {
+        {"8-bit", false, [](const std::wstring& text) { return std::string(text.begin(), text.end()); }},
+        {"UTF-8 with mark", true, [](const std::wstring& text) { return "\xEF\xBB\xBF" + Utf8(text); }},
+        {"UTF-8 without mark", true, [](const std::wstring& text) { return Utf8(text); }},
+        {"UTF-16 little-endian", true, [](const std::wstring& text) { return Utf16(text, false); }},
+        {"UTF-16 big-endian", true, [](const std::wstring& text) { return Utf16(text, true); }},
     };
-    const Case cases[] = {
-        {"8-bit", "k=" + longValue + "\r\nb=2"},
-        {"UTF-8 with mark", "\xEF\xBB\xBF" "k=" + longValue + "\r\nb=2"},
-        {"UTF-8 without mark", "k=" + longValue + "\r\nb=\xC3\xA9"},
-        {"UTF-16", Utf16(L"k=" + std::wstring(20000, L'x') + L"\r\nb=2", false)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto lines = ReadLines(c.bytes);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].length, 16382);
-        EXPECT_EQ(lines[0].text, L"k=" + std::wstring(16380, L'x'));
-        EXPECT_EQ(lines[1].text.substr(0, 2), L"b=");
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.name);
+        const std::wstring longest = lineOf(L'k', kLimit, e.wide);
+        const std::wstring tooLong = lineOf(L'l', kLimit + 1, e.wide);
+        const struct {
+            const char* name;
+            std::wstring text;
+            std::vector<std::wstring> lines;  // with empty lines
+        } cases[] = {
+            {"between two lines", L"a=1\r\n" + longest + L"\r\n" + tooLong + L"\r\nb=2",
+             {L"a=1", longest, L"b=2"}},
+            {"first and last", tooLong + L"\n" + longest + L"\n\n" + tooLong, {longest, L""}},
+            {"before a break of its own", L"a=1\r" + tooLong + L"\r\rb=2", {L"a=1", L"", L"b=2"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::wstring> texts;
+            for (const auto& line : ReadLines(e.encode(c.text), true))
+                texts.push_back(line.text);
+            ASSERT_EQ(texts.size(), c.lines.size());
+            for (size_t i = 0; i < texts.size(); ++i)
+                EXPECT_TRUE(texts[i] == c.lines[i]) << "line " << i + 1 << " has " << texts[i].size() << " units";
+        }
+
+        // As settings: the refused line names no key, the others are whole.
+        const std::wstring value = longest.substr(2);
+        EXPECT_EQ(Load(e.encode(L"a=1\r\n" + longest + L"\r\n" + tooLong + L"\r\nb=2")),
+                  (Pairs{{L"a", L"1", false}, {L"k", value, false}, {L"b", L"2", false}}));
     }
-
-    // A title that fills the buffer, with a key in the part that does not fit.
-    const std::string title = "title=" + std::string(16376, 'A');
-    EXPECT_EQ(Load(title + "root=Z:\\nowhere\r\nicons=pics\r\n"),
-              (Pairs{{L"title", std::wstring(16376, L'A'), false}, {L"icons", L"pics", false}}));
-    // A line of exactly the longest length: its break is no empty line.
-    auto lines = ReadLines(title + "\r\nb=2", true);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].text, L"b=2");
-
-    // A small buffer: 8 units hold 6 characters; from a surrogate pair that
-    // no longer fits on, nothing more of its line is kept.
-    lines = ReadLines("\xEF\xBB\xBF" "abcde\xF0\x9F\x98\x80" "f\nabcdefghijklm\nz", false, 8);
-    std::vector<std::wstring> texts;
-    for (const auto& line : lines)
-        texts.push_back(line.text);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"abcde", L"abcdef", L"z"}));
 
     // A buffer too small to hold a character reads nothing.
     bool result = true;
@@ -541,11 +637,13 @@ TEST_F(SettingsFileTest, ReadLinePositionsAfterEachBreak)
     ASSERT_TRUE(reader.ReadLine(file, wide, nullptr, 16, TextEncoding::Utf8, &length));
     EXPECT_EQ(std::wstring(wide), L"ab");
     EXPECT_EQ(ftell(file), 4);
-    // A line cut at the limit still leaves the file after its break.
+    // A line longer than the buffer holds is passed over: the next one is read.
     fseek(file, 0, SEEK_SET);
     ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 2, TextEncoding::Ascii, &length));
-    EXPECT_STREQ(narrow, "a");
-    EXPECT_EQ(ftell(file), 4);
+    EXPECT_EQ(length, 0);  // the empty line
+    EXPECT_EQ(ftell(file), 5);
+    ASSERT_TRUE(reader.ReadLine(file, nullptr, narrow, 3, TextEncoding::Ascii, &length));
+    EXPECT_STREQ(narrow, "cd");
     fclose(file);
 }
 
@@ -567,8 +665,7 @@ TEST_F(SettingsFileTest, ManyFilesReadOneAfterAnother)
 
 TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
 {
-    // Lines cross the reader's 4 KB reads; the long line keeps its
-    // beginning, as ReadLines keeps it.
+    // Lines cross the reader's 4 KB reads, a long one many of them.
     std::wstring text;
     Pairs expected;
     for (int i = 0; i < 1500; ++i) {
@@ -576,7 +673,7 @@ TEST_F(SettingsFileTest, LoadReadsFilesLargerThanOneRead)
         expected.push_back({L"key" + std::to_wstring(i), L"value \u00E9 " + std::to_wstring(i), false});
     }
     text += L"k=" + std::wstring(20000, L'x') + L"\r\nlast=1";
-    expected.push_back({L"k", std::wstring(16380, L'x'), false});
+    expected.push_back({L"k", std::wstring(20000, L'x'), false});
     expected.push_back({L"last", L"1", false});
 
     std::string latin1;

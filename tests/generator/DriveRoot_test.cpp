@@ -34,12 +34,14 @@ private:
 
 // A page of every kind of local address (heading, badge, background, folder,
 // shortcut, file picture, file link and the Folder script's five pictures)
-// with the image path, written to pagePath. Answers its addresses, each
-// checked to lead to an existing file from the page.
+// with the image path, written to pagePath from the input folder (scratch's
+// fav when empty). Answers its addresses, each checked to lead to an
+// existing file from the page.
 std::vector<std::string> CheckEveryAddressLeadsToItsFile(ScratchFolder& scratch, const std::wstring& pagePath,
-                                                         const std::wstring& imagePath)
+                                                         const std::wstring& imagePath,
+                                                         const std::wstring& inputFolder = L"")
 {
-    PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+    PageOptions options = BasicOptions(inputFolder.empty() ? scratch.Path(L"fav") : inputFolder, pagePath);
     options.iconPath = VString(imagePath.c_str());
     options.animation = VString(L"Folder");
     options.expandAll = true;
@@ -105,7 +107,8 @@ TEST(DriveRoot, IsListedWithRelativeLinksBelowIt)
 
 // The page lies on one drive, the current folder on another: "Y:" and "Y:\\"
 // are Y's root, "Y:pics" is taken from Y's root, "\\pics" lies on the page's
-// drive, where a browser resolves "/pics".
+// drive, where a browser resolves "/pics", and "\\" or "/" is its root. The
+// page path is given plain and in the "\\\\?\\" form.
 TEST(DriveRoot, PictureFoldersOnADriveRootOrRootedLeadToTheirPictures)
 {
     ScratchFolder scratch;
@@ -121,29 +124,63 @@ TEST(DriveRoot, PictureFoldersOnADriveRootOrRootedLeadToTheirPictures)
     // A rooted folder resolved on the current drive would land in scratch.
     CurrentFolder current(currentDrive.Letter() + L"\\");
     ASSERT_TRUE(current.made);
-    const std::wstring page = pageDrive.Letter() + L"\\site\\links.htm";
+    const std::wstring plainPage = pageDrive.Letter() + L"\\site\\links.htm";
 
     const std::wstring y = pictureDrive.Letter();
     const struct {
         std::wstring imagePath;
         std::wstring folder;  // in scratch
+        std::string start;    // of every address but the file link
     } cases[] = {
-        {y, L"picture drive"},
-        {y + L"\\", L"picture drive"},
-        {y + L"/", L"picture drive"},
-        {y + L"pics", L"picture drive\\pics"},
-        {L"\\pics", L"page drive\\pics"},
-        {L"/pics", L"page drive\\pics"},
+        {y, L"picture drive", "file:///" + Utf8(y) + "/"},
+        {y + L"\\", L"picture drive", "file:///" + Utf8(y) + "/"},
+        {y + L"/", L"picture drive", "file:///" + Utf8(y) + "/"},
+        {y + L"pics", L"picture drive\\pics", "file:///" + Utf8(y) + "/pics/"},
+        {L"\\pics", L"page drive\\pics", "/pics/"},
+        {L"/pics", L"page drive\\pics", "/pics/"},
+        {L"\\\\", L"page drive", "/"},
+        {L"/", L"page drive", "/"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.imagePath));
-        CheckEveryAddressLeadsToItsFile(scratch, page, c.imagePath);
-        EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\folder.gif")));
-        EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\sky blue.jpg")));
-        EXPECT_EQ(FilesIn(scratch.Path(L"page drive\\site")), std::vector<std::wstring>{L"links.htm"});
-        EXPECT_FALSE(PathExists(scratch.Path(L"current drive\\pics")));
-        RemoveTree(scratch.Path(c.folder));
-        scratch.Folder(L"picture drive");
+    for (const std::wstring& page : {plainPage, L"\\\\?\\" + plainPage}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Utf8(c.imagePath) + " from " + Utf8(page));
+            const std::vector<std::string> addresses = CheckEveryAddressLeadsToItsFile(scratch, page, c.imagePath);
+            size_t started = 0;
+            for (const std::string& address : addresses)
+                started += address.compare(0, c.start.size(), c.start) == 0;
+            EXPECT_EQ(started, addresses.size() - 1);
+            EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\folder.gif")));
+            EXPECT_TRUE(FileExists(scratch.Path(c.folder + L"\\sky blue.jpg")));
+            EXPECT_EQ(FilesIn(scratch.Path(L"page drive\\site")), std::vector<std::wstring>{L"links.htm"});
+            EXPECT_FALSE(PathExists(scratch.Path(L"current drive\\pics")));
+            EXPECT_FALSE(PathExists(scratch.Path(L"current drive\\folder.gif")));
+            RemoveTree(scratch.Path(c.folder));
+            scratch.Folder(L"picture drive");
+            scratch.Folder(L"page drive\\site");
+        }
+    }
+}
+
+// Other files are linked by file URLs made from the input folder's full
+// path, whether it is typed in the "\\\\?\\" form or relative to the current
+// folder.
+TEST(DriveRoot, InputFoldersInTheLongOrARelativeFormLinkTheirFiles)
+{
+    ScratchFolder scratch;
+    MakePageInputs(scratch);
+    scratch.Folder(L"site");
+    CurrentFolder current(scratch.Root());
+    ASSERT_TRUE(current.made);
+    for (const std::wstring& input : {L"\\\\?\\" + scratch.Path(L"fav"), std::wstring(L"fav")}) {
+        SCOPED_TRACE(Utf8(input));
+        const std::vector<std::string> addresses =
+            CheckEveryAddressLeadsToItsFile(scratch, scratch.Path(L"site\\links.htm"), L"icons", input);
+        const std::wstring notes = scratch.Path(L"fav\\notes.txt");
+        size_t linked = 0;
+        for (const std::string& address : addresses)
+            linked += CompareStringOrdinal(PathOfAddress(address, scratch.Path(L"site\\links.htm")).c_str(), -1,
+                                           notes.c_str(), -1, TRUE) == CSTR_EQUAL;
+        EXPECT_EQ(linked, 1u);
     }
 }
 
@@ -155,17 +192,20 @@ TEST(DriveRoot, RootedPictureFolderOfAPageOnAShareLeadsToItsPictures)
     ScratchFolder scratch;
     MakePageInputs(scratch);
     scratch.Folder(L"shared\\site");
-    MappedShare share(scratch.Path(L"shared"));
-    if (share.Path().empty())
+    MappedShare shared(scratch.Path(L"shared"));
+    if (shared.Path().empty())
         SKIP_OR_FAIL_UNDER_CI("no share can be made here");
 
-    for (const wchar_t* imagePath : {L"\\pics", L"/pics"}) {
-        SCOPED_TRACE(Utf8(imagePath));
-        const std::vector<std::string> addresses =
-            CheckEveryAddressLeadsToItsFile(scratch, share.Path() + L"\\site\\links.htm", imagePath);
-        EXPECT_TRUE(FileExists(scratch.Path(L"shared\\pics\\folder.gif")));
-        for (const std::string& address : addresses)
-            EXPECT_EQ(address.compare(0, 7, "file://"), 0) << address;
-        RemoveTree(scratch.Path(L"shared\\pics"));
+    // Also from the share's "\\\\?\\UNC\\" form.
+    for (const std::wstring& share : {shared.Path(), L"\\\\?\\UNC\\" + shared.Path().substr(2)}) {
+        for (const wchar_t* imagePath : {L"\\pics", L"/pics"}) {
+            SCOPED_TRACE(Utf8(imagePath) + " from " + Utf8(share));
+            const std::vector<std::string> addresses =
+                CheckEveryAddressLeadsToItsFile(scratch, share + L"\\site\\links.htm", imagePath);
+            EXPECT_TRUE(FileExists(scratch.Path(L"shared\\pics\\folder.gif")));
+            for (const std::string& address : addresses)
+                EXPECT_EQ(address.compare(0, 7, "file://"), 0) << address;
+            RemoveTree(scratch.Path(L"shared\\pics"));
+        }
     }
 }

@@ -326,8 +326,10 @@ TEST(FolderScript, PictureAddressesSurviveAsScriptStrings)
     };
     const Case cases[] = {
         {L"icons", nullptr, nullptr, "icons/urlfldro.gif", "icons/urlfldr.gif"},
-        // Every backslash doubled, the first and the later ones alike.
-        {L"\\web\\art\\icons", nullptr, nullptr, "\\web\\art\\icons/urlfldro.gif", "\\web\\art\\icons/urlfldr.gif"},
+        // Every backslash doubled.
+        {L"web\\art\\icons", nullptr, nullptr, "web\\art\\icons/urlfldro.gif", "web\\art\\icons/urlfldr.gif"},
+        // Rooted on the page's drive: "/" as a browser reads it.
+        {L"\\web\\art\\icons", nullptr, nullptr, "/web/art/icons/urlfldro.gif", "/web/art/icons/urlfldr.gif"},
         // Absolute folders as file URLs, as everywhere in the page (a
         // browser would read "C:" as a scheme).
         {L"C:\\Web\\art\\icons", nullptr, nullptr, "file:///C:/Web/art/icons/urlfldro.gif",

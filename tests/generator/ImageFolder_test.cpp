@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "CiSkip.h"
+#include "HostFiles.h"
 #include "PageFixture.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
@@ -271,10 +274,12 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
     struct Case {
         const char* name;
         // The picture's path, given the scratch folder's root as the
-        // file system names it and as the case spells it.
-        std::function<std::wstring(const std::wstring& root)> picture;
-        bool present;  // the picture is in site\icons
-        bool written;  // PicturesWritten
+        // file system names it and as the case spells it, and a drive
+        // letter that maps site\icons.
+        std::function<std::wstring(const std::wstring& root, const std::wstring& drive)> picture;
+        enum { Picture, Folder, Nothing } there;  // in site\icons under the picture's name
+        bool written;                              // PicturesWritten
+        bool throughDrive = false;
     };
     auto upper = [](std::wstring text) {
         for (wchar_t& unit : text)
@@ -287,15 +292,22 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
                 unit = L'/';
         return text;
     };
+    using Path = const std::wstring&;
     const Case cases[] = {
-        {"SamePath", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, true, true},
+        {"SamePath", [](Path r, Path) { return r + L"\\site\\icons\\sky.gif"; }, Case::Picture, true},
         // The picture's name ends at the last "\\" (its name is "SKY.GIF").
-        {"OtherCaseAndSlashes",
-         [&](const std::wstring& r) { return slashes(upper(r + L"\\site\\icons")) + L"\\SKY.GIF"; }, true, true},
-        {"DotsBetween", [](const std::wstring& r) { return r + L"\\site\\.\\art\\..\\icons\\sky.gif"; }, true, true},
-        {"RelativeToTheCurrentFolder", [](const std::wstring&) { return std::wstring(L"icons\\sky.gif"); }, true, true},
-        {"MissingThere", [](const std::wstring& r) { return r + L"\\site\\icons\\sky.gif"; }, false, false},
-        {"MissingElsewhere", [](const std::wstring& r) { return r + L"\\art\\sky.gif"; }, false, false},
+        {"OtherCaseAndSlashes", [&](Path r, Path) { return slashes(upper(r + L"\\site\\icons")) + L"\\SKY.GIF"; },
+         Case::Picture, true},
+        {"DotsBetween", [](Path r, Path) { return r + L"\\site\\.\\art\\..\\icons\\sky.gif"; }, Case::Picture, true},
+        {"RelativeToTheCurrentFolder", [](Path, Path) { return std::wstring(L"icons\\sky.gif"); }, Case::Picture,
+         true},
+        // The same file by another path: a drive letter for the folder.
+        {"ThroughAnotherDrive", [](Path, Path d) { return d + L"\\sky.gif"; }, Case::Picture, true, true},
+        {"MissingThere", [](Path r, Path) { return r + L"\\site\\icons\\sky.gif"; }, Case::Nothing, false},
+        {"MissingElsewhere", [](Path r, Path) { return r + L"\\art\\sky.gif"; }, Case::Nothing, false},
+        {"MissingThroughAnotherDrive", [](Path, Path d) { return d + L"\\sky.gif"; }, Case::Nothing, false, true},
+        // A folder of that name is no picture.
+        {"AFolderThere", [](Path r, Path) { return r + L"\\site\\icons\\sky.gif"; }, Case::Folder, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +319,17 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
             scratch.Folder(L"fav");
             const std::wstring site = scratch.Folder(L"site");
             const std::wstring inPlace = scratch.Path(L"site\\icons\\sky.gif");
-            if (c.present)
+            if (c.there == Case::Picture)
                 scratch.File(L"site\\icons\\sky.gif", UserPictureBytes(L"sky"));
-            const std::wstring picture = c.picture(scratch.Root());
+            if (c.there == Case::Folder)
+                scratch.Folder(L"site\\icons\\sky.gif");
+            std::unique_ptr<MappedDrive> drive;
+            if (c.throughDrive) {
+                drive.reset(new MappedDrive(scratch.Folder(L"site\\icons")));
+                if (drive->Letter().empty())
+                    SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+            }
+            const std::wstring picture = c.picture(scratch.Root(), drive ? drive->Letter() : L"");
             PageOptions options = BasicOptions(scratch.Path(L"fav"), site + L"\\links.htm");
             options.overrideImage = place > 0;
             if (place == 0)
@@ -329,9 +349,85 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
 
             EXPECT_EQ(c.written, job.PicturesWritten());
             EXPECT_STREQ(c.written ? L"" : scratch.Path(L"site\\icons").c_str(), job.unwrittenFolder.String());
-            EXPECT_EQ(c.present, ReadBytes(inPlace) == UserPictureBytes(L"sky"));
+            EXPECT_EQ(c.there == Case::Picture, ReadBytes(inPlace) == UserPictureBytes(L"sky"));
             EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")));
         }
+    }
+}
+
+// A file of the run whose target is the page itself (a picture or the menu
+// script named like the page, by whatever path) would replace the page: it
+// is not written, and the run names it. A page beside its pictures under
+// another name keeps every picture.
+TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* page;  // in scratch; with throughDrive, on a drive for site\icons
+        std::function<void(ScratchFolder&, Process&)> setUp;
+        const wchar_t* kept;  // pageNamedFile; "" for none
+        bool throughDrive = false;
+    };
+    const Case cases[] = {
+        {"StandardPicture", L"site\\url.gif", [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); },
+         L"url.gif"},
+        {"MenuScript", L"site\\CascadeMenu.js", [](ScratchFolder&, Process& j) { j.animation = VString(L"Menu"); },
+         L"CascadeMenu.js"},
+        {"MenuScriptInOtherCase", L"site\\cascademenu.JS",
+         [](ScratchFolder&, Process& j) { j.animation = VString(L"menu"); }, L"CascadeMenu.js"},
+        {"Background", L"site\\icons\\sky.gif",
+         [](ScratchFolder& s, Process& j) {
+             j.iconPath = VString(L".");
+             j.bgImage = VString(UserPicture(s, L"art\\sky.gif", L"sky").c_str());
+         },
+         L"sky.gif"},
+        {"OwnRolePicture", L"site\\link.gif",
+         [](ScratchFolder& s, Process& j) {
+             j.iconPath = VString(L"");
+             j.overrideImage = true;
+             j.images[3] = VString(UserPicture(s, L"art\\link.gif", L"link").c_str());
+         },
+         L"link.gif"},
+        {"FileTypePicture", L"site\\pdf.gif",
+         [](ScratchFolder& s, Process& j) {
+             j.iconPath = VString(L".\\");
+             j.overrideImage = true;
+             j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\pdf.gif", L"pdf").c_str());
+         },
+         L"pdf.gif"},
+        {"ThroughAnotherDrive", L"url.gif",
+         [](ScratchFolder& s, Process& j) { j.iconPath = VString(s.Path(L"site\\icons").c_str()); }, L"url.gif",
+         true},
+        {"AnotherNameBesideThePictures", L"site\\links.htm",
+         [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); }, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        scratch.Folder(L"fav");
+        scratch.Folder(L"site\\icons");
+        std::unique_ptr<MappedDrive> drive;
+        std::wstring page = scratch.Path(c.page);
+        if (c.throughDrive) {
+            drive.reset(new MappedDrive(scratch.Path(L"site\\icons")));
+            if (drive->Letter().empty())
+                SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+            page = drive->Letter() + L"\\" + c.page;
+        }
+        Process job(BasicOptions(scratch.Path(L"fav"), page));
+        FixEnvironment(job);
+        c.setUp(scratch, job);
+        job.Run();
+
+        EXPECT_TRUE(job.PageWritten());
+        EXPECT_STREQ(c.kept, job.pageNamedFile.String());
+        EXPECT_EQ(*c.kept == 0, job.PicturesWritten());
+        EXPECT_STREQ(L"", job.unwrittenFolder.String());
+        const std::string text = PageText(ReadBytes(page));
+        EXPECT_EQ(0u, text.find("<!DOCTYPE html")) << text.substr(0, 40);
+        EXPECT_NE(std::string::npos, text.find("</html>"));
+        EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")) ||
+                    FileExists(scratch.Path(L"site\\valid-xhtml10.gif")));
     }
 }
 

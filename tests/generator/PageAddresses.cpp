@@ -117,13 +117,25 @@ std::vector<std::string> LocalAddresses(const std::string& pageText)
     return addresses;
 }
 
-std::wstring PathOfAddress(const std::string& address, const std::wstring& pagePath)
+std::wstring PathOfAddress(const std::string& address, const std::wstring& page)
 {
     const std::wstring path = Decoded(address);
     if (address.compare(0, 8, "file:///") == 0)
         return path.substr(8);
-    if (address.compare(0, 7, "file://") == 0)
-        return path.substr(5);  // "\\server\share\..."
+    if (address.compare(0, 7, "file://") == 0) {
+        // "\\server\share\...": a host name holds none of these, and a
+        // server alone is no file.
+        const std::string host = address.substr(7, address.find('/', 7) - 7);
+        const std::wstring unc = path.substr(5);
+        const bool share = unc.find(L'\\', 2) != std::wstring::npos;
+        return host.find_first_of("%?#\\:@[]<>|^ ") == std::string::npos && share ? unc : L"";
+    }
+    // The browser opens the page by its plain path.
+    std::wstring pagePath = page;
+    if (pagePath.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        pagePath = L"\\\\" + pagePath.substr(8);
+    else if (pagePath.compare(0, 4, L"\\\\?\\") == 0)
+        pagePath = pagePath.substr(4);
     const size_t colon = address.find(':');
     if (colon != std::string::npos && colon < address.find_first_of("/\\"))
         return L"";

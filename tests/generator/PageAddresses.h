@@ -11,10 +11,12 @@
 // quoting; web addresses and the top anchor "#0" left out.
 std::vector<std::string> LocalAddresses(const std::string& pageText);
 
-// The file the address leads to from the page at pagePath, as a browser
-// resolves it: a file URL ("file:///C:/..." or "file://server/share/..."), a
-// path that begins with "/" (or "\") on the page's drive or, for a page on a
+// The file the address leads to from the page at pagePath (opened by its
+// plain path when it is given in the "\\?\" form), as a browser resolves
+// it: a file URL ("file:///C:/..." or "file://server/share/..."), a path
+// that begins with "/" (or "\") on the page's drive or, for a page on a
 // share, on its server; any other path from the page's folder.
 // Percent-decoded as UTF-8, "\" as separator. Empty for an address with
-// another scheme (a browser reads "C:x/y.gif" as the scheme "c").
-std::wstring PathOfAddress(const std::string& address, const std::wstring& pagePath);
+// another scheme (a browser reads "C:x/y.gif" as the scheme "c"), and for a
+// file URL whose host is no server name or that names no share.
+std::wstring PathOfAddress(const std::string& address, const std::wstring& page);

@@ -162,6 +162,49 @@ TEST_F(PageBody, FooterWithTimeCreditsAndBadge)
     EXPECT_EQ(std::string::npos, page.find("using"));
 }
 
+// The links' target is declared a name token (NMTOKEN) by the DTD. Each
+// page also goes to BG_PAGE_OUT, where xmllint's verdict on it must agree
+// with its badge; the column here is read off the XML 1.0 (Fifth Edition)
+// productions [4], [4a] and [7], after the white space at the value's ends
+// is dropped as a validating reader drops it.
+TEST_F(PageBody, TheBadgeStaysOnlyWhereTheTargetKeepsThePageValid)
+{
+    const struct {
+        const wchar_t* file;
+        const wchar_t* target;
+        bool nameToken;
+    } cases[] = {
+        {L"target-none.htm", L"", true},  // no attribute at all
+        {L"target-blank.htm", L"_blank", true},
+        {L"target-dash-dot-digit.htm", L"my-frame.1", true},
+        {L"target-digit-first.htm", L"1st:frame", true},
+        {L"target-letter-o-umlaut.htm", L"\u00D6lfeld", true},
+        {L"target-middle-dot.htm", L"a\u00B7b", true},
+        {L"target-beyond-bmp.htm", L"frame\U0001F600", true},
+        {L"target-blanks-around.htm", L" \t_top ", true},
+        {L"target-control-dropped.htm", L"_self\x01", true},
+        {L"target-blank-inside.htm", L"my frame", false},
+        {L"target-hash.htm", L"#", false},
+        {L"target-blanks-only.htm", L"  ", false},
+        {L"target-controls-only.htm", L"\x01", false},
+        {L"target-times-sign.htm", L"a\u00D7b", false},
+        {L"target-no-break-space.htm", L"a\u00A0b", false},
+        {L"target-ampersand.htm", L"a&b", false},
+        {L"target-lone-surrogate.htm", L"a\xD800", false},
+    };
+    for (const auto& c : cases) {
+        options.target = VString(c.target);
+        const std::string bytes = RunJob(options);
+        KeepPageForChecks(c.file, bytes);
+        const std::string page = PageText(bytes);
+        // The page is written as asked, with or without the claim.
+        EXPECT_EQ(page.find("<a href=\"http://example.com/one\" target=\"") != std::string::npos, c.target[0] != 0)
+            << Utf8(c.file);
+        EXPECT_EQ(page.find("alt=\"Valid XHTML 1.0!\"") != std::string::npos, c.nameToken) << Utf8(c.file);
+        EXPECT_NE(page.find("</p>\n</div>\n</body>\n</html>"), std::string::npos) << Utf8(c.file);
+    }
+}
+
 TEST_F(PageBody, MissingOrHostileVersionTexts)
 {
     options.includeCredits = true;

@@ -74,10 +74,9 @@ TEST(ShortcutFiles, EveryEncodingReachesThePageAsItsAddress)
         {"Utf16 Odd", Utf16(L"URL=http://example.com/odd\r\n", false) + "x", "http://example.com/odd"},
         {"Empty", "", ""},
         {"Binary", BinaryShortcut(), "http://example.com/bin\x7F\xC2\x80\xC3\xBF" "ary"},
-        // The reader hands a long line over in pieces (of 16,382 characters
-        // here): the address is the first piece's value, and the other
-        // pieces are keys without a value.
-        {"Long Line", "URL=" + longAddress + "\r\n", longAddress.substr(0, 16382 - 4)},
+        // A line longer than the reader takes is left out whole: no address
+        // cut short, and no piece of it read as a line of its own.
+        {"Long Line", "URL=" + longAddress + "\r\n", ""},
     };
     for (const Case& c : cases)
         scratch.File(L"Favourites\\" + std::wstring(c.name, c.name + std::strlen(c.name)) + L".url", c.bytes);

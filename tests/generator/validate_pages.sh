@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks the pages that generator_tests wrote into a folder (BG_PAGE_OUT)
 # with xmllint, offline, against the W3C XHTML 1.0 DTDs of Debian's
-# w3c-sgml-lib catalog. Every page, of every animation style, must be valid
-# XHTML 1.0 Transitional: each page shows the badge that says so. The pages
-# named after the folder on the command line must be among them, so that no style's pages go
-# unchecked because they were not written.
+# w3c-sgml-lib catalog. Every page must be valid XHTML 1.0 Transitional,
+# but for a page of the program (it ends with the footer "credits") that
+# goes without the badge "Valid XHTML 1.0!": the badge is left off only
+# where the options make the page invalid, so such a page must not be
+# valid. The help pages are checked here too. The pages named after the
+# folder on the command line must be among them, so that no style's pages
+# go unchecked because they were not written.
 #   validate_pages.sh <folder with the pages> [name of a page that must be there...]
 set -uo pipefail
 
@@ -43,7 +46,14 @@ for page in "${pages[@]}"; do
   name=$(basename "$page")
   output=$(xmllint --valid --nonet --noout "$page" 2>&1)
   errors=$(grep -E 'error|warning' <<<"$output" || true)
-  if [[ -n "$errors" ]]; then
+  if grep -qF '<div class="credits">' "$page" && ! grep -qF 'alt="Valid XHTML 1.0!"' "$page"; then
+    if [[ -z "$errors" ]]; then
+      echo "FAIL $name: valid, but without the badge"
+      failed=1
+    else
+      echo "ok   $name (not valid, no badge)"
+    fi
+  elif [[ -n "$errors" ]]; then
     echo "FAIL $name"
     echo "$output"
     failed=1

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ListItems.h"
@@ -52,6 +53,29 @@ TEST(ChannelItem, AddressAndLogoChoice)
         EXPECT_EQ(ChannelItem(ItemOptions(), path), expected) << c.what;
     }
     EXPECT_EQ(ChannelItem(ItemOptions(), tree.Path(L"gone.ini")), "");
+}
+
+// However many lines a channel file holds, its reading keeps one pair per
+// key it uses: the definition that counts.
+TEST(ChannelItem, ReadingKeepsOnlyTheValuesThatCount)
+{
+    TestTree tree;
+    std::string contents = "[Channel]\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = std::to_string(i);
+        contents += "CDFURL=http://c" + n + "/\r\nurl=http://u" + n + "/\r\nLogo=l" + n + ".gif\r\nwidelogo=w" + n +
+                    ".gif\r\nTitle=t" + n + "\r\n";
+    }
+    contents += "cdfurl=\r\n";
+    VCommandParameterPairList pairs;
+    ASSERT_TRUE(ReadChannelFile(tree.File(L"many.ini", contents).c_str(), pairs));
+    EXPECT_EQ(pairs.count, 4);
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {L"cdfurl", L""}, {L"url", L"http://u1999/"}, {L"logo", L"l1999.gif"}, {L"widelogo", L"w1999.gif"}};
+    for (const auto& key : expected) {
+        ASSERT_NE(pairs.Find(key.first), nullptr) << Utf8(key.first);
+        EXPECT_STREQ(pairs.Find(key.first)->value.String(), key.second);
+    }
 }
 
 TEST(ChannelItem, EachStyleAndOption)

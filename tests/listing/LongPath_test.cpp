@@ -7,6 +7,7 @@
 
 #include "HostFiles.h"
 #include "ItemDetails.h"
+#include "KernelImports.h"
 #include "ListDir.h"
 #include "TestTree.h"
 #include "WindowsPathLimit.h"
@@ -18,14 +19,63 @@ std::string ShortcutBytes(const std::string& url)
     return "[InternetShortcut]\r\nURL=" + url + "\r\n";
 }
 
-// Removes a deep tree by the host when the test ends (the scratch folder's
-// own removal would take Wine many seconds).
-struct HostTreeRemoval {
-    std::wstring folder;
-    ~HostTreeRemoval() { RemoveHostTree(folder); }
-};
-
 using LongPathTest = ListingTest;
+
+// Searches of one folder that break off once they have found an entry, as
+// one on a network share that goes away: FindNextFileW then answers an
+// error other than "no more files". Every other search runs as it would.
+class BrokenSearches {
+public:
+    explicit BrokenSearches(const std::wstring& folder)
+        : first("FindFirstFileW", reinterpret_cast<void*>(&FindFirst)),
+          next("FindNextFileW", reinterpret_cast<void*>(&FindNext))
+    {
+        brokenFolder = folder + L"\\";
+        originalFirst = reinterpret_cast<decltype(originalFirst)>(first.Original());
+        originalNext = reinterpret_cast<decltype(originalNext)>(next.Original());
+    }
+    ~BrokenSearches() { brokenSearch = INVALID_HANDLE_VALUE; }
+    bool Active() const { return first.Active() && next.Active(); }
+
+private:
+    static bool RealEntry(const WIN32_FIND_DATAW& data)
+    {
+        return std::wstring(data.cFileName) != L"." && std::wstring(data.cFileName) != L"..";
+    }
+    static HANDLE WINAPI FindFirst(LPCWSTR path, LPWIN32_FIND_DATAW data)
+    {
+        const HANDLE search = originalFirst(path, data);
+        const std::wstring searched(path);
+        if (search != INVALID_HANDLE_VALUE && searched.compare(0, brokenFolder.size(), brokenFolder) == 0 &&
+            searched.find(L'\\', brokenFolder.size()) == std::wstring::npos) {
+            brokenSearch = search;
+            entryFound = RealEntry(*data);
+        } else if (search == brokenSearch) {
+            brokenSearch = INVALID_HANDLE_VALUE;  // a handle used again
+        }
+        return search;
+    }
+    static BOOL WINAPI FindNext(HANDLE search, LPWIN32_FIND_DATAW data)
+    {
+        if (search != brokenSearch)
+            return originalNext(search, data);
+        if (entryFound) {
+            SetLastError(ERROR_NETNAME_DELETED);
+            return FALSE;
+        }
+        const BOOL found = originalNext(search, data);
+        entryFound = found && RealEntry(*data);
+        return found;
+    }
+
+    KernelImportPatch first;
+    KernelImportPatch next;
+    static inline std::wstring brokenFolder;
+    static inline HANDLE brokenSearch = INVALID_HANDLE_VALUE;
+    static inline bool entryFound = false;
+    static inline HANDLE(WINAPI* originalFirst)(LPCWSTR, LPWIN32_FIND_DATAW) = nullptr;
+    static inline BOOL(WINAPI* originalNext)(HANDLE, LPWIN32_FIND_DATAW) = nullptr;
+};
 
 }  // namespace
 
@@ -152,6 +202,32 @@ TEST_F(LongPathTest, AFolderThatCannotBeListedIsNamedAndTheRestListed)
     EXPECT_EQ(ListFolder(below, unlistable.Path()), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
     EXPECT_FALSE(below.TopFolderListed());
     EXPECT_EQ(Text(below.FirstUnlistedFolder()), unlistable.Path());
+}
+
+// A search that breaks off part way has not listed its folder: the folder
+// is named like one that cannot be searched at all, and the rest listed. A
+// search that ends with "no more files" is no failure.
+TEST_F(LongPathTest, ASearchThatFailsPartWayNamesItsFolder)
+{
+    TestTree tree;
+    tree.Shortcut(L"Top.url", "http://top.example/");
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        tree.Shortcut(std::wstring(L"Shaky\\") + name + L".url", "http://shaky.example/");
+    tree.Shortcut(L"Zeta\\Inner.url", "http://inner.example/");
+
+    for (const std::wstring& broken : {tree.Path(L"Elsewhere"), tree.Path(L"Shaky")}) {
+        const bool breaks = broken == tree.Path(L"Shaky");
+        BrokenSearches searches(broken);
+        ASSERT_TRUE(searches.Active());
+        ListDir listDir(ListingOptions(L"None"));
+        const std::string page = ListFolder(listDir, tree.Root());
+        EXPECT_NE(page.find("http://top.example/"), std::string::npos);
+        EXPECT_NE(page.find("http://inner.example/"), std::string::npos);
+        EXPECT_EQ(CountOf(page, "http://shaky.example/") == 3, !breaks) << page;
+        EXPECT_EQ(listDir.AllFoldersListed(), !breaks);
+        EXPECT_TRUE(listDir.TopFolderListed());
+        EXPECT_EQ(Text(listDir.FirstUnlistedFolder()), breaks ? broken : L"");
+    }
 }
 
 // Each level takes its share of the stack: a folder further below the top

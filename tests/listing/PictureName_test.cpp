@@ -57,6 +57,9 @@ TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
         {L"D:\\caf\u00E9\\&.gif", L"file:///D:/caf%C3%A9/&.gif"},
         {L"\\\\server\\share\\a b.txt", L"file://server/share/a%20b.txt"},
         {L"//server/share/x", L"file://server/share/x"},
+        // The "\\?\" form names the same drive or share.
+        {L"\\\\?\\C:\\a b\\x.gif", L"file:///C:/a%20b/x.gif"},
+        {L"\\\\?\\UNC\\server\\share\\x.gif", L"file://server/share/x.gif"},
         {L"icons", nullptr},
         {L"C:icons", nullptr},
         {L"C:", nullptr},
@@ -94,14 +97,25 @@ TEST(PictureName, RootedImagePathsAreReadFromThePage)
         {L"Y:pics", L"D:\\Web\\links.htm", L"Y:\\pics\\", L"file:///Y:/pics/url.gif"},
         {L"Y:/my pics//", L"D:\\Web\\links.htm", L"Y:\\my pics\\", L"file:///Y:/my%20pics/url.gif"},
         {L"E:/Pictures/icons", L"D:\\Web\\links.htm", L"E:\\Pictures\\icons\\", L"file:///E:/Pictures/icons/url.gif"},
-        // A browser resolves "/pics" on the page's drive: the markup stays.
+        // A browser resolves "/pics" on the page's drive, whichever separator was typed.
         {L"/pics", L"D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
-        {L"\\pics", L"d:/Web/links.htm", L"d:\\pics\\", L"\\pics/url.gif"},
+        {L"\\pics", L"d:/Web/links.htm", L"d:\\pics\\", L"/pics/url.gif"},
         {L"/pics", L"\\Web\\links.htm", L"\\pics\\", L"/pics/url.gif"},
+        {L"\\pics\\", L"\\\\?\\D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
+        // The page's root: separators without a server count as one.
+        {L"\\", L"D:\\Web\\links.htm", L"D:\\", L"/url.gif"},
+        {L"\\\\", L"D:\\Web\\links.htm", L"D:\\", L"/url.gif"},
+        {L"//", L"\\\\?\\D:\\Web\\links.htm", L"D:\\", L"/url.gif"},
+        {L"\\\\\\pics", L"D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
+        {L"\\", L"\\Web\\links.htm", L"\\", L"/url.gif"},
         // From file://server/share/... "/pics" would be on the server.
         {L"/pics", L"\\\\server\\share\\Web\\links.htm", L"\\\\server\\share\\pics\\",
          L"file://server/share/pics/url.gif"},
         {L"/a b", L"//server/share/links.htm", L"\\\\server\\share\\a b\\", L"file://server/share/a%20b/url.gif"},
+        {L"\\pics", L"\\\\?\\UNC\\server\\share\\Web\\links.htm", L"\\\\server\\share\\pics\\",
+         L"file://server/share/pics/url.gif"},
+        {L"\\\\", L"\\\\server\\share\\links.htm", L"\\\\server\\share\\", L"file://server/share/url.gif"},
+        {L"\\\\?\\Y:\\pics", L"D:\\Web\\links.htm", L"\\\\?\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
         {L"//server/share/pics", L"D:\\Web\\links.htm", L"\\\\server\\share\\pics\\",
          L"file://server/share/pics/url.gif"},
         {L"pics", L"D:\\Web\\links.htm", L"", L"pics/url.gif"},

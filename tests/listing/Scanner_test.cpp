@@ -65,7 +65,26 @@ Scan ScanLevel(ListDir& listDir, const std::wstring& folder)
     return {SortedTexts(folderList), SortedTexts(fileList)};
 }
 
+// A folder searched with a pattern, and whether the search must fail.
+struct SearchCase {
+    std::wstring folder;
+    const wchar_t* pattern;
+    bool fails;
+};
+
+void ExpectSearchFailures(const std::vector<SearchCase>& cases)
+{
+    VRecursiveDirectoryEnumerator enumerator;
+    for (const SearchCase& c : cases) {
+        Recorder found;
+        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
+        EXPECT_EQ(enumerator.searchError != 0, c.fails)
+            << Utf8(c.folder) << " " << (c.pattern && c.pattern[0] > 2 ? Utf8(c.pattern) : "sentinel or null");
+    }
+}
+
 using OmitFoldersReset = ListingTest;
+using DriveRootListing = ListingTest;
 
 }  // namespace
 
@@ -190,11 +209,7 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
     const std::wstring bad = unlistable.Path();
 
-    const struct {
-        std::wstring folder;
-        const wchar_t* pattern;
-        bool fails;
-    } cases[] = {
+    ExpectSearchFailures({
         {good, nullptr, false},
         {good, kFoldersSentinel, false},
         {good, kFoldersAndFilesSentinel, false},
@@ -208,14 +223,31 @@ TEST(Enumerator, AFolderThatCannotBeSearchedSaysSo)
         {bad, kFoldersAndFilesSentinel, true},
         {bad, L"*.pdf", true},
         {tree.Path(L"Missing"), nullptr, true},
-    };
-    VRecursiveDirectoryEnumerator enumerator;
-    for (const auto& c : cases) {
-        Recorder found;
-        EXPECT_TRUE(enumerator.EnumerateFolder(c.folder.c_str(), &found, c.pattern, nullptr, nullptr));
-        EXPECT_EQ(enumerator.searchError != 0, c.fails)
-            << Utf8(c.folder) << " " << (c.pattern && c.pattern[0] > 2 ? Utf8(c.pattern) : "sentinel or null");
-    }
+    });
+}
+
+// A drive root has no "." and ".." entries: the search of an empty one
+// finds nothing at all and says "file not found". That root is an empty
+// folder, which the page lists; a folder missing on the same drive is not.
+TEST_F(DriveRootListing, AnEmptyDriveRootIsAnEmptyFolder)
+{
+    TestTree tree;
+    MappedDrive drive(tree.Folder(L"Drive"));
+    if (drive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be made here");
+    const std::wstring root = drive.Letter() + L"\\";
+    ExpectSearchFailures({
+        {root, nullptr, false},
+        {root, kFoldersSentinel, false},
+        {root, kFoldersAndFilesSentinel, false},
+        {root + L"Missing", nullptr, true},
+        {root + L"Missing", kFoldersAndFilesSentinel, true},
+    });
+
+    ListDir listDir(ListingOptions(L"Menu"));
+    EXPECT_EQ(ListFolder(listDir, root), "<div id=\"Outd\" class=\"menuBar\">\n(Empty)\n</div>\n");
+    EXPECT_TRUE(listDir.TopFolderListed());
+    EXPECT_TRUE(listDir.AllFoldersListed());
 }
 
 TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)

@@ -178,8 +178,10 @@ TEST(ShortcutItem, ReadingTheAddress)
         {"any section, blanks trimmed", "[Other]\r\n  \r\nuRl =  http://c/  \r\n", "http://c/", false},
         {"UTF-16 file", Utf16("url=http://w/\r\n"), "http://w/", false},
         {"UTF-8 file without a mark", "url=http://w/\xE6\x94\xB6\r\n", "http://w/\xE6\x94\xB6", false},
-        {"address in the tail of an over-long line",
-         "URL=http://a/\r\nComment=" + std::string(16374, 'c') + "URL=http://tail/\r\n", "http://a/", false},
+        {"address at the end of an over-long line",
+         "URL=http://a/\r\nComment=" + std::string(65520, 'c') + "URL=http://tail/\r\n", "http://a/", false},
+        {"an over-long address line", "URL=http://a/\r\nURL=http://" + std::string(65530, 'x') + "\r\n",
+         "http://a/", false},
         {"empty last definition", "URL=http://a/\r\nURL=\r\n", nullptr, false},
         {"no url key", "[InternetShortcut]\r\nIconIndex=1\r\n", nullptr, false},
         {"comment only", "# URL=http://a/\r\n", nullptr, false},
@@ -207,6 +209,21 @@ TEST(ShortcutItem, ReadingTheAddress)
     // A file that vanished after the scan.
     const std::wstring gone = tree.Path(L"gone.url");
     EXPECT_EQ(ShortcutItem(ItemOptions(), gone), "<!-- Read Failed -->\n" + PathComment(gone));
+}
+
+// However many lines a shortcut file holds, its reading keeps one pair:
+// the address that counts.
+TEST(ShortcutItem, ReadingKeepsOnlyTheAddressThatCounts)
+{
+    TestTree tree;
+    std::string contents = "[InternetShortcut]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        contents += "URL=http://" + std::to_string(i) + "/\r\nIconIndex=" + std::to_string(i) + "\r\n";
+    contents += "url=http://last/\r\n";
+    VCommandParameterPairList pairs;
+    ASSERT_TRUE(ReadShortcutFile(tree.File(L"many.url", contents).c_str(), pairs));
+    ASSERT_EQ(pairs.count, 1);
+    EXPECT_STREQ(pairs.Find(L"URL")->value.String(), L"http://last/");
 }
 
 TEST(ShortcutItem, CommentForADashedNameHasNoDoubleDash)

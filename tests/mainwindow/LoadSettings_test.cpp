@@ -5,6 +5,7 @@
 
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
+#include "StartUp.h"
 #include "resource.h"
 
 namespace {
@@ -59,4 +60,30 @@ TEST_F(LoadSettingsTest, FileWithoutSettingsIsReportedAndTypingStays)
     // Readable now: the file's title replaces the typed one, without a message.
     EXPECT_EQ(LoadAfterTyping(locked).steps, 1u);
     EXPECT_EQ(TextOf(TitleField()), L"From the file");
+
+    // Keys the program does not read: no message, and the defaults (whose
+    // title is the Favorites folder's name) replace what was typed.
+    EXPECT_EQ(LoadAfterTyping(scratch.File(L"unknown.ini", "unknown=1\r\n")).steps, 1u);
+    EXPECT_EQ(TextOf(TitleField()), L"Favorites");
+}
+
+// A start file (-c) that names only keys the program does not read keeps
+// no pair, yet replaces the registry's options by the defaults as before;
+// a file that names no key leaves them. A first start shows the file
+// details, which the defaults clear.
+TEST_F(LoadSettingsTest, AStartFileOfUnknownKeysStillGivesTheDefaults)
+{
+    const struct {
+        const char* file;
+        bool detailsShown;
+    } cases[] = {{"unknown=1\r\n[Section]\r\n", false}, {"# no key\r\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ReadStartupSettings(VString(scratch.File(L"start.ini", c.file).c_str()));
+        EXPECT_EQ(settingsFilePairs.count, 0);
+        Open();
+        EXPECT_EQ(dialog->showExtension, c.detailsShown);
+        CloseWindow();
+        settingsFilePairs.DeleteAll();
+    }
 }

@@ -21,6 +21,7 @@ void MainWindowTest::TearDown()
     CloseWindow();
     batchMode = savedBatchMode;
     settingsFilePairs.DeleteAll();
+    settingsFileNamedKeys = false;
     omitFolders.DeleteAll();
     DeleteTestRegistryKey(registryKey);
     OleUninitialize();

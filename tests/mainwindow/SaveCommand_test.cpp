@@ -55,6 +55,15 @@ protected:
     std::wstring page;
 };
 
+// A step that takes the report box's screenshot, then presses OK.
+DialogDriver::Step ScreenshotThenOk(const wchar_t* name)
+{
+    return [name](HWND box) {
+        TakeScreenshot(box, name);
+        PressOk(box);
+    };
+}
+
 class FailingStartDialog : public MainDialog {
 protected:
     bool StartJob(Process&) override { return false; }
@@ -318,11 +327,7 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     // The pictures folder's name is taken by a file.
     ASSERT_TRUE(WriteBytes(output + L"\\icons", "not a folder"));
     MainDialog& window = OpenWithPaths(page);
-    DialogDriver driver({[](HWND box) {
-                             TakeScreenshot(box, L"report-pictures-not-written");
-                             PressOk(box);
-                         }},
-                        nullptr, kTitle);
+    DialogDriver driver({ScreenshotThenOk(L"report-pictures-not-written")}, nullptr, kTitle);
     Save();
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
     EXPECT_EQ(driver.seenText, L"Favorites saved to " + page + L"\r\n\r\nSome pictures of the page could not be written to " +
@@ -332,19 +337,34 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
 }
 
-// A folder of the tree that cannot be listed leaves the page without it,
-// and the report names it after the page.
+// A page named like a picture beside it is kept, and the report names the
+// picture that was not written in its place.
+TEST_F(SaveTest, AFileThatWouldReplaceThePageIsNamed)
+{
+    const std::wstring named = output + L"\\url.gif";
+    MainDialog& window = OpenWithPaths(named);
+    window.iconPath.Assign(L".");
+    window.RefreshPages();
+    DialogDriver driver({ScreenshotThenOk(L"report-file-over-the-page")}, nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText,
+              L"Favorites saved to " + named + L"\r\n\r\nurl.gif was not written: it would have replaced the page.");
+    EXPECT_TRUE(window.lastRunWrotePage);
+    EXPECT_FALSE(window.lastRunWrotePictures);
+    EXPECT_NE(ReadBytes(named).find("</html>"), std::string::npos);
+}
+
+// Folders of the tree that cannot be listed leave the page without them,
+// and the report names the first of them in listing order after the page.
 TEST_F(SaveTest, FoldersThatCouldNotBeListedAreReportedWithTheFirst)
 {
     UnlistableFolder unlistable(favorites);
-    if (unlistable.Path().empty())
+    UnlistableFolder later(scratch.Path(L"Links\\News"), "listed?later");
+    if (unlistable.Path().empty() || later.Path().empty())
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
     MainDialog& window = OpenWithPaths(page);
-    DialogDriver driver({[](HWND box) {
-                             TakeScreenshot(box, L"report-folders-not-listed");
-                             PressOk(box);
-                         }},
-                        nullptr, kTitle);
+    DialogDriver driver({ScreenshotThenOk(L"report-folders-not-listed")}, nullptr, kTitle);
     Save();
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
     EXPECT_EQ(driver.seenText, L"Favorites saved to " + page +

@@ -77,9 +77,14 @@ bool RunHostTool(const wchar_t* tool, const std::string& arguments)
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(tool, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // For a host program Wine answers no process handle and leaves stray
+    // bits in the thread's: closing those can close another handle of the
+    // test (it has closed the current user's registry key).
+    if (process.hProcess != nullptr) {
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     return true;
 }
 

@@ -19,6 +19,12 @@ void RemoveFolderLink(const std::wstring& link);
 bool MakeHostFolders(const std::wstring& folder, const std::wstring& relative);
 // Removes the folder with everything below it:
 bool RemoveHostTree(const std::wstring& folder);
+// The same when the object goes (the scratch folder's own removal would
+// take Wine many seconds on a deep tree).
+struct HostTreeRemoval {
+    std::wstring folder;
+    ~HostTreeRemoval() { RemoveHostTree(folder); }
+};
 
 // A folder that its parent's listing shows but that cannot itself be
 // searched, while the object lives: under Wine a host folder whose name

@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <mutex>
 
+#include "KernelImports.h"
+
 namespace {
 
 std::mutex refusedLock;
@@ -102,42 +104,6 @@ const Guard kGuards[] = {
      reinterpret_cast<void*>(&GuardedGetLongPathNameW)},
 };
 
-// Calls visit(name, slot) for every function the program imports from
-// kernel32 by name.
-template <typename Visit>
-void EachKernelImport(Visit visit)
-{
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0)
-        return;
-    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
-         ++library) {
-        if (_stricmp(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0 ||
-            library->OriginalFirstThunk == 0)
-            continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            visit(reinterpret_cast<const char*>(byName->Name), reinterpret_cast<void**>(&slots->u1.Function));
-        }
-    }
-}
-
-void Store(void** slot, void* value)
-{
-    DWORD protection = 0;
-    if (VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) {
-        *slot = value;
-        VirtualProtect(slot, sizeof(void*), protection, &protection);
-    }
-}
-
 }  // namespace
 
 WindowsPathLimit::WindowsPathLimit()
@@ -150,7 +116,7 @@ WindowsPathLimit::WindowsPathLimit()
         for (const Guard& guard : kGuards) {
             if (std::strcmp(name, guard.name) == 0 && *slot != guard.replacement) {
                 *guard.original = *slot;
-                Store(slot, guard.replacement);
+                StoreKernelImport(slot, guard.replacement);
                 active = true;
             }
         }
@@ -162,7 +128,7 @@ WindowsPathLimit::~WindowsPathLimit()
     EachKernelImport([](const char* name, void** slot) {
         for (const Guard& guard : kGuards) {
             if (std::strcmp(name, guard.name) == 0 && *slot == guard.replacement)
-                Store(slot, *guard.original);
+                StoreKernelImport(slot, *guard.original);
         }
     });
 }

@@ -14,6 +14,7 @@
 #include "CiSkip.h"
 #include "HostFiles.h"
 #include "TestSupport.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -288,6 +289,49 @@ TEST_F(ProgramTest, BatchRunWithTheBackgroundInThePicturesFolderExitsWithZero)
     }
 }
 
+// The page is written through a drive letter for its folder, the background
+// is named by its own path in the pictures folder: the same file, in place.
+TEST_F(ProgramTest, BatchRunWithTheBackgroundReachedThroughAnotherDriveExitsWithZero)
+{
+    const std::wstring background = scratch.File(L"out\\pictures\\Sky.gif", "GIF89a sky");
+    MappedDrive drive(scratch.Path(L"out"));
+    if (drive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+    Start(BatchSettings(drive.Letter() + L"\\Page.htm") + "icons=pictures\r\nBGImage=" + Utf8(background) + "\r\n");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ReadBytes(background), "GIF89a sky");
+    EXPECT_NE(ReadBytes(page).find("url(\"pictures/Sky.gif\")"), std::string::npos);
+}
+
+// A page named like one of the files beside it is kept, and the status says
+// that a file of the page is missing; under another name all is well.
+TEST_F(ProgramTest, BatchRunWithAPageNamedLikeOneOfItsFilesKeepsThePage)
+{
+    const struct {
+        const wchar_t* page;  // in out
+        const char* settings;
+        int status;
+    } runs[] = {
+        {L"url.gif", "icons=.\r\n", 2},
+        {L"CascadeMenu.js", "animation=Menu\r\n", 2},
+        {L"Page.htm", "icons=.\r\n", 0},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.page));
+        const std::wstring output = scratch.Path(std::wstring(L"out\\") + run.page);
+        Start(BatchSettings(output) + run.settings);
+        EXPECT_EQ(ExitCode(), run.status);
+        const std::string written = ReadBytes(output);
+        EXPECT_NE(written.find("Batch Page"), std::string::npos);
+        EXPECT_NE(written.find("</html>"), std::string::npos);
+        EXPECT_TRUE(FileExists(scratch.Path(L"out\\valid-xhtml10.gif")) ||
+                    FileExists(scratch.Path(L"out\\icons\\valid-xhtml10.gif")));
+        // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
+}
+
 // A folder of the tree that cannot be listed: the page of the rest is
 // written, and the status says the page is not whole.
 TEST_F(ProgramTest, BatchRunWithAFolderThatCannotBeListedExitsWithItsOwnStatus)
@@ -343,4 +387,33 @@ TEST_F(ProgramTest, BatchRunLeavesOutOmittedFoldersWhateverTheSpelling)
         process = PROCESS_INFORMATION{};
         DeleteFileW(page.c_str());
     }
+}
+
+// The listing goes 1,000 levels below the folder to list, on the program's
+// own worker thread: of a tree of 1,002 levels (made by the host) the page
+// lists level 1,000 and in it the folder of level 1,001, which is not
+// listed, and nothing below; the status says the page is not whole.
+TEST_F(ProgramTest, BatchRunOfATreeDeeperThanTheListingGoesExitsWithItsOwnStatus)
+{
+    std::wstring relative;
+    for (int level = 1; level <= 1000; ++level)
+        relative += L"d\\";
+    relative += L"Level1001\\Level1002";
+    const std::wstring bottom = favorites + L"\\" + relative;
+    if (!MakeHostFolders(favorites, relative) && !MakeLongFolder(bottom))
+        SKIP_OR_FAIL_UNDER_CI("a tree of 1,002 levels cannot be made here");
+    const HostTreeRemoval removal{favorites + L"\\d"};
+    ASSERT_TRUE(WriteLongFile(bottom + L"\\Beyond.url", "[InternetShortcut]\r\nURL=http://beyond.example/\r\n"));
+
+    Start(BatchSettings(page));
+    EXPECT_EQ(ExitCode(), 2);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("Paper"), std::string::npos);
+    EXPECT_NE(written.find("class=\"menuItem level1000\""), std::string::npos);
+    EXPECT_NE(written.find("class=\"menuItem level1001\""), std::string::npos);
+    EXPECT_EQ(written.find("class=\"menuItem level1002\""), std::string::npos);
+    EXPECT_NE(written.find(" Level1001</div>"), std::string::npos);
+    EXPECT_EQ(written.find("Level1002"), std::string::npos);
+    EXPECT_EQ(written.find("beyond.example"), std::string::npos);
+    EXPECT_NE(written.find("</html>"), std::string::npos);
 }

@@ -107,6 +107,40 @@ TEST_F(SettingsFileTest, WrittenFileGivesBackEveryOption)
     }
 }
 
+// Junk lines and repeated keys around a written file: the reader keeps one
+// pair per line of the written file (each key once, each omit line), and
+// the file applies as if they were not there, the title's last line
+// counting.
+TEST_F(SettingsFileTest, OnlyTheKeysTheProgramReadsAreKept)
+{
+    std::string written;
+    OptionSnapshot expected;
+    {
+        auto source = NewWindow();
+        SetDistinctValues(*source);
+        expected = Snapshot(*source);
+        written = WrittenSettings(*source);
+    }
+    int keyLines = 0;
+    for (const std::string& line : Lines(written))
+        keyLines += !line.empty() && line[0] != '#';
+    std::string junk;
+    for (int i = 0; i < 2000; ++i)
+        junk += "key" + std::to_string(i) + "=junk\r\nimage0" + std::to_string(i) + "=x;y.gif\r\n";
+    std::string titles;
+    for (int i = 0; i < 100; ++i)
+        titles += "title=Again " + std::to_string(i) + "\r\n";
+    const std::wstring path = scratch.File(L"junk.ini", junk + written + junk + titles);
+
+    auto target = NewWindow();
+    VCommandParameterPairList pairs;
+    EXPECT_TRUE(ReadSettingsFile(path.c_str(), pairs));
+    EXPECT_EQ(pairs.count, keyLines);
+    target->ApplySettings(pairs);
+    expected[L"title"] = L"Again 99";
+    EXPECT_EQ(SnapshotDifferences(expected, Snapshot(*target)), "");
+}
+
 // Every pair of characters U+0080 to U+00FF in a title, written and read
 // back (between "<" and ">", since a value's white space at either end is
 // trimmed). A pair that is not valid UTF-8 in its 8-bit form keeps that
@@ -148,18 +182,23 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
     const struct {
         const wchar_t* title;
         bool marked;
+        size_t rootLength;  // 0: the default root
     } cases[] = {
-        {L"CIN\u00c9\u00a0!", true},        // C9 A0 would read as U+0260
-        {L"\u00d6\u00bb \u00c3\u00a9", true},  // D6 BB and C3 A9: two other letters
-        {L"caf\u00e9 \u00a0!", false},       // E9 20 A0 is no UTF-8
-        {L"plain", false},
+        {L"CIN\u00c9\u00a0!", true, 0},        // C9 A0 would read as U+0260
+        {L"\u00d6\u00bb \u00c3\u00a9", true, 0},  // D6 BB and C3 A9: two other letters
+        {L"caf\u00e9 \u00a0!", false, 0},       // E9 20 A0 is no UTF-8
+        {L"plain", false, 0},
+        // The only pair that reads as UTF-8 comes after 5,000 bytes of other settings.
+        {L"\u00c3\u00a9", true, 5000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.title));
+        SCOPED_TRACE(Utf8(c.title) + " after a root of " + std::to_string(c.rootLength));
         const std::wstring path = scratch.Path(L"title.ini");
         {
             auto window = DefaultsWindow();
             window->title = c.title;
+            if (c.rootLength > 0)
+                window->favPath = (L"C:\\" + std::wstring(c.rootLength - 3, L'r')).c_str();
             ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
         }
         EXPECT_EQ(ReadBytes(path).compare(0, 3, "\xEF\xBB\xBF") == 0, c.marked);
@@ -168,6 +207,41 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         ReadSettingsFile(path.c_str(), pairs);
         target->ApplySettings(pairs);
         EXPECT_EQ(std::wstring(target->title.String()), c.title);
+    }
+}
+
+// A root of Windows' longest path, 32,767 units, written as "\." steps that
+// a cut would end elsewhere, and an omitted folder of 20,000: written by
+// Save Settings and read back whole, in the one-byte form and in UTF-8.
+TEST_F(SettingsFileTest, LongPathsComeBackWhole)
+{
+    auto pathOf = [](const std::wstring& start, size_t length) {
+        std::wstring path = start;
+        while (path.size() + 4 <= length)
+            path += L"\\.";
+        path += L"\\";
+        return path + std::wstring(length - path.size(), L'r');
+    };
+    for (const wchar_t* start : {L"C:\\dot", L"C:\\\u0416\u0451\u043b"}) {
+        SCOPED_TRACE(Utf8(start));
+        const std::wstring root = pathOf(start, 32767);
+        const std::wstring omitted = pathOf(std::wstring(start) + L"\\omit", 20000);
+        ASSERT_EQ(root.size(), 32767u);
+        const std::wstring path = scratch.Path(L"long.ini");
+        {
+            auto window = DefaultsWindow();
+            window->favPath = root.c_str();
+            omitFolders.Add(new VLinkedListStringItem(omitted.c_str()));
+            ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
+            omitFolders.DeleteAll();
+        }
+        auto target = NewWindow();
+        VCommandParameterPairList pairs;
+        ASSERT_TRUE(ReadSettingsFile(path.c_str(), pairs));
+        target->ApplySettings(pairs);
+        EXPECT_TRUE(target->favPath.String() == root) << target->favPath.GetLength() << " units";
+        ASSERT_NE(omitFolders.head, nullptr);
+        EXPECT_TRUE(static_cast<VLinkedListStringItem*>(omitFolders.head)->String() == omitted);
     }
 }
 
@@ -246,6 +320,8 @@ TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
         {"bold bit without weight", "FontAttr=1\r\nFontWeight=0\r\n", {{L"Font.weight", L"700"}}},
         {"UTF-8", "\xEF\xBB\xBFtitle=\xD0\x96\xC3\xA9\r\n", {{L"title", L"\u0416\u00e9"}}},
         {"comments and unknown keys only", "# title=x\r\n;root=y\r\n=z\r\nunknown=1\r\nauto=true\r\n", {}},
+        // Keys the program does not read give no pair, but the file still names keys.
+        {"unknown keys only", "unknown=1\r\n[Section]\r\nimage04=x.gif\r\n", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -302,6 +378,11 @@ TEST_F(SettingsFileTest, HostileFilesChangeOnlyWhatTheyName)
          {{L"title", L"Survivor"}, {L"foldersfirst", L"false"}}},
         {"a line of 100,000 characters", "title=Before\r\n" + longLine + "target=After\r\n",
          {{L"title", L"Before"}, {L"target", L"After"}}},
+        // 65,536 characters are read whole; one more, and the line is left out.
+        {"lines of the longest length and one more",
+         "root=" + std::string(65531, 'r') + "\r\ntitle=" + std::string(65531, 't') + "\r\nicons=" +
+             std::string(65530, 'i') + "\r\n",
+         {{L"root", std::wstring(65531, L'r')}, {L"icons", std::wstring(65530, L'i')}}},
         {"repeated keys", "target=a\r\ntarget=b\r\ntarget=c\r\n", {{L"target", L"c"}}},
         {"UTF-16 of odd length", wideOdd, {{L"title", L"Wide \u0416"}}},
     };

@@ -28,6 +28,7 @@ void ClearProcessWideObjects()
     omitFolders.DeleteAll();
     settingsFilePairs.DeleteAll();
     settingsFilePairs.flags.bits = VSortedStringLinkedList::Unsorted;
+    settingsFileNamedKeys = false;
     batchMode = false;
 }
 
@@ -138,8 +139,8 @@ void ApplySettingsBytes(MainDialog& window, const std::string& bytes)
     ScratchFolder scratch(L"bg-settings-apply");
     const std::wstring path = scratch.File(L"applied.ini", bytes);
     VCommandParameterPairList pairs;
-    ReadSettingsFile(path.c_str(), pairs);
-    window.ApplySettings(pairs);
+    const bool namedKeys = ReadSettingsFile(path.c_str(), pairs);
+    window.ApplySettings(pairs, namedKeys);
 }
 
 std::string WrittenSettings(MainDialog& window)

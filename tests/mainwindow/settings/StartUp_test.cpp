@@ -137,6 +137,12 @@ TEST_F(StartupSettingsTest, TheLastAutoLineDecidesBatchMode)
     ReadStartupSettings(VString(scratch.Path(L"missing.ini").c_str()));
     EXPECT_EQ(settingsFilePairs.count, 0);
     EXPECT_FALSE(batchMode);
+    EXPECT_FALSE(settingsFileNamedKeys);
+
+    // Keys the program does not read give no pair; the file still named keys.
+    ReadStartupSettings(VString(scratch.File(L"start.ini", "unknown=1\r\n").c_str()));
+    EXPECT_EQ(settingsFilePairs.count, 0);
+    EXPECT_TRUE(settingsFileNamedKeys);
 }
 
 // Run by NonLatinPathOnTheRealCommandLine in a process of its own: reports
