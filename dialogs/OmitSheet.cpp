@@ -7,6 +7,7 @@
 #include "Ddx.h"
 #include "DialogSupport.h"
 #include "OmitFolders.h"
+#include "Path.h"
 #include "resource.h"
 
 namespace {
@@ -22,20 +23,6 @@ HIMAGELIST LoadTreeImages(int bitmapId)
 
 }  // namespace
 
-VString PathBelowRoot(const VString& entry, const VString& root)
-{
-    if (root.IsEmpty())
-        return entry;
-    uint32_t rootLength = root.GetLength();
-    if (root.CharAt(rootLength - 1) == L'\\')
-        --rootLength;
-    // Only a whole leading folder counts: C:\Fav2 does not lie in C:\Fav.
-    if (entry.GetLength() <= rootLength + 1 || entry.CharAt(rootLength) != L'\\' ||
-        _wcsnicmp(entry.String(), root.String(), rootLength) != 0)
-        return VString();
-    return entry.Mid(rootLength + 1);
-}
-
 // --- MyDirectoryTreeView -----------------------------------------------------------
 
 bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
@@ -46,7 +33,7 @@ bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
 
 // --- MyPropertyPage ------------------------------------------------------------------
 
-MyPropertyPage::MyPropertyPage(const VString& rootFolder) : root(rootFolder)
+MyPropertyPage::MyPropertyPage(const VString& rootFolder) : root(CanonicalPath(rootFolder.Buffer()))
 {
     pageDescriptor.hInstance = GetAppResources();
     pageDescriptor.pszTemplate = MAKEINTRESOURCEW(IDD_OMIT_FOLDERS);
@@ -112,8 +99,12 @@ void MyPropertyPage::CheckOmittedFolders()
 {
     if (!tree.hwnd)
         return;
+    // An entry is found in whatever spelling it was stored (earlier versions
+    // stored the root as typed, "C:\Fav\\" + "\" + name); OK stores it as the
+    // tree names it.
     for (VLinkedListItem* node = omitFolders.head; node; node = node->next) {
-        const VString below = PathBelowRoot(*static_cast<VLinkedListStringItem*>(node), root);
+        const VString below =
+            PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), root);
         if (below.IsEmpty())
             continue;
         bool found = false;

@@ -15,11 +15,6 @@
 // The state image of an omitted (checked) folder; 1 is the empty box.
 constexpr int kOmittedStateImage = 2;
 
-// The path of an omit entry relative to the tree's root folder (no leading
-// "\"), or the entry unchanged when root is empty (a tree of drives). Empty
-// when the entry lies outside the root or is the root itself.
-VString PathBelowRoot(const VString& entry, const VString& root);
-
 class MyDirectoryTreeView : public VDirectoryTreeView {
 public:
     MyDirectoryTreeView() = default;
@@ -33,6 +28,8 @@ public:
 // the drives for an empty root) with check boxes.
 class MyPropertyPage : public VPropertyPage {
 public:
+    // The tree lists rootFolder in its canonical spelling (CanonicalPath),
+    // the one in which the listing compares the omit entries.
     explicit MyPropertyPage(const VString& rootFolder);
     ~MyPropertyPage() override;
 
@@ -49,7 +46,7 @@ public:
     // Shows the item checked (omitted).
     void MarkOmitted(HTREEITEM item);
 
-    VString root;  // the input folder, no trailing "\"; empty: the drives
+    VString root;  // the input folder, canonical; empty: the drives
     MyDirectoryTreeView tree;
 
 private:

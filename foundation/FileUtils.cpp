@@ -17,8 +17,6 @@ namespace {
 // are treated as missing.
 constexpr size_t kPathBufferUnits = 2047;
 
-bool IsSlash(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
-
 }  // namespace
 
 uint16_t FileMode(const wchar_t* path)
@@ -37,10 +35,15 @@ bool IsRegularFile(const wchar_t* path)
     return mode != 0 && (mode & kFileModeRegular) && !(mode & kFileModeDirectory);
 }
 
-bool IsDirectory(const wchar_t* path)
+bool IsDirectory(const wchar_t* typedPath)
 {
-    if (!path || !*path)
+    if (!typedPath || !*typedPath)
         return false;
+    // Any run of separators at the end names the folder itself ("C:\Fav\\\",
+    // "\\server\share\\"), and the status call refuses them except on a drive
+    // root, which keeps its one.
+    const VString folder = WithoutTrailingSeparators(typedPath);
+    const wchar_t* path = folder.String();
     // Past MAX_PATH Windows takes a path only in its "\\?\" form, which the
     // status call does not know.
     const VString form = LongPathForm(path);
@@ -60,10 +63,6 @@ bool IsDirectory(const wchar_t* path)
         copy[3] = L'\0';
     } else {
         wmemcpy(copy, path, length + 1);
-        // The status call refuses a trailing separator except on a drive root.
-        const bool driveRoot = length == 3 && path[1] == L':';
-        if (!driveRoot && IsSlash(copy[length - 1]))
-            copy[length - 1] = L'\0';
     }
     return (FileMode(copy) & kFileModeDirectory) != 0;
 }

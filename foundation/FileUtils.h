@@ -25,7 +25,7 @@ enum CopyFileResult : int {
 uint16_t FileMode(const wchar_t* path);
 bool IsRegularFile(const wchar_t* path);
 // True when the path names an existing folder ("C" and "C:" test "C:\";
-// one trailing "\" or "/" is ignored).
+// any run of "\" or "/" at the end is ignored).
 bool IsDirectory(const wchar_t* path);
 // Creates the folder with all its parents (for pathNamesFile, the folder of
 // the file path). True when the folder exists at the end.

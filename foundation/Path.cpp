@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppModule.h"
+#include "LinkedList.h"
 
 namespace {
 
@@ -204,23 +205,6 @@ VString PlainForm(const wchar_t* path)
     return VString(std::wcsncmp(path, L"\\\\?\\", 4) == 0 ? path + 4 : path);
 }
 
-// The form in which two paths of one file compare equal (ignoring case).
-VString ComparableForm(const wchar_t* path)
-{
-    const std::vector<wchar_t> full = FullPath(path);
-    if (full.empty())
-        return VString(path);
-    const VString form = LongPathForm(full.data());
-    const DWORD needed = GetLongPathNameW(form.String(), nullptr, 0);
-    if (needed > 0) {
-        std::vector<wchar_t> longNames(needed + 1);
-        const DWORD written = GetLongPathNameW(form.String(), longNames.data(), needed + 1);
-        if (written > 0 && written <= needed)
-            return PlainForm(longNames.data());
-    }
-    return PlainForm(full.data());
-}
-
 }  // namespace
 
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
@@ -238,12 +222,68 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
     return form;
 }
 
+VString CanonicalPath(const wchar_t* path)
+{
+    if (!path || !*path)
+        return VString();
+    auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    // Separators first: the system keeps a doubled one after a share's name,
+    // and resolves ".." only outside the "\\?\" form.
+    const VString plain = PlainForm(path);
+    const wchar_t* typed = plain.String();
+    std::vector<wchar_t> units;
+    units.reserve(plain.GetLength() + 1);
+    size_t i = 0;
+    if (isSeparator(typed[0]) && isSeparator(typed[1])) {
+        units.assign(2, L'\\');
+        while (isSeparator(typed[i]))
+            ++i;
+    }
+    for (; typed[i]; ++i) {
+        if (!isSeparator(typed[i]))
+            units.push_back(typed[i]);
+        else if (units.empty() || units.back() != L'\\')
+            units.push_back(L'\\');
+    }
+    units.push_back(L'\0');
+
+    const std::vector<wchar_t> full = FullPath(units.data());
+    const VString folder = WithoutTrailingSeparators(full.empty() ? units.data() : full.data());
+    const VString form = LongPathForm(folder.String());
+    const DWORD needed = GetLongPathNameW(form.String(), nullptr, 0);
+    if (needed > 0) {
+        std::vector<wchar_t> longNames(needed + 1);
+        const DWORD written = GetLongPathNameW(form.String(), longNames.data(), needed + 1);
+        if (written > 0 && written <= needed)
+            return PlainForm(longNames.data());
+    }
+    return folder;
+}
+
+VString PathBelowRoot(const VString& entry, const VString& root)
+{
+    if (root.IsEmpty())
+        return entry;
+    uint32_t rootLength = root.GetLength();
+    if (root.CharAt(rootLength - 1) == L'\\')
+        --rootLength;
+    if (entry.GetLength() <= rootLength + 1 || entry.CharAt(rootLength) != L'\\')
+        return VString();
+    const wchar_t* entryText = entry.String();
+    const wchar_t* rootText = root.String();
+    for (uint32_t i = 0; i < rootLength; ++i) {
+        if (VSortedStringLinkedList::FoldedUnit(entryText[i]) != VSortedStringLinkedList::FoldedUnit(rootText[i]))
+            return VString();
+    }
+    return entry.Mid(rootLength + 1);
+}
+
 bool SamePath(const wchar_t* first, const wchar_t* second)
 {
     if (!first || !*first || !second || !*second)
         return false;
-    const VString a = ComparableForm(first);
-    const VString b = ComparableForm(second);
+    const VString a = CanonicalPath(first);
+    const VString b = CanonicalPath(second);
     return CompareStringOrdinal(a.String(), -1, b.String(), -1, TRUE) == CSTR_EQUAL;
 }
 

@@ -65,9 +65,24 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // "\\.\") come back as they are.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
-// True when both paths name the same file: compared as full paths (see
-// LongPathForm), with short names made long where the file exists, ignoring
-// case. Two empty or null paths name no file.
+// The one spelling of a path in which two spellings of the same folder or
+// file are the same text (compared ignoring case): the "\\?\" prefix taken
+// off ("\\?\UNC\server\..." is "\\server\..."), every "/" a "\", a run of
+// separators one (but the two that begin a share), made full (current
+// folder and drive, "." and ".." resolved), no separator at the end but a
+// drive root's ("C:\"), and short names made long where the path exists.
+// A null or empty path gives an empty text.
+VString CanonicalPath(const wchar_t* path);
+
+// The part of entry below the folder root, both in the same spelling (see
+// CanonicalPath), compared ignoring case as the string lists do (a-z as
+// A-Z): "C:\Fav\Links\Old" below "C:\Fav" is "Links\Old". Empty when the
+// entry is the root itself or lies outside it (only whole folder names
+// count: C:\Fav2 is not in C:\Fav); an empty root gives the entry as it is.
+VString PathBelowRoot(const VString& entry, const VString& root);
+
+// True when both paths name the same file: their CanonicalPath forms are
+// equal, ignoring case. Two empty or null paths name no file.
 bool SamePath(const wchar_t* first, const wchar_t* second);
 
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,

@@ -11,15 +11,37 @@ namespace {
 // those of several.
 std::atomic<unsigned> fileCounter{0};
 
+constexpr wchar_t kHexDigits[] = L"0123456789abcdef";
+constexpr wchar_t kTemporaryMark = L'~';
+constexpr wchar_t kTemporaryEnd[] = L".tmp";
+constexpr size_t kTemporaryEndLength = 4;
+constexpr size_t kMostHexDigits = 8;  // of a 32-bit number
+
 void AppendHex(VString& text, uint32_t value)
 {
-    wchar_t digits[9];
-    swprintf(digits, 9, L"%x", static_cast<unsigned>(value));
-    text.Append(digits);
+    wchar_t digits[kMostHexDigits];
+    size_t count = 0;
+    do {
+        digits[count++] = kHexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (count > 0)
+        text.AppendChar(digits[--count]);
 }
 
-// "~" + the target's name + "." + process and counter + ".tmp", in the
-// target's folder: the same volume, so the move is a rename.
+// Steps back over the hexadecimal number that ends just before end (not
+// before start): where it begins, or null when there is none.
+const wchar_t* HexNumberBefore(const wchar_t* start, const wchar_t* end)
+{
+    const wchar_t* begin = end;
+    while (begin > start && end - begin < static_cast<ptrdiff_t>(kMostHexDigits) &&
+           std::wcschr(kHexDigits, begin[-1]) != nullptr && begin[-1] != 0)
+        --begin;
+    return begin == end ? nullptr : begin;
+}
+
+// The new file in the target's folder: the same volume, so the move is a
+// rename.
 VString NewFileName(const VString& target)
 {
     const wchar_t* path = target.String();
@@ -31,17 +53,41 @@ VString NewFileName(const VString& target)
     VString result;
     if (name > path)
         result.Assign(path, static_cast<uint32_t>(name - path));
-    result.AppendChar(L'~');
-    result.Append(name);
-    result.AppendChar(L'.');
-    AppendHex(result, GetCurrentProcessId());
-    result.AppendChar(L'-');
-    AppendHex(result, ++fileCounter);
-    result.Append(L".tmp");
+    result.Append(ReplacingFileTemporaryName(name, GetCurrentProcessId(), ++fileCounter).Buffer());
     return result;
 }
 
 }  // namespace
+
+VString ReplacingFileTemporaryName(const wchar_t* targetName, uint32_t processId, uint32_t counter)
+{
+    VString name;
+    name.AppendChar(kTemporaryMark);
+    name.Append(targetName);
+    name.AppendChar(L'.');
+    AppendHex(name, processId);
+    name.AppendChar(L'-');
+    AppendHex(name, counter);
+    name.Append(kTemporaryEnd);
+    return name;
+}
+
+bool IsReplacingFileTemporaryName(const wchar_t* name)
+{
+    if (name == nullptr || name[0] != kTemporaryMark)
+        return false;
+    const size_t length = std::wcslen(name);
+    // "~", a name of at least one unit, ".", two numbers, "-" and the end.
+    if (length < 1 + 1 + 1 + 1 + 1 + 1 + kTemporaryEndLength ||
+        std::wcscmp(name + length - kTemporaryEndLength, kTemporaryEnd) != 0)
+        return false;
+    const wchar_t* start = name + 1;
+    const wchar_t* counter = HexNumberBefore(start, name + length - kTemporaryEndLength);
+    if (counter == nullptr || counter - start < 1 || counter[-1] != L'-')
+        return false;
+    const wchar_t* process = HexNumberBefore(start, counter - 1);
+    return process != nullptr && process - start >= 2 && process[-1] == L'.';
+}
 
 VReplacingFile::~VReplacingFile()
 {

@@ -11,6 +11,14 @@
 
 #include "VString.h"
 
+// The name of the new file that replaces the file targetName: "~" + the
+// target's name + "." + process id + "-" + counter + ".tmp", both numbers in
+// lower-case hexadecimal ("~page.htm.28c-1.tmp").
+VString ReplacingFileTemporaryName(const wchar_t* targetName, uint32_t processId, uint32_t counter);
+// True when the file name has that form: a file being written, or one left
+// by a process that died.
+bool IsReplacingFileTemporaryName(const wchar_t* name);
+
 class VReplacingFile {
 public:
     VReplacingFile() = default;

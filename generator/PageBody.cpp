@@ -66,8 +66,6 @@ ListDirOptions ListingOptions(const Process& job)
     options.twoColumn = job.twoColumn;
     options.topLink = job.topLink;
     options.omitFolders = &job.omitList;
-    if (pageStream != nullptr)
-        options.pageTemporaryFile = pageStream->file.TemporaryPath();
     return options;
 }
 

@@ -6,6 +6,7 @@
 #include "ListItems.h"
 #include "OmitFolders.h"
 #include "Path.h"
+#include "ReplacingFile.h"
 
 namespace {
 
@@ -101,23 +102,15 @@ ListDir::ListDir(const ListDirOptions& options)
       relativeLinks(options.relativeLinks),
       omitList(options.omitFolders ? *options.omitFolders : omitFolders),
       iconPath(options.iconPath),
-      target(options.target),
-      pageTemporaryFile(options.pageTemporaryFile)
+      target(options.target)
 {
-    if (!pageTemporaryFile.IsEmpty()) {
-        const wchar_t* path = pageTemporaryFile.Buffer();
-        pageTemporaryName = path;
-        for (const wchar_t* p = path; *p; ++p) {
-            if (*p == L'\\' || *p == L'/' || *p == L':')
-                pageTemporaryName = p + 1;
-        }
-    }
     fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
     omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
+    omitBelowRoot.flags.bits = VSortedStringLinkedList::Ascending;
     fileTypeList.AddDelimited(fileTypes.Buffer(), L';');
     omitPatternList.AddDelimited(omitPattern.Buffer(), L';');
 
-    folderIds.flags.bits = VSortedStringLinkedList::Unsorted;
+    folderIds.flags.bits = VSortedStringLinkedList::Unsorted | VSortedStringLinkedList::CaseSensitive;
     folderIds.valueSeparator = 0;
     folderIds.replaceValues = false;
     folderIds.protectConstants = false;
@@ -141,6 +134,19 @@ bool ListDir::IsFolderStyle() const
 void ListDir::SetListingRoot(const VString& rootPrefix)
 {
     listingRoot = rootPrefix;
+    // Every folder's path is this root as listed and the names found below
+    // it, so its part below the root is already in the canonical spelling:
+    // each entry needs its canonical form only once, and each folder none.
+    omitBelowRoot.DeleteAll();
+    const VString root = CanonicalPath(rootPrefix.Buffer());
+    if (root.IsEmpty())
+        return;
+    for (VLinkedListItem* node = omitList.head; node != nullptr; node = node->next) {
+        const VString below = PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), root);
+        auto* item = below.IsEmpty() ? nullptr : new (std::nothrow) VLinkedListStringItem(below.Buffer());
+        if (item != nullptr && !omitBelowRoot.Add(item))
+            delete item;
+    }
 }
 
 void ListDir::NoteUnlistedFolder(const VString& folderPath, bool isTop)
@@ -149,18 +155,6 @@ void ListDir::NoteUnlistedFolder(const VString& folderPath, bool isTop)
         firstUnlistedFolder = folderPath;
     if (isTop)
         topFolderListed = false;
-}
-
-bool ListDir::IsPageTemporaryFile(const wchar_t* fullPath) const
-{
-    if (pageTemporaryName == nullptr || *pageTemporaryName == 0)
-        return false;
-    // The name first: the whole path is compared only for a file of that
-    // name, the page's own name being seldom found elsewhere.
-    const wchar_t* slash = std::wcsrchr(fullPath, L'\\');
-    const wchar_t* name = slash != nullptr ? slash + 1 : fullPath;
-    return CompareStringOrdinal(name, -1, pageTemporaryName, -1, TRUE) == CSTR_EQUAL &&
-           SamePath(fullPath, pageTemporaryFile.Buffer());
 }
 
 bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& findData,
@@ -178,20 +172,21 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
 
     if (!isFolder) {
-        if (!IsPageTemporaryFile(fullPath))
+        // Gone once written, or left by a run that died: a dead link.
+        if (!IsReplacingFileTemporaryName(findData.cFileName))
             AddEntry(user2, fullPath, findData);
         return true;
     }
 
-    if (omitList.Find(fullPath) != nullptr)
+    const size_t rootLength = listingRoot.IsEmpty() ? 0 : MatchPrefix(fullPath, listingRoot.Buffer());
+    const wchar_t* below = fullPath + rootLength;
+    if (rootLength > 0 ? omitBelowRoot.count > 0 && omitBelowRoot.Find(below) != nullptr
+                       : omitList.Find(fullPath) != nullptr)
         return true;
 
     if (omitPatternList.count > 0) {
         // Only the part below the listed folder: a pattern must not match the
         // folders above it (a pattern "temp" and a profile C:\Users\tempuser).
-        const wchar_t* below = fullPath;
-        if (!listingRoot.IsEmpty())
-            below += MatchPrefix(fullPath, listingRoot.Buffer());
         for (VLinkedListItem* node = omitPatternList.head; node != nullptr; node = node->next) {
             const auto* piece = static_cast<VLinkedListStringItem*>(node);
             if (ContainsIgnoringCase(below, piece->Buffer()))

@@ -43,12 +43,9 @@ struct ListDirOptions {
     bool expandAll = false;
     bool twoColumn = false;
     bool topLink = false;
-    // Full folder paths to leave out; null means the process-wide
-    // omitFolders. Not owned: it must outlive the ListDir.
+    // Full folder paths to leave out, in any spelling; null means the
+    // process-wide omitFolders. Not owned: it must outlive the ListDir.
     const VSortedStringLinkedList* omitFolders = nullptr;
-    // The file that the page is being written to before it takes the page's
-    // place (VReplacingFile): never listed, since it is gone after the run.
-    VString pageTemporaryFile;
 };
 
 // An entry that the scanner put into a level's list: its full path (the
@@ -73,10 +70,12 @@ public:
 
     // Scanner filter: user1 is the folder list, user2 the file list (both
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
-    // includeHidden), the page's temporary file, folders in the omit list
-    // (whole path) and folders whose path below the listed top folder
-    // contains an omit pattern; the attributes are the search's own. Adds
-    // each survivor as a FoundEntry. Always true.
+    // includeHidden), the temporary files of replacing files (pages and
+    // pictures being written), folders in the omit list (the same folder in
+    // any spelling; without a listing root, the whole path as it is) and
+    // folders whose path below the listed top folder contains an omit
+    // pattern; the attributes are the search's own. Adds each survivor as a
+    // FoundEntry. Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
 
@@ -87,13 +86,16 @@ public:
     // Registers a folder item's id (key: the folder's full path as listed,
     // untrimmed, which AddPair would trim).
     void AddFolderId(const VString& folderPath, const VString& itemId);
-    // The id text of the first folder item registered for the path
-    // (compared ignoring case), or null when there is none.
+    // The id text of the first folder item registered for exactly this path,
+    // or null when there is none. Case counts: folders whose names differ
+    // only in case are folders of their own where the file system allows
+    // them, and a level looks up the very path its folder item registered.
     const VString* FindFolderId(const wchar_t* folderPath);
 
     // The listed top folder followed by "\" (WriteFolderLevel sets it at the
     // top level). Omit patterns are matched against the part of a folder's
-    // path after it; while it is empty, against the whole path.
+    // path after it; while it is empty, against the whole path. The omit
+    // list is worked out against it here, once for the page.
     void SetListingRoot(const VString& rootPrefix);
 
     // A folder of the page that could not be searched (the level writer
@@ -157,11 +159,10 @@ public:
     uint32_t deepestLevel = kDeepestLevel;
 
 private:
-    bool IsPageTemporaryFile(const wchar_t* fullPath) const;
-
     VString listingRoot;
-    VString pageTemporaryFile;
-    const wchar_t* pageTemporaryName = nullptr;  // in pageTemporaryFile
+    // The omit entries that lie below the listing root, each as its part
+    // below it (PathBelowRoot of the canonical forms).
+    VSortedStringLinkedList omitBelowRoot;
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;

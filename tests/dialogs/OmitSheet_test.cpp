@@ -157,28 +157,6 @@ protected:
     VWindow owner;  // no window: the sheet is top-level
 };
 
-TEST(OmitPathBelowRoot, OnlyFoldersInsideTheRootHaveAPathBelowIt)
-{
-    const struct {
-        const wchar_t* entry;
-        const wchar_t* root;
-        const wchar_t* below;
-    } cases[] = {
-        {L"C:\\Fav\\Links", L"C:\\Fav", L"Links"},
-        {L"c:\\fav\\LINKS\\Deep", L"C:\\Fav", L"LINKS\\Deep"},
-        {L"C:\\Data\\Old", L"C:\\", L"Data\\Old"},
-        {L"C:\\Data\\Old", L"", L"C:\\Data\\Old"},
-        {L"C:\\Fav", L"C:\\Fav", L""},
-        {L"C:\\Fav\\", L"C:\\Fav", L""},
-        {L"C:\\Fav2\\Links", L"C:\\Fav", L""},
-        {L"D:\\Other\\C:\\Fav\\Links", L"C:\\Fav", L""},
-    };
-    for (const auto& c : cases) {
-        const VString below = PathBelowRoot(VString(c.entry), VString(c.root));
-        EXPECT_STREQ(below.String(), c.below) << Utf8(c.entry) << " in " << Utf8(c.root);
-    }
-}
-
 TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
 {
     struct Case {
@@ -202,6 +180,28 @@ TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
         EXPECT_EQ(TextsOf(omitFolders), c.checked);
         // Folders only, sorted; the shortcut is not listed.
         EXPECT_EQ(shown.topLevel, (std::vector<std::wstring>{L"2", L"Links", L"News", L"Work"}));
+    }
+}
+
+// Over an input folder typed in another spelling, the entries stored
+// earlier show checked whatever their spelling (earlier versions stored the
+// input folder as typed, "\\" and the name: "...\\Fav\\\\Links"), and OK keeps
+// them, as the tree names them.
+TEST_F(OmitSheetTest, EntriesInAnySpellingShowCheckedOverAnInputFolderInAnySpelling)
+{
+    auto slashes = [](std::wstring text) {
+        std::replace(text.begin(), text.end(), L'\\', L'/');
+        return text;
+    };
+    const std::wstring news = fav + L"\\News";
+    const std::vector<std::wstring> entries = {fav + L"\\\\Links", fav + L"/\\News", slashes(deep) + L"/"};
+    for (const std::wstring& root : {fav + L"\\\\", fav + L"/", slashes(fav), L"\\\\?\\" + fav,
+                                     fav + L"\\Links\\..\\.\\\\"}) {
+        SCOPED_TRACE(Utf8(root));
+        SetTexts(omitFolders, entries);
+        const Shown shown = ShowAndPressOK(root);
+        EXPECT_EQ(shown.checked, (std::vector<std::wstring>{links, deep, news}));
+        EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{links, deep, news}));
     }
 }
 

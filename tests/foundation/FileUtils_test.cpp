@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "CiSkip.h"
+#include "HostFiles.h"
 #include "TestSupport.h"
 #include "WindowsPathLimit.h"
 
@@ -131,6 +133,35 @@ TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
     std::wstring trailing = root_ + L"\\";
     IsDirectory(trailing.c_str());
     EXPECT_EQ(trailing, root_ + L"\\");
+}
+
+// Typed with any run of separators after it, a folder is that folder: a
+// drive's, a share's and any other; a file so typed is still no folder.
+TEST_F(FileUtilsTest, AnyRunOfTrailingSeparatorsNamesTheFolder)
+{
+    const std::wstring file = Path(L"plain.txt");
+    ASSERT_TRUE(WriteBytes(file, "x"));
+    MappedShare share(root_);
+    if (share.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no share can be made here");
+    const struct {
+        std::wstring path;
+        bool folder;
+    } cases[] = {
+        {root_ + L"\\\\", true},
+        {root_ + L"\\\\\\", true},
+        {root_ + L"/\\/", true},
+        {L"C:\\\\\\", true},
+        {L"C:///", true},
+        {share.Path(), true},
+        {share.Path() + L"\\", true},
+        {share.Path() + L"\\\\", true},
+        {share.Path() + L"\\plain.txt\\\\", false},
+        {file + L"\\\\\\", false},
+        {Path(L"missing") + L"\\\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDirectory(c.path.c_str()), c.folder) << Utf8(c.path);
 }
 
 // A folder past MAX_PATH (and past the old 2,047-unit copy) is a folder,

@@ -308,3 +308,69 @@ TEST(PathSame, OneFileWhateverTheCaseSeparatorsAndDots)
     if (!shortNames)
         SKIP_OR_FAIL_UNDER_CI("this file system gives no short names");
 }
+
+// One folder in every spelling a user may type or an earlier version may
+// have stored gives one text; so does a path that does not exist (a folder
+// since removed), as far as its spelling goes.
+TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
+{
+    ScratchFolder scratch;
+    const std::wstring secret = scratch.Folder(L"Fav\\Secret");
+    const std::wstring root = scratch.Root();
+    std::wstring slashes = secret;
+    for (wchar_t& c : slashes)
+        c = c == L'\\' ? L'/' : c;
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    SetCurrentDirectoryW(root.c_str());
+
+    const struct {
+        std::wstring typed;
+        std::wstring canonical;
+    } cases[] = {
+        {secret, secret},
+        {root + L"\\Fav\\\\Secret", secret},
+        {root + L"\\Fav/\\Secret", secret},
+        {slashes + L"/", secret},
+        {secret + L"\\\\\\", secret},
+        {root + L"\\Fav\\.\\Secret", secret},
+        {root + L"\\Fav\\x\\..\\Secret", secret},
+        {L"\\\\?\\" + secret, secret},
+        {L"\\\\?\\" + root + L"\\Fav\\x\\..\\Secret\\", secret},
+        {L"Fav\\Secret", secret},  // relative to the current folder
+        {root + L"\\Gone\\\\x/", root + L"\\Gone\\x"},
+        {L"C:\\\\", L"C:\\"},
+        {L"C:/", L"C:\\"},
+        {L"\\\\server\\share\\\\x\\", L"\\\\server\\share\\x"},
+        {L"//server//share/x", L"\\\\server\\share\\x"},
+        {L"\\\\?\\UNC\\server\\share\\x", L"\\\\server\\share\\x"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(CanonicalPath(c.typed.c_str())), c.canonical) << Utf8(c.typed);
+    EXPECT_EQ(Text(CanonicalPath(nullptr)), L"");
+    SetCurrentDirectoryW(current);
+}
+
+TEST(PathBelow, OnlyFoldersInsideTheRootHaveAPathBelowIt)
+{
+    const struct {
+        const wchar_t* entry;
+        const wchar_t* root;
+        const wchar_t* below;
+    } cases[] = {
+        {L"C:\\Fav\\Links", L"C:\\Fav", L"Links"},
+        {L"c:\\fav\\LINKS\\Deep", L"C:\\Fav", L"LINKS\\Deep"},
+        {L"C:\\Data\\Old", L"C:\\", L"Data\\Old"},
+        {L"C:\\Data\\Old", L"", L"C:\\Data\\Old"},
+        {L"\\\\server\\share\\Old", L"\\\\SERVER\\share", L"Old"},
+        {L"C:\\Fav", L"C:\\Fav", L""},
+        {L"C:\\Fav\\", L"C:\\Fav", L""},
+        {L"C:\\Fav2\\Links", L"C:\\Fav", L""},
+        {L"D:\\Other\\C:\\Fav\\Links", L"C:\\Fav", L""},
+    };
+    for (const auto& c : cases) {
+        const VString below = PathBelowRoot(VString(c.entry), VString(c.root));
+        EXPECT_STREQ(below.String(), c.below) << Utf8(c.entry) << " in " << Utf8(c.root);
+    }
+}

@@ -140,3 +140,41 @@ TEST_F(ReplacingFileTest, NoOtherReaderOpensTheNewFile)
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(openToRead(target), static_cast<DWORD>(ERROR_SUCCESS));
 }
+
+// The names the writer gives its new files are the ones a listing passes
+// over, counters with hex letters included; names that only look alike
+// are not.
+TEST_F(ReplacingFileTest, TheWritersNamesAreKnownAsTemporaryNames)
+{
+    const struct {
+        const wchar_t* name;
+        bool temporary;
+    } cases[] = {
+        {L"~page.htm.28c-1.tmp", true},
+        {L"~sound.gif.28c-a.tmp", true},
+        {L"~a.b.ffffffff-ffffffff.tmp", true},
+        {L"~x.0-0.tmp", true},
+        {L"~notes.txt", false},
+        {L"~a.htm.zz-1.tmp", false},
+        {L"a.htm.1-1.tmp", false},
+        {L"~a.htm.1-1.tmp.bak", false},
+        {L"~a.htm.1_1.tmp", false},
+        {L"~a.htm.1-.tmp", false},
+        {L"~a.htm-1-1.tmp", false},
+        {L"~.1-1.tmp", false},
+        {L"~a.htm.123456789-1.tmp", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsReplacingFileTemporaryName(c.name), c.temporary) << Utf8(c.name);
+    EXPECT_FALSE(IsReplacingFileTemporaryName(nullptr));
+
+    for (int i = 0; i < 12; ++i) {
+        VReplacingFile file;
+        ASSERT_TRUE(file.Open(target.c_str()));
+        const std::wstring path = file.TemporaryPath().String();
+        const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+        EXPECT_EQ(name, NewFileName(L"links.htm", CounterOf(path, L"links.htm")));
+        EXPECT_TRUE(IsReplacingFileTemporaryName(name.c_str())) << Utf8(name);
+    }
+}

@@ -3,7 +3,8 @@
 // go into its sub-folders "folder" (Folder style), "folder-expand" (Folder
 // style with expand-all) and "menu" (Menu style), each as index.htm with its
 // pictures and script beside it, made from one small tree of shortcuts, and
-// "files", a page of relative links to the files beside it.
+// "files", a page of relative links to the files beside it, and
+// "menu-case", a Menu page of folders whose names differ only in case.
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "FileUtils.h"
+#include "PageFixture.h"
 #include "Process.h"
 #include "CiSkip.h"
 #include "TestSupport.h"
@@ -60,22 +62,44 @@ void RunPageJob(const PageOptions& options)
     EXPECT_TRUE(job.PageWritten()) << "page not written";
 }
 
+// A sorted page of favPath into folder\\index.htm with its pictures in
+// "icons".
+PageOptions FixtureOptions(const std::wstring& favPath, const std::wstring& folder, const wchar_t* title,
+                           const wchar_t* animation)
+{
+    PageOptions options;
+    options.favPath = favPath.c_str();
+    options.savePath = (folder + L"\\index.htm").c_str();
+    options.iconPath = L"icons";
+    options.title = title;
+    options.animation = animation;
+    options.sortedOutput = true;
+    return options;
+}
+
 // A page listing its own folder with relative links, one of them to a file
 // whose name holds "#", "%" and a blank: the browser must fetch that file.
 void FilesPage(const std::wstring& folder)
 {
     ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
     ASSERT_TRUE(WriteBytes(folder + L"\\a#b %c.txt", "the file behind the hash"));
-    const std::wstring pagePath = folder + L"\\index.htm";
-    PageOptions options;
-    options.favPath = folder.c_str();
-    options.savePath = pagePath.c_str();
-    options.iconPath = L"icons";
-    options.title = L"Files fixture";
-    options.animation = L"None";
+    PageOptions options = FixtureOptions(folder, folder, L"Files fixture", L"None");
     options.includeAllFiles = true;
     options.relativeLinks = true;
-    options.sortedOutput = true;
+    RunPageJob(options);
+}
+
+// A Menu page of three folders whose names differ only in case, Case, CASE
+// and case, each holding its own shortcut (One, Two, Three).
+void CasePage(const std::wstring& folder)
+{
+    ScratchFolder tree(L"bg-browser-case");
+    if (!MakeFoldersDifferingInCase(tree, L"tree"))
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
+    PageOptions options = FixtureOptions(tree.Path(L"tree"), folder, L"Case fixture", L"Menu");
+    options.foldersFirst = true;
+    options.incSubFolders = true;
     RunPageJob(options);
 }
 
@@ -131,4 +155,5 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
         EXPECT_EQ(menuStyle, IsRegularFile((folder + L"\\CascadeMenu.js").c_str()));
     }
     FilesPage(target + L"\\files");
+    CasePage(target + L"\\menu-case");
 }

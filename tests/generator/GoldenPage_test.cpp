@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "CiSkip.h"
 #include "PageFixture.h"
 #include "PageSections.h"
 
@@ -333,5 +335,51 @@ TEST_P(MenuVariant, EveryFolderItemLeadsToItsOwnSubMenu)
 
 INSTANTIATE_TEST_SUITE_P(Options, MenuVariant, ::testing::ValuesIn(kMenuCases),
                          [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+// Folders whose names differ only in case are folders of their own (a host
+// folder under Wine, a case-sensitive folder on Windows): each has ids of
+// its own and its container lists its own shortcut, so the page is valid
+// and every sub-menu opens.
+TEST(FolderIds, FoldersDifferingOnlyInCaseHaveTheirOwn)
+{
+    ScratchFolder scratch;
+    if (!MakeFoldersDifferingInCase(scratch, L"Favourites"))
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    scratch.Folder(L"site");
+    const std::map<std::string, std::string> shortcutOf = {{"Case", "one"}, {"CASE", "two"}, {"case", "three"}};
+    for (const wchar_t* style : {L"Menu", L"Folder"}) {
+        SCOPED_TRACE(Utf8(style));
+        PageOptions options = BasicOptions(scratch.Path(L"Favourites"), scratch.Path(L"site\\links.htm"));
+        options.animation = VString(style);
+        bool written = false;
+        const std::string bytes = RunJob(options, &written);
+        ASSERT_TRUE(written);
+        KeepPageForChecks(std::wstring(L"case-") + style + L".htm", bytes);
+        const std::string page = PageText(bytes);
+
+        std::map<std::string, int> ids;
+        const std::regex idPattern(" id=\"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), idPattern); it != std::sregex_iterator(); ++it)
+            ++ids[(*it)[1]];
+        for (const auto& id : ids)
+            EXPECT_EQ(id.second, 1) << id.first << "\n" << page;
+
+        // Folder item -> its name; container -> the shortcut it lists first.
+        std::map<std::string, std::string> nameOf;
+        const std::regex itemPattern("<div id=\"(Out[0-9_]+)\" class=\"menuItem level1\"[^\n]* ([A-Za-z]+)"
+                                     "(?:<span class='Arrow'>&#9658;</span>)?</div>");
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), itemPattern); it != std::sregex_iterator(); ++it)
+            nameOf[(*it)[1]] = (*it)[2];
+        std::map<std::string, std::string> listedIn;
+        const std::regex containerPattern("<div id=\"(Out[0-9_]+)d\" class=\"menu\"[^>]*>\n<div id=\"item[0-9_]+\""
+                                          "[^>]*><a href=\"http://example.com/([a-z]+)\"");
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), containerPattern); it != std::sregex_iterator();
+             ++it)
+            listedIn[(*it)[1]] = (*it)[2];
+        EXPECT_EQ(nameOf.size(), 3u) << page;
+        for (const auto& item : nameOf)
+            EXPECT_EQ(listedIn[item.first], shortcutOf.at(item.second)) << item.first << " " << item.second;
+    }
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "HostFiles.h"
 #include "ModuleResources.h"
 
 LockedFile::LockedFile(const std::wstring& path)
@@ -100,4 +101,33 @@ void KeepPageForChecks(const std::wstring& fileName, const std::string& pageByte
         return;
     CreateDirectoryW(folder.c_str(), nullptr);
     WriteBytes(folder + L"\\" + fileName, pageBytes);
+}
+
+bool MakeFoldersDifferingInCase(ScratchFolder& scratch, const std::wstring& relative)
+{
+    const std::wstring parent = scratch.Folder(relative);
+    for (const wchar_t* name : {L"Case", L"CASE", L"case"}) {
+        if (!MakeHostFolders(parent, name))
+            return false;
+    }
+    // The host's mkdir may still be at work when it is started again.
+    const bool sideBySide = WaitFor([&] {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((parent + L"\\*").c_str(), &found);
+        int folders = 0;
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        do {
+            if (_wcsicmp(found.cFileName, L"case") == 0)
+                ++folders;
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return folders == 3;
+    });
+    if (!sideBySide)
+        return false;
+    scratch.Shortcut(relative + L"\\Case\\One.url", "http://example.com/one");
+    scratch.Shortcut(relative + L"\\CASE\\Two.url", "http://example.com/two");
+    scratch.Shortcut(relative + L"\\case\\Three.url", "http://example.com/three");
+    return true;
 }

@@ -50,3 +50,10 @@ std::string PageText(const std::string& pageBytes);
 // BG_PAGE_OUT (a Windows path, created when missing), where the checks
 // outside the program validate every page; nothing when it is not set.
 void KeepPageForChecks(const std::wstring& fileName, const std::string& pageBytes);
+
+// Below relative: three folders whose names differ only in case, "Case",
+// "CASE" and "case", each with a shortcut of its own ("One.url" to
+// http://example.com/one, "Two.url" .../two, "Three.url" .../three). Made
+// on the host, since Wine's own functions would find "Case" for all three.
+// False when this system cannot hold them side by side.
+bool MakeFoldersDifferingInCase(ScratchFolder& scratch, const std::wstring& relative);

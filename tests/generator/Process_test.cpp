@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,13 +156,19 @@ TEST(Process, TrailingSeparatorsNameTheSameFolder)
 }
 
 // With hidden and other files listed, a page inside the tree it lists does
-// not link the file it is written to before it takes its place.
-TEST(Process, APageInsideItsOwnTreeNeverListsItsTemporaryFile)
+// not link the file it is written to before it takes its place, nor those
+// of another run on the same page or pictures, nor those a run that died
+// left; a file whose name only looks alike is linked.
+TEST(Process, APageInsideItsOwnTreeNeverListsTemporaryFiles)
 {
     ScratchFolder scratch;
     scratch.Shortcut(L"fav\\One.url", "http://example.com/one");
     const std::wstring hidden = scratch.File(L"fav\\hidden.txt", "x");
     ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    scratch.File(L"fav\\~links.htm.28c-1.tmp", "another run's page");
+    scratch.File(L"fav\\icons\\~url.gif.28c-a.tmp", "another run's picture");
+    scratch.File(L"fav\\~notes.txt", "a user's file");
+    scratch.File(L"fav\\~links.htm.zz-1.tmp", "a user's file");
     PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"fav\\links.htm"));
     options.includeHidden = true;
     options.includeAllFiles = true;
@@ -172,8 +179,86 @@ TEST(Process, APageInsideItsOwnTreeNeverListsItsTemporaryFile)
         EXPECT_TRUE(written);
         EXPECT_NE(page.find(">hidden</a>"), std::string::npos) << page;
         EXPECT_NE(page.find("http://example.com/one"), std::string::npos);
-        EXPECT_EQ(page.find("~links.htm"), std::string::npos) << page;
+        EXPECT_NE(page.find(">~notes</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find(">~links.htm.zz-1</a>"), std::string::npos) << page;
+        EXPECT_EQ(page.find("~links.htm.28c"), std::string::npos) << page;
+        EXPECT_EQ(page.find("~url.gif"), std::string::npos) << page;
     }
+}
+
+// An omit entry names its folder however it or the input folder is
+// spelled, as typed or as earlier versions stored it: with the input folder
+// in each spelling, every folder below whose entry is in one of them stays
+// off the page; a folder whose name only begins like an omitted one, and
+// the rest, are on it.
+TEST(Process, OmittedFoldersStayOutWhateverTheSpelling)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+        return text;
+    };
+    auto slashes = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = c == L'\\' ? L'/' : c;
+        return text;
+    };
+    // Each omitted folder and its entry spelled from the input folder's path.
+    const std::vector<std::pair<std::wstring, std::function<std::wstring(const std::wstring&)>>> omitted = {
+        {L"Plain", [](const std::wstring& base) { return base + L"\\Plain"; }},
+        {L"Doubled", [](const std::wstring& base) { return base + L"\\\\Doubled"; }},  // stored over "Fav\\"
+        {L"Mixed", [](const std::wstring& base) { return base + L"/\\Mixed"; }},       // stored over "Fav/"
+        {L"Slashes", [&](const std::wstring& base) { return slashes(base) + L"/Slashes/"; }},
+        {L"Trailing", [](const std::wstring& base) { return base + L"\\Trailing\\\\"; }},
+        {L"Upper", [&](const std::wstring& base) { return lower(base + L"\\Upper"); }},
+        {L"Dotted", [](const std::wstring& base) { return base + L"\\.\\Plain\\..\\Dotted"; }},
+        {L"Device", [](const std::wstring& base) { return L"\\\\?\\" + base + L"\\Device"; }},
+    };
+    for (const auto& folder : omitted)
+        scratch.Shortcut(L"Fav\\" + folder.first + L"\\Link.url", "http://example.com/" + Utf8(folder.first));
+    scratch.Shortcut(L"Fav\\Plain2\\Link.url", "http://example.com/Plain2");
+    scratch.Shortcut(L"Fav\\Kept.url", "http://example.com/Kept");
+    MappedDrive drive(fav);
+    if (drive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
+    const std::wstring parent = scratch.Root();
+
+    const struct {
+        std::wstring root;
+        std::wstring base;  // the input folder as the entries spell it
+    } runs[] = {
+        {fav, fav},
+        {fav + L"\\\\", fav},
+        {fav + L"\\\\\\", fav},
+        {fav + L"/", fav},
+        {lower(slashes(fav)), fav},
+        {parent + L"/Fav", fav},
+        {L"\\\\?\\" + fav, fav},
+        {parent + L"\\.\\Fav", fav},
+        {fav + L"\\Plain\\..\\..\\Fav", fav},
+        {parent + L"\\\\Fav", fav},
+        {fav, lower(slashes(fav)) + L"/"},
+        {drive.Letter() + L"\\", drive.Letter()},
+        {drive.Letter() + L"/", drive.Letter() + L"\\"},
+        {drive.Letter() + L"\\\\", drive.Letter()},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " with entries from " + Utf8(run.base));
+        omitFolders.DeleteAll();
+        for (const auto& folder : omitted)
+            omitFolders.Add(new VLinkedListStringItem(folder.second(run.base).c_str()));
+        bool written = false;
+        const std::string page = PageText(RunJob(BasicOptions(run.root, scratch.Path(L"links.htm")), &written));
+        EXPECT_TRUE(written);
+        for (const auto& folder : omitted)
+            EXPECT_EQ(page.find("example.com/" + Utf8(folder.first) + "\""), std::string::npos)
+                << Utf8(folder.second(run.base));
+        EXPECT_NE(page.find("example.com/Plain2\""), std::string::npos) << page;
+        EXPECT_NE(page.find("example.com/Kept\""), std::string::npos) << page;
+    }
+    omitFolders.DeleteAll();
 }
 
 // An input folder that cannot be listed writes no page: the old one stays

@@ -92,31 +92,44 @@ TEST(ListDirStyle, AnimationTextIsComparedIgnoringCase)
     }
 }
 
-TEST(ListDirFolderIds, FirstRegistrationWinsAndKeysIgnoreCase)
+// A level looks up the very path its folder item registered: folders whose
+// names differ only in case (a host folder under Wine, a case-sensitive
+// folder on Windows) each find their own id.
+TEST(ListDirFolderIds, EachPathFindsItsOwnIdCaseCounting)
 {
     ListDir listDir{ListDirOptions()};
     listDir.AddFolderId(VString(L"D:\\Links\\News"), VString(L"1_1"));
-    listDir.AddFolderId(VString(L"D:\\Links\\news"), VString(L"1_9"));
-    listDir.AddFolderId(VString(L"D:\\Links\\Trailing "), VString(L"1_2"));
-    ASSERT_EQ(listDir.folderIds.count, 3);
+    listDir.AddFolderId(VString(L"D:\\Links\\news"), VString(L"1_2"));
+    listDir.AddFolderId(VString(L"D:\\Links\\NEWS"), VString(L"1_3"));
+    listDir.AddFolderId(VString(L"D:\\Links\\News"), VString(L"1_9"));
+    listDir.AddFolderId(VString(L"D:\\Links\\Trailing "), VString(L"1_4"));
+    ASSERT_EQ(listDir.folderIds.count, 5);
 
-    const VString* id = listDir.FindFolderId(L"d:\\links\\NEWS");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(std::wstring(id->String()), L"1_1");
-    // Keys are kept exactly as listed, trailing blank included.
-    id = listDir.FindFolderId(L"D:\\Links\\Trailing ");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(std::wstring(id->String()), L"1_2");
-    EXPECT_EQ(listDir.FindFolderId(L"D:\\Links\\News2"), nullptr);
-    EXPECT_EQ(listDir.FindFolderId(L""), nullptr);
+    const struct {
+        const wchar_t* path;
+        const wchar_t* id;  // null: none
+    } cases[] = {
+        {L"D:\\Links\\News", L"1_1"},  // the first registration wins
+        {L"D:\\Links\\news", L"1_2"},
+        {L"D:\\Links\\NEWS", L"1_3"},
+        {L"d:\\links\\NEWS", nullptr},
+        {L"D:\\Links\\Trailing ", L"1_4"},  // kept exactly as listed
+        {L"D:\\Links\\News2", nullptr},
+        {L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const VString* id = listDir.FindFolderId(c.path);
+        EXPECT_EQ(id == nullptr ? std::wstring(L"none") : std::wstring(id->String()),
+                  c.id == nullptr ? std::wstring(L"none") : std::wstring(c.id))
+            << Utf8(c.path);
+    }
     EXPECT_EQ(listDir.FindFolderId(nullptr), nullptr);
-
     // The pairs are in the order written, and a pair added straight to the
     // table is found too.
     const auto* first = static_cast<VCommandParameterPair*>(static_cast<VLinkedListStringItem*>(listDir.folderIds.head));
     EXPECT_EQ(std::wstring(first->String()), L"D:\\Links\\News");
     listDir.folderIds.AddPair(L"E:\\Other", L"3_4");
-    id = listDir.FindFolderId(L"e:\\other");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(std::wstring(id->String()), L"3_4");
+    const VString* added = listDir.FindFolderId(L"E:\\Other");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(std::wstring(added->String()), L"3_4");
 }

@@ -284,35 +284,35 @@ TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)
     }
 }
 
-// The file the page is written to before it takes the page's place is
-// gone after the run: never listed, however its path was written. A file
-// of the same name elsewhere is an ordinary file.
-TEST_F(OmitFoldersReset, FilterSkipsThePagesTemporaryFileOnly)
+// A file that a replacing file writes before it takes its target's place
+// (this run's, another run's, or one left by a run that died) is gone or
+// never whole: passed over wherever it lies. Names that only look alike
+// are ordinary files, and a folder of such a name is listed.
+TEST_F(OmitFoldersReset, FilterPassesOverTheTemporaryFilesOfReplacingFiles)
 {
     TestTree tree;
-    const wchar_t kName[] = L"~page.htm.1a2b-3.tmp";
-    tree.File(kName, "x");
-    tree.File(std::wstring(L"Sub\\") + kName, "x");
-    tree.File(L"page.htm", "x");
-    std::wstring written = tree.Path(std::wstring(L"SUB\\..\\") + kName);
-    for (wchar_t& c : written)
-        c = c == L'\\' ? L'/' : (c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c);
-
-    const struct {
-        std::wstring temporary;
-        std::vector<std::wstring> top;
-        std::vector<std::wstring> sub;
-    } cases[] = {
-        {L"", {tree.Path(L"page.htm"), tree.Path(kName)}, {tree.Path(std::wstring(L"Sub\\") + kName)}},
-        {written, {tree.Path(L"page.htm")}, {tree.Path(std::wstring(L"Sub\\") + kName)}},
-    };
-    for (const auto& c : cases) {
-        ListDirOptions options;
-        options.pageTemporaryFile = c.temporary.c_str();
-        ListDir listDir(options);
-        EXPECT_EQ(ScanLevel(listDir, tree.Root()).files, c.top) << Utf8(c.temporary);
-        EXPECT_EQ(ScanLevel(listDir, tree.Path(L"Sub")).files, c.sub) << Utf8(c.temporary);
+    const std::vector<std::wstring> temporary = {L"~page.htm.28c-1.tmp", L"~sound.gif.28c-a.tmp",
+                                                 L"~a.b.ffffffff-ffffffff.tmp"};
+    const std::vector<std::wstring> listed = {L"page.htm",          L"~notes.txt",        L"~a.htm.zz-1.tmp",
+                                              L"a.htm.1-1.tmp",     L"~a.htm.1-1.tmp.bak", L"~a.htm.1_1.tmp",
+                                              L"~.1-1.tmp",         L"~a.htm.1-.tmp"};
+    for (const std::wstring& name : temporary) {
+        tree.File(name, "x");
+        tree.File(L"icons\\" + name, "x");
     }
+    for (const std::wstring& name : listed)
+        tree.File(name, "x");
+    tree.Folder(L"~old.htm.1-1.tmp");
+
+    ListDir listDir{ListDirOptions()};
+    const Scan top = ScanLevel(listDir, tree.Root());
+    std::vector<std::wstring> expected;
+    for (const std::wstring& name : listed)
+        expected.push_back(tree.Path(name));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(top.files, expected);
+    EXPECT_EQ(top.folders, (std::vector<std::wstring>{tree.Path(L"icons"), tree.Path(L"~old.htm.1-1.tmp")}));
+    EXPECT_TRUE(ScanLevel(listDir, tree.Path(L"icons")).files.empty());
 }
 
 TEST_F(OmitFoldersReset, OmitListMatchesWholePathsIgnoringCase)

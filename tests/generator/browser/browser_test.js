@@ -1,8 +1,8 @@
 // Checks generated pages in a real browser (Debian's Chromium through
 // playwright-core). Usage: node browser_test.js BASE_URL
-// BASE_URL serves the folder that holds folder/, folder-expand/, menu/ and
-// files/, each with an index.htm written by the generator's BrowserPages
-// test.
+// BASE_URL serves the folder that holds folder/, folder-expand/, menu/,
+// menu-case/ and files/, each with an index.htm written by the generator's
+// BrowserPages test.
 // Prints one line per check and closes with "N passed, M failed".
 'use strict';
 
@@ -369,6 +369,20 @@ check('menu page: no item names its sub-menu in an attribute; pointing opens exa
       const expected = path.map((folder) => `${folder}d`).sort();
       const open = await openMenus(page);
       assert(open.join() === expected.join(), `pointing at ${id}: open ${open.join() || 'none'}, wanted ${expected.join() || 'none'}`);
+    }
+  });
+});
+
+check('menu page of folders differing only in case: each opens its own sub-menu', async (browser) => {
+  await withPage(browser, 'menu-case/index.htm', async (page) => {
+    const own = { Case: 'One', CASE: 'Two', case: 'Three' };
+    for (const [name, shortcut] of Object.entries(own)) {
+      const id = await folderItem(page, name);
+      await page.hover(`#${id}`);
+      const box = await menuBox(page, id);
+      assertBeside(box, name);
+      assert(box.text === shortcut, `${name} opens a sub-menu holding "${box.text}", not "${shortcut}"`);
+      assert((await openMenus(page)).join() === `${id}d`, `pointing at ${name}: open ${(await openMenus(page)).join()}`);
     }
   });
 });

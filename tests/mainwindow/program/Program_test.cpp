@@ -346,6 +346,49 @@ TEST_F(ProgramTest, BatchRunWithAFolderThatCannotBeListedExitsWithItsOwnStatus)
     EXPECT_NE(written.find("</html>"), std::string::npos);
 }
 
+// The input folder and the omit entries in the spellings users type and
+// earlier versions stored (the omit sheet kept the input folder as typed,
+// "\" and the name), a share among them: the folder check passes, and the
+// omitted folders stay off the page.
+TEST_F(ProgramTest, BatchRunLeavesOutOmittedFoldersWhateverTheSpelling)
+{
+    scratch.Shortcut(L"Links\\Secret\\Hidden.url", "http://secret.example.com/");
+    scratch.Shortcut(L"Links\\Private\\Own.url", "http://private.example.com/");
+    MappedShare share(favorites);
+    if (share.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no share can be made here");
+    auto slashes = [](std::wstring text) {
+        for (wchar_t& unit : text)
+            unit = unit == L'\\' ? L'/' : static_cast<wchar_t>(towlower(unit));
+        return text;
+    };
+    const struct {
+        std::wstring root;
+        std::vector<std::wstring> omitted;
+    } runs[] = {
+        {favorites + L"\\\\\\", {favorites + L"\\\\Secret", favorites + L"/\\Private"}},
+        {slashes(favorites), {favorites + L"\\Secret\\", slashes(favorites) + L"/private/"}},
+        {L"\\\\?\\" + favorites + L"\\", {favorites + L"\\.\\\\Secret", L"\\\\?\\" + favorites + L"\\Private"}},
+        {share.Path() + L"\\\\", {share.Path() + L"\\\\Secret", share.Path() + L"/Private/"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root));
+        std::string settings = "auto=true\r\nroot=" + Utf8(run.root) + "\r\noutput=" + Utf8(page) + "\r\n";
+        for (const std::wstring& entry : run.omitted)
+            settings += "omit=" + Utf8(entry) + "\r\n";
+        Start(settings);
+        EXPECT_EQ(ExitCode(), 0);
+        const std::string written = ReadBytes(page);
+        EXPECT_NE(written.find("http://news.example.com/"), std::string::npos);
+        EXPECT_EQ(written.find("secret.example.com"), std::string::npos);
+        EXPECT_EQ(written.find("private.example.com"), std::string::npos);
+        // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+        DeleteFileW(page.c_str());
+    }
+}
+
 // The listing goes 1,000 levels below the folder to list, on the program's
 // own worker thread: of a tree of 1,002 levels (made by the host) the page
 // lists level 1,000 and in it the folder of level 1,001, which is not
