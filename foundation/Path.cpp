@@ -287,21 +287,6 @@ bool SamePath(const wchar_t* first, const wchar_t* second)
     return CompareStringOrdinal(a.String(), -1, b.String(), -1, TRUE) == CSTR_EQUAL;
 }
 
-WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)
-{
-    LPITEMIDLIST items = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, csidl, &items) != S_OK || !items)
-        return;
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(items, path)) {
-        path[MAX_PATH - 1] = L'\0';
-        Assign(path);
-    }
-    CoTaskMemFree(items);
-}
-
-// --- Paths as a browser or a page reads them ---------------------------------
-
 VString WithoutLongPathPrefix(const wchar_t* path)
 {
     return path ? PlainForm(path) : VString();
@@ -313,4 +298,17 @@ VString AbsolutePath(const wchar_t* path)
         return VString(path);
     const std::vector<wchar_t> full = FullPath(path);
     return VString(full.empty() ? path : full.data());
+}
+
+WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)
+{
+    LPITEMIDLIST items = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, csidl, &items) != S_OK || !items)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(items, path)) {
+        path[MAX_PATH - 1] = L'\0';
+        Assign(path);
+    }
+    CoTaskMemFree(items);
 }

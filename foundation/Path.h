@@ -85,6 +85,15 @@ VString PathBelowRoot(const VString& entry, const VString& root);
 // equal, ignoring case. Two empty or null paths name no file.
 bool SamePath(const wchar_t* first, const wchar_t* second);
 
+// The path without its "\\?\" form, as the page addresses it:
+// "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
+// "\\server\share\...". Other paths come back as they are.
+VString WithoutLongPathPrefix(const wchar_t* path);
+
+// The absolute form of the path (current drive and folder, "/" and "." and
+// ".." resolved); the path as it is when the system cannot make one.
+VString AbsolutePath(const wchar_t* path);
+
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.
 class WorkWithSpecialFolder : public VString {
@@ -106,14 +115,3 @@ public:
     }
     virtual ~VRect() = default;
 };
-
-// --- Paths as a browser or a page reads them ---------------------------------
-
-// The path without its "\\?\" form, as the page addresses it:
-// "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
-// "\\server\share\...". Other paths come back as they are.
-VString WithoutLongPathPrefix(const wchar_t* path);
-
-// The absolute form of the path (current drive and folder, "/" and "." and
-// ".." resolved); the path as it is when the system cannot make one.
-VString AbsolutePath(const wchar_t* path);
