@@ -260,7 +260,7 @@ bool ReadLargeFile(const std::wstring& kind, const std::wstring& path)
         return false;
     }
     const double added = after - before;
-    std::printf("  read in %.2f s, %d pairs kept; peak working set %.1f MB before, %.1f MB after: %.1f MB more   "
+    std::printf("  read in %.2f s, pairs kept: %d; peak working set %.1f MB before, %.1f MB after: %.1f MB more   "
                 "target <= %.0f MB: %s\n",
                 seconds, static_cast<int>(pairs.count), before, after, added, kDamagedFileTargetMegabytes,
                 smokeRun ? "not checked (smoke run)" : (added <= kDamagedFileTargetMegabytes ? "met" : "MISSED"));
