@@ -82,8 +82,8 @@ struct VFolderIdentity {
 };
 
 // The identity of the folder (or file) that the path leads to (links
-// followed). False when it cannot be opened or the system reports no file
-// index.
+// followed), opened by its names as they stand. False when it cannot be
+// opened or the system reports no file index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 
 // The chain of folders being listed, from the top folder down to the current
@@ -102,6 +102,8 @@ public:
     // Leaves the folder most recently entered with success.
     void Leave();
     size_t Depth() const { return chain.size(); }
+    // How many of the folders entered are links.
+    size_t LinksEntered() const { return links; }
 
 private:
     enum class State { NotRead, Known, Unknown };
@@ -109,7 +111,9 @@ private:
         std::wstring path;
         VFolderIdentity identity;
         State state = State::NotRead;
+        bool isLink = false;
     };
     static bool Read(Link& link);
     std::vector<Link> chain;
+    size_t links = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DirectoryEnumerator.h"
 #include "ItemDetails.h"
@@ -160,9 +162,20 @@ public:
 
 private:
     VString listingRoot;
+    void AddOmittedBelowRoot(const wchar_t* below);
+    // Whether the folder (a link, or below one) is one of the omitted ones;
+    // their identities are read at the first call of the page.
+    bool LeadsToOmittedFolder(const wchar_t* folderPath);
+
     // The omit entries that lie below the listing root, each as its part
-    // below it (PathBelowRoot of the canonical forms).
+    // below it (PathBelowRoot of the canonical forms, or below a folder that
+    // is the root by its identity).
     VSortedStringLinkedList omitBelowRoot;
+    // Every omit entry's canonical form, and the identities of those that
+    // exist once a link has been met.
+    std::vector<std::wstring> omitCanonical;
+    std::vector<VFolderIdentity> omitIdentities;
+    bool omitIdentitiesRead = false;
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;
