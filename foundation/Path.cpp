@@ -391,15 +391,6 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
     return VString(path);
 }
 
-VString ExactPathForm(const wchar_t* path)
-{
-    if (!path || !*path)
-        return VString(path);
-    if (HasDevicePrefix(path) && !BeginsWith(path, L"\\\\?\\"))
-        return VString(path);
-    return VString(DeviceForm(ResolvedText(path, true)).c_str());
-}
-
 VString CanonicalPath(const wchar_t* path)
 {
     if (!path || !*path)

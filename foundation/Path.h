@@ -66,12 +66,6 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // device form ("\\?\", "\\.\") come back as they are.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
-// The "\\?\" form of the path at any length, made absolute (see
-// AbsolutePath), in which the system opens every name as it stands: a name
-// ending in "." or " " is that name, not the one without it. A "\\.\" path
-// comes back as it is.
-VString ExactPathForm(const wchar_t* path);
-
 // The one spelling of a path in which two spellings of the same folder or
 // file are the same text (compared ignoring case): the absolute form (see
 // AbsolutePath) without a separator at the end but a drive root's ("C:\"),

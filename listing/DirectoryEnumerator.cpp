@@ -128,7 +128,7 @@ bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
         return false;
     // Backup semantics opens a folder; without FILE_FLAG_OPEN_REPARSE_POINT
     // a link is followed to the folder it leads to.
-    HANDLE folder = CreateFileW(ExactPathForm(folderPath).String(), FILE_READ_ATTRIBUTES,
+    HANDLE folder = CreateFileW(LongPathForm(folderPath).String(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE)

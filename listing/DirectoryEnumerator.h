@@ -82,7 +82,7 @@ struct VFolderIdentity {
 };
 
 // The identity of the folder (or file) that the path leads to (links
-// followed), opened by its names as they stand. False when it cannot be
+// followed). False when it cannot be
 // opened or the system reports no file index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 

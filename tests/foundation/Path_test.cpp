@@ -413,7 +413,6 @@ TEST(PathExact, NamesEndingInDotsOrBlanksAreReadAsTheyStand)
     for (const auto& c : cases)
         EXPECT_EQ(Text(LongPathForm(c.path.c_str())), c.form) << Utf8(c.path);
     EXPECT_EQ(Text(AbsolutePath((fav + L"/./Dot./x.txt").c_str())), fav + L"\\Dot.\\x.txt");
-    EXPECT_EQ(Text(ExactPathForm((fav + L"\\Dot.\\..\\Dot").c_str())), L"\\\\?\\" + fav + L"\\Dot");
 
     wchar_t shortName[MAX_PATH] = {};
     const std::wstring folder = fav + L"\\A long folder name";
