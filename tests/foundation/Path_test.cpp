@@ -340,6 +340,9 @@ TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
         // The prefix taken off in any case, also where nothing exists below it.
         {L"\\\\?\\" + root + L"\\Gone\\Deeper", root + L"\\Gone\\Deeper"},
         {L"\\\\?\\unc\\server\\share\\x", L"\\\\server\\share\\x"},
+        // Past MAX_PATH a name holding "~" is looked up in the "\\?\\" form,
+        // and the answer is plain again.
+        {root + L"\\" + std::wstring(250, L'g') + L"\\x~y", root + L"\\" + std::wstring(250, L'g') + L"\\x~y"},
         {root + L"\\Fav\\\\Secret", secret},
         {root + L"\\Fav/\\Secret", secret},
         {slashes + L"/", secret},
