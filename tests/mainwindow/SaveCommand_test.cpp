@@ -173,6 +173,23 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
     EXPECT_EQ(RegistryText(registryKey, L"MRUIco0"), L"pics/small");
 }
 
+// Paths pasted into the fields as Explorer copies them, in quotes: the run
+// takes them without, and the fields show them so.
+TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
+{
+    MainDialog& window = OpenWithPaths(L"\"" + page + L"\"");
+    window.favPath.Assign((L"\"" + favorites + L"\"").c_str());
+    window.iconPath.Assign(L"\"pics\"");
+    window.RefreshPages();
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+    EXPECT_NE(ReadBytes(page).find("Paper"), std::string::npos);
+    EXPECT_TRUE(FolderExists(output + L"\\pics"));
+    EXPECT_EQ(TextOf(PageControl(window.tabWindow.basicPage, IDC_FAVPATH)), favorites);
+}
+
 TEST_F(SaveTest, SaveAndEnterDuringARunStartNothing)
 {
     MainDialog& window = OpenWithPaths(page);
