@@ -182,7 +182,9 @@ TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
     window.iconPath.Assign(L"\"pics\"");
     window.RefreshPages();
     DialogDriver driver({PressOk}, nullptr, kTitle);
+    DialogDriver notFound({PressOk}, nullptr, L"Brambleleaf Error");
     Save();
+    EXPECT_EQ(notFound.seenText, L"");
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
     EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
     EXPECT_NE(ReadBytes(page).find("Paper"), std::string::npos);
