@@ -82,8 +82,8 @@ struct VFolderIdentity {
 };
 
 // The identity of the folder (or file) that the path leads to (links
-// followed). False when it cannot be
-// opened or the system reports no file index.
+// followed). False when it cannot be opened or the system reports no file
+// index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 
 // The chain of folders being listed, from the top folder down to the current

@@ -142,8 +142,8 @@ bool IdentityBefore(const VFolderIdentity& a, const VFolderIdentity& b)
     return std::tie(a.volumeSerial, a.indexHigh, a.indexLow) < std::tie(b.volumeSerial, b.indexHigh, b.indexLow);
 }
 
-// Where the drive or share of an absolute path ends: after "X:\" or after
-// "\\server\share".
+// Where the drive or share of an absolute path (in the canonical form) ends:
+// after "X:\" or "\\server\share"; the whole length of "X:" alone.
 size_t RootLength(const std::wstring& path)
 {
     if (path.size() >= 3 && path[1] == L':')
@@ -177,11 +177,10 @@ public:
         VFolderIdentity identity;
         const std::wstring opened = folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
         if (GetFolderIdentity(opened.c_str(), identity)) {
-            const size_t parentEnd = folder.rfind(L'\\');
             if (identity == root)
                 answer = folder.size();
-            else if (parentEnd != std::wstring::npos && parentEnd >= RootLength(folder) - 1 && parentEnd > 1)
-                answer = RootPartOf(folder.substr(0, parentEnd));
+            else if (folder.size() > RootLength(folder))
+                answer = RootPartOf(folder.substr(0, folder.rfind(L'\\')));
         }
         answers.emplace(std::move(key), answer);
         return answer;
@@ -229,10 +228,9 @@ void ListDir::SetListingRoot(const VString& rootPrefix)
         return;
     RootByIdentity search(rootIdentity);
     for (const std::wstring& entry : outside) {
-        const size_t parentEnd = entry.rfind(L'\\');
-        if (parentEnd == std::wstring::npos || parentEnd + 1 < RootLength(entry))
-            continue;
-        const size_t rootPart = search.RootPartOf(entry.substr(0, parentEnd));
+        if (entry.size() <= RootLength(entry))
+            continue;  // a drive or share itself
+        const size_t rootPart = search.RootPartOf(entry.substr(0, entry.rfind(L'\\')));
         if (rootPart != std::wstring::npos)
             AddOmittedBelowRoot(entry.c_str() + rootPart + (entry[rootPart] == L'\\' ? 1 : 0));
     }

@@ -74,7 +74,8 @@ public:
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
     // includeHidden), the temporary files of replacing files (pages and
     // pictures being written), folders in the omit list (the same folder in
-    // any spelling; without a listing root, the whole path as it is) and
+    // any spelling, through another drive letter or share, or reached
+    // through a link; without a listing root, the whole path as it is) and
     // folders whose path below the listed top folder contains an omit
     // pattern; the attributes are the search's own. Adds each survivor as a
     // FoundEntry. Always true.

@@ -211,8 +211,8 @@ TEST_F(OmitSheetTest, EntriesInAnySpellingShowCheckedOverAnInputFolderInAnySpell
 // shows its own folder checked, and OK keeps it as the tree names it.
 TEST_F(OmitSheetTest, NamesEndingInDotsOrBlanksShowTheirOwnFolderChecked)
 {
-    for (const wchar_t* name : {L"Dot", L"Dot.", L"Two..", L"Space", L"Space "})
-        ASSERT_TRUE(MakeLongFolder(fav + L"\\" + name));
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
     ASSERT_TRUE(MakeLongFolder(fav + L"\\Dot.\\Inner"));
     SetTexts(omitFolders, {fav + L"\\Dot.", fav + L"\\\\Two..", fav + L"/Space /", fav + L"\\Dot.\\Inner"});
     std::vector<std::wstring> expected = {fav + L"\\Dot.", fav + L"\\Dot.\\Inner", fav + L"\\Space ",

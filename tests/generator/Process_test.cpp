@@ -290,15 +290,8 @@ TEST(Process, NamesEndingInDotsOrBlanksAreFoldersOfTheirOwn)
 {
     ScratchFolder scratch;
     const std::wstring fav = scratch.Folder(L"Fav");
-    const std::vector<std::pair<std::wstring, std::string>> folders = {
-        {L"Dot", "dot-plain"}, {L"Dot.", "dot-dotted"}, {L"Two", "two-plain"},
-        {L"Two..", "two-dotted"}, {L"Space", "space-plain"}, {L"Space ", "space-blank"},
-    };
-    for (const auto& folder : folders) {
-        ASSERT_TRUE(MakeLongFolder(fav + L"\\" + folder.first));
-        ASSERT_TRUE(WriteLongFile(fav + L"\\" + folder.first + L"\\Link.url",
-                                  ShortcutText("http://example.com/" + folder.second)));
-    }
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
     const struct {
         std::vector<std::wstring> omitted;
         std::vector<std::string> gone;
@@ -316,10 +309,10 @@ TEST(Process, NamesEndingInDotsOrBlanksAreFoldersOfTheirOwn)
         job.Run();
         EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
         const std::string page = PageText(ReadBytes(scratch.Path(L"links.htm")));
-        for (const auto& folder : folders) {
-            const bool gone = std::find(run.gone.begin(), run.gone.end(), folder.second) != run.gone.end();
-            EXPECT_EQ(page.find("example.com/" + folder.second + "\"") == std::string::npos, gone) << folder.second;
-            EXPECT_EQ(page.find(" " + Utf8(folder.first) + "</div>") == std::string::npos, gone) << folder.second << page;
+        for (const TaggedFolder& folder : folders) {
+            const bool gone = std::find(run.gone.begin(), run.gone.end(), folder.tag) != run.gone.end();
+            EXPECT_EQ(page.find("example.com/" + folder.tag + "\"") == std::string::npos, gone) << folder.tag;
+            EXPECT_EQ(page.find(" " + Utf8(folder.name) + "</div>") == std::string::npos, gone) << folder.tag << page;
         }
     }
     omitFolders.DeleteAll();

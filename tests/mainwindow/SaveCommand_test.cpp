@@ -509,15 +509,8 @@ TEST_F(SaveTest, BatchModeWritesThePageQuietlyAndEndsWithoutStoring)
 // shortcut.
 TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
 {
-    const std::vector<std::pair<std::wstring, std::string>> folders = {
-        {L"Dot", "dot-plain"}, {L"Dot.", "dot-dotted"}, {L"Two", "two-plain"},
-        {L"Two..", "two-dotted"}, {L"Space", "space-plain"}, {L"Space ", "space-blank"},
-    };
-    for (const auto& folder : folders) {
-        ASSERT_TRUE(MakeLongFolder(favorites + L"\\" + folder.first));
-        ASSERT_TRUE(WriteLongFile(favorites + L"\\" + folder.first + L"\\Link.url",
-                                  "[InternetShortcut]\r\nURL=http://example.com/" + folder.second + "\r\n"));
-    }
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(favorites, folders));
     const std::wstring typed = favorites + L"\\";
     const std::pair<const wchar_t*, std::wstring> stored[] = {
         {L"FavPath", typed},
@@ -539,10 +532,9 @@ TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
     EXPECT_EQ(driver.stepsRun, 0u) << Utf8(driver.seenText);
     EXPECT_TRUE(window.lastRunWrotePage);
     const std::string written = ReadBytes(page);
-    for (const auto& folder : folders) {
-        const bool omitted = folder.second.find("plain") == std::string::npos;
-        EXPECT_EQ(written.find("example.com/" + folder.second + "\"") == std::string::npos, omitted)
-            << folder.second;
+    for (const TaggedFolder& folder : folders) {
+        const bool omitted = folder.tag.find("plain") == std::string::npos;
+        EXPECT_EQ(written.find("example.com/" + folder.tag + "\"") == std::string::npos, omitted) << folder.tag;
     }
 }
 
