@@ -184,7 +184,12 @@ bool MeasureOmitEntries(const std::wstring& base, const TreeShape& shape, int re
         std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
         return false;
     }
-    CreateDirectoryW(Join(base, L"Other folder").c_str(), nullptr);
+    // The other folders' groups exist: their entries cost the walk up to
+    // the drive's root.
+    const std::wstring other = Join(base, L"Other folder");
+    CreateDirectoryW(other.c_str(), nullptr);
+    for (int group = 0; group < 11; ++group)
+        CreateDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str(), nullptr);
     const size_t count = sizeof kOmitShapes / sizeof kOmitShapes[0];
     std::vector<VSortedStringLinkedList> lists(count);
     for (size_t i = 0; i < count; ++i)
@@ -220,7 +225,9 @@ bool MeasureOmitEntries(const std::wstring& base, const TreeShape& shape, int re
         }
     }
     DeleteFileW(page.c_str());
-    RemoveDirectoryW(Join(base, L"Other folder").c_str());
+    for (int group = 0; group < 11; ++group)
+        RemoveDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str());
+    RemoveDirectoryW(other.c_str());
     if (!DeleteTree(tree)) {
         std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
         ok = false;

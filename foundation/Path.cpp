@@ -334,8 +334,7 @@ std::wstring WithLongNames(const std::wstring& absolute)
     const std::wstring part = absolute.substr(0, nameEnd);
     // Wine answers a "\\?\" path as it is, so that form only where the path
     // needs it.
-    const std::wstring form =
-        part.size() < kLongPathFrom ? part : DeviceForm(part);
+    const std::wstring form = part.size() < kLongPathFrom ? part : DeviceForm(part);
     const DWORD needed = GetLongPathNameW(form.c_str(), nullptr, 0);
     if (needed == 0)
         return absolute;
@@ -345,10 +344,6 @@ std::wstring WithLongNames(const std::wstring& absolute)
         return absolute;
     return PlainText(longNames.data()) + (nameEnd == std::wstring::npos ? std::wstring() : absolute.substr(nameEnd));
 }
-
-}  // namespace
-
-namespace {
 
 // Whether a name of the path ends in "." or " ", which the system drops from
 // a plain path ("." and ".." themselves are steps, not names).
