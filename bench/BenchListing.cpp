@@ -21,9 +21,13 @@ ListDirOptions BenchOptions()
     return options;
 }
 
-bool RunListing(const std::wstring& treeFolder, const std::wstring& pagePath)
+bool RunListing(const std::wstring& treeFolder, const std::wstring& pagePath, const VSortedStringLinkedList* omitList)
 {
-    ListDir listDir(BenchOptions());
+    ListDirOptions options = BenchOptions();
+    VSortedStringLinkedList none;
+    none.flags.bits = VSortedStringLinkedList::Ascending;
+    options.omitFolders = omitList != nullptr ? omitList : &none;
+    ListDir listDir(options);
     VCommandParameterPairList fileImages;
     VString rootPrefix(treeFolder.c_str());
     rootPrefix.AppendChar(L'\\');

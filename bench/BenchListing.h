@@ -10,8 +10,10 @@
 ListDirOptions BenchOptions();
 
 // The listing of the tree into the page file, as the page generator drives
-// it. True when the page was opened, written and closed without error.
-bool RunListing(const std::wstring& treeFolder, const std::wstring& pagePath);
+// it, leaving out the folders of omitList (null: none). True when the page
+// was opened, written and closed without error.
+bool RunListing(const std::wstring& treeFolder, const std::wstring& pagePath,
+                const VSortedStringLinkedList* omitList = nullptr);
 
 // A settings file's text for a batch run (auto=true) of the same listing of
 // the tree into the page, with the pictures in "icons" beside it.

@@ -3,7 +3,9 @@
 // system calls. Builds its own tree of shortcuts in a temporary folder and
 // removes it again.
 //
-//   listing_bench.exe           the full run: two tree sizes, best of five
+//   listing_bench.exe           the full run: two tree sizes, best of five,
+//                               then tree A with 0, 1,000 and 10,000 folders
+//                               to leave out, best of five each
 //   listing_bench.exe --smoke   tiny trees, one run; checks only that the
 //                               listing wrote a complete page
 //
@@ -16,11 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "BenchMemory.h"
 #include "BenchListing.h"
 #include "BenchTree.h"
+#include "LinkedList.h"
 
 namespace {
 
@@ -139,6 +143,98 @@ bool MeasureShape(const std::wstring& base, const TreeShape& shape, int repetiti
     return ok;
 }
 
+// Omit lists as users have them: a few entries inside the tree (folders
+// since removed), most outside it: under an earlier input folder that no
+// longer exists, and in other folders that do.
+struct OmitShape {
+    int entries;
+    double targetRatio;  // against the listing without entries
+};
+const OmitShape kOmitShapes[] = {{0, 1.0}, {1000, 1.05}, {10000, 1.25}};
+
+void FillOmitList(VSortedStringLinkedList& list, const std::wstring& tree, const std::wstring& base, int entries)
+{
+    list.flags.bits = VSortedStringLinkedList::Ascending;
+    const std::wstring oldRoot = Join(base, L"Old Favorites");
+    const std::wstring other = Join(base, L"Other folder");
+    for (int n = 0; n < entries; ++n) {
+        const std::wstring number = std::to_wstring(n);
+        std::wstring entry;
+        if (n % 20 == 0)
+            entry = Join(Join(tree, L"Removed " + number), L"Sub");
+        else if (n % 20 < 12)
+            entry = Join(Join(oldRoot, L"Topic " + std::to_wstring(n % 37)), L"Folder " + number);
+        else
+            entry = Join(Join(other, L"Group " + std::to_wstring(n % 11)), L"Folder " + number);
+        list.Add(new VLinkedListStringItem(entry.c_str()));
+    }
+}
+
+// Tree A listed with each omit list in turn, the lists taking turns within
+// each repetition so that a change of the machine's load hits all alike.
+bool MeasureOmitEntries(const std::wstring& base, const TreeShape& shape, int repetitions)
+{
+    const std::wstring tree = Join(base, L"tree_omit");
+    const std::wstring page = Join(base, L"page_omit.htm");
+    std::printf("Omit entries: %d shortcuts in %d folder(s), lists of", shape.Shortcuts(), shape.Folders() + 1);
+    for (const OmitShape& omit : kOmitShapes)
+        std::printf(" %d", omit.entries);
+    std::printf(" entries (1 in 20 inside the tree)\n");
+    if (!BuildTree(tree, shape)) {
+        std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
+        return false;
+    }
+    // The other folders' groups exist: their entries cost the walk up to
+    // the drive's root.
+    const std::wstring other = Join(base, L"Other folder");
+    CreateDirectoryW(other.c_str(), nullptr);
+    for (int group = 0; group < 11; ++group)
+        CreateDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str(), nullptr);
+    const size_t count = sizeof kOmitShapes / sizeof kOmitShapes[0];
+    std::vector<VSortedStringLinkedList> lists(count);
+    for (size_t i = 0; i < count; ++i)
+        FillOmitList(lists[i], tree, base, kOmitShapes[i].entries);
+    RunListing(tree, page, &lists[0]);  // warm up
+    std::vector<double> best(count, 0.0);
+    bool ok = true;
+    for (int run = 0; run < repetitions && ok; ++run) {
+        std::printf("  run %d:", run + 1);
+        for (size_t i = 0; i < count && ok; ++i) {
+            const double start = Now();
+            const bool written = RunListing(tree, page, &lists[i]);
+            const double time = Now() - start;
+            uint64_t pageBytes = 0;
+            if (!written || !CheckPage(page, shape.Shortcuts(), pageBytes)) {
+                std::printf(" FAILED: no complete page with %d entries\n", kOmitShapes[i].entries);
+                ok = false;
+                break;
+            }
+            std::printf(" %d entries %8.1f ms", kOmitShapes[i].entries, time * 1000.0);
+            if (run == 0 || time < best[i])
+                best[i] = time;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (ok) {
+        for (size_t i = 1; i < count; ++i) {
+            const double ratio = best[0] > 0.0 ? best[i] / best[0] : 0.0;
+            std::printf("  %5d entries: %8.1f ms against %8.1f ms, ratio %.3f   target <= %.2f: %s\n",
+                        kOmitShapes[i].entries, best[i] * 1000.0, best[0] * 1000.0, ratio, kOmitShapes[i].targetRatio,
+                        Verdict(ratio <= kOmitShapes[i].targetRatio, smokeRun));
+        }
+    }
+    DeleteFileW(page.c_str());
+    for (int group = 0; group < 11; ++group)
+        RemoveDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str());
+    RemoveDirectoryW(other.c_str());
+    if (!DeleteTree(tree)) {
+        std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
+        ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +260,8 @@ int main(int argc, char** argv)
             ok = MeasureShape(base, shapes[i], repetitions, !smoke);
             std::fflush(stdout);
         }
+        if (ok)
+            ok = MeasureOmitEntries(base, shapes[0], repetitions);
         if (ok) {
             const double peak = PeakWorkingSetMegabytes();
             std::printf("Peak working set: %.1f MB   target <= %.0f MB: %s\n", peak, kTargetPeakMegabytes,

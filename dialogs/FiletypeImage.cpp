@@ -56,6 +56,7 @@ void FiletypeImage::ChoosePicture()
 bool FiletypeImage::OnOK()
 {
     ReadDialogData();
+    imagePath = WithoutQuotes(imagePath.Buffer());
     // The table stores the type trimmed: blanks alone would make an empty
     // type, which no file's type ever matches.
     VString type(fileType);

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "AppModule.h"
@@ -174,35 +175,194 @@ namespace {
 // MAX_PATH - 12.
 constexpr size_t kLongPathFrom = MAX_PATH - 12;
 
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+wchar_t Folded(wchar_t unit)
+{
+    return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - (L'a' - L'A')) : unit;
+}
+
+// Whether text begins with prefix, letters in any case.
+bool BeginsWith(const wchar_t* text, const wchar_t* prefix)
+{
+    for (; *prefix; ++text, ++prefix) {
+        if (Folded(*text) != Folded(*prefix))
+            return false;
+    }
+    return true;
+}
+
 bool HasDevicePrefix(const wchar_t* path)
 {
     return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
 }
 
-// The absolute form of the path; empty when the system cannot make it.
-std::vector<wchar_t> FullPath(const wchar_t* path)
+// The path without its "\\?\" form, the prefix read in any case as the
+// system reads it: "\\?\UNC\server\..." gives "\\server\...", "\\?\C:\..."
+// gives "C:\...".
+std::wstring PlainText(const wchar_t* path)
 {
-    std::vector<wchar_t> full;
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (needed == 0)
-        return full;
-    full.resize(needed + 1);
-    const DWORD written = GetFullPathNameW(path, needed + 1, full.data(), nullptr);
-    if (written == 0 || written > needed)
-        full.clear();
-    return full;
+    if (!BeginsWith(path, L"\\\\?\\"))
+        return path;
+    if (BeginsWith(path + 4, L"UNC\\"))
+        return L"\\\\" + std::wstring(path + 8);
+    return path + 4;
 }
 
-// The path without its "\\?\" form: "\\?\UNC\server\..." gives
-// "\\server\...", "\\?\C:\..." gives "C:\...".
-VString PlainForm(const wchar_t* path)
+// What the system holds as the current folder, or a drive's ("X:").
+std::wstring SystemFolder(const wchar_t* drive)
 {
-    if (std::wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
-        VString plain(L"\\\\");
-        plain.Append(path + 8);
-        return plain;
+    std::vector<wchar_t> folder(MAX_PATH + 1);
+    for (;;) {
+        const DWORD units = drive ? GetFullPathNameW(drive, static_cast<DWORD>(folder.size()), folder.data(), nullptr)
+                                  : GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+        if (units == 0)
+            return std::wstring();
+        if (units < folder.size())
+            return PlainText(folder.data());
+        folder.resize(units + 1);
     }
-    return VString(std::wcsncmp(path, L"\\\\?\\", 4) == 0 ? path + 4 : path);
+}
+
+// The absolute form of the path worked out on its text: the "\\?\" form
+// taken off, "/" as "\", runs of separators as one, "." and ".." resolved
+// (never above the drive or share), a relative or rooted start taken from
+// the current folder and a drive-relative one from that drive's. The system
+// is asked only for those folders; every name stays as it stands (the
+// system's own call drops dots and blanks at the end of names). No
+// separator at the end but a drive root's, unless keepTrailing and the path
+// ended with one.
+std::wstring ResolvedText(const wchar_t* path, bool keepTrailing)
+{
+    std::wstring typed = PlainText(path);
+    const bool trailing = !typed.empty() && IsSeparator(typed.back());
+    const bool share = typed.size() > 2 && IsSeparator(typed[0]) && IsSeparator(typed[1]) && !IsSeparator(typed[2]);
+    const bool drive = typed.size() >= 2 && typed[1] == L':';
+    if (drive && (typed.size() == 2 || !IsSeparator(typed[2]))) {
+        const wchar_t letter[] = {typed[0], L':', 0};
+        std::wstring base = SystemFolder(letter);
+        if (base.empty())
+            base = letter;
+        typed = base + L"\\" + typed.substr(2);
+    } else if (!share && !drive) {
+        std::wstring current = SystemFolder(nullptr);
+        if (!typed.empty() && IsSeparator(typed[0])) {
+            // Rooted: the current folder's drive or share.
+            const std::wstring resolved = ResolvedText(current.c_str(), false);
+            size_t rootEnd = 2;
+            if (resolved.compare(0, 2, L"\\\\") == 0) {
+                rootEnd = resolved.find(L'\\', 2);
+                rootEnd = rootEnd == std::wstring::npos ? resolved.size() : resolved.find(L'\\', rootEnd + 1);
+                if (rootEnd == std::wstring::npos)
+                    rootEnd = resolved.size();
+            }
+            current = resolved.substr(0, rootEnd);
+        }
+        typed = current + L"\\" + typed;
+    }
+
+    // The root: "X:" or "\\server\share"; then the names below it.
+    std::vector<std::wstring> names;
+    std::wstring root;
+    size_t i = 0;
+    size_t rootNames = 0;
+    if (typed.size() >= 2 && typed[1] == L':') {
+        root = typed.substr(0, 2);
+        i = 2;
+    } else {
+        root = L"\\\\";
+        while (i < typed.size() && IsSeparator(typed[i]))
+            ++i;
+        rootNames = 2;
+    }
+    while (i < typed.size()) {
+        while (i < typed.size() && IsSeparator(typed[i]))
+            ++i;
+        const size_t start = i;
+        while (i < typed.size() && !IsSeparator(typed[i]))
+            ++i;
+        if (i == start)
+            break;
+        std::wstring name = typed.substr(start, i - start);
+        if (rootNames > 0) {
+            if (rootNames == 1)
+                root += L'\\';
+            root += name;
+            --rootNames;
+        } else if (name == L"..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (name != L".") {
+            names.push_back(std::move(name));
+        }
+    }
+    std::wstring resolved = root;
+    if (resolved.size() == 2 && resolved[1] == L':')
+        resolved += L'\\';
+    for (size_t n = 0; n < names.size(); ++n) {
+        if (resolved.back() != L'\\')
+            resolved += L'\\';
+        resolved += names[n];
+    }
+    if (keepTrailing && trailing && resolved.back() != L'\\')
+        resolved += L'\\';
+    return resolved;
+}
+
+// The "\\?\" form of an absolute plain path, in which the system takes every
+// name as it stands.
+std::wstring DeviceForm(const std::wstring& absolute)
+{
+    if (absolute.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC" + absolute.substr(1);
+    return L"\\\\?\\" + absolute;
+}
+
+// Short (8.3) names made long: only a name holding "~" can be one, so the
+// system is asked only for the path up to the last such name, and the names
+// after it stay as they stand. Where that part does not exist, the text is
+// kept.
+std::wstring WithLongNames(const std::wstring& absolute)
+{
+    const size_t tilde = absolute.rfind(L'~');
+    if (tilde == std::wstring::npos)
+        return absolute;
+    const size_t nameEnd = absolute.find(L'\\', tilde);
+    const std::wstring part = absolute.substr(0, nameEnd);
+    // Wine answers a "\\?\" path as it is, so that form only where the path
+    // needs it.
+    const std::wstring form = part.size() < kLongPathFrom ? part : DeviceForm(part);
+    const DWORD needed = GetLongPathNameW(form.c_str(), nullptr, 0);
+    if (needed == 0)
+        return absolute;
+    std::vector<wchar_t> longNames(needed + 1);
+    const DWORD written = GetLongPathNameW(form.c_str(), longNames.data(), needed + 1);
+    if (written == 0 || written > needed)
+        return absolute;
+    return PlainText(longNames.data()) + (nameEnd == std::wstring::npos ? std::wstring() : absolute.substr(nameEnd));
+}
+
+// Whether a name of the path ends in "." or " ", which the system drops from
+// a plain path ("." and ".." themselves are steps, not names).
+bool HasNameTheSystemWouldCut(const wchar_t* path)
+{
+    for (const wchar_t* unit = path; *unit; ++unit) {
+        const wchar_t next = unit[1];
+        if ((*unit != L'.' && *unit != L' ') || (next != 0 && !IsSeparator(next)))
+            continue;
+        size_t nameStart = static_cast<size_t>(unit - path);
+        while (nameStart > 0 && !IsSeparator(path[nameStart - 1]))
+            --nameStart;
+        const size_t nameLength = static_cast<size_t>(unit - path) + 1 - nameStart;
+        const wchar_t* name = path + nameStart;
+        const bool step = (nameLength == 1 && name[0] == L'.') || (nameLength == 2 && name[0] == L'.' && name[1] == L'.');
+        if (!step)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -211,53 +371,26 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
 {
     if (!path)
         return VString();
-    if (std::wcslen(path) + unitsToFollow < kLongPathFrom || HasDevicePrefix(path))
+    if (HasDevicePrefix(path))
         return VString(path);
-    const std::vector<wchar_t> full = FullPath(path);
-    if (full.empty() || HasDevicePrefix(full.data()))
-        return VString(full.empty() ? path : full.data());
-    const bool share = full[0] == L'\\' && full[1] == L'\\';
-    VString form(share ? L"\\\\?\\UNC" : L"\\\\?\\");
-    form.Append(share ? full.data() + 1 : full.data());
-    return form;
+    if (std::wcslen(path) + unitsToFollow >= kLongPathFrom)
+        return VString(DeviceForm(ResolvedText(path, true)).c_str());
+    // A folder named "Dot." beside "Dot" is reached only in the exact form;
+    // a name typed with a blank after it, where no such name exists, is
+    // still read as the system reads it.
+    if (HasNameTheSystemWouldCut(path)) {
+        const std::wstring exact = DeviceForm(ResolvedText(path, true));
+        if (GetFileAttributesW(exact.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return VString(exact.c_str());
+    }
+    return VString(path);
 }
 
 VString CanonicalPath(const wchar_t* path)
 {
     if (!path || !*path)
         return VString();
-    auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    // Separators first: the system keeps a doubled one after a share's name,
-    // and resolves ".." only outside the "\\?\" form.
-    const VString plain = PlainForm(path);
-    const wchar_t* typed = plain.String();
-    std::vector<wchar_t> units;
-    units.reserve(plain.GetLength() + 1);
-    size_t i = 0;
-    if (isSeparator(typed[0]) && isSeparator(typed[1])) {
-        units.assign(2, L'\\');
-        while (isSeparator(typed[i]))
-            ++i;
-    }
-    for (; typed[i]; ++i) {
-        if (!isSeparator(typed[i]))
-            units.push_back(typed[i]);
-        else if (units.empty() || units.back() != L'\\')
-            units.push_back(L'\\');
-    }
-    units.push_back(L'\0');
-
-    const std::vector<wchar_t> full = FullPath(units.data());
-    const VString folder = WithoutTrailingSeparators(full.empty() ? units.data() : full.data());
-    const VString form = LongPathForm(folder.String());
-    const DWORD needed = GetLongPathNameW(form.String(), nullptr, 0);
-    if (needed > 0) {
-        std::vector<wchar_t> longNames(needed + 1);
-        const DWORD written = GetLongPathNameW(form.String(), longNames.data(), needed + 1);
-        if (written > 0 && written <= needed)
-            return PlainForm(longNames.data());
-    }
-    return folder;
+    return VString(WithLongNames(ResolvedText(path, false)).c_str());
 }
 
 VString PathBelowRoot(const VString& entry, const VString& root)
@@ -289,15 +422,29 @@ bool SamePath(const wchar_t* first, const wchar_t* second)
 
 VString WithoutLongPathPrefix(const wchar_t* path)
 {
-    return path ? PlainForm(path) : VString();
+    return path ? VString(PlainText(path).c_str()) : VString();
 }
 
 VString AbsolutePath(const wchar_t* path)
 {
     if (!path || !*path)
         return VString(path);
-    const std::vector<wchar_t> full = FullPath(path);
-    return VString(full.empty() ? path : full.data());
+    return VString(ResolvedText(path, true).c_str());
+}
+
+VString WithoutQuotes(const wchar_t* value)
+{
+    if (!value)
+        return VString();
+    const size_t length = std::wcslen(value);
+    VString unquoted;
+    if (length >= 2 && value[0] == L'"' && value[length - 1] == L'"') {
+        if (length > 2)
+            unquoted.Assign(value + 1, static_cast<uint32_t>(length - 2));
+    } else {
+        unquoted.Assign(value);
+    }
+    return unquoted;
 }
 
 WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)

@@ -59,19 +59,19 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 
 // The path as the file functions take it past MAX_PATH: when the path, with
 // unitsToFollow more units that the caller will append, is MAX_PATH - 12
-// units or longer, it is made absolute (current folder, "/" and "." and ".."
-// resolved) and given the "\\?\" form ("\\?\UNC\server\share\..." for a
-// share). Shorter paths and those already in a device form ("\\?\",
-// "\\.\") come back as they are.
+// units or longer, it is made absolute (see AbsolutePath) and given the
+// "\\?\" form ("\\?\UNC\server\share\..." for a share); so is a shorter path
+// with a name ending in "." or " " that exists as it stands (the system
+// would cut the name in the plain form). Other paths and those already in a
+// device form ("\\?\", "\\.\") come back as they are.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
 // The one spelling of a path in which two spellings of the same folder or
-// file are the same text (compared ignoring case): the "\\?\" prefix taken
-// off ("\\?\UNC\server\..." is "\\server\..."), every "/" a "\", a run of
-// separators one (but the two that begin a share), made full (current
-// folder and drive, "." and ".." resolved), no separator at the end but a
-// drive root's ("C:\"), and short names made long where the path exists.
-// A null or empty path gives an empty text.
+// file are the same text (compared ignoring case): the absolute form (see
+// AbsolutePath) without a separator at the end but a drive root's ("C:\"),
+// and short names made long where the path exists. Every other name stays
+// as it stands, trailing dots and blanks included. Only a name holding "~"
+// makes it ask the file system. A null or empty path gives an empty text.
 VString CanonicalPath(const wchar_t* path);
 
 // The part of entry below the folder root, both in the same spelling (see
@@ -87,12 +87,22 @@ bool SamePath(const wchar_t* first, const wchar_t* second);
 
 // The path without its "\\?\" form, as the page addresses it:
 // "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
-// "\\server\share\...". Other paths come back as they are.
+// "\\server\share\..."; the prefix is read in any case ("\\?\unc\"), as the
+// system reads it. Other paths come back as they are.
 VString WithoutLongPathPrefix(const wchar_t* path);
 
-// The absolute form of the path (current drive and folder, "/" and "." and
-// ".." resolved); the path as it is when the system cannot make one.
+// The absolute form of the path, worked out on its text: the "\\?\" form
+// taken off, "/" as "\", a run of separators as one (but the two that begin
+// a share), "." and ".." resolved, and a relative, rooted or drive-relative
+// start taken from the current folder or that drive's. Names stay as they
+// stand (the system's own full-path call drops dots and blanks at their
+// end). One separator at the end stays.
 VString AbsolutePath(const wchar_t* path);
+
+// A path value without the one pair of double quotes around it that
+// Explorer's "Copy as path" adds ("\"C:\Fav\"" gives "C:\Fav"); a double
+// quote cannot stand in a file name. Other values come back as they are.
+VString WithoutQuotes(const wchar_t* value);
 
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.

@@ -102,6 +102,8 @@ public:
     // Leaves the folder most recently entered with success.
     void Leave();
     size_t Depth() const { return chain.size(); }
+    // How many of the folders entered are links.
+    size_t LinksEntered() const { return links; }
 
 private:
     enum class State { NotRead, Known, Unknown };
@@ -109,7 +111,9 @@ private:
         std::wstring path;
         VFolderIdentity identity;
         State state = State::NotRead;
+        bool isLink = false;
     };
     static bool Read(Link& link);
     std::vector<Link> chain;
+    size_t links = 0;
 };

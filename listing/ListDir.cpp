@@ -1,7 +1,11 @@
 #include "ListDir.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
+#include <string>
+#include <tuple>
+#include <unordered_map>
 
 #include "ListItems.h"
 #include "OmitFolders.h"
@@ -131,6 +135,64 @@ bool ListDir::IsFolderStyle() const
     return EqualsIgnoringCase(animation.Buffer(), L"folder");
 }
 
+namespace {
+
+bool IdentityBefore(const VFolderIdentity& a, const VFolderIdentity& b)
+{
+    return std::tie(a.volumeSerial, a.indexHigh, a.indexLow) < std::tie(b.volumeSerial, b.indexHigh, b.indexLow);
+}
+
+// Where the drive or share of an absolute path (in the canonical form) ends:
+// after "X:\" or "\\server\share"; the whole length of "X:" alone.
+size_t RootLength(const std::wstring& path)
+{
+    if (path.size() >= 3 && path[1] == L':')
+        return 3;
+    const size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos)
+        return path.size();
+    const size_t share = path.find(L'\\', server + 1);
+    return share == std::wstring::npos ? path.size() : share;
+}
+
+// Which folders above the entries are the listing root, reached by another
+// path (another drive letter or share mapping it, a link above it): each
+// folder is opened once, however many entries lie below it.
+class RootByIdentity {
+public:
+    explicit RootByIdentity(const VFolderIdentity& rootIdentity) : root(rootIdentity) {}
+
+    // The length of the part of the absolute folder path that is the root,
+    // or npos when no folder of it is (a missing folder ends the search:
+    // nothing below it exists).
+    size_t RootPartOf(const std::wstring& folder)
+    {
+        std::wstring key(folder);
+        for (wchar_t& unit : key)
+            unit = static_cast<wchar_t>(VSortedStringLinkedList::FoldedUnit(unit));
+        const auto known = answers.find(key);
+        if (known != answers.end())
+            return known->second;
+        size_t answer = std::wstring::npos;
+        VFolderIdentity identity;
+        const std::wstring opened = folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
+        if (GetFolderIdentity(opened.c_str(), identity)) {
+            if (identity == root)
+                answer = folder.size();
+            else if (folder.size() > RootLength(folder))
+                answer = RootPartOf(folder.substr(0, folder.rfind(L'\\')));
+        }
+        answers.emplace(std::move(key), answer);
+        return answer;
+    }
+
+private:
+    VFolderIdentity root;
+    std::unordered_map<std::wstring, size_t> answers;
+};
+
+}  // namespace
+
 void ListDir::SetListingRoot(const VString& rootPrefix)
 {
     listingRoot = rootPrefix;
@@ -138,15 +200,65 @@ void ListDir::SetListingRoot(const VString& rootPrefix)
     // it, so its part below the root is already in the canonical spelling:
     // each entry needs its canonical form only once, and each folder none.
     omitBelowRoot.DeleteAll();
+    omitCanonical.clear();
+    omitIdentities.clear();
+    omitIdentitiesRead = false;
     const VString root = CanonicalPath(rootPrefix.Buffer());
     if (root.IsEmpty())
         return;
+    std::vector<std::wstring> outside;
     for (VLinkedListItem* node = omitList.head; node != nullptr; node = node->next) {
-        const VString below = PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), root);
-        auto* item = below.IsEmpty() ? nullptr : new (std::nothrow) VLinkedListStringItem(below.Buffer());
-        if (item != nullptr && !omitBelowRoot.Add(item))
-            delete item;
+        const VString entry = CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer());
+        if (entry.IsEmpty())
+            continue;
+        omitCanonical.emplace_back(entry.String());
+        const VString below = PathBelowRoot(entry, root);
+        if (!below.IsEmpty())
+            AddOmittedBelowRoot(below.Buffer());
+        else if (!EqualsIgnoringCase(entry.Buffer(), root.Buffer()))
+            outside.push_back(omitCanonical.back());
     }
+    if (outside.empty())
+        return;
+    // Spelled through another drive letter or share, or through a link
+    // above the folder: the same folder as the root is found by its
+    // identity among the entry's parents.
+    VFolderIdentity rootIdentity;
+    if (!GetFolderIdentity(root.Buffer(), rootIdentity))
+        return;
+    RootByIdentity search(rootIdentity);
+    for (const std::wstring& entry : outside) {
+        if (entry.size() <= RootLength(entry))
+            continue;  // a drive or share itself
+        const size_t rootPart = search.RootPartOf(entry.substr(0, entry.rfind(L'\\')));
+        if (rootPart != std::wstring::npos)
+            AddOmittedBelowRoot(entry.c_str() + rootPart + (entry[rootPart] == L'\\' ? 1 : 0));
+    }
+}
+
+void ListDir::AddOmittedBelowRoot(const wchar_t* below)
+{
+    if (*below == 0)
+        return;
+    auto* item = new (std::nothrow) VLinkedListStringItem(below);
+    if (item != nullptr && !omitBelowRoot.Add(item))
+        delete item;
+}
+
+bool ListDir::LeadsToOmittedFolder(const wchar_t* folderPath)
+{
+    if (!omitIdentitiesRead) {
+        omitIdentitiesRead = true;
+        for (const std::wstring& entry : omitCanonical) {
+            VFolderIdentity identity;
+            if (GetFolderIdentity(entry.c_str(), identity))
+                omitIdentities.push_back(identity);
+        }
+        std::sort(omitIdentities.begin(), omitIdentities.end(), IdentityBefore);
+    }
+    VFolderIdentity identity;
+    return !omitIdentities.empty() && GetFolderIdentity(folderPath, identity) &&
+           std::binary_search(omitIdentities.begin(), omitIdentities.end(), identity, IdentityBefore);
 }
 
 void ListDir::NoteUnlistedFolder(const VString& folderPath, bool isTop)
@@ -182,6 +294,13 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
     const wchar_t* below = fullPath + rootLength;
     if (rootLength > 0 ? omitBelowRoot.count > 0 && omitBelowRoot.Find(below) != nullptr
                        : omitList.Find(fullPath) != nullptr)
+        return true;
+
+    // A link, or a folder below one, may lead to an omitted folder by
+    // another path; other folders are what their path says.
+    if (!omitCanonical.empty() &&
+        ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || folderChain.LinksEntered() > 0) &&
+        LeadsToOmittedFolder(fullPath))
         return true;
 
     if (omitPatternList.count > 0) {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DirectoryEnumerator.h"
 #include "ItemDetails.h"
@@ -72,7 +74,8 @@ public:
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
     // includeHidden), the temporary files of replacing files (pages and
     // pictures being written), folders in the omit list (the same folder in
-    // any spelling; without a listing root, the whole path as it is) and
+    // any spelling, through another drive letter or share, or reached
+    // through a link; without a listing root, the whole path as it is) and
     // folders whose path below the listed top folder contains an omit
     // pattern; the attributes are the search's own. Adds each survivor as a
     // FoundEntry. Always true.
@@ -160,9 +163,20 @@ public:
 
 private:
     VString listingRoot;
+    void AddOmittedBelowRoot(const wchar_t* below);
+    // Whether the folder (a link, or below one) is one of the omitted ones;
+    // their identities are read at the first call of the page.
+    bool LeadsToOmittedFolder(const wchar_t* folderPath);
+
     // The omit entries that lie below the listing root, each as its part
-    // below it (PathBelowRoot of the canonical forms).
+    // below it (PathBelowRoot of the canonical forms, or below a folder that
+    // is the root by its identity).
     VSortedStringLinkedList omitBelowRoot;
+    // Every omit entry's canonical form, and the identities of those that
+    // exist once a link has been met.
+    std::vector<std::wstring> omitCanonical;
+    std::vector<VFolderIdentity> omitIdentities;
+    bool omitIdentitiesRead = false;
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;

@@ -161,6 +161,9 @@ void MainDialog::ReadPages()
 {
     for (mPage* page : Pages())
         page->ReadDialogData();
+    // Paths pasted as Explorer copies them, in quotes.
+    for (VString* path : {&favPath, &savePath, &iconPath, &bgImage, &images[0], &images[1], &images[2], &images[3]})
+        *path = WithoutQuotes(path->Buffer());
 }
 
 void MainDialog::RefreshPages()

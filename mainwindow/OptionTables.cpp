@@ -30,16 +30,16 @@ constexpr TextDefault From(TextSource source)
 
 const TextOption kTextOptions[] = {
     {L"FavPath", L"root", BG_FIELDS(favPath), From(TextSource::FavoritesFolder), From(TextSource::FavoritesFolder),
-     EmptyText::NullWord},
+     EmptyText::NullWord, true},
     {L"SavePath", L"output", BG_FIELDS(savePath), From(TextSource::DocumentsPage), From(TextSource::DocumentsPage),
-     EmptyText::NullWord},
-    {L"IconPath", L"icons", BG_FIELDS(iconPath), Literal(L"icons"), Literal(L"icons"), EmptyText::NullWord},
+     EmptyText::NullWord, true},
+    {L"IconPath", L"icons", BG_FIELDS(iconPath), Literal(L"icons"), Literal(L"icons"), EmptyText::NullWord, true},
     {L"Title", L"title", BG_FIELDS(title), Literal(L""), From(TextSource::FolderName), EmptyText::NullWord},
     {L"Target", L"target", BG_FIELDS(target), Literal(L""), Literal(L""), EmptyText::Omitted},
     {L"fileTypes", L"filetypes", BG_FIELDS(fileTypes), Literal(L"*"), Literal(L"*"), EmptyText::NullWord},
     {L"animation", L"animation", BG_FIELDS(animation), Literal(L"Folder"), Literal(L"Folder"), EmptyText::NullWord},
     {L"omitPattern", L"omitpattern", BG_FIELDS(omitPattern), Literal(L""), Literal(L""), EmptyText::Omitted},
-    {L"BGImage", L"BGImage", BG_FIELDS(bgImage), Literal(L""), Literal(L""), EmptyText::OmittedRaw},
+    {L"BGImage", L"BGImage", BG_FIELDS(bgImage), Literal(L""), Literal(L""), EmptyText::OmittedRaw, true},
     {L"BGRepeat", L"BGRepeat", BG_FIELDS(bgRepeat), Literal(L""), Literal(L""), EmptyText::OmittedRaw},
 };
 const size_t kTextOptionCount = sizeof(kTextOptions) / sizeof(kTextOptions[0]);
@@ -179,7 +179,12 @@ void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextR
     VString text;
     for (int n = kFirstFileTypePicture; read(PictureName(n).c_str(), text); ++n) {
         std::wstring writable(text.String());
+        VLinkedListItem* last = pictures.tail;
         split.Parse(&writable[0], &pictures);
+        for (VLinkedListItem* added = last ? last->next : pictures.head; added; added = added->next) {
+            VString& picture = static_cast<VCommandParameterPair*>(added)->value;
+            picture = WithoutQuotes(picture.Buffer());
+        }
     }
 }
 

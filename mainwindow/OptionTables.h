@@ -50,6 +50,8 @@ struct TextOption {
     TextDefault registryDefault;
     TextDefault loadDefault;
     EmptyText emptyForm;
+    // A path: one pair of quotes around it is taken off wherever it is read.
+    bool isPath = false;
 };
 
 struct FlagOption {
@@ -145,7 +147,8 @@ using StoredTextWriter = std::function<void(const wchar_t* name, const std::wstr
 
 // Appends the file-type pictures image4, image5, ... up to the first name
 // the store does not have. Each text is cut at its first ";" into the type
-// and the picture, both trimmed; a text without a type adds no pair.
+// and the picture, both trimmed, the picture's path without the quotes
+// around it; a text without a type adds no pair.
 void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read);
 // Stores each pair as "type;picture", numbered from image4 in list order.
 void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write);

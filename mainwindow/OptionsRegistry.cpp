@@ -6,6 +6,7 @@
 #include "MainDialog.h"
 #include "OmitFolders.h"
 #include "OptionTables.h"
+#include "Path.h"
 #include "Registry.h"
 
 namespace {
@@ -61,6 +62,8 @@ void ReadOptionValues(MainDialog& window, const VRegistry& store)
     for (size_t i = 0; i < kTextOptionCount; ++i) {
         const TextOption& option = kTextOptions[i];
         VString text = ReadText(store, option.registryName);
+        if (option.isPath)
+            text = WithoutQuotes(text.Buffer());
         window.*option.field = text.IsEmpty() ? TextDefaultValue(option.registryDefault, window.favPath) : text;
     }
     for (size_t i = 0; i < kFlagOptionCount; ++i)
@@ -102,7 +105,7 @@ void ReadFileImages(MainDialog& window, HKEY optionsKey)
 void ReadPictures(MainDialog& window, const VRegistry& store)
 {
     for (int i = 0; i < kCustomPictureCount; ++i)
-        window.images[i] = ReadText(store, PictureName(i).c_str());
+        window.images[i] = WithoutQuotes(ReadText(store, PictureName(i).c_str()).Buffer());
     if (window.overrideImage && store.key)
         ReadFileImages(window, store.key);
 }
@@ -139,7 +142,7 @@ void ReadOmitList(const VRegistry& store)
         VString folder = ReadText(store, IndexedName(L"omit", n).c_str());
         if (folder.IsEmpty())
             break;
-        omitFolders.Add(new VLinkedListStringItem(folder));
+        omitFolders.Add(new VLinkedListStringItem(WithoutQuotes(folder.Buffer()).Buffer()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ModuleResources.h"
 #include "OmitFolders.h"
 #include "OptionTables.h"
+#include "Path.h"
 #include "PathPresets.h"
 #include "ReplacingFile.h"
 #include "StartUp.h"
@@ -117,7 +118,7 @@ void ApplyOptionValues(MainDialog& window, const VCommandParameterPairList& pair
         const TextOption& option = kTextOptions[i];
         if (const VCommandParameterPair* pair = pairs.Find(option.settingsKey)) {
             const bool empty = option.emptyForm != EmptyText::OmittedRaw && IsNullWord(pair->value);
-            window.*option.field = empty ? VString() : pair->value;
+            window.*option.field = empty ? VString() : option.isPath ? WithoutQuotes(pair->value) : pair->value;
         }
     }
     for (size_t i = 0; i < kFlagOptionCount; ++i) {
@@ -151,7 +152,7 @@ void ApplyOmitList(const VCommandParameterPairList& pairs)
     for (auto* item = pairs.head; item; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
         if (VSortedStringLinkedList::CompareText(pair->String(), kOmitKey, false) == 0 && !pair->value.IsEmpty())
-            omitFolders.Add(new VLinkedListStringItem(pair->value));
+            omitFolders.Add(new VLinkedListStringItem(WithoutQuotes(pair->value).Buffer()));
     }
 }
 
@@ -163,7 +164,7 @@ void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
         return;
     for (int i = 0; i < kCustomPictureCount; ++i) {
         if (const VCommandParameterPair* pair = pairs.Find(PictureName(i).c_str()))
-            window.images[i] = pair->value;
+            window.images[i] = WithoutQuotes(pair->value);
     }
     ReadFileTypePictures(window.fileTypeImages, [&pairs](const wchar_t* name, VString& text) {
         const VCommandParameterPair* pair = pairs.Find(name);

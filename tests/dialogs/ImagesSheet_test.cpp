@@ -231,6 +231,7 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
         const wchar_t* type;
         const wchar_t* image;
         bool accepted;
+        const wchar_t* stored = nullptr;  // the picture, when not as typed
     } cases[] = {
         {L"", L"", false},
         {L"gif", L"", false},
@@ -238,6 +239,9 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
         // Blanks alone would be stored as an empty type that no file matches.
         {L" \t ", L"C:\\pics\\x.gif", false},
         {L" gif ", L"C:\\pics\\x.gif", true},  // kept as typed; the table trims it
+        // A path pasted in quotes is the path; quotes alone are no picture.
+        {L"gif", L"\"C:\\pics\\x.gif\"", true, L"C:\\pics\\x.gif"},
+        {L"gif", L"\"\"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(std::wstring(c.type) + L"|" + c.image));
@@ -262,7 +266,7 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
         EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
         if (c.accepted) {
             EXPECT_EQ(std::wstring(editor.fileType.String()), c.type);
-            EXPECT_EQ(std::wstring(editor.imagePath.String()), c.image);
+            EXPECT_EQ(std::wstring(editor.imagePath.String()), c.stored ? c.stored : c.image);
         } else {
             EXPECT_EQ(message, L"Please enter file type and image");
             EXPECT_TRUE(stayedOpen);

@@ -18,6 +18,7 @@
 #include "OmitFolders.h"
 #include "OmitSheet.h"
 #include "Screenshot.h"
+#include "WindowsPathLimit.h"
 #include "resource.h"
 
 namespace {
@@ -203,6 +204,32 @@ TEST_F(OmitSheetTest, EntriesInAnySpellingShowCheckedOverAnInputFolderInAnySpell
         EXPECT_EQ(shown.checked, (std::vector<std::wstring>{links, deep, news}));
         EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{links, deep, news}));
     }
+}
+
+// Folders whose names end in "." or " " beside those without (as a share
+// may hold them): each stored entry, in the forms earlier versions stored,
+// shows its own folder checked, and OK keeps it as the tree names it.
+TEST_F(OmitSheetTest, NamesEndingInDotsOrBlanksShowTheirOwnFolderChecked)
+{
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
+    ASSERT_TRUE(MakeLongFolder(fav + L"\\Dot.\\Inner"));
+    SetTexts(omitFolders, {fav + L"\\Dot.", fav + L"\\\\Two..", fav + L"/Space /", fav + L"\\Dot.\\Inner"});
+    std::vector<std::wstring> expected = {fav + L"\\Dot.", fav + L"\\Dot.\\Inner", fav + L"\\Space ",
+                                          fav + L"\\Two.."};
+    MyPropertySheet sheet{VString(fav.c_str())};
+    std::vector<std::wstring> checked;
+    RunSheet(sheet,
+             [&](HWND dialog) {
+                 checked = CheckedPaths(sheet.treePage.tree);
+                 TakeScreenshot(dialog, L"omit-folders-dotted-names");
+             },
+             IDOK);
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, expected);
+    std::vector<std::wstring> stored = TextsOf(omitFolders);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, expected);
 }
 
 TEST_F(OmitSheetTest, OKStoresEveryCheckedFolderAndCancelKeepsTheList)

@@ -324,11 +324,25 @@ TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
     GetCurrentDirectoryW(MAX_PATH, current);
     SetCurrentDirectoryW(root.c_str());
 
+    const std::wstring rooted = root.substr(2);  // "\\users\\..." on the current drive
     const struct {
         std::wstring typed;
         std::wstring canonical;
     } cases[] = {
         {secret, secret},
+        // Names stand as they are: a dot or blank at the end is part of one.
+        {root + L"\\Fav\\Dot.", root + L"\\Fav\\Dot."},
+        {root + L"\\Fav\\\\Two..\\", root + L"\\Fav\\Two.."},
+        {root + L"/Fav/Space /", root + L"\\Fav\\Space "},
+        {root + L"\\Fav\\Dot.\\..\\Secret", secret},
+        {root.substr(0, 2) + L"Fav\\Secret", secret},  // relative to the drive's current folder
+        {rooted + L"\\Fav\\Secret", root.substr(0, 2) + rooted + L"\\Fav\\Secret"},
+        // The prefix taken off in any case, also where nothing exists below it.
+        {L"\\\\?\\" + root + L"\\Gone\\Deeper", root + L"\\Gone\\Deeper"},
+        {L"\\\\?\\unc\\server\\share\\x", L"\\\\server\\share\\x"},
+        // Past MAX_PATH a name holding "~" is looked up in the "\\?\\" form,
+        // and the answer is plain again.
+        {root + L"\\" + std::wstring(250, L'g') + L"\\x~y", root + L"\\" + std::wstring(250, L'g') + L"\\x~y"},
         {root + L"\\Fav\\\\Secret", secret},
         {root + L"\\Fav/\\Secret", secret},
         {slashes + L"/", secret},
@@ -373,4 +387,62 @@ TEST(PathBelow, OnlyFoldersInsideTheRootHaveAPathBelowIt)
         const VString below = PathBelowRoot(VString(c.entry), VString(c.root));
         EXPECT_STREQ(below.String(), c.below) << Utf8(c.entry) << " in " << Utf8(c.root);
     }
+}
+
+// Where a name ends in "." or " ", the system reads a plain path as the name
+// without it: such a path is given in the exact form where the name exists
+// as it stands, so that "Dot." is not "Dot". A blank typed after an
+// existing name is read as before. A short name is made long, and the names
+// after it keep their dots.
+TEST(PathExact, NamesEndingInDotsOrBlanksAreReadAsTheyStand)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    ASSERT_TRUE(MakeLongFolder(fav + L"\\Dot."));
+    ASSERT_TRUE(MakeLongFolder(fav + L"\\A long folder name\\Dot."));
+    scratch.Folder(L"Fav\\Dot");
+    ASSERT_TRUE(WriteLongFile(fav + L"\\Dot.\\x.url", "x"));
+    const struct {
+        std::wstring path;
+        std::wstring form;
+    } cases[] = {
+        {fav + L"\\Dot.", L"\\\\?\\" + fav + L"\\Dot."},
+        {fav + L"/Dot./x.url", L"\\\\?\\" + fav + L"\\Dot.\\x.url"},
+        {fav + L"\\Dot", fav + L"\\Dot"},
+        {fav + L"\\..\\Fav", fav + L"\\..\\Fav"},
+        {fav + L" ", fav + L" "},
+        {fav + L"\\Gone.", fav + L"\\Gone."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(LongPathForm(c.path.c_str())), c.form) << Utf8(c.path);
+    EXPECT_EQ(Text(AbsolutePath((fav + L"/./Dot./x.txt").c_str())), fav + L"\\Dot.\\x.txt");
+
+    wchar_t shortName[MAX_PATH] = {};
+    const std::wstring folder = fav + L"\\A long folder name";
+    const bool shortNames = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH) > 0 && folder != shortName;
+    if (!shortNames)
+        SKIP_OR_FAIL_UNDER_CI("this file system gives no short names");
+    EXPECT_EQ(Text(CanonicalPath((std::wstring(shortName) + L"\\Dot.\\").c_str())), folder + L"\\Dot.")
+        << Utf8(shortName);
+}
+
+TEST(PathQuotes, OnePairAroundTheWholeValueIsTakenOff)
+{
+    const struct {
+        const wchar_t* value;
+        const wchar_t* path;
+    } cases[] = {
+        {L"\"C:\\Fav\\Secret\"", L"C:\\Fav\\Secret"},
+        {L"\"\\\\server\\share\"", L"\\\\server\\share"},
+        {L"\"\"C:\\x\"\"", L"\"C:\\x\""},
+        {L"\"\"", L""},
+        {L"C:\\Fav", L"C:\\Fav"},
+        {L"\"C:\\Fav", L"\"C:\\Fav"},
+        {L"C:\\Fav\"", L"C:\\Fav\""},
+        {L"\"", L"\""},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(WithoutQuotes(c.value).String(), c.path) << Utf8(c.value);
+    EXPECT_STREQ(WithoutQuotes(nullptr).String(), L"");
 }

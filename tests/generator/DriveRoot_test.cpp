@@ -209,3 +209,26 @@ TEST(DriveRoot, RootedPictureFolderOfAPageOnAShareLeadsToItsPictures)
         }
     }
 }
+
+// The page, the input folder and a rooted pictures folder on a share named
+// in the "\\?\unc\" form, the prefix in lower case as the system also takes
+// it: the pictures go to the share's root folder, and every local address,
+// the file link among them, leads to its file on the share.
+TEST(DriveRoot, AShareInTheLowerCaseLongFormLeadsToItsFiles)
+{
+    ScratchFolder scratch;
+    MakePageInputs(scratch);
+    scratch.Folder(L"site");
+    MappedShare shared(scratch.Root());
+    if (shared.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no share can be made here");
+    const std::wstring share = L"\\\\?\\unc\\" + shared.Path().substr(2);
+    const std::vector<std::string> addresses =
+        CheckEveryAddressLeadsToItsFile(scratch, share + L"\\site\\links.htm", L"\\pics", share + L"\\fav");
+    EXPECT_TRUE(FileExists(scratch.Path(L"pics\\folder.gif")));
+    std::string start = "file:" + Utf8(shared.Path()) + "/";
+    for (char& unit : start)
+        unit = unit == '\\' ? '/' : unit;
+    for (const std::string& address : addresses)
+        EXPECT_EQ(address.compare(0, start.size(), start), 0) << address;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -257,6 +258,148 @@ TEST(Process, OmittedFoldersStayOutWhateverTheSpelling)
                 << Utf8(folder.second(run.base));
         EXPECT_NE(page.find("example.com/Plain2\""), std::string::npos) << page;
         EXPECT_NE(page.find("example.com/Kept\""), std::string::npos) << page;
+    }
+    omitFolders.DeleteAll();
+}
+
+std::string ShortcutText(const std::string& url)
+{
+    return "[InternetShortcut]\r\nURL=" + url + "\r\n";
+}
+
+// The folder's path with the C: drive spelled through Z:, the host's root
+// (empty outside Wine).
+std::wstring ThroughHostRoot(const std::wstring& folder)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(folder.c_str()) : nullptr;
+    if (name == nullptr)
+        return std::wstring();
+    const std::wstring path = WinePathOfHostPath(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return path;
+}
+
+// A name ending in "." or " " is a folder of its own beside the one without
+// it (made in the exact form, as a share or another system may hold them).
+// Each entry leaves out the folder it spells, as stored by earlier versions
+// too, and no other; each folder is listed with its own shortcuts.
+TEST(Process, NamesEndingInDotsOrBlanksAreFoldersOfTheirOwn)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
+    const struct {
+        std::vector<std::wstring> omitted;
+        std::vector<std::string> gone;
+    } runs[] = {
+        {{fav + L"\\Dot.", fav + L"\\\\Two..", fav + L"/Space /"}, {"dot-dotted", "two-dotted", "space-blank"}},
+        {{fav + L"\\Dot", fav + L"\\Two\\", fav + L"\\\\Space"}, {"dot-plain", "two-plain", "space-plain"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.gone.front());
+        omitFolders.DeleteAll();
+        for (const std::wstring& entry : run.omitted)
+            omitFolders.Add(new VLinkedListStringItem(entry.c_str()));
+        Process job(BasicOptions(fav, scratch.Path(L"links.htm")));
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
+        const std::string page = PageText(ReadBytes(scratch.Path(L"links.htm")));
+        for (const TaggedFolder& folder : folders) {
+            const bool gone = std::find(run.gone.begin(), run.gone.end(), folder.tag) != run.gone.end();
+            EXPECT_EQ(page.find("example.com/" + folder.tag + "\"") == std::string::npos, gone) << folder.tag;
+            EXPECT_EQ(page.find(" " + Utf8(folder.name) + "</div>") == std::string::npos, gone) << folder.tag << page;
+        }
+    }
+    omitFolders.DeleteAll();
+}
+
+// An omit entry past MAX_PATH below a shorter input folder, Windows' limit
+// on plain paths in force: its folder stays out, a folder whose name only
+// begins alike is listed. The last name holds a "~", as a short name would.
+TEST(Process, AnOmitEntryPastMaxPathLeavesItsFolderOut)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    std::wstring below;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd'})
+        below += std::wstring(50, letter) + L"\\";
+    const std::wstring omitted = fav + L"\\" + below + std::wstring(24, L'e') + L"~" + std::wstring(25, L'e');
+    ASSERT_GE(omitted.size(), 284u);
+    ASSERT_TRUE(MakeLongFolder(omitted));
+    ASSERT_TRUE(MakeLongFolder(omitted + L"2"));
+    ASSERT_TRUE(WriteLongFile(omitted + L"\\Link.url", ShortcutText("http://example.com/omitted")));
+    ASSERT_TRUE(WriteLongFile(omitted + L"2\\Link.url", ShortcutText("http://example.com/near")));
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(omitted.c_str()));
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    bool written = false;
+    const std::string page = PageText(RunJob(BasicOptions(fav, scratch.Path(L"links.htm")), &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(page.find("example.com/omitted"), std::string::npos);
+    EXPECT_NE(page.find("example.com/near"), std::string::npos) << page;
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    omitFolders.DeleteAll();
+}
+
+// An omitted folder is also left out where a link inside the tree leads to
+// it, and where the input folder is reached through another drive letter
+// than the entries were stored with (Z: is the host's root under Wine); the
+// folder whose name only begins alike is listed, through its link too.
+TEST(Process, OmittedFoldersReachedByAnotherPathStayOut)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    scratch.Shortcut(L"Fav\\Secret\\Deep\\Secret.url", "http://example.com/secret");
+    scratch.Shortcut(L"Fav\\Secret2\\Near.url", "http://example.com/near");
+    struct LinkRemoval {
+        std::vector<std::wstring> links;
+        ~LinkRemoval()
+        {
+            for (const std::wstring& link : links)
+                RemoveFolderLink(link);
+        }
+    } removal;
+    for (const wchar_t* name : {L"Secret", L"Secret2"}) {
+        const std::wstring link = fav + L"\\Public\\To" + name;
+        if (!MakeFolderLinkTo(link, fav + L"\\" + name))
+            SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+        removal.links.push_back(link);
+    }
+    MappedDrive drive(fav);
+    const std::wstring hostRoot = ThroughHostRoot(fav);
+    if (drive.Letter().empty() || hostRoot.empty())
+        SKIP_OR_FAIL_UNDER_CI("no second drive letter for a folder here");
+
+    const struct {
+        std::wstring root;
+        std::wstring entry;
+    } runs[] = {
+        {fav, fav + L"\\Secret"},
+        {fav, fav + L"\\Secret\\Deep"},
+        {drive.Letter() + L"\\", fav + L"\\Secret"},
+        {drive.Letter() + L"\\", hostRoot + L"\\Secret"},
+        {fav, drive.Letter() + L"\\Secret"},
+        {hostRoot, drive.Letter() + L"\\\\Secret\\"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " leaving out " + Utf8(run.entry));
+        omitFolders.DeleteAll();
+        omitFolders.Add(new VLinkedListStringItem(run.entry.c_str()));
+        bool written = false;
+        const std::string page = PageText(RunJob(BasicOptions(run.root, scratch.Path(L"links.htm")), &written));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(page.find("example.com/secret"), std::string::npos) << page;
+        EXPECT_NE(page.find("example.com/kept"), std::string::npos);
+        const size_t nearMiss = page.find("example.com/near");
+        ASSERT_NE(nearMiss, std::string::npos) << page;
+        EXPECT_NE(page.find("example.com/near", nearMiss + 1), std::string::npos) << "through its link too";
     }
     omitFolders.DeleteAll();
 }

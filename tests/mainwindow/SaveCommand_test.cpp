@@ -12,6 +12,7 @@
 #include "MainWindowTest.h"
 #include "Screenshot.h"
 #include "StartUp.h"
+#include "WindowsPathLimit.h"
 #include "resource.h"
 
 namespace {
@@ -171,6 +172,24 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
     EXPECT_EQ(RegistryText(registryKey, L"Target"), L"_blank");
     EXPECT_EQ(RegistryText(registryKey, L"MRUTitle0"), L"My Page");
     EXPECT_EQ(RegistryText(registryKey, L"MRUIco0"), L"pics/small");
+}
+
+// Paths pasted into the fields as Explorer copies them, in quotes: the run
+// takes them without, and the fields show them so.
+TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
+{
+    MainDialog& window = OpenWithPaths(L"\"" + page + L"\"");
+    window.favPath.Assign((L"\"" + favorites + L"\"").c_str());
+    window.iconPath.Assign(L"\"pics\"");
+    window.RefreshPages();
+    // A path not found would be reported; the run's own report is expected.
+    DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+    EXPECT_NE(ReadBytes(page).find("Paper"), std::string::npos);
+    EXPECT_TRUE(FolderExists(output + L"\\pics"));
+    EXPECT_EQ(TextOf(PageControl(window.tabWindow.basicPage, IDC_FAVPATH)), favorites);
 }
 
 TEST_F(SaveTest, SaveAndEnterDuringARunStartNothing)
@@ -481,6 +500,42 @@ TEST_F(SaveTest, BatchModeWritesThePageQuietlyAndEndsWithoutStoring)
     EXPECT_TRUE(window.lastRunWrotePage);
     EXPECT_TRUE(FileExists(page));
     EXPECT_EQ(RegistryText(registryKey, L"SavePath"), L"(missing)");
+}
+
+// A batch run from the options as an earlier version stored them in the
+// registry (the input folder as typed with its separator, each entry that
+// and the folder's name): a folder whose name ends in "." or " " is left
+// out, and the folder whose name lacks that ending is listed with its own
+// shortcut.
+TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
+{
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(favorites, folders));
+    const std::wstring typed = favorites + L"\\";
+    const std::pair<const wchar_t*, std::wstring> stored[] = {
+        {L"FavPath", typed},
+        {L"SavePath", page},
+        {L"omit0", typed + L"\\Dot."},
+        {L"omit1", typed + L"\\Space "},
+        {L"omit2", typed + L"\\Two.."},
+    };
+    for (const auto& value : stored) {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, registryKey.c_str(), value.first, REG_SZ, value.second.c_str(),
+                                  static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    batchMode = true;
+    MainDialog& window = Open();
+    HWND main = window.hwnd;
+    DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+    EXPECT_EQ(driver.stepsRun, 0u) << Utf8(driver.seenText);
+    EXPECT_TRUE(window.lastRunWrotePage);
+    const std::string written = ReadBytes(page);
+    for (const TaggedFolder& folder : folders) {
+        const bool omitted = folder.tag.find("plain") == std::string::npos;
+        EXPECT_EQ(written.find("example.com/" + folder.tag + "\"") == std::string::npos, omitted) << folder.tag;
+    }
 }
 
 TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)

@@ -160,3 +160,17 @@ bool WriteLongFile(const std::wstring& path, const std::string& bytes)
                     written == bytes.size();
     return CloseHandle(file) != FALSE && ok;
 }
+
+bool MakeFoldersEndingInDotsOrBlanks(const std::wstring& parent, std::vector<TaggedFolder>& folders)
+{
+    folders = {{L"Dot", "dot-plain"}, {L"Dot.", "dot-dotted"}, {L"Two", "two-plain"},
+               {L"Two..", "two-dotted"}, {L"Space", "space-plain"}, {L"Space ", "space-blank"}};
+    for (const TaggedFolder& folder : folders) {
+        const std::wstring path = parent + L"\\" + folder.name;
+        if (!MakeLongFolder(path) ||
+            !WriteLongFile(path + L"\\Link.url",
+                           "[InternetShortcut]\r\nURL=http://example.com/" + folder.tag + "\r\n"))
+            return false;
+    }
+    return true;
+}

@@ -36,3 +36,13 @@ private:
 bool MakeLongFolder(const std::wstring& path);
 // Creates or replaces the file with the bytes (its folder must exist).
 bool WriteLongFile(const std::wstring& path, const std::string& bytes);
+
+// Folders whose names end in "." or " " beside those that lack the ending,
+// as a share or another system may hold them (made in the exact form): Dot
+// and Dot., Two and Two.., Space and "Space ", each holding Link.url for
+// http://example.com/ and its tag. False when one cannot be made.
+struct TaggedFolder {
+    std::wstring name;
+    std::string tag;  // "dot-plain", "dot-dotted", ...; "plain" for those without the ending
+};
+bool MakeFoldersEndingInDotsOrBlanks(const std::wstring& parent, std::vector<TaggedFolder>& folders);

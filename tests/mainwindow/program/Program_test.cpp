@@ -370,6 +370,7 @@ TEST_F(ProgramTest, BatchRunLeavesOutOmittedFoldersWhateverTheSpelling)
         {slashes(favorites), {favorites + L"\\Secret\\", slashes(favorites) + L"/private/"}},
         {L"\\\\?\\" + favorites + L"\\", {favorites + L"\\.\\\\Secret", L"\\\\?\\" + favorites + L"\\Private"}},
         {share.Path() + L"\\\\", {share.Path() + L"\\\\Secret", share.Path() + L"/Private/"}},
+        {L"\\\\?\\unc\\" + share.Path().substr(2), {share.Path() + L"\\Secret", favorites + L"\\Private"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(Utf8(run.root));
@@ -416,4 +417,17 @@ TEST_F(ProgramTest, BatchRunOfATreeDeeperThanTheListingGoesExitsWithItsOwnStatus
     EXPECT_EQ(written.find("Level1002"), std::string::npos);
     EXPECT_EQ(written.find("beyond.example"), std::string::npos);
     EXPECT_NE(written.find("</html>"), std::string::npos);
+}
+
+// Paths pasted as Explorer's "Copy as path" gives them, in double quotes:
+// the input folder, the page and the omitted folder are read without them.
+TEST_F(ProgramTest, BatchRunTakesPathsInQuotes)
+{
+    scratch.Shortcut(L"Links\\Secret\\Hidden.url", "http://secret.example.com/");
+    Start("auto=true\r\nroot=\"" + Utf8(favorites) + "\"\r\noutput=\"" + Utf8(page) + "\"\r\nomit=\"" +
+          Utf8(favorites) + "\\Secret\"\r\n");
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("http://news.example.com/"), std::string::npos);
+    EXPECT_EQ(written.find("secret.example.com"), std::string::npos);
 }

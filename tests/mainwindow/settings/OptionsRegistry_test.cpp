@@ -304,6 +304,32 @@ TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
         ASSERT_FALSE(HasValue(IndexedName(L"omit", n))) << n;
 }
 
+// Paths stored as Explorer copies them are read without their quotes;
+// other texts keep them.
+TEST_F(OptionsRegistryTest, PathsInQuotesAreReadWithoutThem)
+{
+    HKEY pictures = FileImagesKey();
+    SetText(L"image4", L"pdf;\"C:\\p.gif\"", pictures);
+    RegCloseKey(pictures);
+    SetDword(L"overrideImage", 1);
+    SetText(L"FavPath", L"\"C:\\Fav\"");
+    SetText(L"SavePath", L"\"C:\\Out\\p.htm\"");
+    SetText(L"IconPath", L"\"pics\"");
+    SetText(L"BGImage", L"\"C:\\b.gif\"");
+    SetText(L"image1", L"\"C:\\f.gif\"");
+    SetText(L"omit0", L"\"C:\\Fav\\Old\"");
+    SetText(L"Title", L"\"Mine\"");
+    const OptionSnapshot loaded = Snapshot(*LoadedWindow());
+    EXPECT_EQ(loaded.at(L"root"), L"C:\\Fav");
+    EXPECT_EQ(loaded.at(L"output"), L"C:\\Out\\p.htm");
+    EXPECT_EQ(loaded.at(L"icons"), L"pics");
+    EXPECT_EQ(loaded.at(L"BGImage"), L"C:\\b.gif");
+    EXPECT_EQ(loaded.at(L"image1"), L"C:\\f.gif");
+    EXPECT_EQ(loaded.at(L"omit"), L"C:\\Fav\\Old\n");
+    EXPECT_EQ(loaded.at(L"fileTypeImages"), L"pdf;C:\\p.gif\n");
+    EXPECT_EQ(loaded.at(L"title"), L"\"Mine\"");
+}
+
 TEST_F(OptionsRegistryTest, FileImagesAreReadOnlyWithOverrideAndUpToAGap)
 {
     HKEY pictures = FileImagesKey();

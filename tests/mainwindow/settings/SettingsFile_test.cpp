@@ -312,6 +312,14 @@ TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
          {{L"overrideImage", L"true"}, {L"image1", L"closed.gif"}, {L"fileTypeImages", pdfAndZip}}},
         {"empty file type", "overrideImage=1\r\nimage4=;x.gif\r\nimage5=b;y.gif\r\n",
          {{L"overrideImage", L"true"}, {L"fileTypeImages", L"b;y.gif\n"}}},
+        // Paths as Explorer copies them; other texts keep their quotes.
+        {"paths in quotes",
+         "root=\"D:\\Links\"\r\noutput=\"D:\\p.htm\"\r\nicons=\"pics\"\r\nBGImage=\"D:\\b.gif\"\r\n"
+         "omit=\"D:\\Links\\Old\"\r\noverrideImage=1\r\nimage0=\"D:\\t.gif\"\r\nimage4=pdf;\"D:\\p.gif\"\r\n"
+         "title=\"A\"\r\nomitpattern=\"x\"\r\n",
+         {{L"root", L"D:\\Links"}, {L"output", L"D:\\p.htm"}, {L"icons", L"pics"}, {L"BGImage", L"D:\\b.gif"},
+          {L"omit", L"D:\\Links\\Old\n"}, {L"overrideImage", L"true"}, {L"image0", L"D:\\t.gif"},
+          {L"fileTypeImages", L"pdf;D:\\p.gif\n"}, {L"title", L"\"A\""}, {L"omitpattern", L"\"x\""}}},
         {"face alone", "Font=Tahoma\r\n", {{L"Font.face", L"Tahoma"}}},
         {"zero size", "FontSize=0\r\nFontWeight=700\r\n", {{L"Font.weight", L"700"}}},
         {"negative size", "FontSize=-12\r\n", {}},
