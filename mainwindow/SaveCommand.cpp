@@ -7,6 +7,27 @@
 #include "Path.h"
 #include "StartUp.h"
 
+#include <string>
+
+namespace {
+
+// A folder named as a user types it, for the end of a sentence: no
+// separator after it (but a drive root's), and a "." or ".." step at its
+// end resolved ("C:\out\." is C:\out), which would otherwise double the
+// sentence's full stop. Other folders keep their spelling (resolving
+// every path would also drop the trailing dots of names).
+VString FolderAsTyped(const VString& folder)
+{
+    const VString text = WithoutTrailingSeparators(folder.Buffer());
+    const std::wstring typed(text.String(), text.GetLength());
+    const std::wstring last = typed.substr(typed.find_last_of(L"\\/") + 1);
+    if (last == L"." || last == L"..")
+        return WithoutTrailingSeparators(AbsolutePath(text.Buffer()).Buffer());
+    return text;
+}
+
+}  // namespace
+
 void UseForwardSlashes(VString& imagePath)
 {
     imagePath.ReplaceChar(L'\\', L'/');
@@ -192,7 +213,7 @@ void MainDialog::ReportRun(const Process& job)
         text.Append(job.savePath.Buffer());
         if (!job.FoldersListed()) {
             text.Append(L"\r\n\r\nSome folders could not be listed, the first: ");
-            text.Append(job.unlistedFolder.Buffer());
+            text.Append(FolderAsTyped(job.unlistedFolder).Buffer());
             text.AppendChar(L'.');
         }
         if (!job.pageNamedFile.IsEmpty()) {
@@ -202,12 +223,12 @@ void MainDialog::ReportRun(const Process& job)
         }
         if (!job.PicturesWritten() && (!job.unwrittenFolder.IsEmpty() || job.pageNamedFile.IsEmpty())) {
             text.Append(L"\r\n\r\nSome pictures of the page could not be written to ");
-            text.Append(job.unwrittenFolder.Buffer());
+            text.Append(FolderAsTyped(job.unwrittenFolder).Buffer());
             text.AppendChar(L'.');
         }
     } else if (!job.InputFolderListed()) {
         text.Assign(L"The page was not written: the folder ");
-        text.Append(job.unlistedFolder.Buffer());
+        text.Append(FolderAsTyped(job.unlistedFolder).Buffer());
         text.Append(L" could not be listed.");
     } else {
         text.Assign(L"The page could not be written to ");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostFiles.h"
 #include "TestSupport.h"
 #include "TreeView.h"
 #include "Window.h"
@@ -288,13 +289,10 @@ TEST_F(DirectoryTreeTest, DriveItemsShowTheirLabelAndReadAsTheDrive)
 
 TEST_F(DirectoryTreeTest, UnreadableDriveLabelNeverKeepsAnEarlierDrivesText)
 {
-    wchar_t unused = 0;
-    const DWORD present = GetLogicalDrives();
-    for (wchar_t letter = L'Q'; letter <= L'Y' && unused == 0; ++letter) {
-        if ((present & (1u << (letter - L'A'))) == 0)
-            unused = letter;
-    }
-    ASSERT_NE(unused, 0);
+    // Kept free: no other test program maps it meanwhile.
+    const FreeDriveLetter free;
+    ASSERT_FALSE(free.Letter().empty());
+    const wchar_t unused = free.Letter()[0];
     const wchar_t root[] = {unused, L':', L'\\', 0};
     VString out(L"System (C:)");
     tree.GetDriveDisplayName(out, root);

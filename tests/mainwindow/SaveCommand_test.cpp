@@ -341,37 +341,76 @@ TEST_F(SaveTest, ACancelledShutdownDuringARunLeavesTheWindowOpen)
     EXPECT_TRUE(window.OnCancel());
 }
 
+// The report names the folder of the first picture that could not be
+// written as a user types it: no separator after it, no "." or ".." step at
+// its end, so the sentence ends in one full stop.
 TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
 {
-    // The pictures folder's name is taken by a file.
+    // Each pictures folder is blocked: its name taken by a file, or the
+    // badge's name taken by a folder.
     ASSERT_TRUE(WriteBytes(output + L"\\icons", "not a folder"));
+    scratch.Folder(L"out\\valid-xhtml10.gif");
+    scratch.Folder(L"out\\pics\\valid-xhtml10.gif");
+    scratch.Folder(L"valid-xhtml10.gif");
+    const struct {
+        const wchar_t* imagePath;
+        std::wstring folder;
+        const wchar_t* screenshot;
+    } cases[] = {
+        {L"icons", output + L"\\icons", L"report-pictures-not-written"},
+        {L".", output, L"report-pictures-not-written-here"},
+        {L"pics\\.", output + L"\\pics", nullptr},
+        {L"pics\\\\", output + L"\\pics", nullptr},
+        {L"..", scratch.Root(), nullptr},
+    };
     MainDialog& window = OpenWithPaths(page);
-    DialogDriver driver({ScreenshotThenOk(L"report-pictures-not-written")}, nullptr, kTitle);
-    Save();
-    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
-    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page + L"\r\n\r\nSome pictures of the page could not be written to " +
-                                   output + L"\\icons.");
-    EXPECT_TRUE(window.lastRunWrotePage);
-    EXPECT_FALSE(window.lastRunWrotePictures);
+    for (const auto& c : cases) {
+        window.iconPath.Assign(c.imagePath);
+        window.RefreshPages();
+        DialogDriver driver({c.screenshot ? ScreenshotThenOk(c.screenshot) : PressOk}, nullptr, kTitle);
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.seenText, L"Favorites saved to " + page +
+                                       L"\r\n\r\nSome pictures of the page could not be written to " + c.folder + L".")
+            << Utf8(c.imagePath);
+        EXPECT_TRUE(window.lastRunWrotePage);
+        EXPECT_FALSE(window.lastRunWrotePictures);
+    }
     EXPECT_EQ(ReadBytes(output + L"\\icons"), "not a folder");
 }
 
 // A page named like a picture beside it is kept, and the report names the
-// picture that was not written in its place.
+// picture that was not written in its place; a picture that could not be
+// written besides is reported after it.
 TEST_F(SaveTest, AFileThatWouldReplaceThePageIsNamed)
 {
     const std::wstring named = output + L"\\url.gif";
+    const std::wstring notWritten = L"\r\n\r\nurl.gif was not written: it would have replaced the page.";
+    const struct {
+        bool badgeBlocked;  // a folder where the badge would go
+        std::wstring report;
+        const wchar_t* screenshot;
+    } cases[] = {
+        {false, notWritten, L"report-file-over-the-page"},
+        {true, notWritten + L"\r\n\r\nSome pictures of the page could not be written to " + output + L".",
+         L"report-file-over-the-page-and-pictures-not-written"},
+    };
     MainDialog& window = OpenWithPaths(named);
     window.iconPath.Assign(L".");
     window.RefreshPages();
-    DialogDriver driver({ScreenshotThenOk(L"report-file-over-the-page")}, nullptr, kTitle);
-    Save();
-    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
-    EXPECT_EQ(driver.seenText,
-              L"Favorites saved to " + named + L"\r\n\r\nurl.gif was not written: it would have replaced the page.");
-    EXPECT_TRUE(window.lastRunWrotePage);
-    EXPECT_FALSE(window.lastRunWrotePictures);
-    EXPECT_NE(ReadBytes(named).find("</html>"), std::string::npos);
+    for (const auto& c : cases) {
+        if (c.badgeBlocked) {
+            DeleteFileW((output + L"\\valid-xhtml10.gif").c_str());  // the last run's badge
+            ASSERT_TRUE(FolderExists(scratch.Folder(L"out\\valid-xhtml10.gif")));
+        }
+        DialogDriver driver({ScreenshotThenOk(c.screenshot)}, nullptr, kTitle);
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.seenText, L"Favorites saved to " + named + c.report);
+        EXPECT_TRUE(window.lastRunWrotePage);
+        EXPECT_FALSE(window.lastRunWrotePictures);
+        EXPECT_NE(ReadBytes(named).find("</html>"), std::string::npos);
+    }
 }
 
 // Folders of the tree that cannot be listed leave the page without them,
@@ -395,7 +434,8 @@ TEST_F(SaveTest, FoldersThatCouldNotBeListedAreReportedWithTheFirst)
 }
 
 // An input folder that cannot be listed when the run comes to it: no page,
-// the last one kept, and the report says why.
+// the last one kept, and the report says why, naming the folder as a user
+// types it.
 TEST_F(SaveTest, AnInputFolderThatCannotBeListedWritesNoPageAndSaysWhy)
 {
     UnlistableFolder unlistable(scratch.Root());
@@ -403,17 +443,20 @@ TEST_F(SaveTest, AnInputFolderThatCannotBeListedWritesNoPageAndSaysWhy)
         SKIP_OR_FAIL_UNDER_CI("no folder that cannot be listed can be made here");
     ASSERT_TRUE(WriteBytes(page, "the last good page"));
     auto* object = new SwitchingFolderDialog;
-    object->folder = unlistable.Path();
     MainDialog& window = Open(nullptr, object);
     window.favPath.Assign(favorites.c_str());
     window.savePath.Assign(page.c_str());
     window.RefreshPages();
-    DialogDriver driver({PressOk}, nullptr, kTitle);
-    Save();
-    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
-    EXPECT_EQ(driver.seenText, L"The page was not written: the folder " + unlistable.Path() + L" could not be listed.");
-    EXPECT_FALSE(window.lastRunWrotePage);
-    EXPECT_EQ(ReadBytes(page), "the last good page");
+    for (const std::wstring& folder : {unlistable.Path(), unlistable.Path() + L"\\.", unlistable.Path() + L"\\\\"}) {
+        object->folder = folder;
+        DialogDriver driver({PressOk}, nullptr, kTitle);
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.seenText, L"The page was not written: the folder " + unlistable.Path() + L" could not be listed.")
+            << Utf8(folder);
+        EXPECT_FALSE(window.lastRunWrotePage);
+        EXPECT_EQ(ReadBytes(page), "the last good page");
+    }
 }
 
 // Only the current job's hand-over finishes a run: one for any other job

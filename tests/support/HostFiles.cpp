@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -235,18 +236,62 @@ std::string WineDosDevices()
 
 }  // namespace
 
-MappedDrive::MappedDrive(const std::wstring& folder)
+namespace {
+
+// The lock on a drive letter among the test programs: a named mutex that
+// exists while its maker holds the handle. Null when another program holds
+// it (or it cannot be made).
+HANDLE TakeLetterLock(wchar_t drive)
 {
+    const std::wstring name = std::wstring(L"BrambleleafTestDrive-") + drive;
+    HANDLE lock = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (lock != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(lock);
+        return nullptr;
+    }
+    return lock;
+}
+
+bool DriveRootIsThere(const std::wstring& letter)
+{
+    return GetFileAttributesW((letter + L"\\").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The highest letter from Y: down to M: that no drive has, with its lock
+// (0 and no lock when there is none).
+wchar_t ClaimFreeLetter(HANDLE& lock)
+{
+    lock = nullptr;
     const DWORD used = GetLogicalDrives();
     for (wchar_t drive = L'Y'; drive >= L'M'; --drive) {
         // Wine's list of drives may not show a letter mapped a moment ago.
-        const wchar_t root[] = {drive, L':', L'\\', 0};
-        if ((used & (1u << (drive - L'A'))) == 0 && GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES) {
-            const wchar_t candidate[] = {drive, L':', 0};
-            if (MapSystemDrive(candidate, folder) || MapWineDrive(candidate, folder))
-                return;
-            break;  // a free letter that cannot be mapped: no other will be
-        }
+        const wchar_t candidate[] = {drive, L':', 0};
+        if ((used & (1u << (drive - L'A'))) != 0 || DriveRootIsThere(candidate))
+            continue;
+        lock = TakeLetterLock(drive);
+        if (lock == nullptr)
+            continue;  // another test program's letter, perhaps not yet linked
+        // Free while the lock is held: its last holder removed its link first.
+        if (!DriveRootIsThere(candidate))
+            return drive;
+        CloseHandle(lock);
+        lock = nullptr;
+    }
+    return 0;
+}
+
+}  // namespace
+
+MappedDrive::MappedDrive(const std::wstring& folder)
+{
+    const wchar_t drive = ClaimFreeLetter(lock);
+    if (drive == 0)
+        return;
+    const wchar_t candidate[] = {drive, L':', 0};
+    // A free letter that cannot be mapped: no other would be.
+    if (!MapSystemDrive(candidate, folder) && !MapWineDrive(candidate, folder)) {
+        CloseHandle(lock);
+        lock = nullptr;
     }
 }
 
@@ -286,6 +331,23 @@ MappedDrive::~MappedDrive()
         RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + hostLink + "\"");
     else if (!letter.empty())
         DefineDosDeviceW(DDD_REMOVE_DEFINITION, letter.c_str(), nullptr);
+    // rm may still be running: the next holder takes the letter only once
+    // its root is gone.
+    if (lock != nullptr)
+        CloseHandle(lock);
+}
+
+FreeDriveLetter::FreeDriveLetter()
+{
+    const wchar_t drive = ClaimFreeLetter(lock);
+    if (drive != 0)
+        letter = std::wstring{drive, L':'};
+}
+
+FreeDriveLetter::~FreeDriveLetter()
+{
+    if (lock != nullptr)
+        CloseHandle(lock);
 }
 
 // The drive's root holds what the folder holds.
@@ -317,22 +379,28 @@ MappedShare::MappedShare(const std::wstring& folder)
     const std::string devices = WineDosDevices();
     if (unixName == nullptr || devices.empty())
         return;
-    const std::string share = "share" + std::to_string(GetCurrentProcessId());
-    hostServer = devices + "/unc/bg-test-server";
-    if (!RunHostTool(L"Z:\\bin\\mkdir", "mkdir -p \"" + hostServer + "\""))
+    static std::atomic<unsigned> sequence{0};
+    const std::string server =
+        "bg-test-server-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sequence);
+    const std::string share = "share";
+    hostServer = devices + "/unc/" + server;
+    // The host tools run on after Wine has started them: the link is made
+    // once its folder is there.
+    if (!RunHostTool(L"Z:\\bin\\mkdir", "mkdir -p \"" + hostServer + "\"") ||
+        !WaitFor([&] { return FolderExists(WinePathOfHostPath(hostServer)); }))
         return;
-    hostLink = hostServer + "/" + share;
+    const std::string hostLink = hostServer + "/" + share;
     if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + UnixName(unixName, folder) + "\" \"" + hostLink + "\""))
         return;
-    path = L"\\\\bg-test-server\\" + Widen(share);
+    path = L"\\\\" + Widen(server) + L"\\" + Widen(share);
     if (!WaitFor([&] { return FolderExists(path + L"\\"); }))
         path.clear();
 }
 
 MappedShare::~MappedShare()
 {
-    if (!hostLink.empty())
-        RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + hostLink + "\"");
+    // The server's folder is this object's own and holds only the link
+    // (which rm takes away, never what it leads to).
     if (!hostServer.empty())
-        RunHostTool(L"Z:\\bin\\rmdir", "rmdir \"" + hostServer + "\"");
+        RunHostTool(L"Z:\\bin\\rm", "rm -rf \"" + hostServer + "\"");
 }

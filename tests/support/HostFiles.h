@@ -4,6 +4,8 @@
 // folder) with the host's ln and rm, which a Windows program may start.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 
@@ -50,7 +52,10 @@ private:
 
 // A drive letter for a folder while the object lives (as "subst" makes
 // one): a free letter, mapped with DefineDosDeviceW or, under Wine, with a
-// link in the prefix's dosdevices folder.
+// link in the prefix's dosdevices folder. Test programs running side by
+// side share the letters (one prefix, one logon session): a letter is
+// taken only under a lock named after it, which the object holds while it
+// lives.
 class MappedDrive {
 public:
     explicit MappedDrive(const std::wstring& folder);
@@ -67,10 +72,31 @@ private:
     bool Shows(const std::wstring& folder) const;
     std::wstring letter;
     std::string hostLink;  // the dosdevices link under Wine
+    HANDLE lock = nullptr;  // the letter's lock (a named mutex, held by existing)
+};
+
+// A drive letter that no drive has, kept so while the object lives: it is
+// taken under the same lock as a MappedDrive's, so no other test program
+// maps it meanwhile.
+class FreeDriveLetter {
+public:
+    FreeDriveLetter();
+    ~FreeDriveLetter();
+    FreeDriveLetter(const FreeDriveLetter&) = delete;
+    FreeDriveLetter& operator=(const FreeDriveLetter&) = delete;
+
+    // "Q:" (no "\"); empty when every letter from M: to Y: is taken.
+    const std::wstring& Letter() const { return letter; }
+
+private:
+    std::wstring letter;
+    HANDLE lock = nullptr;
 };
 
 // A network share for a folder while the object lives: under Wine a link in
 // the prefix's dosdevices\unc folder, which Wine reads as \\server\share.
+// Each object has a server of its own (named after the process and a
+// sequence number), so no other share's removal can take its server away.
 // None is made elsewhere.
 class MappedShare {
 public:
@@ -84,8 +110,7 @@ public:
 
 private:
     std::wstring path;
-    std::string hostServer;  // the server's folder of links under Wine
-    std::string hostLink;
+    std::string hostServer;  // the server's folder, holding the share's link, under Wine
 };
 
 // Polls the condition for up to five seconds.

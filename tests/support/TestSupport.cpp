@@ -221,15 +221,27 @@ std::wstring WinePathOfHostPath(const std::string& hostPath)
     return path;
 }
 
+namespace {
+
+// Each test program keeps its keys under a parent of its own: a parent
+// shared by all could be deleted by one program (its last key gone) while
+// another is creating its key below it.
+std::wstring ProcessRegistryKeyPath()
+{
+    return L"Software\\BrambleleafTest-" + std::to_wstring(GetCurrentProcessId());
+}
+
+}  // namespace
+
 std::wstring TestRegistryKeyPath(const wchar_t* name)
 {
-    return std::wstring(L"Software\\BrambleleafTest\\") + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    return ProcessRegistryKeyPath() + L"\\" + name;
 }
 
 void DeleteTestRegistryKey(const std::wstring& path)
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\BrambleleafTest");  // fails while anything is left in it
+    RegDeleteKeyW(HKEY_CURRENT_USER, ProcessRegistryKeyPath().c_str());  // fails while anything is left in it
 }
 
 const wchar_t* TestWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background)

@@ -86,11 +86,11 @@ inline std::wstring TestSourceFolder()
 }
 #endif
 
-// A key path below HKEY_CURRENT_USER\Software\BrambleleafTest, private to
-// this process.
+// A key path below HKEY_CURRENT_USER\Software\BrambleleafTest-<process id>,
+// private to this process.
 std::wstring TestRegistryKeyPath(const wchar_t* name);
-// Deletes that key with everything below it, and BrambleleafTest itself
-// when nothing else is left in it.
+// Deletes that key with everything below it, and the process's
+// BrambleleafTest key itself when nothing else is left in it.
 void DeleteTestRegistryKey(const std::wstring& path);
 
 // Registers a window class of the test program (once; later calls only
