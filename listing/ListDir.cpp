@@ -172,8 +172,12 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
 
     if (!isFolder) {
-        // Gone once written, or left by a run that died: a dead link.
-        if (!IsReplacingFileTemporaryName(findData.cFileName))
+        // Gone once written, or left by a run that died: a dead link. The
+        // program's own carry the hidden mark; a user's file may have the
+        // name alone.
+        const bool temporary =
+            (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 && IsReplacingFileTemporaryName(findData.cFileName);
+        if (!temporary)
             AddEntry(user2, fullPath, findData);
         return true;
     }

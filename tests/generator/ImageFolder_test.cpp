@@ -10,6 +10,7 @@
 
 #include "CiSkip.h"
 #include "HostFiles.h"
+#include "KernelImports.h"
 #include "PageFixture.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
@@ -22,6 +23,34 @@ const wchar_t* const kFileTypeIcons[] = {L"acrobat.gif", L"excel.gif", L"exe.gif
                                          L"help.gif",    L"image.gif", L"powerpoint.gif", L"project.gif",
                                          L"sound.gif",   L"video.gif", L"web.gif",   L"php.gif",
                                          L"word.gif",    L"zip.gif"};
+
+// The paths the code under test opens with CreateFileW while the object lives.
+class OpenedFiles {
+public:
+    OpenedFiles() : patch("CreateFileW", reinterpret_cast<void*>(&Open))
+    {
+        original = reinterpret_cast<decltype(original)>(patch.Original());
+        Paths().clear();
+    }
+    bool Active() const { return patch.Active(); }
+    static std::vector<std::wstring>& Paths()
+    {
+        static std::vector<std::wstring> paths;
+        return paths;
+    }
+
+private:
+    static HANDLE WINAPI Open(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE model)
+    {
+        if (path != nullptr)
+            Paths().emplace_back(path);
+        return original(path, access, share, security, disposition, flags, model);
+    }
+    KernelImportPatch patch;
+    static inline HANDLE(WINAPI* original)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                           HANDLE) = nullptr;
+};
 
 // A small picture of the user's, with recognisable bytes.
 std::string UserPictureBytes(const std::wstring& tag)
@@ -429,6 +458,40 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
         EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")) ||
                     FileExists(scratch.Path(L"site\\valid-xhtml10.gif")));
     }
+}
+
+// A run on a page whose pictures are there already opens neither the page
+// nor a picture it replaces (while a file is open, another run cannot put
+// its own in its place): only a file of the page's own name could be the
+// page. It opens only the new files it writes beside them.
+TEST(ImageFolderFiles, TheRunOpensNeitherThePageNorThePicturesItReplaces)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    const std::wstring site = scratch.Folder(L"site");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), site + L"\\links.htm");
+    options.animation = VString(L"Menu");
+    options.includeAllFiles = true;
+    RunJob(options);
+    ASSERT_TRUE(FileExists(site + L"\\icons\\url.gif"));
+
+    Process job(options);
+    FixEnvironment(job);
+    OpenedFiles opened;
+    if (!opened.Active())
+        SKIP_OR_FAIL_UNDER_CI("CreateFileW cannot be watched here");
+    job.Run();
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_TRUE(job.PicturesWritten());
+    size_t newFiles = 0;
+    for (const std::wstring& path : OpenedFiles::Paths()) {
+        if (_wcsnicmp(path.c_str(), site.c_str(), site.size()) != 0)
+            continue;
+        const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+        EXPECT_TRUE(IsReplacingFileTemporaryName(name.c_str())) << Utf8(path);
+        ++newFiles;
+    }
+    EXPECT_GT(newFiles, 20u);
 }
 
 // The files from the program are put in place whole or not at all: a write

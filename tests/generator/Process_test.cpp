@@ -165,10 +165,14 @@ TEST(Process, APageInsideItsOwnTreeNeverListsTemporaryFiles)
     scratch.Shortcut(L"fav\\One.url", "http://example.com/one");
     const std::wstring hidden = scratch.File(L"fav\\hidden.txt", "x");
     ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    scratch.File(L"fav\\~links.htm.28c-1.tmp", "another run's page");
-    scratch.File(L"fav\\icons\\~url.gif.28c-a.tmp", "another run's picture");
+    // Another run's files are hidden, as the program makes them; a user's
+    // file of the same form is not.
+    for (const std::wstring& path : {scratch.File(L"fav\\~links.htm.28c-1.tmp", "another run's page"),
+                                     scratch.File(L"fav\\icons\\~url.gif.28c-a.tmp", "another run's picture")})
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
     scratch.File(L"fav\\~notes.txt", "a user's file");
     scratch.File(L"fav\\~links.htm.zz-1.tmp", "a user's file");
+    scratch.File(L"fav\\~budget.2023-2024.tmp", "a user's file");
     PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"fav\\links.htm"));
     options.includeHidden = true;
     options.includeAllFiles = true;
@@ -181,6 +185,7 @@ TEST(Process, APageInsideItsOwnTreeNeverListsTemporaryFiles)
         EXPECT_NE(page.find("http://example.com/one"), std::string::npos);
         EXPECT_NE(page.find(">~notes</a>"), std::string::npos) << page;
         EXPECT_NE(page.find(">~links.htm.zz-1</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find(">~budget.2023-2024</a>"), std::string::npos) << page;
         EXPECT_EQ(page.find("~links.htm.28c"), std::string::npos) << page;
         EXPECT_EQ(page.find("~url.gif"), std::string::npos) << page;
     }

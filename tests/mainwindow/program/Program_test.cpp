@@ -332,6 +332,48 @@ TEST_F(ProgramTest, BatchRunWithAPageNamedLikeOneOfItsFilesKeepsThePage)
     }
 }
 
+// Runs started side by side on one page (a scheduler and a user, two
+// users of one settings file): each writes a whole page, and no run keeps
+// another from putting its page and pictures in place.
+TEST_F(ProgramTest, RunsSideBySideOnOnePageEachWriteIt)
+{
+    constexpr int kShortcuts = 100;
+    for (int i = 0; i < kShortcuts; ++i)
+        scratch.Shortcut(L"Links\\Folder " + std::to_wstring(i / 10) + L"\\Link " + std::to_wstring(i) + L".url",
+                         "http://side.example.com/" + std::to_string(i));
+    const std::wstring settings =
+        scratch.File(L"side.ini", BatchSettings(page) + "animation=Menu\r\nincludeall=true\r\n");
+    constexpr int kRuns = 4;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        PROCESS_INFORMATION runs[kRuns] = {};
+        for (PROCESS_INFORMATION& run : runs) {
+            std::wstring commandLine = L"\"" + WinePathOfHostPath(BG_PROGRAM) + L"\" -c " + settings;
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                       &startup, &run));
+        }
+        for (PROCESS_INFORMATION& run : runs) {
+            DWORD code = 99;
+            if (WaitForSingleObject(run.hProcess, kRunLimit) == WAIT_OBJECT_0)
+                GetExitCodeProcess(run.hProcess, &code);
+            else
+                TerminateProcess(run.hProcess, 99);
+            EXPECT_EQ(code, 0u);
+            CloseHandle(run.hThread);
+            CloseHandle(run.hProcess);
+        }
+        const std::string written = ReadBytes(page);
+        ASSERT_GE(written.size(), 7u);
+        EXPECT_EQ(written.substr(written.size() - 7), "</html>");
+        for (int i = 0; i < kShortcuts; i += 9)
+            EXPECT_NE(written.find("http://side.example.com/" + std::to_string(i) + "\""), std::string::npos) << i;
+        EXPECT_TRUE(FileExists(scratch.Path(L"out\\CascadeMenu.js")));
+        EXPECT_EQ(FilesIn(scratch.Path(L"out\\icons")).size(), 21u);
+    }
+}
+
 // A folder of the tree that cannot be listed: the page of the rest is
 // written, and the status says the page is not whole.
 TEST_F(ProgramTest, BatchRunWithAFolderThatCannotBeListedExitsWithItsOwnStatus)
