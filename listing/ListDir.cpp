@@ -46,7 +46,9 @@ void AddEntry(void* list, const wchar_t* path, const WIN32_FIND_DATAW& findData)
     if (target == nullptr)
         return;
     auto* item = new (std::nothrow) FoundEntry(path, findData);
-    if (item != nullptr && !target->Add(item))
+    if (item == nullptr)
+        CountFailedAllocation();  // the page would lack the entry: the run ends
+    else if (!target->Add(item))
         delete item;
 }
 
@@ -205,8 +207,10 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
 void ListDir::AddFolderId(const VString& folderPath, const VString& itemId)
 {
     auto* pair = new (std::nothrow) VCommandParameterPair();
-    if (pair == nullptr)
+    if (pair == nullptr) {
+        CountFailedAllocation();
         return;
+    }
     pair->Assign(folderPath);
     pair->value.Assign(itemId);
     // The key is the path exactly as listed (no trimming), so the folder's

@@ -115,7 +115,7 @@ VString DecodedUtf7(const VString& text)
 
 }  // namespace
 
-bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs)
+bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs, bool* outOfMemory)
 {
     // Ascending order: the last url line of the file is the one that counts,
     // and the only one kept.
@@ -128,13 +128,15 @@ bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs)
     // the others.
     const VCommandParameterPair* unicode = reader.unicodePairs.Find(L"url");
     const VString address = unicode != nullptr ? DecodedUtf7(unicode->value) : VString();
-    if (!address.IsEmpty()) {
-        if (VCommandParameterPair* url = pairs.Find(L"url"))
-            url->SetTrimmedValue(address.Buffer(), false);
-        else
-            pairs.AddPair(L"url", address.Buffer());
+    bool shortOfMemory = reader.outOfMemory || reader.unicodePairs.OutOfMemory();
+    if (!address.IsEmpty() && !shortOfMemory) {
+        VCommandParameterPair* url = pairs.Find(L"url");
+        shortOfMemory = url != nullptr ? !url->SetTrimmedValue(address.Buffer(), false)
+                                       : pairs.AddPair(L"url", address.Buffer()) == nullptr;
     }
-    return read;
+    if (outOfMemory)
+        *outOfMemory = shortOfMemory;
+    return read && !shortOfMemory;
 }
 
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
@@ -144,8 +146,14 @@ void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
         return;
 
     VCommandParameterPairList shortcutPairs;
-    const bool readOk = !entry.entryPath.IsEmpty() &&
-                        ReadShortcutFile(LongPathForm(entry.entryPath.Buffer()).String(), shortcutPairs);
+    bool outOfMemory = false;
+    const bool readOk =
+        !entry.entryPath.IsEmpty() &&
+        ReadShortcutFile(LongPathForm(entry.entryPath.Buffer()).String(), shortcutPairs, &outOfMemory);
+    if (outOfMemory) {
+        listDir.NoteOutOfMemoryReading(entry.entryPath);
+        return;  // the run ends without a page
+    }
     if (!readOk)
         out->Write(L"<!-- Read Failed -->\n");
 

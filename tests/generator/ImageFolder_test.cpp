@@ -10,7 +10,6 @@
 
 #include "CiSkip.h"
 #include "HostFiles.h"
-#include "KernelImports.h"
 #include "PageFixture.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
@@ -23,34 +22,6 @@ const wchar_t* const kFileTypeIcons[] = {L"acrobat.gif", L"excel.gif", L"exe.gif
                                          L"help.gif",    L"image.gif", L"powerpoint.gif", L"project.gif",
                                          L"sound.gif",   L"video.gif", L"web.gif",   L"php.gif",
                                          L"word.gif",    L"zip.gif"};
-
-// The paths the code under test opens with CreateFileW while the object lives.
-class OpenedFiles {
-public:
-    OpenedFiles() : patch("CreateFileW", reinterpret_cast<void*>(&Open))
-    {
-        original = reinterpret_cast<decltype(original)>(patch.Original());
-        Paths().clear();
-    }
-    bool Active() const { return patch.Active(); }
-    static std::vector<std::wstring>& Paths()
-    {
-        static std::vector<std::wstring> paths;
-        return paths;
-    }
-
-private:
-    static HANDLE WINAPI Open(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                              DWORD disposition, DWORD flags, HANDLE model)
-    {
-        if (path != nullptr)
-            Paths().emplace_back(path);
-        return original(path, access, share, security, disposition, flags, model);
-    }
-    KernelImportPatch patch;
-    static inline HANDLE(WINAPI* original)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
-                                           HANDLE) = nullptr;
-};
 
 // A small picture of the user's, with recognisable bytes.
 std::string UserPictureBytes(const std::wstring& tag)
