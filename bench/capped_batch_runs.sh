@@ -12,30 +12,22 @@
 # is 0 only when every run met the target. A run still going after two
 # minutes is ended.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-BG_BUILD=${BG_BUILD:-$root/build/x86_64}
 cap=2097152
 megabytes=200
-program=""
+source "$(dirname "$0")/program_runs.sh" "$@"
+set -- "${options[@]+"${options[@]}"}"
 while (($#)); do
   case "$1" in
     --cap) cap=$2; shift 2 ;;
     --megabytes) megabytes=$2; shift 2 ;;
-    --program) program=$2; shift 2 ;;
     *) echo "capped_batch_runs: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-program=${program:-$BG_BUILD/mainwindow/brambleleaf.exe}
-[[ -f "$program" ]] || { echo "capped_batch_runs: no program at $program" >&2; exit 2; }
-
-source "$root/tools/wine-env.sh"
-bg_start_test_env
 
 work="$BG_BUILD/capped-batch-runs"
 rm -rf "$work"
 mkdir -p "$work/Links" "$work/out"
 printf '[InternetShortcut]\r\nURL=http://www.example.com/\r\n' >"$work/Links/Example.url"
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 page="$work/out/page.htm"
 head="auto=true\r\nroot=$(windows_path "$work/Links")\r\noutput=$(windows_path "$page")\r\n"
 

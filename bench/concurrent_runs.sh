@@ -12,28 +12,21 @@
 # the exit code is 0 only when every run exited with 0 and every page check
 # passed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-BG_BUILD=${BG_BUILD:-$root/build/x86_64}
 runs=4
 rounds=30
 shortcuts=300
 style=Menu
-program=""
+source "$(dirname "$0")/program_runs.sh" "$@"
+set -- "${options[@]+"${options[@]}"}"
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --shortcuts) shortcuts=$2; shift 2 ;;
     --style) style=$2; shift 2 ;;
-    --program) program=$2; shift 2 ;;
     *) echo "concurrent_runs: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-program=${program:-$BG_BUILD/mainwindow/brambleleaf.exe}
-[[ -f "$program" ]] || { echo "concurrent_runs: no program at $program" >&2; exit 2; }
-
-source "$root/tools/wine-env.sh"
-bg_start_test_env
 
 if [[ -z "${XML_CATALOG_FILES:-}" && -f /usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml ]]; then
   export XML_CATALOG_FILES=/usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml
@@ -51,7 +44,6 @@ for ((i = 0; i < shortcuts; i++)); do
   printf '[InternetShortcut]\r\nURL=http://www.example.com/%d\r\n' "$i" >"$folder/Link $i.url"
 done
 
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 page="$work/out/page.htm"
 for ((r = 0; r < runs; r++)); do
   printf 'auto=true\r\nroot=%s\r\noutput=%s\r\nanimation=%s\r\ntitle=Run %d\r\n' \
