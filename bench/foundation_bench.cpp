@@ -4,13 +4,16 @@
 // every line: many distinct keys, and random bytes. Then how much memory the
 // program's readers need for two large damaged files, a settings file of
 // junk lines given to `-c` and a shortcut file of repeated address lines,
-// each read in a process of its own (a process's peak working set only
-// grows). (The unit tests check only what these give, never how fast or how
-// much: a loaded machine would make a time limit there fail at random.)
+// and how long `-c` takes for two large files whose lines it keeps, distinct
+// omitted folders and distinct file-type pictures, with what each line
+// costs; each file is read in a process of its own (a process's peak
+// working set only grows). (The unit tests check only what these give,
+// never how fast or how much: a loaded machine would make a time limit
+// there fail at random.)
 //
 //   foundation_bench.exe           the full run, best of three
 //   foundation_bench.exe --smoke   small counts, one run; checks the results
-//   foundation_bench.exe --peak settings|shortcut FILE [--smoke]
+//   foundation_bench.exe --peak settings|shortcut|omit|image FILE [--smoke]
 //                                  one large file read (what the full run starts)
 //
 // The exit code is non-zero only when a result is wrong or a file cannot be
@@ -30,6 +33,8 @@
 #include "ConfigurationFile.h"
 #include "LinkedList.h"
 #include "ListItems.h"
+#include "MainDialog.h"
+#include "OmitFolders.h"
 #include "PairList.h"
 #include "StartUp.h"
 
@@ -43,10 +48,11 @@ struct Sizes {
     int repetitions;
     size_t junkSettingsBytes;  // a settings file of junk lines, read by the -c reader
     size_t damagedShortcutBytes;  // a shortcut file of repeated address lines
+    size_t keptLinesBytes;  // settings files of distinct omit lines, and of distinct image lines
 };
 
-constexpr Sizes kFull = {10000, 2000, 100000, 50u << 20, 3, 200u << 20, 50u << 20};
-constexpr Sizes kSmoke = {500, 50, 2000, 1u << 20, 1, 2u << 20, 1u << 20};
+constexpr Sizes kFull = {10000, 2000, 100000, 50u << 20, 3, 200u << 20, 50u << 20, 200u << 20};
+constexpr Sizes kSmoke = {500, 50, 2000, 1u << 20, 1, 2u << 20, 1u << 20, 2u << 20};
 // The limits the unit tests used to hold, on the 8-core build machine.
 constexpr double kSortTargetSeconds = 1.5;
 constexpr double kReadTargetSeconds = 10.0;
@@ -54,6 +60,8 @@ constexpr double kReadTargetSeconds = 10.0;
 constexpr double kLargeFileTargetSeconds = 1.0;
 // What reading one large damaged file may add to the peak working set.
 constexpr double kDamagedFileTargetMegabytes = 64.0;
+// How long -c may read a large file whose every line it keeps.
+constexpr double kKeptLinesTargetSeconds = 60.0;
 
 // Adds the paths in the given order; false when the list is not whole and
 // ascending afterwards.
@@ -232,6 +240,85 @@ std::string DamagedShortcutLine(long long n)
 }
 constexpr char kDamagedShortcutEnd[] = "URL=http://example.com/last\r\n";
 
+bool HasValue(const VCommandParameterPairList& pairs, const wchar_t* key, const wchar_t* value);
+const char* Verdict(double seconds, double target);
+
+// Distinct omitted folders, and distinct file-type pictures (image4 on),
+// in an order of their own: a number's multiple by a prime, taken modulo a
+// count beyond any file's lines.
+constexpr long long kDistinctLines = 6000000;
+std::string OmitLine(long long n)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "omit=C:\\Favorites\\Links\\Folder %07lld\r\n", n * 7919 % kDistinctLines);
+    return line;
+}
+std::string ImageLine(long long n)
+{
+    const long long number = n * 7919 % kDistinctLines;
+    char line[64];
+    std::snprintf(line, sizeof line, "image%lld=C:\\Pictures\\icon%07lld.gif\r\n", number + 4, number);
+    return line;
+}
+
+// The entries of the omit pairs (their lines are joined by line feeds).
+long long OmitEntries(const VCommandParameterPairList& pairs)
+{
+    long long entries = 0;
+    for (const VLinkedListItem* node = pairs.head; node != nullptr; node = node->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(node);
+        if (_wcsicmp(pair->String(), L"omit") != 0 || pair->value.IsEmpty())
+            continue;
+        ++entries;
+        for (uint32_t i = 0; i < pair->value.GetLength(); ++i)
+            entries += pair->value.CharAt(i) == L'\n';
+    }
+    return entries;
+}
+
+// In the process started for it: -c's reading of a file whose lines it
+// keeps, its time and what each line cost; for the omit lines also what
+// the omit list made from them adds.
+bool ReadKeptLines(const std::wstring& kind, const std::wstring& path)
+{
+    const double before = PeakWorkingSetMegabytes();
+    VCommandParameterPairList pairs;
+    const double start = Now();
+    ReadSettingsFile(path.c_str(), pairs);
+    const double seconds = Now() - start;
+    const double read = PeakWorkingSetMegabytes();
+    long long lines = 0;
+    if (kind == L"omit") {
+        lines = OmitEntries(pairs);
+    } else {
+        for (const VLinkedListItem* node = pairs.head; node != nullptr; node = node->next)
+            lines += _wcsnicmp(static_cast<const VLinkedListStringItem*>(node)->String(), L"image", 5) == 0;
+    }
+    const bool ok = HasValue(pairs, L"title", L"Last") && HasValue(pairs, L"auto", L"true") && lines > 0;
+    if (!ok) {
+        std::printf("  FAILED: the file did not give the values that count\n");
+        return false;
+    }
+    const double megabyte = 1024.0 * 1024.0;
+    std::printf("  read in %.2f s   target <= %.0f s: %s; %lld lines kept in %d pairs, %.1f MB more: %.0f bytes a line\n",
+                seconds, kKeptLinesTargetSeconds, Verdict(seconds, kKeptLinesTargetSeconds), lines,
+                static_cast<int>(pairs.count), read - before, (read - before) * megabyte / static_cast<double>(lines));
+    if (kind != L"omit")
+        return true;
+    MainDialog window;
+    const double applyStart = Now();
+    const bool applied = window.ApplySettings(pairs);
+    const double applySeconds = Now() - applyStart;
+    const double listed = PeakWorkingSetMegabytes();
+    if (!applied || omitFolders.count != lines) {
+        std::printf("  FAILED: the omit list does not hold every line\n");
+        return false;
+    }
+    std::printf("  the omit list made from them in %.2f s: %.1f MB more, %.0f bytes an entry\n", applySeconds,
+                listed - read, (listed - read) * megabyte / static_cast<double>(lines));
+    return true;
+}
+
 bool HasValue(const VCommandParameterPairList& pairs, const wchar_t* key, const wchar_t* value)
 {
     const VCommandParameterPair* pair = pairs.Find(key);
@@ -347,10 +434,12 @@ int main()
             peakKind = arguments[++i];
             peakFile = arguments[++i];
         } else {
-            std::printf("usage: foundation_bench [--smoke] [--peak settings|shortcut FILE]\n");
+            std::printf("usage: foundation_bench [--smoke] [--peak settings|shortcut|omit|image FILE]\n");
             return 2;
         }
     }
+    if (peakKind == L"omit" || peakKind == L"image")
+        return ReadKeptLines(peakKind, peakFile) ? 0 : 1;
     if (!peakKind.empty())
         return ReadLargeFile(peakKind, peakFile) ? 0 : 1;
 
@@ -431,6 +520,10 @@ int main()
          kJunkSettingsEnd},
         {L"shortcut", "shortcut file of repeated address lines", sizes.damagedShortcutBytes, DamagedShortcutLine,
          kDamagedShortcutEnd},
+        {L"omit", "settings file of distinct omit lines given to -c", sizes.keptLinesBytes, OmitLine,
+         kJunkSettingsEnd},
+        {L"image", "settings file of distinct image lines given to -c", sizes.keptLinesBytes, ImageLine,
+         kJunkSettingsEnd},
     };
     for (const auto& d : damaged) {
         if (!ok)

@@ -571,8 +571,11 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
 
     // 8-bit lines are widened from the narrow buffer into the wide one.
     LineBufferLease buffers(static_cast<size_t>(maxLineChars));
-    if (!buffers.Ready())
+    if (!buffers.Ready()) {
+        reader.outOfMemory = true;
+        CountFailedAllocation();
         return false;
+    }
     wchar_t* wideLine = buffers.Wide();
     char* narrowLine = buffers.Narrow();
 
@@ -600,14 +603,14 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     return delivered;
 }
 
+// Delivers the lines to the reader's OnLine; Finish ends the reading.
 bool LoadFrom(VConfigurationFile& reader, VCommandParameterPairList* pairs, ByteSource& source)
 {
     reader.pairs = pairs;
     reader.keyLines = 0;
+    reader.outOfMemory = false;
     ByteWindow window(source);
-    const bool result = DeliverLines(reader, window, false, 0);
-    reader.pairs = nullptr;
-    return result;
+    return DeliverLines(reader, window, false, 0);
 }
 
 }  // namespace
@@ -696,6 +699,7 @@ bool VLineFileReader::ReadLine(FILE* file, wchar_t* wideLine, char* narrowLine, 
 
 bool VLineFileReader::ReadLines(FILE* file, bool keepEmptyLines, int maxLineChars)
 {
+    outOfMemory = false;
     if (file == nullptr || _fseeki64(file, 0, SEEK_SET) != 0)
         return false;
     StreamSource source(file);
@@ -733,9 +737,9 @@ bool VConfigurationFile::Load(VCommandParameterPairList* pairList, const wchar_t
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HandleSource source(file);
-    const bool result = LoadFrom(*this, pairList, source);
+    const bool delivered = LoadFrom(*this, pairList, source);
     CloseHandle(file);
-    return result;
+    return Finish(delivered);
 }
 
 bool VConfigurationFile::LoadBytes(VCommandParameterPairList* pairList, const void* bytes, size_t count)
@@ -743,7 +747,60 @@ bool VConfigurationFile::LoadBytes(VCommandParameterPairList* pairList, const vo
     if (pairList == nullptr || (bytes == nullptr && count != 0))
         return false;
     MemorySource source(bytes, count);
-    return LoadFrom(*this, pairList, source);
+    return Finish(LoadFrom(*this, pairList, source));
+}
+
+bool VConfigurationFile::Finish(bool delivered)
+{
+    if (!outOfMemory && !AddJoinedLines())
+        outOfMemory = true;
+    joined.reset();
+    joinedLength = 0;
+    joinedKey = nullptr;
+    pairs = nullptr;
+    return delivered && !outOfMemory;
+}
+
+bool VConfigurationFile::AddJoinedLines()
+{
+    if (joinedKey == nullptr)
+        return true;
+    joined[joinedLength] = 0;
+    const bool added = pairs->AddPair(joinedKey->name, joined.get()) != nullptr || !pairs->OutOfMemory();
+    joinedLength = 0;
+    joinedKey = nullptr;
+    return added;
+}
+
+bool VConfigurationFile::JoinLine(const KeptKey& key, const wchar_t* value)
+{
+    // Trimmed as a pair's value is.
+    size_t length = 0;
+    if (value != nullptr) {
+        while (*value != 0 && std::iswspace(*value))
+            ++value;
+        length = std::wcslen(value);
+        while (length > 0 && std::iswspace(value[length - 1]))
+            --length;
+    }
+    // Another key's lines, or no room left: the joined lines so far become
+    // a pair. A line's value always fits an empty buffer.
+    if (joinedKey != nullptr &&
+        (joinedKey != &key || joinedLength + 1 + length > static_cast<size_t>(kLongestLine)) && !AddJoinedLines())
+        return false;
+    if (!joined) {
+        joined.reset(new (std::nothrow) wchar_t[kLongestLine + 1]);
+        if (!joined) {
+            CountFailedAllocation();
+            return false;
+        }
+    }
+    if (joinedKey != nullptr)
+        joined[joinedLength++] = L'\n';
+    joinedKey = &key;
+    std::wmemcpy(joined.get() + joinedLength, value, length);
+    joinedLength += length;
+    return true;
 }
 
 bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
@@ -776,7 +833,8 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
     } else if (longKey.Assign(line, static_cast<uint32_t>(keyLength)) != nullptr) {
         key = longKey.Buffer();
     } else {
-        return true;  // out of memory: the line is dropped, reading goes on
+        outOfMemory = true;
+        return false;
     }
     const wchar_t* value = nullptr;
     bool constant = false;
@@ -790,13 +848,22 @@ bool VConfigurationFile::OnLine(const wchar_t* line, int, int length)
         }
     }
 
+    if (kept != nullptr && kept->everyLine && kept->joined) {
+        outOfMemory = !JoinLine(*kept, value);
+        return !outOfMemory;
+    }
+    bool keptBefore = false;
     if (kept != nullptr && !kept->everyLine) {
         if (VCommandParameterPair* earlier = pairs->Find(key)) {
-            if (pairs->LaterDefinitionWins())
-                earlier->SetTrimmedValue(value, constant);
-            return true;
+            keptBefore = true;
+            if (pairs->LaterDefinitionWins() && !earlier->SetTrimmedValue(value, constant))
+                outOfMemory = true;
         }
     }
-    pairs->AddPair(key, value, constant);
-    return true;
+    if (!keptBefore)
+        pairs->AddPair(key, value, constant);
+    // Memory that ran short for the list (a pair, or the index that keeps
+    // each line's cost from growing with the list) ends the reading.
+    outOfMemory = outOfMemory || pairs->OutOfMemory();
+    return !outOfMemory;
 }

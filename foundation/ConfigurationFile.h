@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "PairList.h"
 
@@ -71,6 +72,10 @@ public:
     // another reading.
     bool ReadLines(FILE* file, bool keepEmptyLines = false, int maxLineChars = 0);
 
+    // Set when the last reading stopped because memory ran short (its line
+    // buffer, or what OnLine keeps of a line, could not be had).
+    bool outOfMemory = false;
+
     // Reads the next line from the current position into wideLine (UTF-8
     // and UTF-16 files) or narrowLine (8-bit files), each holding at least
     // maxChars units: at most maxChars - 1 characters plus a terminator; a
@@ -89,6 +94,12 @@ struct KeptKey {
     const wchar_t* name;     // null ends a table
     bool everyLine = false;  // every line of the key becomes a pair (a key that may repeat)
     bool numbered = false;   // the name followed by a number: "image" keeps image0, image4, ...
+    // With everyLine: the values of the key's lines, each as its pair would
+    // hold it (trimmed, "const " taken off), are joined in file order with
+    // a line feed between two (no value holds one) into pairs keyed by the
+    // name, of up to kLongestLine units each, so that a line costs its text
+    // and one unit more.
+    bool joined = false;
 };
 
 // Reads a settings file of key=value lines into a pair list. A line whose
@@ -105,6 +116,8 @@ public:
     // has set. The file is opened read-only, letting others read and write
     // it meanwhile, and closed again before Load returns. False when the
     // file cannot be opened (pairs untouched) or no line was delivered.
+    // False also when memory ran short (outOfMemory): the reading stops at
+    // the line it could not keep, and what pairs holds is not the file.
     bool Load(VCommandParameterPairList* pairList, const wchar_t* path);
     // Reads the bytes of a settings file already in memory as Load reads
     // the file.
@@ -125,4 +138,17 @@ public:
     const KeptKey* keptKeys = nullptr;
     // The lines of the last reading that named a key, kept or passed over.
     int32_t keyLines = 0;
+
+private:
+    // Adds the value to the joined lines of its key.
+    bool JoinLine(const KeptKey& key, const wchar_t* value);
+    // Makes a pair of the joined lines, if there are any.
+    bool AddJoinedLines();
+    // The end of a reading: the joined lines kept, pairs let go. The
+    // reading's result, false when memory ran short.
+    bool Finish(bool delivered);
+
+    std::unique_ptr<wchar_t[]> joined;  // kLongestLine units and a terminator, once needed
+    size_t joinedLength = 0;
+    const KeptKey* joinedKey = nullptr;
 };

@@ -605,6 +605,15 @@ VSortedStringLinkedList::VSortedStringLinkedList() = default;
 
 VSortedStringLinkedList::~VSortedStringLinkedList() = default;
 
+void VSortedStringLinkedList::NoteOutOfMemory()
+{
+    // Made again at every Add, an index that does not fit would cost a
+    // walk of the list each time: the walks answer alike.
+    index_.reset();
+    outOfMemory_ = true;
+    CountFailedAllocation();
+}
+
 template <typename Change>
 void VSortedStringLinkedList::KeepIndex(Change change)
 {
@@ -613,14 +622,14 @@ void VSortedStringLinkedList::KeepIndex(Change change)
     try {
         change(*index_);
     } catch (...) {
-        index_.reset();  // out of memory: the walks answer alike
+        NoteOutOfMemory();
     }
 }
 
 void VSortedStringLinkedList::PrepareIndex()
 {
     const bool caseSensitive = flags.IsSet(CaseSensitive);
-    if (index_ ? index_->FirstCaseSensitive() == caseSensitive : count < kIndexFromCount)
+    if (outOfMemory_ || (index_ ? index_->FirstCaseSensitive() == caseSensitive : count < kIndexFromCount))
         return;
     try {
         auto fresh = std::make_unique<Index>(caseSensitive);
@@ -632,7 +641,7 @@ void VSortedStringLinkedList::PrepareIndex()
         }
         index_ = std::move(fresh);
     } catch (...) {
-        index_.reset();
+        NoteOutOfMemory();
     }
 }
 
@@ -679,8 +688,10 @@ bool VSortedStringLinkedList::RemoveNode(VLinkedListItem* node, bool destroy)
         return false;
     VLinkedListItem* previous = nullptr;
     const bool found = Unlink(node, previous);
-    if (found && count == 0)
+    if (found && count == 0) {
         index_.reset();
+        outOfMemory_ = false;
+    }
     if (found)
         KeepIndex([&](Index& index) { index.Removed(node, previous); });
     LetGo(node, destroy);
@@ -690,13 +701,14 @@ bool VSortedStringLinkedList::RemoveNode(VLinkedListItem* node, bool destroy)
 void VSortedStringLinkedList::Reset()
 {
     index_.reset();
+    outOfMemory_ = false;
     VLinkedListManager::Reset();
 }
 
 void VSortedStringLinkedList::DeleteAll()
 {
     index_.reset();
-    VLinkedListManager::DeleteAll();
+    VLinkedListManager::DeleteAll();  // ends in Reset
 }
 
 VLinkedListStringItem* VSortedStringLinkedList::Find(const wchar_t* text) const

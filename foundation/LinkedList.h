@@ -103,7 +103,16 @@ public:
         return (u >= L'a' && u <= L'z') ? u - (L'a' - L'A') : u;
     }
 
+    // True once memory ran short for the list since it was last emptied:
+    // its index could not be made or kept (then it is not tried again, and
+    // Find and Add walk the list, each in time linear in its length), or a
+    // pair list could not make a pair.
+    bool OutOfMemory() const { return outOfMemory_; }
+
     VBitmask flags;
+
+protected:
+    void NoteOutOfMemory();
 
 private:
     struct Index;
@@ -123,6 +132,7 @@ private:
     // so that Find and Add cost a search in place of a walk. The answers are
     // those of the walk.
     std::unique_ptr<Index> index_;
+    bool outOfMemory_ = false;
 };
 
 // Holder of a type code.

@@ -71,7 +71,7 @@ VCommandParameterPair* VCommandParameterPair::MakeTrimmed(const wchar_t* key, co
     if (keyText.length >= UINT32_MAX / 4 || valueText.length >= UINT32_MAX / 4)
         return nullptr;
     const size_t units = keyText.length + valueText.length + 2;
-    void* block = std::malloc(sizeof(VCommandParameterPair) + units * sizeof(wchar_t));
+    void* block = ::operator new(sizeof(VCommandParameterPair) + units * sizeof(wchar_t), std::nothrow);
     if (block == nullptr)
         return nullptr;
     auto* pair = ::new (block) VCommandParameterPair();
@@ -92,24 +92,22 @@ bool VCommandParameterPair::SetTrimmedValue(const wchar_t* text, bool constant)
 
 void* VCommandParameterPair::operator new(size_t size)
 {
-    if (void* block = std::malloc(size))
-        return block;
-    throw std::bad_alloc();
+    return ::operator new(size);
 }
 
 void* VCommandParameterPair::operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return std::malloc(size);
+    return ::operator new(size, std::nothrow);
 }
 
 void VCommandParameterPair::operator delete(void* block) noexcept
 {
-    std::free(block);
+    ::operator delete(block);
 }
 
 void VCommandParameterPair::operator delete(void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    ::operator delete(block);
 }
 
 VCommandParameterPairList::VCommandParameterPairList()
@@ -131,25 +129,25 @@ VCommandParameterPair* VCommandParameterPairList::AddPair(const wchar_t* key, co
             if (IsEmptyText(value))
                 found->value.Clear();
             else if (found->value.Assign(value) == nullptr)
-                return nullptr;
+                return ShortOfMemory();
         }
         result = found;
     } else if (found != nullptr && valueSeparator != 0 && value != nullptr) {
         if (!foundProtected) {
             VString trimmed;
             if (!AssignTrimmed(trimmed, value))
-                return nullptr;
+                return ShortOfMemory();
             if (!trimmed.IsEmpty()) {
                 if (found->value.IsEmpty()) {
                     if (found->value.Assign(trimmed) == nullptr)
-                        return nullptr;
+                        return ShortOfMemory();
                 } else {
                     const wchar_t separator[2] = {valueSeparator, 0};
                     VString joined(found->value);
                     if (joined.GetLength() != found->value.GetLength() ||
                         joined.Append(separator) == nullptr ||
                         joined.Append(trimmed.Buffer(), 0, trimmed.GetLength()) == nullptr)
-                        return nullptr;
+                        return ShortOfMemory();
                     found->value = std::move(joined);
                 }
             }
@@ -158,7 +156,7 @@ VCommandParameterPair* VCommandParameterPairList::AddPair(const wchar_t* key, co
     } else {
         VCommandParameterPair* pair = VCommandParameterPair::MakeTrimmed(key, value, isConstant);
         if (pair == nullptr)
-            return nullptr;
+            return ShortOfMemory();
         // Only a Unique list can refuse; the pair is then not taken.
         if (!Add(pair)) {
             delete pair;
@@ -172,6 +170,12 @@ VCommandParameterPair* VCommandParameterPairList::AddPair(const wchar_t* key, co
         return nullptr;
     }
     return result;
+}
+
+VCommandParameterPair* VCommandParameterPairList::ShortOfMemory()
+{
+    NoteOutOfMemory();
+    return nullptr;
 }
 
 int32_t VCommandParseMap::Parse(wchar_t* text, VCommandParameterPairList* pairs) const

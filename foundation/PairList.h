@@ -25,8 +25,7 @@ public:
     // the pair is then unchanged.
     bool SetTrimmedValue(const wchar_t* text, bool constant);
 
-    // Pairs live on the C heap, so that a block made by MakeTrimmed goes
-    // the way of any other pair.
+    // A block made by MakeTrimmed goes the way of any other pair.
     static void* operator new(size_t size);
     static void* operator new(size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* block) noexcept;
@@ -48,7 +47,8 @@ public:
     // Adds a pair with the key and value trimmed at both ends, or changes
     // the pair found for the key under replaceValues / valueSeparator.
     // Answers the new or changed pair, or null (empty key, failed
-    // allocation, or a pair dropped for its empty value).
+    // allocation (OutOfMemory is then set), or a pair dropped for its empty
+    // value).
     virtual VCommandParameterPair* AddPair(const wchar_t* key, const wchar_t* value, bool isConstant = false);
 
     // Whether Find answers the pair added last among those of a key: a
@@ -66,6 +66,9 @@ public:
     bool replaceValues = false;
     bool protectConstants = false;
     bool keepEmptyValues = true;
+
+private:
+    VCommandParameterPair* ShortOfMemory();
 };
 
 // Splitter settings: prefix (0 = none), key/value separator, token delimiter

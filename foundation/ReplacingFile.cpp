@@ -16,6 +16,14 @@ constexpr wchar_t kTemporaryMark = L'~';
 constexpr wchar_t kTemporaryEnd[] = L".tmp";
 constexpr size_t kTemporaryEndLength = 4;
 constexpr size_t kMostHexDigits = 8;  // of a 32-bit number
+// The new file is hidden until it takes the target's place: a listing of
+// the folder passes over it (the mark and the name tell it from a user's file).
+constexpr DWORD kNewFileAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// A target held open by another program for a moment (a browser or virus
+// scanner reading the page, another run looking at it) cannot be replaced
+// meanwhile: it is tried again for about a second.
+constexpr int kHeldTargetPauses = 20;
+constexpr DWORD kHeldTargetPauseMilliseconds = 50;
 
 void AppendHex(VString& text, uint32_t value)
 {
@@ -55,6 +63,35 @@ VString NewFileName(const VString& target)
         result.Assign(path, static_cast<uint32_t>(name - path));
     result.Append(ReplacingFileTemporaryName(name, GetCurrentProcessId(), ++fileCounter).Buffer());
     return result;
+}
+
+bool HeldOpen(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool IsFolder(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Moves the closed new file onto the target. A folder in the target's
+// place is no file held open: it is not waited for.
+bool MoveOntoTarget(const wchar_t* newFile, const wchar_t* target)
+{
+    for (int pause = 0;; ++pause) {
+        // The page takes the attributes of a new file, not the hidden mark.
+        if (!SetFileAttributesW(newFile, FILE_ATTRIBUTE_NORMAL))
+            return false;
+        if (MoveFileExW(newFile, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (pause == kHeldTargetPauses || !HeldOpen(error) || IsFolder(target))
+            return false;
+        SetFileAttributesW(newFile, kNewFileAttributes);
+        Sleep(kHeldTargetPauseMilliseconds);
+    }
 }
 
 }  // namespace
@@ -103,8 +140,8 @@ bool VReplacingFile::Open(const wchar_t* targetPath)
     // A name left by a process that died is skipped; anything else is final.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const VString candidate = NewFileName(target);
-        HANDLE file = CreateFileW(candidate.Buffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+        HANDLE file =
+            CreateFileW(candidate.Buffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kNewFileAttributes, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle = file;
             temporary = candidate;
@@ -149,9 +186,7 @@ bool VReplacingFile::Commit()
         return false;
     const bool closed = CloseHandle(static_cast<HANDLE>(handle)) != FALSE;
     handle = nullptr;
-    // The page takes the attributes of a new file, not the hidden mark.
-    bool ok = !failed && closed && SetFileAttributesW(temporary.Buffer(), FILE_ATTRIBUTE_NORMAL);
-    ok = ok && MoveFileExW(temporary.Buffer(), target.Buffer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const bool ok = !failed && closed && MoveOntoTarget(temporary.Buffer(), target.Buffer());
     if (!ok)
         DeleteFileW(temporary.Buffer());
     temporary.Clear();

@@ -38,9 +38,10 @@ public:
     // write makes Commit fail.
     bool Write(const void* bytes, size_t count);
 
-    // Closes the new file and moves it onto the target, replacing it. On any
-    // failure, now or earlier, the new file is deleted and the target left
-    // untouched; false then.
+    // Closes the new file and moves it onto the target, replacing it; a
+    // target that another program holds open is waited for about a second.
+    // On any failure, now or earlier, the new file is deleted and the target
+    // left untouched; false then.
     bool Commit();
     // Closes and deletes the new file; the target is left untouched.
     void Discard();

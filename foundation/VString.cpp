@@ -2,6 +2,7 @@
 
 #include "FileUtils.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -235,8 +236,23 @@ VString::~VString()
     FreeBuffer();
 }
 
+namespace {
+std::atomic<uint32_t> failedAllocations{0};
+}  // namespace
+
+uint32_t FailedAllocations()
+{
+    return failedAllocations.load(std::memory_order_relaxed);
+}
+
+void CountFailedAllocation()
+{
+    failedAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
 uint32_t VString::CountError()
 {
+    CountFailedAllocation();
     return errorCount.Increment();
 }
 

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+// Every allocation of the program's texts and lists that failed so far, in
+// all threads: work that must not go on short of memory (a page, a file
+// read) notes the count when it starts and stops once it has grown.
+uint32_t FailedAllocations();
+void CountFailedAllocation();
+
 // Counts failed allocations; kept only for diagnostics.
 class VReferenceCount {
 public:

@@ -48,13 +48,32 @@ VString Join(const VString& folder, const wchar_t* fileName)
     return path;
 }
 
+bool EqualIgnoringCase(const wchar_t* first, const wchar_t* second)
+{
+    return CompareStringOrdinal(first, -1, second, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The last name of a path in its canonical form (short names made long).
+const wchar_t* LastName(const VString& canonical)
+{
+    const int32_t slash = canonical.ReverseFindChar(L'\\');
+    return canonical.String() + (slash < 0 ? 0 : slash + 1);
+}
+
 // Whether two paths name one file: the same path, or (a mapped drive and
 // the share's own path, two drive letters of one folder) the same file on
-// disk, when both exist.
+// disk, when both exist. Files are opened only where their names agree:
+// while a file is open, another run (or a browser) cannot replace it.
 bool SameFile(const wchar_t* first, const wchar_t* second)
 {
-    if (SamePath(first, second))
+    if (!first || !*first || !second || !*second)
+        return false;
+    const VString firstPath = CanonicalPath(first);
+    const VString secondPath = CanonicalPath(second);
+    if (EqualIgnoringCase(firstPath.String(), secondPath.String()))
         return true;
+    if (!EqualIgnoringCase(LastName(firstPath), LastName(secondPath)))
+        return false;
     VFolderIdentity firstFile;
     VFolderIdentity secondFile;
     return GetFolderIdentity(first, firstFile) && GetFolderIdentity(second, secondFile) && firstFile == secondFile;

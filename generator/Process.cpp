@@ -43,8 +43,18 @@ Process::Process(const PageOptions& options)
     relativeLinks = options.relativeLinks;
     omitPattern.Assign(options.omitPattern);
     omitList.flags.bits = omitFolders.flags.bits;
-    for (auto* node = omitFolders.head; node; node = node->next)
-        omitList.Add(new VLinkedListStringItem(static_cast<VLinkedListStringItem*>(node)->Buffer()));
+    // Item for item: sorted already, the copy needs no index of its own.
+    for (auto* node = omitFolders.head; node && !outOfMemory; node = node->next) {
+        const auto* entry = static_cast<const VLinkedListStringItem*>(node);
+        auto* copy = new (std::nothrow) VLinkedListStringItem();
+        if (copy != nullptr && (entry->IsEmpty() || copy->Assign(*entry) != nullptr)) {
+            omitList.AddNode(copy);
+        } else {
+            delete copy;
+            CountFailedAllocation();
+            outOfMemory = true;  // a short list would put omitted folders on the page
+        }
+    }
     showExtension = options.showExtension;
     showFileSize = options.showFileSize;
     showFileDate = options.showFileDate;
@@ -80,14 +90,31 @@ void Process::Run()
     foldersListed = false;
     inputFolderListed = false;
     unlistedFolder.Clear();
-    // "C:\Fav\\" is the folder C:\Fav, for its title, its paths and the
-    // omit list.
-    inputFolder = WithoutTrailingSeparators(favPath.Buffer());
-    WritePageHead(*this);
-    if (IsFolderStyle(animation))
-        WriteFolderStyleScript(*this);
-    WriteStyleSheet(*this);
-    WritePageBody(*this);
+    if (outOfMemory)
+        return;  // the job was not made whole
+    const uint32_t failures = FailedAllocations();
+    try {
+        // "C:\Fav\\" is the folder C:\Fav, for its title, its paths and
+        // the omit list.
+        inputFolder = WithoutTrailingSeparators(favPath.Buffer());
+        WritePageHead(*this);
+        if (IsFolderStyle(animation))
+            WriteFolderStyleScript(*this);
+        WriteStyleSheet(*this);
+        WritePageBody(*this);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    // Short of memory the page would miss parts, and the run would crawl:
+    // it ends here, and the old page and pictures stay as they were.
+    if (outOfMemory || !listing || FailedAllocations() != failures) {
+        outOfMemory = true;
+        if (listing)
+            outOfMemoryFile = listing->OutOfMemoryFile();
+        ClosePage(false);
+        listing.reset();
+        return;
+    }
     if (listing) {
         foldersListed = listing->AllFoldersListed();
         inputFolderListed = listing->TopFolderListed();

@@ -112,6 +112,11 @@ public:
     // False when the last run could not search the input folder itself:
     // then no page was written (the old one is kept). False before a run.
     bool InputFolderListed() const { return inputFolderListed; }
+    // True when memory ran short while the job was made or its last run
+    // went on: the run ended there, no page and no picture written (the old
+    // ones are kept). outOfMemoryFile names the file whose reading it was,
+    // when it was one.
+    bool OutOfMemory() const { return outOfMemory; }
 
     // The options, under the names of the PageOptions fields.
     bool foldersFirst = false;
@@ -138,8 +143,9 @@ public:
     VString images[4];  // all empty unless overrideImage
     bool relativeLinks = false;
     VString omitPattern;
-    // The process-wide omitFolders as they were when the job was made: the
-    // run lists from this copy, so the list may change while it runs.
+    // The process-wide omitFolders as they were when the job was made, in
+    // their order: the run lists from this copy, so the list may change
+    // while it runs.
     VSortedStringLinkedList omitList;
     // The user's file-type pictures (key: file type, value: picture path),
     // in insertion order; filled by the owner before the thread starts.
@@ -175,6 +181,8 @@ public:
     bool foldersListed = false;
     bool inputFolderListed = false;
     VString unlistedFolder;
+    bool outOfMemory = false;
+    VString outOfMemoryFile;
 
     // Creates the page stream for savePath and makes it pageStream; true
     // when the file is open.

@@ -259,7 +259,7 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
                       uint32_t level, DWORD folderAttributes)
 {
     favOut* out = pageStream;
-    if (out == nullptr)
+    if (out == nullptr || listDir.OutOfMemory())
         return true;
 
     const bool isTop = level == 0;
@@ -299,6 +299,8 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     int32_t entryIndex = 0;
     wchar_t itemIdUnits[kItemIdUnits];
     for (const LevelEntry& levelEntry : EntriesInOrder(listDir, folderList, fileList)) {
+        if (listDir.OutOfMemory())
+            break;  // the run ends without a page
         ++listDir.itemCounter;
         if (columns)
             WriteColumnSplit(*out, entryIndex, columnBreak);

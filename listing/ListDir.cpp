@@ -50,7 +50,9 @@ void AddEntry(void* list, const wchar_t* path, const WIN32_FIND_DATAW& findData)
     if (target == nullptr)
         return;
     auto* item = new (std::nothrow) FoundEntry(path, findData);
-    if (item != nullptr && !target->Add(item))
+    if (item == nullptr)
+        CountFailedAllocation();  // the page would lack the entry: the run ends
+    else if (!target->Add(item))
         delete item;
 }
 
@@ -241,8 +243,15 @@ void ListDir::AddOmittedBelowRoot(const wchar_t* below)
     if (*below == 0)
         return;
     auto* item = new (std::nothrow) VLinkedListStringItem(below);
-    if (item != nullptr && !omitBelowRoot.Add(item))
+    if (item == nullptr) {
+        CountFailedAllocation();  // the folder would be published: the run ends
+        return;
+    }
+    if (!omitBelowRoot.Add(item))
         delete item;
+    // Without its index every folder of the page would walk the whole list.
+    if (omitBelowRoot.OutOfMemory())
+        CountFailedAllocation();
 }
 
 bool ListDir::LeadsToOmittedFolder(const wchar_t* folderPath)
@@ -284,8 +293,12 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
 
     if (!isFolder) {
-        // Gone once written, or left by a run that died: a dead link.
-        if (!IsReplacingFileTemporaryName(findData.cFileName))
+        // Gone once written, or left by a run that died: a dead link. The
+        // program's own carry the hidden mark; a user's file may have the
+        // name alone.
+        const bool temporary =
+            (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 && IsReplacingFileTemporaryName(findData.cFileName);
+        if (!temporary)
             AddEntry(user2, fullPath, findData);
         return true;
     }
@@ -320,8 +333,10 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
 void ListDir::AddFolderId(const VString& folderPath, const VString& itemId)
 {
     auto* pair = new (std::nothrow) VCommandParameterPair();
-    if (pair == nullptr)
+    if (pair == nullptr) {
+        CountFailedAllocation();
         return;
+    }
     pair->Assign(folderPath);
     pair->value.Assign(itemId);
     // The key is the path exactly as listed (no trimming), so the folder's

@@ -112,6 +112,17 @@ public:
     // there is none.
     const VString& FirstUnlistedFolder() const { return firstUnlistedFolder; }
 
+    // True once memory ran short (in any thread) since the listing was
+    // made: the level writer lists nothing more.
+    bool OutOfMemory() const { return FailedAllocations() != failuresAtStart; }
+    // The item steps name the file whose reading ran short (the first).
+    void NoteOutOfMemoryReading(const VString& path) const
+    {
+        if (outOfMemoryFile.IsEmpty())
+            outOfMemoryFile = path;
+    }
+    const VString& OutOfMemoryFile() const { return outOfMemoryFile; }
+
     // Options, copied at construction and never changed.
     bool foldersFirst;
     bool sortedOutput;
@@ -180,6 +191,8 @@ private:
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;
+    uint32_t failuresAtStart = FailedAllocations();
+    mutable VString outOfMemoryFile;
 };
 
 // Compares ignoring case as the lists do (only a-z fold to A-Z).

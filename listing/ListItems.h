@@ -37,9 +37,10 @@ void WriteFolderItem(ListDir& listDir, const ListEntry& entry);
 // A ".url" file: reads its url and writes a link item, or comments.
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry);
 // Reads a shortcut file as WriteShortcutItem does: pairs set to ascending
-// order, only the url line that counts (the last) kept. False when the file
-// cannot be opened or holds no line.
-bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs);
+// order, only the url line that counts kept (the last, or that of the
+// Unicode section). False when the file cannot be opened or holds no line,
+// or memory ran short (outOfMemory set).
+bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs, bool* outOfMemory = nullptr);
 
 // A ".ini" file: reads cdfurl/url and logo/widelogo and writes a picture
 // link item, or nothing.

@@ -1,5 +1,10 @@
 // An Internet shortcut (".url") becomes a link to the address stored in it.
 
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
 #include "ConfigurationFile.h"
 #include "HTMLStream.h"
 #include "ItemDetails.h"
@@ -28,17 +33,110 @@ VString ShortcutTooltip(const ListDir& listDir, const ListEntry& entry, const Te
     return tooltip;
 }
 
+// An address that the ANSI code page cannot hold: Windows writes "?" for its
+// other characters in the url of every other section, and the address
+// itself, in UTF-7, in the url of this one.
+constexpr wchar_t kUnicodeSection[] = L"InternetShortcut.W";
+
+bool IsBlank(wchar_t unit)
+{
+    return unit == L' ' || unit == L'\t';
+}
+
+// Reads the url lines of the Unicode section into a list of their own; the
+// others go where every reader puts them. Sections are told apart for this
+// alone.
+class ShortcutReader : public VConfigurationFile {
+public:
+    ShortcutReader() { unicodePairs.flags.bits = VSortedStringLinkedList::Ascending; }
+
+    bool OnLine(const wchar_t* line, int lineNumber, int length) override
+    {
+        if (StartsSection(line, length))
+            return true;
+        if (!inUnicodeSection)
+            return VConfigurationFile::OnLine(line, lineNumber, length);
+        VCommandParameterPairList* ownPairs = pairs;
+        pairs = &unicodePairs;
+        const bool goOn = VConfigurationFile::OnLine(line, lineNumber, length);
+        pairs = ownPairs;
+        return goOn;
+    }
+
+    VCommandParameterPairList unicodePairs;
+
+private:
+    // A section's first line, as Windows reads one: "[" first (blanks
+    // before it and after the line's end aside), the name up to the last
+    // "]", compared ignoring case.
+    bool StartsSection(const wchar_t* line, int length)
+    {
+        if (line == nullptr)
+            return false;
+        int start = 0;
+        while (start < length && IsBlank(line[start]))
+            ++start;
+        if (start == length || line[start] != L'[')
+            return false;
+        int end = length;
+        while (end > start && line[end - 1] != L']')
+            --end;
+        if (end == start + 1)
+            return false;
+        const int nameLength = end - 1 - (start + 1);
+        inUnicodeSection = nameLength == static_cast<int>(std::wcslen(kUnicodeSection));
+        for (int i = 0; inUnicodeSection && i < nameLength; ++i)
+            inUnicodeSection = VSortedStringLinkedList::FoldedUnit(line[start + 1 + i]) ==
+                               VSortedStringLinkedList::FoldedUnit(kUnicodeSection[i]);
+        return true;
+    }
+
+    bool inUnicodeSection = false;
+};
+
+// The address from its UTF-7 form; a text with units beyond 7 bits is no
+// UTF-7 and stays as it is. Empty when it cannot be decoded.
+VString DecodedUtf7(const VString& text)
+{
+    std::string bytes;
+    for (uint32_t i = 0; i < text.GetLength(); ++i) {
+        const wchar_t unit = text.CharAt(i);
+        if (unit > 0x7F)
+            return text;
+        bytes += static_cast<char>(unit);
+    }
+    const int units = MultiByteToWideChar(CP_UTF7, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (units <= 0)
+        return VString();
+    std::wstring decoded(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF7, 0, bytes.data(), static_cast<int>(bytes.size()), &decoded[0], units);
+    return VString(decoded.c_str());
+}
+
 }  // namespace
 
-bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs)
+bool ReadShortcutFile(const wchar_t* path, VCommandParameterPairList& pairs, bool* outOfMemory)
 {
     // Ascending order: the last url line of the file is the one that counts,
     // and the only one kept.
     pairs.flags.bits = VSortedStringLinkedList::Ascending;
     static const KeptKey kKeys[] = {{L"url"}, {nullptr}};
-    VConfigurationFile reader;
+    ShortcutReader reader;
     reader.keptKeys = kKeys;
-    return reader.Load(&pairs, path);
+    const bool read = reader.Load(&pairs, path);
+    // The Unicode section's address, where there is one, before or after
+    // the others.
+    const VCommandParameterPair* unicode = reader.unicodePairs.Find(L"url");
+    const VString address = unicode != nullptr ? DecodedUtf7(unicode->value) : VString();
+    bool shortOfMemory = reader.outOfMemory || reader.unicodePairs.OutOfMemory();
+    if (!address.IsEmpty() && !shortOfMemory) {
+        VCommandParameterPair* url = pairs.Find(L"url");
+        shortOfMemory = url != nullptr ? !url->SetTrimmedValue(address.Buffer(), false)
+                                       : pairs.AddPair(L"url", address.Buffer()) == nullptr;
+    }
+    if (outOfMemory)
+        *outOfMemory = shortOfMemory;
+    return read && !shortOfMemory;
 }
 
 void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
@@ -48,8 +146,14 @@ void WriteShortcutItem(const ListDir& listDir, const ListEntry& entry)
         return;
 
     VCommandParameterPairList shortcutPairs;
-    const bool readOk = !entry.entryPath.IsEmpty() &&
-                        ReadShortcutFile(LongPathForm(entry.entryPath.Buffer()).String(), shortcutPairs);
+    bool outOfMemory = false;
+    const bool readOk =
+        !entry.entryPath.IsEmpty() &&
+        ReadShortcutFile(LongPathForm(entry.entryPath.Buffer()).String(), shortcutPairs, &outOfMemory);
+    if (outOfMemory) {
+        listDir.NoteOutOfMemoryReading(entry.entryPath);
+        return;  // the run ends without a page
+    }
     if (!readOk)
         out->Write(L"<!-- Read Failed -->\n");
 

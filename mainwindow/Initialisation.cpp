@@ -50,7 +50,9 @@ bool MainDialog::OnInitialUpdate()
     AddComboEntries(GetDlgItem(tabWindow.advancedPage.hwnd, IDC_ANIMATION), kAnimations);
     ShowColours();
     BindPageControls();
-    ApplySettings(settingsFilePairs, settingsFileNamedKeys);
+    settingsOutOfMemory = !ApplySettings(settingsFilePairs, settingsFileNamedKeys);
+    // Applied: the file's pairs are not read again.
+    settingsFilePairs.DeleteAll();
     UpdatePictureButtons();
     UpdateDetailsChecks();
     RefreshPages();

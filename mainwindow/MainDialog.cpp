@@ -224,11 +224,20 @@ int RunMainDialog(const StartOptions& options, int showCommand, HWND (*createWin
     MainDialog dialog;
     if (options.readSettings)
         ReadStartupSettings(options.settingsPath);
+    // A settings file that memory cannot hold: nothing of it applies, and a
+    // batch run ends at once, without a page and without a word.
+    if (settingsFileOutOfMemory && batchMode)
+        return kStatusPageNotWritten;
     if (!createWindow(dialog)) {
         ShowNotice(nullptr, L"Sorry. Failed to create main window.");
         return kStatusPageNotWritten;
     }
+    const bool outOfMemory = settingsFileOutOfMemory || dialog.settingsOutOfMemory;
+    if (outOfMemory && batchMode)
+        return kStatusPageNotWritten;
     ShowMainWindow(dialog, showCommand, batchMode);
+    if (outOfMemory)
+        ShowNotice(dialog.hwnd, OutOfMemoryReading(options.settingsPath.Buffer()).String());
     RunMessageLoop(&dialog);
     return dialog.ExitStatus();
 }

@@ -79,7 +79,8 @@ public:
     void SaveToRegistry(Process& job);
     // SettingsFile.cpp: a non-empty list replaces every option (defaults
     // first), and so does an empty one from a file that named keys, none of
-    // them the program's; otherwise an empty list changes nothing.
+    // them the program's; otherwise an empty list changes nothing. False
+    // when memory ran short meanwhile: then every option has its default.
     bool ApplySettings(VCommandParameterPairList& pairs, bool fileNamedKeys = false);
     // Defaults.cpp: a new page font, described on the font sample; false
     // (font and sample unchanged) when it cannot be made.
@@ -168,6 +169,8 @@ public:
     bool lastRunListedFolders = false;
     // A close request that came during a run, carried out after it.
     bool closePending = false;
+    // The start-up's settings file could not be applied for want of memory.
+    bool settingsOutOfMemory = false;
     // HTML Help stays loaded while its window may be open.
     VLibrary helpLibrary;
 

@@ -132,7 +132,7 @@ const KeptKey* SettingsFileKeys()
         for (size_t i = 0; i < kFontOptionCount; ++i)
             all.push_back({kFontOptions[i].name});
         all.push_back({kAutoKey});
-        all.push_back({kOmitKey, true});
+        all.push_back({kOmitKey, true, false, true});
         all.push_back({kPictureKey, false, true});
         all.push_back({nullptr});
         return all;

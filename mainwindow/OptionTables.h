@@ -97,7 +97,8 @@ extern const size_t kSettingsFileOrderCount;
 // What a settings file is read for (the reader's kept keys, ending in a
 // null name): every key the loader applies, made from the tables above,
 // and "auto" for start-up. Each counts once, except "omit", kept on every
-// line; "image" stands for image0, image1, and so on.
+// line (the lines joined: a line feed between two entries); "image" stands
+// for image0, image1, and so on.
 const KeptKey* SettingsFileKeys();
 
 // The page font as the stores keep it.

@@ -1,21 +1,21 @@
 // Save starts a page run on a worker thread; the run's end comes back to
 // the window's own thread as RunFinished and is finished there. Exit and
 // every other close request wait for a run to end.
+#include <new>
+#include <string>
+
 #include "FileUtils.h"
 #include "MainDialog.h"
 #include "OptionTables.h"
 #include "Path.h"
 #include "StartUp.h"
 
-#include <string>
-
 namespace {
 
 // A folder named as a user types it, for the end of a sentence: no
 // separator after it (but a drive root's), and a "." or ".." step at its
 // end resolved ("C:\out\." is C:\out), which would otherwise double the
-// sentence's full stop. Other folders keep their spelling (resolving
-// every path would also drop the trailing dots of names).
+// sentence's full stop. Other folders keep their spelling.
 VString FolderAsTyped(const VString& folder)
 {
     const VString text = WithoutTrailingSeparators(folder.Buffer());
@@ -23,6 +23,14 @@ VString FolderAsTyped(const VString& folder)
     const std::wstring last = typed.substr(typed.find_last_of(L"\\/") + 1);
     if (last == L"." || last == L"..")
         return WithoutTrailingSeparators(AbsolutePath(text.Buffer()).Buffer());
+    return text;
+}
+
+VString OutOfMemoryMaking(const VString& page)
+{
+    VString text(L"Out of memory making the page ");
+    text.Append(page.Buffer());
+    text.Append(L": it was not written.");
     return text;
 }
 
@@ -48,13 +56,22 @@ LRESULT MainDialog::OnSave(UINT, HWND)
     AddToHistory(titleHistory, title);
     AddToHistory(bgImageHistory, bgImage);
     RefreshPages();
-    waitCursor.reset(new VWaitCursor);
+    waitCursor.reset(new (std::nothrow) VWaitCursor);
     runOutputPath.Assign(savePath);
     runImagePath.Assign(iconPath);
     target.TrimLeft();
     target.TrimRight();
 
-    auto* job = new Process(CollectOptions());
+    Process* job = new (std::nothrow) Process(CollectOptions());
+    if (job == nullptr) {
+        // Not even a job: no page, and a batch run ends without a word.
+        waitCursor.reset();
+        if (batchMode)
+            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        else
+            ShowNotice(hwnd, OutOfMemoryMaking(runOutputPath).String());
+        return 0;
+    }
     currentProcess = job;
     EnableWindow(GetDlgItem(hwnd, IDOK), FALSE);
     EnableWindow(GetDlgItem(hwnd, IDCANCEL), FALSE);
@@ -62,6 +79,8 @@ LRESULT MainDialog::OnSave(UINT, HWND)
         auto* pair = static_cast<VCommandParameterPair*>(node);
         job->fileImages.AddPair(pair->Buffer(), pair->value.Buffer(), false);
     }
+    // A job short of a picture does not run; its end says why.
+    job->outOfMemory = job->outOfMemory || job->fileImages.OutOfMemory();
     if (!StartJob(*job))
         AbandonRun(job);
     return 0;
@@ -226,6 +245,10 @@ void MainDialog::ReportRun(const Process& job)
             text.Append(FolderAsTyped(job.unwrittenFolder).Buffer());
             text.AppendChar(L'.');
         }
+    } else if (job.OutOfMemory()) {
+        text = job.outOfMemoryFile.IsEmpty() ? OutOfMemoryMaking(job.savePath) : OutOfMemoryReading(job.outOfMemoryFile);
+        if (!job.outOfMemoryFile.IsEmpty())
+            text.Append(L" The page was not written.");
     } else if (!job.InputFolderListed()) {
         text.Assign(L"The page was not written: the folder ");
         text.Append(FolderAsTyped(job.unlistedFolder).Buffer());

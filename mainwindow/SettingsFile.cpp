@@ -1,6 +1,7 @@
 // Settings files of key=value lines: the writer, applying a file's pairs to
 // the options, and the commands Save Settings and Load Settings.
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "CommonDialogs.h"
@@ -147,13 +148,61 @@ void ApplyFont(MainDialog& window, const VCommandParameterPairList& pairs)
     window.UsePageFont(font.face.c_str(), font.points, static_cast<uint32_t>(font.attributes), font.weight);
 }
 
-void ApplyOmitList(const VCommandParameterPairList& pairs)
+bool AddOmitEntry(const wchar_t* text, size_t length)
 {
+    // A path pasted with Explorer's quotes around it is the path.
+    if (length >= 2 && text[0] == L'"' && text[length - 1] == L'"') {
+        ++text;
+        length -= 2;
+    }
+    if (length == 0)
+        return true;
+    auto* entry = new (std::nothrow) VLinkedListStringItem();
+    if (entry == nullptr || entry->Assign(text, static_cast<uint32_t>(length)) == nullptr) {
+        CountFailedAllocation();
+        delete entry;
+        return false;
+    }
+    omitFolders.Add(entry);
+    // Without its index each further entry would walk the whole list.
+    return !omitFolders.OutOfMemory();
+}
+
+// The reader joins the omit lines (a line feed between two entries); they
+// are added in the order that a pair for each line would give them, so
+// that the list comes out the same. False when memory ran short.
+bool ApplyOmitList(const VCommandParameterPairList& pairs)
+{
+    const bool lastLineFirst = pairs.LaterDefinitionWins();
     for (auto* item = pairs.head; item; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        if (VSortedStringLinkedList::CompareText(pair->String(), kOmitKey, false) == 0 && !pair->value.IsEmpty())
-            omitFolders.Add(new VLinkedListStringItem(WithoutQuotes(pair->value).Buffer()));
+        if (VSortedStringLinkedList::CompareText(pair->String(), kOmitKey, false) != 0)
+            continue;
+        const wchar_t* text = pair->value.String();
+        const size_t length = pair->value.GetLength();
+        if (lastLineFirst) {
+            size_t end = length;
+            for (size_t i = length; i > 0; --i) {
+                if (text[i - 1] == L'\n') {
+                    if (!AddOmitEntry(text + i, end - i))
+                        return false;
+                    end = i - 1;
+                }
+            }
+            if (!AddOmitEntry(text, end))
+                return false;
+        } else {
+            size_t start = 0;
+            for (size_t i = 0; i <= length; ++i) {
+                if (i == length || text[i] == L'\n') {
+                    if (!AddOmitEntry(text + start, i - start))
+                        return false;
+                    start = i + 1;
+                }
+            }
+        }
     }
+    return true;
 }
 
 // Pictures count only with override on; the file-type pictures run from
@@ -197,12 +246,24 @@ bool MainDialog::ApplySettings(VCommandParameterPairList& pairs, bool fileNamedK
 {
     if (pairs.head == nullptr && !fileNamedKeys)
         return true;
-    LoadDefaults();
-    ApplyOptionValues(*this, pairs);
-    ApplyFont(*this, pairs);
-    ShowColours();
-    ApplyOmitList(pairs);
-    ApplyPictures(*this, pairs);
+    const uint32_t failures = FailedAllocations();
+    bool whole = true;
+    try {
+        LoadDefaults();
+        ApplyOptionValues(*this, pairs);
+        ApplyFont(*this, pairs);
+        ShowColours();
+        whole = ApplyOmitList(pairs);
+        if (whole)
+            ApplyPictures(*this, pairs);
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    // Part of a file is not the file.
+    if (!whole || FailedAllocations() != failures) {
+        LoadDefaults();
+        return false;
+    }
     return true;
 }
 
@@ -234,15 +295,21 @@ LRESULT MainDialog::OnLoadSettings(UINT, HWND)
     VCommandParameterPairList pairs;
     // Nothing to apply: said so, and what was typed since the last command
     // stays in the fields.
-    if (!ReadSettingsFile(settingsFilePath, pairs)) {
+    bool outOfMemory = false;
+    if (!ReadSettingsFile(settingsFilePath, pairs, &outOfMemory)) {
         const std::wstring text =
-            L"Settings file: " + std::wstring(settingsFilePath.String()) + L" could not be read or holds no settings.";
+            outOfMemory ? std::wstring(OutOfMemoryReading(settingsFilePath).String())
+                        : L"Settings file: " + std::wstring(settingsFilePath.String()) +
+                              L" could not be read or holds no settings.";
         ShowNotice(hwnd, text.c_str());
         return 0;
     }
-    ApplySettings(pairs, true);
+    outOfMemory = !ApplySettings(pairs, true);
+    pairs.DeleteAll();
     UpdatePictureButtons();
     UpdateDetailsChecks();
     RefreshPages();
+    if (outOfMemory)
+        ShowNotice(hwnd, OutOfMemoryReading(settingsFilePath).String());
     return 0;
 }

@@ -12,6 +12,7 @@
 VCommandParameterPairList settingsFilePairs;
 bool settingsFileNamedKeys = false;
 bool batchMode = false;
+bool settingsFileOutOfMemory = false;
 
 namespace {
 
@@ -71,20 +72,49 @@ std::vector<std::wstring> SystemArguments()
     return arguments;
 }
 
-bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs)
+bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs, bool* outOfMemory)
 {
     pairs.flags.bits = VSortedStringLinkedList::Ascending;
+    if (outOfMemory)
+        *outOfMemory = false;
     if (!path || !*path)
         return false;
     VConfigurationFile reader;
     reader.keptKeys = SettingsFileKeys();
     reader.Load(&pairs, path);
+    if (reader.outOfMemory) {
+        // Part of a file is not the file: none of it applies.
+        pairs.DeleteAll();
+        if (outOfMemory)
+            *outOfMemory = true;
+        return false;
+    }
     return reader.keyLines > 0;
+}
+
+VString OutOfMemoryReading(const wchar_t* path)
+{
+    VString text(L"Out of memory reading ");
+    text.Append(path);
+    text.AppendChar(L'.');
+    return text;
 }
 
 void ReadStartupSettings(const VString& path)
 {
-    settingsFileNamedKeys = ReadSettingsFile(path.Buffer(), settingsFilePairs);
+    settingsFileNamedKeys = ReadSettingsFile(path.Buffer(), settingsFilePairs, &settingsFileOutOfMemory);
+    if (settingsFileOutOfMemory) {
+        // Whether a batch run was asked for: the file once more, for its
+        // "auto" lines alone, which costs no memory.
+        static const KeptKey kAutoOnly[] = {{kAutoKey}, {nullptr}};
+        VConfigurationFile reader;
+        reader.keptKeys = kAutoOnly;
+        reader.Load(&settingsFilePairs, path.Buffer());
+        if (const VCommandParameterPair* automatic = settingsFilePairs.Find(kAutoKey))
+            batchMode = automatic->value.IsTrue();
+        settingsFilePairs.DeleteAll();
+        return;
+    }
     if (const VCommandParameterPair* automatic = settingsFilePairs.Find(kAutoKey))
         batchMode = automatic->value.IsTrue();
 }

@@ -18,6 +18,10 @@ extern VCommandParameterPairList settingsFilePairs;
 extern bool settingsFileNamedKeys;
 // Set once at start from the file's key "auto"; never changed afterwards.
 extern bool batchMode;
+// Set when the file named after "-c" could not be read for want of memory:
+// nothing of it applies (settingsFilePairs is empty), and batchMode says
+// whether it asked for a batch run.
+extern bool settingsFileOutOfMemory;
 
 // An argument names an option when it equals it, or when its text from the
 // second character on does, ignoring case ("/NO3D", "-no3d" and "NO3D" name
@@ -42,10 +46,15 @@ std::vector<std::wstring> SystemArguments();
 // first, so a lookup answers the file's last line of a key. Only the keys
 // the program reads are kept (SettingsFileKeys), each once but "omit".
 // True when the file named a key, kept or not; an empty path or a file
-// that cannot be opened adds nothing.
-bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs);
+// that cannot be opened adds nothing. A file that memory cannot hold adds
+// nothing either: false, and outOfMemory set.
+bool ReadSettingsFile(const wchar_t* path, VCommandParameterPairList& pairs, bool* outOfMemory = nullptr);
+
+// What the user is told when a file could not be read for want of memory.
+VString OutOfMemoryReading(const wchar_t* path);
 
 // Reads the file into settingsFilePairs (ascending order first) and sets
 // batchMode from the last "auto" line. A file that cannot be read leaves
-// the list empty and batch mode off; nothing is reported.
+// the list empty and batch mode off; nothing is reported. One that memory
+// cannot hold leaves the list empty too (settingsFileOutOfMemory).
 void ReadStartupSettings(const VString& path);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationBudget.h"
 #include "ConfigurationFile.h"
 #include "TestSupport.h"
 
@@ -468,6 +469,65 @@ TEST_F(SettingsFileTest, KeptKeysGiveWhatEveryLineWouldWithOnePairPerKey)
     EXPECT_TRUE(reader.Load(&none, Write("IconIndex=1\r\n# note\r\n").c_str()));
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(reader.keyLines, 1);
+}
+
+// A reading that memory cannot hold stops at the line it cannot keep and
+// says so (Load false, outOfMemory): each line as a pair, the index of the
+// list, or the lines of a joined key. A small file within the same memory
+// is read whole.
+TEST_F(SettingsFileTest, AReadingShortOfMemoryStopsAndSaysSo)
+{
+    static const KeptKey kJoined[] = {{L"omit", true, false, true}, {nullptr}};
+    std::string fortyKeys;
+    std::string manyKeys;
+    std::string manyOmits;
+    for (int i = 0; i < 5000; ++i) {
+        if (i < 40)
+            fortyKeys += "k" + std::to_string(i) + "=v\r\n";
+        manyKeys += "key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+        manyOmits += "omit=C:\\Favorites\\Folder " + std::to_string(i) + "\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const KeptKey* kept;
+        bool fits;
+    } cases[] = {
+        {"a few keys", "title=A\r\nomit=C:\\x\r\nauto=true\r\n", nullptr, true},
+        // The pairs fit, the list's index does not: without it each line
+        // would cost a walk of the list.
+        {"forty keys", fortyKeys, nullptr, false},
+        {"many keys", manyKeys, nullptr, false},
+        {"many joined lines", manyOmits, kJoined, false},
+    };
+    // The line buffers that readings share are made before the budget.
+    ASSERT_FALSE(Load("a=1\r\n").empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = Write(c.bytes);
+        VCommandParameterPairList list;
+        list.flags.bits = VSortedStringLinkedList::Ascending;
+        VConfigurationFile reader;
+        reader.keptKeys = c.kept;
+        bool loaded = false;
+        {
+            const AllocationBudget budget(16 * 1024);
+            loaded = reader.Load(&list, path.c_str());
+        }
+        EXPECT_EQ(loaded, c.fits);
+        EXPECT_EQ(reader.outOfMemory, !c.fits);
+        EXPECT_EQ(reader.pairs, nullptr);
+
+        VCommandParameterPairList whole;
+        whole.flags.bits = VSortedStringLinkedList::Ascending;
+        VConfigurationFile wholeReader;
+        wholeReader.keptKeys = c.kept;
+        EXPECT_TRUE(wholeReader.Load(&whole, path.c_str()));
+        EXPECT_FALSE(wholeReader.outOfMemory);
+        if (c.fits) {
+            EXPECT_EQ(PairTextsOf(list), PairTextsOf(whole));
+        }
+    }
 }
 
 TEST_F(SettingsFileTest, LineBreakPairAcrossTheReadWindow)

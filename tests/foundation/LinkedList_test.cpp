@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationBudget.h"
 #include "LinkedList.h"
 
 namespace {
@@ -326,6 +327,56 @@ TEST(SortedStringList, RandomOperationsMatchModel)
 
 // One folder level of 10,000 paths, in enumeration order that may or may
 // not be sorted already. (How fast: bench/foundation_bench.)
+// Short of memory the list cannot make its index: it gives the index up
+// once and then walks, asking for no memory with each Add (a new try each
+// time would cost a walk of the list and more, for ever). The order and
+// Find stay right. Once emptied, the list tries again.
+TEST(SortedStringList, AnIndexThatDoesNotFitIsGivenUpUntilTheListIsEmptied)
+{
+    for (uint32_t flags : {kAsc, kAsc | kUnique, 0u}) {
+        SCOPED_TRACE(flags);
+        VSortedStringLinkedList list;
+        list.flags.bits = flags;
+        std::vector<VLinkedListStringItem*> items;
+        Texts sorted;
+        for (int i = 0; i < 300; ++i) {
+            const std::wstring text = L"entry " + std::to_wstring((i * 37) % 300 + 1000);
+            items.push_back(new VLinkedListStringItem(text.c_str()));
+            sorted.push_back(text);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        if (flags == 0u)
+            std::reverse(sorted.begin(), sorted.end());
+
+        size_t requests = 0;
+        {
+            const AllocationBudget none(0);
+            for (VLinkedListStringItem* item : items)
+                ASSERT_TRUE(list.Add(item));
+            requests = AllocationBudget::Requests();
+        }
+        EXPECT_EQ(requests, 1u);
+        EXPECT_TRUE(list.OutOfMemory());
+        EXPECT_EQ(Walk(list), sorted);
+        ASSERT_NE(list.Find(L"ENTRY 1299"), nullptr);
+        EXPECT_EQ(TextOf(list.Find(L"ENTRY 1299")), L"entry 1299");
+        EXPECT_EQ(list.Find(L"entry 1300"), nullptr);
+
+        list.DeleteAll();
+        EXPECT_FALSE(list.OutOfMemory());
+        items.clear();
+        for (int i = 0; i < 40; ++i)
+            items.push_back(new VLinkedListStringItem(sorted[static_cast<size_t>(i)].c_str()));
+        {
+            const AllocationBudget none(0);
+            for (VLinkedListStringItem* item : items)
+                ASSERT_TRUE(list.Add(item));
+            requests = AllocationBudget::Requests();
+        }
+        EXPECT_EQ(requests, 1u);
+    }
+}
+
 TEST(SortedStringList, TenThousandPathsSort)
 {
     std::vector<int> numbers(10000);

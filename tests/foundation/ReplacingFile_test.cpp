@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReplacingFile.h"
@@ -88,6 +89,51 @@ TEST_F(ReplacingFileTest, AFailureLeavesNothingButTheOriginal)
             CloseHandle(holder);
         EXPECT_EQ(FilesIn(folder), Names{L"links.htm"});
         EXPECT_TRUE(ReadBytes(target) == (c.failure == Failure::None ? page : old));
+    }
+}
+
+// A target that another program holds open for a moment (a browser, a
+// virus scanner, another run) is replaced once it is let go; the new file
+// stays hidden while it waits. One held open for good is not replaced: the
+// commit gives up, and the old file stays alone and whole.
+TEST_F(ReplacingFileTest, ATargetHeldOpenForAMomentIsReplacedOnceLetGo)
+{
+    for (bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go after 300 ms" : "held open for good");
+        ASSERT_TRUE(WriteBytes(target, old));
+        HANDLE holder = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        // Looked at a few times: between two tries the new file is shown
+        // for an instant, as it must be to take the target's place.
+        bool seenWaiting = false;
+        bool seenHidden = false;
+        std::thread other([&] {
+            Sleep(250);
+            for (int look = 0; look < 5; ++look, Sleep(10)) {
+                for (const std::wstring& name : FilesIn(folder)) {
+                    const DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
+                    if (name == L"links.htm" || attributes == INVALID_FILE_ATTRIBUTES)
+                        continue;
+                    seenWaiting = true;
+                    seenHidden = seenHidden || (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+                }
+            }
+            if (letGo)
+                CloseHandle(holder);
+        });
+        VReplacingFile file;
+        ASSERT_TRUE(file.Open(target.c_str()));
+        ASSERT_TRUE(file.Write("new page", 8));
+        const bool committed = file.Commit();
+        other.join();
+        if (!letGo)
+            CloseHandle(holder);
+        EXPECT_EQ(committed, letGo);
+        EXPECT_EQ(ReadBytes(target), letGo ? "new page" : old);
+        EXPECT_EQ(FilesIn(folder), Names{L"links.htm"});
+        EXPECT_TRUE(seenWaiting) << "no new file beside the target while it waited";
+        EXPECT_TRUE(seenHidden);
     }
 }
 

@@ -431,6 +431,40 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
     }
 }
 
+// A run on a page whose pictures are there already opens neither the page
+// nor a picture it replaces (while a file is open, another run cannot put
+// its own in its place): only a file of the page's own name could be the
+// page. It opens only the new files it writes beside them.
+TEST(ImageFolderFiles, TheRunOpensNeitherThePageNorThePicturesItReplaces)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    const std::wstring site = scratch.Folder(L"site");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), site + L"\\links.htm");
+    options.animation = VString(L"Menu");
+    options.includeAllFiles = true;
+    RunJob(options);
+    ASSERT_TRUE(FileExists(site + L"\\icons\\url.gif"));
+
+    Process job(options);
+    FixEnvironment(job);
+    OpenedFiles opened;
+    if (!opened.Active())
+        SKIP_OR_FAIL_UNDER_CI("CreateFileW cannot be watched here");
+    job.Run();
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_TRUE(job.PicturesWritten());
+    size_t newFiles = 0;
+    for (const std::wstring& path : OpenedFiles::Paths()) {
+        if (_wcsnicmp(path.c_str(), site.c_str(), site.size()) != 0)
+            continue;
+        const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+        EXPECT_TRUE(IsReplacingFileTemporaryName(name.c_str())) << Utf8(path);
+        ++newFiles;
+    }
+    EXPECT_GT(newFiles, 20u);
+}
+
 // The files from the program are put in place whole or not at all: a write
 // refused part way (as on a full disk), by the extractor holding the old file
 // or by another one beside it, leaves the old file as it was.

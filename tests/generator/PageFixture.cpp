@@ -131,3 +131,27 @@ bool MakeFoldersDifferingInCase(ScratchFolder& scratch, const std::wstring& rela
     scratch.Shortcut(relative + L"\\case\\Three.url", "http://example.com/three");
     return true;
 }
+
+namespace {
+HANDLE(WINAPI* originalCreateFile)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = nullptr;
+}  // namespace
+
+OpenedFiles::OpenedFiles() : patch("CreateFileW", reinterpret_cast<void*>(&Open))
+{
+    originalCreateFile = reinterpret_cast<decltype(originalCreateFile)>(patch.Original());
+    Paths().clear();
+}
+
+std::vector<std::wstring>& OpenedFiles::Paths()
+{
+    static std::vector<std::wstring> paths;
+    return paths;
+}
+
+HANDLE WINAPI OpenedFiles::Open(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE model)
+{
+    if (path != nullptr)
+        Paths().emplace_back(path);
+    return originalCreateFile(path, access, share, security, disposition, flags, model);
+}

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "KernelImports.h"
 #include "Process.h"
 #include "TestSupport.h"
 
@@ -57,3 +59,17 @@ void KeepPageForChecks(const std::wstring& fileName, const std::string& pageByte
 // on the host, since Wine's own functions would find "Case" for all three.
 // False when this system cannot hold them side by side.
 bool MakeFoldersDifferingInCase(ScratchFolder& scratch, const std::wstring& relative);
+
+// The paths the code under test opens with CreateFileW while the object
+// lives (Active: when the test program's imports could be patched).
+class OpenedFiles {
+public:
+    OpenedFiles();
+    bool Active() const { return patch.Active(); }
+    static std::vector<std::wstring>& Paths();
+
+private:
+    static HANDLE WINAPI Open(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE model);
+    KernelImportPatch patch;
+};

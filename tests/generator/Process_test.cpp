@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationBudget.h"
 #include "CiSkip.h"
 #include "HTMLStream.h"
 #include "HostFiles.h"
@@ -166,10 +167,14 @@ TEST(Process, APageInsideItsOwnTreeNeverListsTemporaryFiles)
     scratch.Shortcut(L"fav\\One.url", "http://example.com/one");
     const std::wstring hidden = scratch.File(L"fav\\hidden.txt", "x");
     ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    scratch.File(L"fav\\~links.htm.28c-1.tmp", "another run's page");
-    scratch.File(L"fav\\icons\\~url.gif.28c-a.tmp", "another run's picture");
+    // Another run's files are hidden, as the program makes them; a user's
+    // file of the same form is not.
+    for (const std::wstring& path : {scratch.File(L"fav\\~links.htm.28c-1.tmp", "another run's page"),
+                                     scratch.File(L"fav\\icons\\~url.gif.28c-a.tmp", "another run's picture")})
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
     scratch.File(L"fav\\~notes.txt", "a user's file");
     scratch.File(L"fav\\~links.htm.zz-1.tmp", "a user's file");
+    scratch.File(L"fav\\~budget.2023-2024.tmp", "a user's file");
     PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"fav\\links.htm"));
     options.includeHidden = true;
     options.includeAllFiles = true;
@@ -182,9 +187,78 @@ TEST(Process, APageInsideItsOwnTreeNeverListsTemporaryFiles)
         EXPECT_NE(page.find("http://example.com/one"), std::string::npos);
         EXPECT_NE(page.find(">~notes</a>"), std::string::npos) << page;
         EXPECT_NE(page.find(">~links.htm.zz-1</a>"), std::string::npos) << page;
+        EXPECT_NE(page.find(">~budget.2023-2024</a>"), std::string::npos) << page;
         EXPECT_EQ(page.find("~links.htm.28c"), std::string::npos) << page;
         EXPECT_EQ(page.find("~url.gif"), std::string::npos) << page;
     }
+}
+
+// A run that memory cannot hold ends at once, without its page and
+// pictures: the old ones stay as they were, no new file is left beside
+// them, no further shortcut is read, and the run says why, naming the
+// shortcut whose reading ran short (one whose address alone takes more
+// than the memory left). With the memory it needs, the same run writes
+// them.
+TEST(Process, ARunShortOfMemoryKeepsTheOldPageAndSaysWhy)
+{
+    ScratchFolder scratch;
+    scratch.Shortcut(L"fav\\Near.url", "http://example.com/near");
+    const std::wstring site = scratch.Folder(L"site");
+    const std::wstring page = scratch.File(L"site\\links.htm", "the old page");
+    const std::wstring picture = scratch.File(L"site\\icons\\url.gif", "the old picture");
+    const PageOptions options = BasicOptions(scratch.Path(L"fav"), page);
+    // What a run of the small tree takes (beside a page of its own), once
+    // the readers' buffers are made.
+    size_t need = 0;
+    for (int run = 0; run < 2; ++run) {
+        Process job(BasicOptions(scratch.Path(L"fav"), scratch.Folder(L"measure") + L"\\links.htm"));
+        FixEnvironment(job);
+        const AllocationBudget plenty(size_t(1) << 30);
+        job.Run();
+        need = AllocationBudget::MostHeld();
+    }
+    const std::wstring distant = scratch.Shortcut(L"fav\\Zfar.url", "http://example.com/" + std::string(60000, 'f'));
+    // Listed after it: once memory ran short the run reads no more.
+    for (int i = 0; i < 20; ++i)
+        scratch.Shortcut(L"fav\\Zz" + std::to_wstring(i) + L".url", "http://example.com/after");
+
+    const struct {
+        const char* name;
+        size_t budget;
+        const wchar_t* file;  // that the run names
+    } cases[] = {
+        {"no memory at all", 0, L""},
+        {"no room for the long address", need + 40 * 1024, distant.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Process job(options);
+        FixEnvironment(job);
+        OpenedFiles opened;
+        if (!opened.Active())
+            SKIP_OR_FAIL_UNDER_CI("CreateFileW cannot be watched here");
+        {
+            const AllocationBudget budget(c.budget);
+            job.Run();
+        }
+        for (const std::wstring& path : OpenedFiles::Paths())
+            EXPECT_EQ(path.find(L"\\Zz"), std::wstring::npos) << Utf8(path);
+        EXPECT_TRUE(job.OutOfMemory());
+        EXPECT_STREQ(job.outOfMemoryFile.String(), c.file);
+        EXPECT_FALSE(job.PageWritten());
+        EXPECT_EQ(ReadBytes(page), "the old page");
+        EXPECT_EQ(ReadBytes(picture), "the old picture");
+        EXPECT_EQ(FilesIn(site), std::vector<std::wstring>{L"links.htm"});
+        EXPECT_EQ(FilesIn(site + L"\\icons"), std::vector<std::wstring>{L"url.gif"});
+    }
+
+    Process job(options);
+    FixEnvironment(job);
+    job.Run();
+    EXPECT_FALSE(job.OutOfMemory());
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_NE(ReadBytes(page).find(std::string(60000, 'f')), std::string::npos);
+    EXPECT_TRUE(ReadBytes(picture) == ResourceBytes(L"URL.GIF"));
 }
 
 // An omit entry names its folder however it or the input folder is

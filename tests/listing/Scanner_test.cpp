@@ -288,27 +288,61 @@ TEST_F(OmitFoldersReset, FilterSkipsSystemAndHiddenEntries)
 // (this run's, another run's, or one left by a run that died) is gone or
 // never whole: passed over wherever it lies. Names that only look alike
 // are ordinary files, and a folder of such a name is listed.
+// A replacing file's new file (hidden, and named "~", the target's name,
+// ".", process and counter in lower-case hex, "-" between them, ".tmp") is
+// passed over, with hidden files listed. A user's file is listed whatever
+// its name: one of that form that is not hidden, and hidden ones that miss
+// the form by one of its rules each.
 TEST_F(OmitFoldersReset, FilterPassesOverTheTemporaryFilesOfReplacingFiles)
 {
     TestTree tree;
     const std::vector<std::wstring> temporary = {L"~page.htm.28c-1.tmp", L"~sound.gif.28c-a.tmp",
-                                                 L"~a.b.ffffffff-ffffffff.tmp"};
-    const std::vector<std::wstring> listed = {L"page.htm",          L"~notes.txt",        L"~a.htm.zz-1.tmp",
-                                              L"a.htm.1-1.tmp",     L"~a.htm.1-1.tmp.bak", L"~a.htm.1_1.tmp",
-                                              L"~.1-1.tmp",         L"~a.htm.1-.tmp"};
+                                                 L"~a.b.ffffffff-ffffffff.tmp", L"~x.0-0.tmp"};
+    const std::vector<std::wstring> shown = {
+        L"page.htm", L"~budget.2023-2024.tmp", L"~backup.2024-12.tmp", L"~report.cafe-1.tmp",
+        L"~page.htm.28c-2.tmp",  // the form, but not hidden
+    };
+    const std::vector<std::wstring> hiddenNearMisses = {
+        L"~notes.txt",
+        L"a.htm.1-1.tmp",            // no "~"
+        L"~.1-1.tmp",                // too short for the form
+        L"~.12-1.tmp",               // no name
+        L"~ending.htm.28c-1.TMP",    // ending in capitals
+        L"~process.htm.28C-1.tmp",   // a capital hex digit in the process
+        L"~counter.htm.28c-A.tmp",   // ... and in the counter
+        L"~a.htm.zz-1.tmp",          // no hex digits
+        L"~a.htm.-1.tmp",            // no process
+        L"~a.htm.1-.tmp",            // no counter
+        L"~a.htm.1_1.tmp",           // no "-"
+        L"~a.htm-1-1.tmp",           // no "." before the process
+        L"~a.htm.123456789-1.tmp",   // nine digits
+        L"~a.htm.1-123456789.tmp",
+        L"~a.htm.1-1.tmp.bak",       // not the end
+    };
     for (const std::wstring& name : temporary) {
         tree.File(name, "x");
         tree.File(L"icons\\" + name, "x");
+        ASSERT_TRUE(tree.SetAttributes(name, FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(tree.SetAttributes(L"icons\\" + name, FILE_ATTRIBUTE_HIDDEN));
     }
-    for (const std::wstring& name : listed)
+    for (const std::wstring& name : shown)
         tree.File(name, "x");
+    for (const std::wstring& name : hiddenNearMisses) {
+        tree.File(name, "x");
+        ASSERT_TRUE(tree.SetAttributes(name, FILE_ATTRIBUTE_HIDDEN));
+    }
     tree.Folder(L"~old.htm.1-1.tmp");
+    ASSERT_TRUE(tree.SetAttributes(L"~old.htm.1-1.tmp", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
 
-    ListDir listDir{ListDirOptions()};
+    ListDirOptions options;
+    options.includeHidden = true;
+    ListDir listDir(options);
     const Scan top = ScanLevel(listDir, tree.Root());
     std::vector<std::wstring> expected;
-    for (const std::wstring& name : listed)
-        expected.push_back(tree.Path(name));
+    for (const auto* names : {&shown, &hiddenNearMisses}) {
+        for (const std::wstring& name : *names)
+            expected.push_back(tree.Path(name));
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(top.files, expected);
     EXPECT_EQ(top.folders, (std::vector<std::wstring>{tree.Path(L"icons"), tree.Path(L"~old.htm.1-1.tmp")}));

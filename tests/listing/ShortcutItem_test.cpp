@@ -211,6 +211,48 @@ TEST(ShortcutItem, ReadingTheAddress)
     EXPECT_EQ(ShortcutItem(ItemOptions(), gone), "<!-- Read Failed -->\n" + PathComment(gone));
 }
 
+// An address with characters outside the ANSI code page, as Windows
+// writes it: "?" for them in the url of [InternetShortcut] and
+// [InternetShortcut.A], the address in UTF-7 in [InternetShortcut.W]. The
+// page links the address; the Unicode section counts wherever it stands,
+// its name compared as Windows reads it, and a shortcut without it reads
+// as before.
+TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
+{
+    TestTree tree;
+    const std::string ansi = "[InternetShortcut]\r\nURL=http://example.com/caf?\r\n"
+                             "[InternetShortcut.A]\r\nURL=http://example.com/caf?\r\n";
+    const std::string unicode = "[InternetShortcut.W]\r\nURL=http://example.com/caf+AOk-\r\n";
+    const std::string cafe = "http://example.com/caf\xC3\xA9";
+    const struct {
+        const char* what;
+        std::string contents;
+        std::string url;
+    } cases[] = {
+        {"as Windows writes it", "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,11\r\n" + ansi + unicode,
+         cafe},
+        {"without the Unicode section", "[InternetShortcut]\r\nURL=http://example.com/cafe\r\n",
+         "http://example.com/cafe"},
+        {"the Unicode section first", unicode + ansi, cafe},
+        {"name and key in other case, blanks around", ansi + "  [internetshortcut.w] \t\r\nurl = http://example.com/caf+AOk- \r\n",
+         cafe},
+        {"another section after it", unicode + "[Other]\r\nURL=http://example.com/other\r\n", cafe},
+        {"a plus sign", ansi + "[InternetShortcut.W]\r\nURL=http://example.com/a+-b+AOk-\r\n",
+         "http://example.com/a+b\xC3\xA9"},
+        {"an empty Unicode address", ansi + "[InternetShortcut.W]\r\nURL=\r\n", "http://example.com/caf?"},
+        {"no url in the Unicode section", ansi + "[InternetShortcut.W]\r\nIconIndex=0\r\n", "http://example.com/caf?"},
+        {"another name", ansi + "[InternetShortcut.Wide]\r\nURL=http://example.com/caf+AOk-\r\n",
+         "http://example.com/caf+AOk-"},
+        {"blanks inside the brackets", ansi + "[ InternetShortcut.W ]\r\nURL=http://example.com/caf+AOk-\r\n",
+         "http://example.com/caf+AOk-"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = tree.File(L"s.url", c.contents);
+        EXPECT_EQ(ShortcutItem(ItemOptions(), path), kDiv + "><a href=\"" + c.url + "\">" + Picture("url") + "s</a></div>\n")
+            << c.what;
+    }
+}
+
 // However many lines a shortcut file holds, its reading keeps one pair:
 // the address that counts.
 TEST(ShortcutItem, ReadingKeepsOnlyTheAddressThatCounts)

@@ -3,8 +3,10 @@
 // leaves what was typed.
 #include <string>
 
+#include "AllocationBudget.h"
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
+#include "OmitFolders.h"
 #include "StartUp.h"
 #include "resource.h"
 
@@ -34,6 +36,18 @@ protected:
     }
     HWND TitleField() { return PageControl(dialog->tabWindow.basicPage, IDC_TITLE); }
 };
+
+// The window of a start under test, closed by a timer should nothing else
+// close it (a test that fails must not wait for ever).
+MainDialog* startedWindow = nullptr;
+UINT_PTR closeTimer = 0;
+
+void CALLBACK CloseStartedWindow(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (startedWindow != nullptr && startedWindow->hwnd != nullptr)
+        PostMessageW(startedWindow->hwnd, WM_CLOSE, 0, 0);
+}
 
 }  // namespace
 
@@ -65,6 +79,123 @@ TEST_F(LoadSettingsTest, FileWithoutSettingsIsReportedAndTypingStays)
     // title is the Favorites folder's name) replace what was typed.
     EXPECT_EQ(LoadAfterTyping(scratch.File(L"unknown.ini", "unknown=1\r\n")).steps, 1u);
     EXPECT_EQ(TextOf(TitleField()), L"Favorites");
+}
+
+// A settings file that the memory left cannot hold applies in no part,
+// and a message says why: when its reading runs short, what was typed
+// stays; when its omitted folders do not fit the list, the options are the
+// defaults. Within the same memory a small file loads.
+TEST_F(LoadSettingsTest, AFileTheMemoryCannotHoldIsReportedAndNotHalfApplied)
+{
+    std::string longNames;
+    std::string shortNames;
+    for (int i = 0; i < 20000; ++i) {
+        longNames += "omit=C:\\Favorites\\Folder " + std::to_string(i) + "\r\n";
+        shortNames += "omit=C:\\F\\" + std::to_string(i) + "\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string omitted;
+        size_t budget;
+        const wchar_t* title;
+        int32_t entries;
+    } cases[] = {
+        {"reading", longNames, 256u << 10, L"Typed title", 1},
+        {"entries", shortNames, 2u << 20, L"Favorites", 0},
+    };
+    const std::wstring small = scratch.File(L"small.ini", "title=From the small file\r\nomit=C:\\Old\r\n");
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Once without a limit, which also makes the readers' shared buffers.
+        ASSERT_EQ(LoadAfterTyping(small).steps, 1u);
+        ASSERT_EQ(omitFolders.count, 1);
+        const std::wstring large = scratch.File(L"large.ini", "title=From the large file\r\n" + c.omitted);
+
+        const AllocationBudget budget(c.budget);
+        const Answered answered = LoadAfterTyping(large);
+        EXPECT_EQ(answered.steps, 2u);
+        EXPECT_FALSE(answered.timedOut);
+        EXPECT_EQ(answered.text, L"Out of memory reading " + large + L".");
+        EXPECT_EQ(TextOf(TitleField()), c.title);
+        EXPECT_EQ(omitFolders.count, c.entries);
+        EXPECT_EQ(LoadAfterTyping(small).steps, 1u);
+        EXPECT_EQ(TextOf(TitleField()), L"From the small file");
+    }
+}
+
+// A start file (-c) that the memory left cannot hold applies in no part:
+// when its reading runs short the window has the stored options, when its
+// entries do not fit the defaults. Without "auto" the window says why;
+// with it the batch run ends at once, without a page and without a word.
+TEST_F(LoadSettingsTest, AStartFileTheMemoryCannotHoldIsReportedOrEndsTheBatchRun)
+{
+    std::string pictures;
+    std::string omitted;
+    for (int n = 4; n < 40000; ++n)
+        pictures += "image" + std::to_string(n) + "=a\r\n";
+    for (int i = 0; i < 20000; ++i)
+        omitted += "omit=C:\\F\\" + std::to_string(i) + "\r\n";
+    static std::wstring key;
+    key = registryKey;
+    HKEY stored = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &stored, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring storedTitle = L"Stored title";
+    RegSetValueExW(stored, L"Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(storedTitle.c_str()),
+                   static_cast<DWORD>((storedTitle.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(stored);
+    const struct {
+        const char* name;
+        std::string file;
+        size_t budget;
+        int status;
+        const wchar_t* title;  // shown with the message; null: a batch run, no message
+    } cases[] = {
+        {"reading", "overrideImage=true\r\n" + pictures, 1u << 20, kStatusWritten, L"Stored title"},
+        {"reading, batch", "auto=true\r\noverrideImage=true\r\n" + pictures, 1u << 20, kStatusPageNotWritten,
+         nullptr},
+        {"entries", omitted, 2u << 20, kStatusWritten, L"Favorites"},
+        {"entries, batch", "auto=true\r\n" + omitted, 2u << 20, kStatusPageNotWritten, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = scratch.File(L"start.ini", "title=From the file\r\n" + c.file);
+        StartOptions options;
+        options.readSettings = true;
+        options.settingsPath = VString(path.c_str());
+        static std::wstring title;
+        title.clear();
+        startedWindow = nullptr;
+        DialogDriver driver({[](HWND box) {
+                                 title = TextOf(GetDlgItem(startedWindow->tabWindow.basicPage.hwnd, IDC_TITLE));
+                                 PressOk(box);
+                                 PostMessageW(startedWindow->hwnd, WM_CLOSE, 0, 0);
+                             }},
+                            nullptr, kTitle);
+        int status = -1;
+        {
+            const AllocationBudget budget(c.budget);
+            status = RunMainWindow(options, SW_SHOWNORMAL, [](MainDialog& window) {
+                startedWindow = &window;
+                window.registryKeyPath.Assign(key.c_str());
+                closeTimer = SetTimer(nullptr, 0, 20000, CloseStartedWindow);
+                return CreateMainWindow(window);
+            });
+        }
+        KillTimer(nullptr, closeTimer);
+        startedWindow = nullptr;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(driver.stepsRun, c.title != nullptr ? 1u : 0u);
+        if (c.title != nullptr) {
+            EXPECT_EQ(driver.seenText, L"Out of memory reading " + path + L".");
+            EXPECT_EQ(title, c.title);
+        }
+        EXPECT_EQ(settingsFilePairs.count, 0);
+        EXPECT_EQ(omitFolders.count, 0);
+        batchMode = false;
+        settingsFileOutOfMemory = false;
+    }
 }
 
 // A start file (-c) that names only keys the program does not read keeps

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "AllocationBudget.h"
 #include "CiSkip.h"
 #include "DialogDriver.h"
 #include "HostFiles.h"
 #include "MainWindowTest.h"
+#include "OmitFolders.h"
 #include "Screenshot.h"
 #include "StartUp.h"
 #include "WindowsPathLimit.h"
@@ -456,6 +458,36 @@ TEST_F(SaveTest, AnInputFolderThatCannotBeListedWritesNoPageAndSaysWhy)
             << Utf8(folder);
         EXPECT_FALSE(window.lastRunWrotePage);
         EXPECT_EQ(ReadBytes(page), "the last good page");
+    }
+}
+
+// A job that the memory left cannot hold whole (its copy of the omitted
+// folders, or of the file-type pictures) does not run: no page is written,
+// the old one stays, and the report says why.
+TEST_F(SaveTest, AJobTheMemoryCannotHoldWritesNoPageAndSaysWhy)
+{
+    for (bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "file-type pictures" : "omitted folders");
+        ASSERT_TRUE(WriteBytes(page, "the last good page"));
+        MainDialog& window = OpenWithPaths(page);
+        for (int i = 0; i < 30000; ++i) {
+            const std::wstring text = L"C:\\F\\" + std::to_wstring(i);
+            if (pictures)
+                window.fileTypeImages.AddPair((L"t" + std::to_wstring(i)).c_str(), (text + L".gif").c_str());
+            else
+                omitFolders.Add(new VLinkedListStringItem(text.c_str()));
+        }
+        DialogDriver driver({PressOk}, nullptr, kTitle);
+        {
+            const AllocationBudget budget(1u << 20);
+            Save();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.seenText, L"Out of memory making the page " + page + L": it was not written.");
+        EXPECT_FALSE(window.lastRunWrotePage);
+        EXPECT_EQ(ReadBytes(page), "the last good page");
+        CloseWindow();
+        omitFolders.DeleteAll();
     }
 }
 

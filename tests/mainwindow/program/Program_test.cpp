@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -329,6 +330,117 @@ TEST_F(ProgramTest, BatchRunWithAPageNamedLikeOneOfItsFilesKeepsThePage)
         // The next run starts afresh.
         TearDown();
         process = PROCESS_INFORMATION{};
+    }
+}
+
+// Runs started side by side on one page (a scheduler and a user, two
+// users of one settings file): each writes a whole page, and no run keeps
+// another from putting its page and pictures in place.
+TEST_F(ProgramTest, RunsSideBySideOnOnePageEachWriteIt)
+{
+    constexpr int kShortcuts = 100;
+    for (int i = 0; i < kShortcuts; ++i)
+        scratch.Shortcut(L"Links\\Folder " + std::to_wstring(i / 10) + L"\\Link " + std::to_wstring(i) + L".url",
+                         "http://side.example.com/" + std::to_string(i));
+    const std::wstring settings =
+        scratch.File(L"side.ini", BatchSettings(page) + "animation=Menu\r\nincludeall=true\r\n");
+    constexpr int kRuns = 4;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        PROCESS_INFORMATION runs[kRuns] = {};
+        for (PROCESS_INFORMATION& run : runs) {
+            std::wstring commandLine = L"\"" + WinePathOfHostPath(BG_PROGRAM) + L"\" -c " + settings;
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                       &startup, &run));
+        }
+        for (PROCESS_INFORMATION& run : runs) {
+            DWORD code = 99;
+            if (WaitForSingleObject(run.hProcess, kRunLimit) == WAIT_OBJECT_0)
+                GetExitCodeProcess(run.hProcess, &code);
+            else
+                TerminateProcess(run.hProcess, 99);
+            EXPECT_EQ(code, 0u);
+            CloseHandle(run.hThread);
+            CloseHandle(run.hProcess);
+        }
+        const std::string written = ReadBytes(page);
+        ASSERT_GE(written.size(), 7u);
+        EXPECT_EQ(written.substr(written.size() - 7), "</html>");
+        for (int i = 0; i < kShortcuts; i += 9)
+            EXPECT_NE(written.find("http://side.example.com/" + std::to_string(i) + "\""), std::string::npos) << i;
+        EXPECT_TRUE(FileExists(scratch.Path(L"out\\CascadeMenu.js")));
+        EXPECT_EQ(FilesIn(scratch.Path(L"out\\icons")).size(), 21u);
+    }
+}
+
+// A batch run in a process whose memory runs out (the host's ulimit -v at
+// 2 GB, a stand-in for the 32-bit program's address space; Wine takes part
+// of it) ends by itself with status 1, and the old page stays; under the
+// same cap a small settings file writes its page. The cap is the real
+// thing: a hook in the program could not fail Wine's own allocations as
+// the system would.
+TEST_F(ProgramTest, BatchRunShortOfMemoryEndsByItselfAndKeepsTheOldPage)
+{
+    std::string loader;
+    for (const char* candidate : {"/usr/lib/wine/wine64", "/usr/lib/x86_64-linux-gnu/wine/wine64", "/usr/bin/wine64"}) {
+        if (loader.empty() && FileExists(WinePathOfHostPath(candidate)))
+            loader = candidate;
+    }
+    if (loader.empty() || !FileExists(L"Z:\\bin\\sh"))
+        SKIP_OR_FAIL_UNDER_CI("no host shell and Wine loader to cap a run with");
+    // The exit status from the host's shell, which leaves it in a file of
+    // its working folder; -1 when none comes.
+    auto cappedRun = [&](const std::wstring& settings) {
+        const std::wstring status = scratch.Path(L"status.txt");
+        DeleteFileW(status.c_str());
+        const std::string script = "ulimit -v 2097152; timeout -s KILL 150 " + loader + " '" + BG_PROGRAM + "' -c '" +
+                                   Utf8(settings) +
+                                   "' </dev/null >/dev/null 2>&1; echo $? >status.tmp; mv status.tmp status.txt";
+        std::wstring commandLine = L"sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION shell{};
+        if (!CreateProcessW(L"Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            scratch.Root().c_str(), &startup, &shell))
+            return -1;
+        // A host program comes without a process handle (see RunHostTool).
+        if (shell.hProcess != nullptr) {
+            CloseHandle(shell.hThread);
+            CloseHandle(shell.hProcess);
+        }
+        for (int wait = 0; wait < 170 * 5 && !FileExists(status); ++wait)
+            Sleep(200);
+        const std::string code = ReadBytes(status);
+        return code.empty() ? -1 : std::atoi(code.c_str());
+    };
+
+    // Each short line costs a pair (more than 200 bytes): far more than the
+    // gigabyte or so that the cap leaves.
+    std::string images;
+    images.reserve(101u << 20);
+    for (int n = 4; images.size() < (100u << 20); ++n)
+        images += "image" + std::to_string(n) + "=a\r\n";
+    const struct {
+        const char* name;
+        std::string settings;
+        int status;
+    } runs[] = {
+        {"a small file", BatchSettings(page), 0},
+        {"100 MB of file-type pictures", BatchSettings(page) + "overrideImage=true\r\n" + images, 1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        ASSERT_TRUE(WriteBytes(page, "the old page"));
+        const int status = cappedRun(scratch.File(L"capped.ini", run.settings));
+        ASSERT_NE(status, -1) << "the capped run gave no status";
+        EXPECT_EQ(status, run.status);
+        const std::string written = ReadBytes(page);
+        if (run.status == 0)
+            EXPECT_NE(written.find("Batch Page"), std::string::npos);
+        else
+            EXPECT_EQ(written, "the old page");
     }
 }
 

@@ -108,9 +108,8 @@ TEST_F(SettingsFileTest, WrittenFileGivesBackEveryOption)
 }
 
 // Junk lines and repeated keys around a written file: the reader keeps one
-// pair per line of the written file (each key once, each omit line), and
-// the file applies as if they were not there, the title's last line
-// counting.
+// pair per key of the written file (the omit lines joined in one), and the
+// file applies as if they were not there, the title's last line counting.
 TEST_F(SettingsFileTest, OnlyTheKeysTheProgramReadsAreKept)
 {
     std::string written;
@@ -122,8 +121,12 @@ TEST_F(SettingsFileTest, OnlyTheKeysTheProgramReadsAreKept)
         written = WrittenSettings(*source);
     }
     int keyLines = 0;
-    for (const std::string& line : Lines(written))
+    int omitLines = 0;
+    for (const std::string& line : Lines(written)) {
         keyLines += !line.empty() && line[0] != '#';
+        omitLines += line.compare(0, 5, "omit=") == 0;
+    }
+    ASSERT_GT(omitLines, 1);
     std::string junk;
     for (int i = 0; i < 2000; ++i)
         junk += "key" + std::to_string(i) + "=junk\r\nimage0" + std::to_string(i) + "=x;y.gif\r\n";
@@ -135,10 +138,51 @@ TEST_F(SettingsFileTest, OnlyTheKeysTheProgramReadsAreKept)
     auto target = NewWindow();
     VCommandParameterPairList pairs;
     EXPECT_TRUE(ReadSettingsFile(path.c_str(), pairs));
-    EXPECT_EQ(pairs.count, keyLines);
+    EXPECT_EQ(pairs.count, keyLines - omitLines + 1);
     target->ApplySettings(pairs);
     expected[L"title"] = L"Again 99";
     EXPECT_EQ(SnapshotDifferences(expected, Snapshot(*target)), "");
+}
+
+// The omit lines of a settings file cost their text and a unit more: the
+// reader joins them into a few pairs. Applied, they give the very list
+// that a pair for each line gave: entries differing only in case in file
+// order, blanks and "const " taken off, empty ones left out, and nothing
+// lost where one joined pair ends and the next begins.
+TEST_F(SettingsFileTest, JoinedOmitLinesGiveTheListOfOnePairPerLine)
+{
+    std::string file = "auto=true\r\nomit=C:\\Fav\\Case\r\n OMIT = c:\\fav\\case \r\nomit=const C:\\Fav\\Const\r\n"
+                       "omit=\r\nomit\r\nOmit=C:\\FAV\\CASE\r\n";
+    int entries = 4;
+    for (int i = 0; i < 3000; ++i, ++entries)
+        file += "omit=C:\\Fav\\" + std::string(30, 'f') + std::to_string((i * 7919) % 3000) + "\r\n";
+    file += "omit=c:\\Fav\\Case\r\n";
+    ++entries;
+    const std::wstring path = scratch.File(L"omitted.ini", file);
+
+    VCommandParameterPairList joined;
+    ASSERT_TRUE(ReadSettingsFile(path.c_str(), joined));
+    EXPECT_LT(joined.count, 6);
+    auto window = NewWindow();
+    ASSERT_TRUE(window->ApplySettings(joined));
+    auto omitted = [] {
+        std::vector<std::wstring> texts;
+        for (const VLinkedListItem* node = omitFolders.head; node != nullptr; node = node->next)
+            texts.emplace_back(static_cast<const VLinkedListStringItem*>(node)->String());
+        return texts;
+    };
+    const std::vector<std::wstring> fromJoined = omitted();
+
+    VCommandParameterPairList onePerLine;
+    onePerLine.flags.bits = VSortedStringLinkedList::Ascending;
+    VConfigurationFile everyLine;
+    ASSERT_TRUE(everyLine.Load(&onePerLine, path.c_str()));
+    ASSERT_TRUE(window->ApplySettings(onePerLine));
+    EXPECT_EQ(fromJoined, omitted());
+    EXPECT_EQ(fromJoined.size(), static_cast<size_t>(entries));
+    ASSERT_GE(fromJoined.size(), 4u);
+    EXPECT_EQ(std::vector<std::wstring>(fromJoined.begin(), fromJoined.begin() + 4),
+              (std::vector<std::wstring>{L"C:\\Fav\\Case", L"c:\\fav\\case", L"C:\\FAV\\CASE", L"c:\\Fav\\Case"}));
 }
 
 // Every pair of characters U+0080 to U+00FF in a title, written and read

@@ -1,0 +1,24 @@
+// A test program that links AllocationBudget.cpp gets every operator new
+// through it (the standard containers, every new, the pair lists' pairs).
+// While a budget stands, an allocation that would take what is held past
+// the budget fails, as it would in a process short of memory, and memory
+// given back makes room again. What malloc and the system's own heaps hold
+// (the text type's buffers, windows) is not counted.
+#pragma once
+
+#include <cstddef>
+
+class AllocationBudget {
+public:
+    // Room for moreBytes beyond what is held now.
+    explicit AllocationBudget(size_t moreBytes);
+    ~AllocationBudget();
+    AllocationBudget(const AllocationBudget&) = delete;
+    AllocationBudget& operator=(const AllocationBudget&) = delete;
+
+    // While the budget stands: the allocations asked for, those refused,
+    // and the most bytes held beyond the start.
+    static size_t Requests();
+    static size_t Refused();
+    static size_t MostHeld();
+};
