@@ -249,9 +249,6 @@ void ListDir::AddOmittedBelowRoot(const wchar_t* below)
     }
     if (!omitBelowRoot.Add(item))
         delete item;
-    // Without its index every folder of the page would walk the whole list.
-    if (omitBelowRoot.OutOfMemory())
-        CountFailedAllocation();
 }
 
 bool ListDir::LeadsToOmittedFolder(const wchar_t* folderPath)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationBudget.h"
 #include "DirectoryEnumerator.h"
 #include "HostFiles.h"
 #include "ListDir.h"
@@ -403,6 +405,42 @@ TEST_F(OmitFoldersReset, OmitPatternsMatchOnlyBelowTheListedFolder)
     // is searched.
     ListDir unrooted(options);
     EXPECT_TRUE(ScanLevel(unrooted, top).folders.empty());
+}
+
+// An omit entry that memory cannot hold ends the run: whichever allocation
+// of the listing's omit step fails, the run ends short of memory rather than
+// list the folder.
+TEST_F(OmitFoldersReset, AnOmitEntryMemoryCannotHoldEndsTheRunRatherThanListItsFolder)
+{
+    TestTree tree;
+    tree.Folder(L"Secret");
+    tree.Folder(L"Other");
+    omitFolders.Add(new VLinkedListStringItem(tree.Path(L"Secret").c_str()));
+    ListDir listDir{ListDirOptions()};
+    const VString rootPrefix((tree.Root() + L"\\").c_str());
+    size_t refused = 1;
+    for (;; ++refused) {
+        const uint32_t failuresBefore = FailedAllocations();
+        bool threw = false;
+        size_t requests = 0;
+        {
+            const AllocationBudget budget(AllocationBudget::OnlyRequest{refused});
+            try {
+                listDir.SetListingRoot(rootPrefix);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            requests = AllocationBudget::Requests();
+        }
+        if (requests < refused)
+            break;  // every allocation was made
+        const bool runEnds = threw || FailedAllocations() != failuresBefore;
+        if (!runEnds)
+            EXPECT_EQ(ScanLevel(listDir, tree.Root()).folders, std::vector<std::wstring>{tree.Path(L"Other")})
+                << "allocation " << refused << " refused";
+    }
+    EXPECT_GT(refused, 1u);
+    EXPECT_EQ(ScanLevel(listDir, tree.Root()).folders, std::vector<std::wstring>{tree.Path(L"Other")});
 }
 
 TEST(FolderChain, OrdinaryFoldersAreEnteredAndLeftInOrder)

@@ -12,6 +12,7 @@ constexpr size_t kHeader = alignof(std::max_align_t);
 std::atomic<size_t> held{0};
 std::atomic<bool> armed{false};
 std::atomic<size_t> limit{0};
+std::atomic<size_t> refuseOnly{0};  // 0: the limit decides
 std::atomic<size_t> start{0};
 std::atomic<size_t> requests{0};
 std::atomic<size_t> refused{0};
@@ -20,10 +21,10 @@ std::atomic<size_t> mostHeld{0};
 void* Take(size_t size) noexcept
 {
     const bool counting = armed.load();
-    if (counting)
-        ++requests;
+    const size_t number = counting ? ++requests : 0;
     const size_t now = held.fetch_add(size) + size;
-    if (counting && now > limit.load()) {
+    const size_t only = refuseOnly.load();
+    if (counting && (only != 0 ? number == only : now > limit.load())) {
         held.fetch_sub(size);
         ++refused;
         return nullptr;
@@ -69,12 +70,19 @@ AllocationBudget::AllocationBudget(size_t moreBytes)
     mostHeld = 0;
     start = held.load();
     limit = held.load() + moreBytes;
+    refuseOnly = 0;
     armed = true;
+}
+
+AllocationBudget::AllocationBudget(OnlyRequest refused) : AllocationBudget(0)
+{
+    refuseOnly = refused.number;
 }
 
 AllocationBudget::~AllocationBudget()
 {
     armed = false;
+    refuseOnly = 0;
 }
 
 size_t AllocationBudget::Requests()

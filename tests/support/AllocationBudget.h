@@ -12,6 +12,13 @@ class AllocationBudget {
 public:
     // Room for moreBytes beyond what is held now.
     explicit AllocationBudget(size_t moreBytes);
+    // Room for every allocation but the one of this number (1 for the first
+    // asked for while the budget stands): a shortage that strikes there and
+    // nowhere else.
+    struct OnlyRequest {
+        size_t number;
+    };
+    explicit AllocationBudget(OnlyRequest refused);
     ~AllocationBudget();
     AllocationBudget(const AllocationBudget&) = delete;
     AllocationBudget& operator=(const AllocationBudget&) = delete;
