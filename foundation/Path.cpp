@@ -180,16 +180,11 @@ bool IsSeparator(wchar_t c)
     return c == L'\\' || c == L'/';
 }
 
-wchar_t Folded(wchar_t unit)
-{
-    return (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - (L'a' - L'A')) : unit;
-}
-
 // Whether text begins with prefix, letters in any case.
 bool BeginsWith(const wchar_t* text, const wchar_t* prefix)
 {
     for (; *prefix; ++text, ++prefix) {
-        if (Folded(*text) != Folded(*prefix))
+        if (VSortedStringLinkedList::FoldedUnit(*text) != VSortedStringLinkedList::FoldedUnit(*prefix))
             return false;
     }
     return true;
@@ -252,14 +247,7 @@ std::wstring ResolvedText(const wchar_t* path, bool keepTrailing)
         if (!typed.empty() && IsSeparator(typed[0])) {
             // Rooted: the current folder's drive or share.
             const std::wstring resolved = ResolvedText(current.c_str(), false);
-            size_t rootEnd = 2;
-            if (resolved.compare(0, 2, L"\\\\") == 0) {
-                rootEnd = resolved.find(L'\\', 2);
-                rootEnd = rootEnd == std::wstring::npos ? resolved.size() : resolved.find(L'\\', rootEnd + 1);
-                if (rootEnd == std::wstring::npos)
-                    rootEnd = resolved.size();
-            }
-            current = resolved.substr(0, rootEnd);
+            current = resolved.substr(0, PathRootLength(resolved));
         }
         typed = current + L"\\" + typed;
     }
@@ -393,6 +381,17 @@ VString CanonicalPath(const wchar_t* path)
     return VString(WithLongNames(ResolvedText(path, false)).c_str());
 }
 
+size_t PathRootLength(const std::wstring& path)
+{
+    if (path.size() >= 3 && path[1] == L':')
+        return 3;
+    const size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos)
+        return path.size();
+    const size_t share = path.find(L'\\', server + 1);
+    return share == std::wstring::npos ? path.size() : share;
+}
+
 VString PathBelowRoot(const VString& entry, const VString& root)
 {
     if (root.IsEmpty())
@@ -432,18 +431,23 @@ VString AbsolutePath(const wchar_t* path)
     return VString(ResolvedText(path, true).c_str());
 }
 
+void TakeOffQuotes(const wchar_t*& value, size_t& length)
+{
+    if (length >= 2 && value[0] == L'"' && value[length - 1] == L'"') {
+        ++value;
+        length -= 2;
+    }
+}
+
 VString WithoutQuotes(const wchar_t* value)
 {
     if (!value)
         return VString();
-    const size_t length = std::wcslen(value);
+    size_t length = std::wcslen(value);
+    TakeOffQuotes(value, length);
     VString unquoted;
-    if (length >= 2 && value[0] == L'"' && value[length - 1] == L'"') {
-        if (length > 2)
-            unquoted.Assign(value + 1, static_cast<uint32_t>(length - 2));
-    } else {
-        unquoted.Assign(value);
-    }
+    if (length > 0)
+        unquoted.Assign(value, static_cast<uint32_t>(length));
     return unquoted;
 }
 

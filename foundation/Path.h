@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+
 #include "VString.h"
 
 // Writes a path into its target string, replacing or appending to its text.
@@ -81,6 +84,10 @@ VString CanonicalPath(const wchar_t* path);
 // count: C:\Fav2 is not in C:\Fav); an empty root gives the entry as it is.
 VString PathBelowRoot(const VString& entry, const VString& root);
 
+// Where the drive or share of an absolute path (in the canonical form)
+// ends: after "X:\" or "\\server\share"; the whole length of "X:" alone.
+size_t PathRootLength(const std::wstring& path);
+
 // True when both paths name the same file: their CanonicalPath forms are
 // equal, ignoring case. Two empty or null paths name no file.
 bool SamePath(const wchar_t* first, const wchar_t* second);
@@ -103,6 +110,9 @@ VString AbsolutePath(const wchar_t* path);
 // Explorer's "Copy as path" adds ("\"C:\Fav\"" gives "C:\Fav"); a double
 // quote cannot stand in a file name. Other values come back as they are.
 VString WithoutQuotes(const wchar_t* value);
+// The same rule on the value's units, without a copy: value and length
+// come back as the part inside the quotes.
+void TakeOffQuotes(const wchar_t*& value, size_t& length);
 
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.

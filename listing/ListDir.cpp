@@ -144,19 +144,6 @@ bool IdentityBefore(const VFolderIdentity& a, const VFolderIdentity& b)
     return std::tie(a.volumeSerial, a.indexHigh, a.indexLow) < std::tie(b.volumeSerial, b.indexHigh, b.indexLow);
 }
 
-// Where the drive or share of an absolute path (in the canonical form) ends:
-// after "X:\" or "\\server\share"; the whole length of "X:" alone.
-size_t RootLength(const std::wstring& path)
-{
-    if (path.size() >= 3 && path[1] == L':')
-        return 3;
-    const size_t server = path.find(L'\\', 2);
-    if (server == std::wstring::npos)
-        return path.size();
-    const size_t share = path.find(L'\\', server + 1);
-    return share == std::wstring::npos ? path.size() : share;
-}
-
 // Which folders above the entries are the listing root, reached by another
 // path (another drive letter or share mapping it, a link above it): each
 // folder is opened once, however many entries lie below it.
@@ -181,7 +168,7 @@ public:
         if (GetFolderIdentity(opened.c_str(), identity)) {
             if (identity == root)
                 answer = folder.size();
-            else if (folder.size() > RootLength(folder))
+            else if (folder.size() > PathRootLength(folder))
                 answer = RootPartOf(folder.substr(0, folder.rfind(L'\\')));
         }
         answers.emplace(std::move(key), answer);
@@ -230,7 +217,7 @@ void ListDir::SetListingRoot(const VString& rootPrefix)
         return;
     RootByIdentity search(rootIdentity);
     for (const std::wstring& entry : outside) {
-        if (entry.size() <= RootLength(entry))
+        if (entry.size() <= PathRootLength(entry))
             continue;  // a drive or share itself
         const size_t rootPart = search.RootPartOf(entry.substr(0, entry.rfind(L'\\')));
         if (rootPart != std::wstring::npos)

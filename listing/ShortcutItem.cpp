@@ -66,9 +66,10 @@ public:
     VCommandParameterPairList unicodePairs;
 
 private:
-    // A section's first line, as Windows reads one: "[" first (blanks
-    // before it and after the line's end aside), the name up to the last
-    // "]", compared ignoring case.
+    // A section's first line, as the system's profile reader takes one:
+    // "[" first (blanks before it aside), the name up to the last "]",
+    // blanks around it aside, compared ignoring case. A line without the
+    // "]" is no section's.
     bool StartsSection(const wchar_t* line, int length)
     {
         if (line == nullptr)
@@ -81,12 +82,18 @@ private:
         int end = length;
         while (end > start && line[end - 1] != L']')
             --end;
-        if (end == start + 1)
+        if (end == start)
             return false;
-        const int nameLength = end - 1 - (start + 1);
+        int nameStart = start + 1;
+        int nameEnd = end - 1;
+        while (nameStart < nameEnd && IsBlank(line[nameStart]))
+            ++nameStart;
+        while (nameEnd > nameStart && IsBlank(line[nameEnd - 1]))
+            --nameEnd;
+        const int nameLength = nameEnd - nameStart;
         inUnicodeSection = nameLength == static_cast<int>(std::wcslen(kUnicodeSection));
         for (int i = 0; inUnicodeSection && i < nameLength; ++i)
-            inUnicodeSection = VSortedStringLinkedList::FoldedUnit(line[start + 1 + i]) ==
+            inUnicodeSection = VSortedStringLinkedList::FoldedUnit(line[nameStart + i]) ==
                                VSortedStringLinkedList::FoldedUnit(kUnicodeSection[i]);
         return true;
     }

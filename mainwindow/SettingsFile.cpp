@@ -150,11 +150,7 @@ void ApplyFont(MainDialog& window, const VCommandParameterPairList& pairs)
 
 bool AddOmitEntry(const wchar_t* text, size_t length)
 {
-    // A path pasted with Explorer's quotes around it is the path.
-    if (length >= 2 && text[0] == L'"' && text[length - 1] == L'"') {
-        ++text;
-        length -= 2;
-    }
+    TakeOffQuotes(text, length);
     if (length == 0)
         return true;
     auto* entry = new (std::nothrow) VLinkedListStringItem();

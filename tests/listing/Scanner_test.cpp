@@ -435,9 +435,10 @@ TEST_F(OmitFoldersReset, AnOmitEntryMemoryCannotHoldEndsTheRunRatherThanListItsF
         if (requests < refused)
             break;  // every allocation was made
         const bool runEnds = threw || FailedAllocations() != failuresBefore;
-        if (!runEnds)
+        if (!runEnds) {
             EXPECT_EQ(ScanLevel(listDir, tree.Root()).folders, std::vector<std::wstring>{tree.Path(L"Other")})
                 << "allocation " << refused << " refused";
+        }
     }
     EXPECT_GT(refused, 1u);
     EXPECT_EQ(ScanLevel(listDir, tree.Root()).folders, std::vector<std::wstring>{tree.Path(L"Other")});

@@ -215,7 +215,8 @@ TEST(ShortcutItem, ReadingTheAddress)
 // writes it: "?" for them in the url of [InternetShortcut] and
 // [InternetShortcut.A], the address in UTF-7 in [InternetShortcut.W]. The
 // page links the address; the Unicode section counts wherever it stands,
-// its name compared as Windows reads it, and a shortcut without it reads
+// its name compared as the system's profile reader takes it (checked
+// under Wine), and a shortcut without it reads
 // as before.
 TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
 {
@@ -243,8 +244,9 @@ TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
         {"no url in the Unicode section", ansi + "[InternetShortcut.W]\r\nIconIndex=0\r\n", "http://example.com/caf?"},
         {"another name", ansi + "[InternetShortcut.Wide]\r\nURL=http://example.com/caf+AOk-\r\n",
          "http://example.com/caf+AOk-"},
-        {"blanks inside the brackets", ansi + "[ InternetShortcut.W ]\r\nURL=http://example.com/caf+AOk-\r\n",
-         "http://example.com/caf+AOk-"},
+        {"a line without its \"]\" inside it", ansi + "[InternetShortcut.W]\r\n[Other\r\nURL=http://example.com/caf+AOk-\r\n",
+         cafe},
+        {"blanks inside the brackets", ansi + "[ InternetShortcut.W ]\r\nURL=http://example.com/caf+AOk-\r\n", cafe},
     };
     for (const auto& c : cases) {
         const std::wstring path = tree.File(L"s.url", c.contents);
