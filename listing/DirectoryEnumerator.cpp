@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "Path.h"
 
@@ -122,28 +123,65 @@ bool VRecursiveDirectoryEnumerator::EnumerateLevel(VRecursiveDirectoryEnumerator
     return !stopped;
 }
 
-bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
+namespace {
+
+// Backup semantics opens a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
+// link is followed to the folder it leads to.
+HANDLE OpenFolder(const wchar_t* folderPath)
 {
     if (folderPath == nullptr || folderPath[0] == 0)
-        return false;
-    // Backup semantics opens a folder; without FILE_FLAG_OPEN_REPARSE_POINT
-    // a link is followed to the folder it leads to.
-    HANDLE folder = CreateFileW(LongPathForm(folderPath).String(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE)
-        return false;
+        return INVALID_HANDLE_VALUE;
+    return CreateFileW(LongPathForm(folderPath).String(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// False when the system reports no file index.
+bool IdentityOf(HANDLE folder, VFolderIdentity& identity)
+{
     BY_HANDLE_FILE_INFORMATION info;
     ZeroMemory(&info, sizeof(info));
-    const bool known = GetFileInformationByHandle(folder, &info) != FALSE &&
-                       (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
-    CloseHandle(folder);
-    if (!known)
+    if (!GetFileInformationByHandle(folder, &info) || (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0))
         return false;
     identity.volumeSerial = info.dwVolumeSerialNumber;
     identity.indexHigh = info.nFileIndexHigh;
     identity.indexLow = info.nFileIndexLow;
     return true;
+}
+
+}  // namespace
+
+bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
+{
+    HANDLE folder = OpenFolder(folderPath);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = IdentityOf(folder, identity);
+    CloseHandle(folder);
+    return known;
+}
+
+VFolderTarget ReadFolderTarget(const wchar_t* folderPath)
+{
+    VFolderTarget target;
+    HANDLE folder = OpenFolder(folderPath);
+    if (folder == INVALID_HANDLE_VALUE)
+        return target;
+    target.identityKnown = IdentityOf(folder, target.identity);
+    std::vector<wchar_t> name(MAX_PATH);
+    for (;;) {
+        const DWORD units = GetFinalPathNameByHandleW(folder, name.data(), static_cast<DWORD>(name.size()),
+                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (units == 0)
+            break;
+        if (units < name.size()) {
+            target.finalPath = WithoutLongPathPrefix(name.data()).String();
+            break;
+        }
+        name.resize(units + 1);
+    }
+    CloseHandle(folder);
+    return target;
 }
 
 bool VFolderChain::Read(Link& link)
@@ -153,11 +191,15 @@ bool VFolderChain::Read(Link& link)
     return link.state == State::Known;
 }
 
-bool VFolderChain::Enter(const wchar_t* folderPath, DWORD attributes)
+bool VFolderChain::Enter(const wchar_t* folderPath, DWORD attributes, const VFolderIdentity* identity)
 {
     Link link;
     if (folderPath != nullptr)
         link.path = folderPath;
+    if (identity != nullptr) {
+        link.identity = *identity;
+        link.state = State::Known;
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES && folderPath != nullptr)
         attributes = GetFileAttributesW(LongPathForm(folderPath).String());
     const bool isLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;

@@ -86,6 +86,16 @@ struct VFolderIdentity {
 // index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 
+// Where a path leads, read from one opening of the folder: its identity and
+// its final path as the system names it (a link's target; without the
+// "\\?\" form). A part the system does not report stays unknown or empty.
+struct VFolderTarget {
+    bool identityKnown = false;
+    VFolderIdentity identity;
+    std::wstring finalPath;
+};
+VFolderTarget ReadFolderTarget(const wchar_t* folderPath);
+
 // The chain of folders being listed, from the top folder down to the current
 // one. A folder reached through a link (a reparse point: junction, symbolic
 // link, mount point) that leads to a folder already on the chain would start
@@ -97,13 +107,17 @@ public:
     // folder already on the chain. A folder without an identity is entered
     // unchecked: the listing's deepest level still ends any descent.
     // attributes: the folder's own, when the caller's folder search has
-    // them already; INVALID_FILE_ATTRIBUTES asks the file system.
-    bool Enter(const wchar_t* folderPath, DWORD attributes = INVALID_FILE_ATTRIBUTES);
+    // them already; INVALID_FILE_ATTRIBUTES asks the file system. identity:
+    // the folder's, when the caller has read it already.
+    bool Enter(const wchar_t* folderPath, DWORD attributes = INVALID_FILE_ATTRIBUTES,
+               const VFolderIdentity* identity = nullptr);
     // Leaves the folder most recently entered with success.
     void Leave();
     size_t Depth() const { return chain.size(); }
     // How many of the folders entered are links.
     size_t LinksEntered() const { return links; }
+    // Whether the folder most recently entered is a link.
+    bool LastIsLink() const { return !chain.empty() && chain.back().isLink; }
 
 private:
     enum class State { NotRead, Known, Unknown };

@@ -81,14 +81,14 @@ struct LevelEntry {
 // Enters the folder on the listing's chain for the time of one level.
 class ChainGuard {
 public:
-    ChainGuard(VFolderChain& folderChain, const wchar_t* folderPath, DWORD attributes)
-        : chain(folderChain), entered(folderChain.Enter(folderPath, attributes))
+    ChainGuard(ListDir& listing, const wchar_t* folderPath, DWORD attributes)
+        : listDir(listing), entered(listing.EnterFolder(folderPath, attributes))
     {
     }
     ~ChainGuard()
     {
         if (entered)
-            chain.Leave();
+            listDir.LeaveFolder();
     }
     ChainGuard(const ChainGuard&) = delete;
     ChainGuard& operator=(const ChainGuard&) = delete;
@@ -96,7 +96,7 @@ public:
     bool Entered() const { return entered; }
 
 private:
-    VFolderChain& chain;
+    ListDir& listDir;
     bool entered;
 };
 
@@ -263,8 +263,11 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
         return true;
 
     const bool isTop = level == 0;
-    if (isTop)
+    if (isTop) {
         listDir.SetListingRoot(rootPrefix);
+        if (listDir.OutOfMemory())
+            return true;  // the omit list could not be worked out: no page
+    }
     const bool menuStyle = listDir.IsMenuStyle();
     const VString containerAttributes = ContainerAttributes(listDir, folderPath, level);
 
@@ -275,7 +278,7 @@ bool WriteFolderLevel(ListDir& listDir, VString folderPath, VString& rootPrefix,
     VSortedStringLinkedList fileList;
     folderList.flags.bits = VSortedStringLinkedList::Unsorted;
     fileList.flags.bits = VSortedStringLinkedList::Unsorted;
-    ChainGuard chainGuard(listDir.folderChain, folderPath.Buffer(), folderAttributes);
+    ChainGuard chainGuard(listDir, folderPath.Buffer(), folderAttributes);
     if (chainGuard.Entered()) {
         if (listDir.folderChain.Depth() > listDir.deepestLevel + 1)
             listDir.NoteUnlistedFolder(folderPath, isTop);

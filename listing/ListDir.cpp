@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <new>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 #include "ListItems.h"
@@ -112,7 +111,6 @@ ListDir::ListDir(const ListDirOptions& options)
 {
     fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
     omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
-    omitBelowRoot.flags.bits = VSortedStringLinkedList::Ascending;
     fileTypeList.AddDelimited(fileTypes.Buffer(), L';');
     omitPatternList.AddDelimited(omitPattern.Buffer(), L';');
 
@@ -137,121 +135,83 @@ bool ListDir::IsFolderStyle() const
     return EqualsIgnoringCase(animation.Buffer(), L"folder");
 }
 
-namespace {
-
-bool IdentityBefore(const VFolderIdentity& a, const VFolderIdentity& b)
-{
-    return std::tie(a.volumeSerial, a.indexHigh, a.indexLow) < std::tie(b.volumeSerial, b.indexHigh, b.indexLow);
-}
-
-// Which folders above the entries are the listing root, reached by another
-// path (another drive letter or share mapping it, a link above it): each
-// folder is opened once, however many entries lie below it.
-class RootByIdentity {
-public:
-    explicit RootByIdentity(const VFolderIdentity& rootIdentity) : root(rootIdentity) {}
-
-    // The length of the part of the absolute folder path that is the root,
-    // or npos when no folder of it is (a missing folder ends the search:
-    // nothing below it exists).
-    size_t RootPartOf(const std::wstring& folder)
-    {
-        std::wstring key(folder);
-        for (wchar_t& unit : key)
-            unit = static_cast<wchar_t>(VSortedStringLinkedList::FoldedUnit(unit));
-        const auto known = answers.find(key);
-        if (known != answers.end())
-            return known->second;
-        size_t answer = std::wstring::npos;
-        VFolderIdentity identity;
-        const std::wstring opened = folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
-        if (GetFolderIdentity(opened.c_str(), identity)) {
-            if (identity == root)
-                answer = folder.size();
-            else if (folder.size() > PathRootLength(folder))
-                answer = RootPartOf(folder.substr(0, folder.rfind(L'\\')));
-        }
-        answers.emplace(std::move(key), answer);
-        return answer;
-    }
-
-private:
-    VFolderIdentity root;
-    std::unordered_map<std::wstring, size_t> answers;
-};
-
-}  // namespace
-
 void ListDir::SetListingRoot(const VString& rootPrefix)
 {
     listingRoot = rootPrefix;
-    // Every folder's path is this root as listed and the names found below
-    // it, so its part below the root is already in the canonical spelling:
-    // each entry needs its canonical form only once, and each folder none.
-    omitBelowRoot.DeleteAll();
-    omitCanonical.clear();
-    omitIdentities.clear();
-    omitIdentitiesRead = false;
-    const VString root = CanonicalPath(rootPrefix.Buffer());
-    if (root.IsEmpty())
-        return;
-    std::vector<std::wstring> outside;
-    for (VLinkedListItem* node = omitList.head; node != nullptr; node = node->next) {
-        const VString entry = CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer());
-        if (entry.IsEmpty())
-            continue;
-        omitCanonical.emplace_back(entry.String());
-        const VString below = PathBelowRoot(entry, root);
-        if (!below.IsEmpty())
-            AddOmittedBelowRoot(below.Buffer());
-        else if (!EqualsIgnoringCase(entry.Buffer(), root.Buffer()))
-            outside.push_back(omitCanonical.back());
-    }
-    if (outside.empty())
-        return;
-    // Spelled through another drive letter or share, or through a link
-    // above the folder: the same folder as the root is found by its
-    // identity among the entry's parents.
-    VFolderIdentity rootIdentity;
-    if (!GetFolderIdentity(root.Buffer(), rootIdentity))
-        return;
-    RootByIdentity search(rootIdentity);
-    for (const std::wstring& entry : outside) {
-        if (entry.size() <= PathRootLength(entry))
-            continue;  // a drive or share itself
-        const size_t rootPart = search.RootPartOf(entry.substr(0, entry.rfind(L'\\')));
-        if (rootPart != std::wstring::npos)
-            AddOmittedBelowRoot(entry.c_str() + rootPart + (entry[rootPart] == L'\\' ? 1 : 0));
-    }
+    linkTargets.clear();
+    omitMatcherBuilt = true;
+    omitMatcher.Build(omitList, rootPrefix.Buffer());
 }
 
-void ListDir::AddOmittedBelowRoot(const wchar_t* below)
+bool ListDir::EnterFolder(const wchar_t* folderPath, DWORD attributes)
 {
-    if (*below == 0)
-        return;
-    auto* item = new (std::nothrow) VLinkedListStringItem(below);
-    if (item == nullptr) {
-        CountFailedAllocation();  // the folder would be published: the run ends
-        return;
-    }
-    if (!omitBelowRoot.Add(item))
-        delete item;
-}
-
-bool ListDir::LeadsToOmittedFolder(const wchar_t* folderPath)
-{
-    if (!omitIdentitiesRead) {
-        omitIdentitiesRead = true;
-        for (const std::wstring& entry : omitCanonical) {
-            VFolderIdentity identity;
-            if (GetFolderIdentity(entry.c_str(), identity))
-                omitIdentities.push_back(identity);
+    try {
+        if (attributes == INVALID_FILE_ATTRIBUTES && folderPath != nullptr)
+            attributes = GetFileAttributesW(LongPathForm(folderPath).String());
+        const bool isLink =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        VFolderTarget target;
+        bool targetRead = false;
+        if (isLink && !omitMatcher.Empty() && folderPath != nullptr) {
+            const auto found = linkTargets.find(folderPath);
+            if (found != linkTargets.end()) {
+                target = std::move(found->second);
+                linkTargets.erase(found);
+            } else {
+                target = ReadFolderTarget(folderPath);
+            }
+            targetRead = true;
         }
-        std::sort(omitIdentities.begin(), omitIdentities.end(), IdentityBefore);
+        // The cycle check needs the identity the omit check has read.
+        if (!folderChain.Enter(folderPath, attributes, targetRead && target.identityKnown ? &target.identity : nullptr))
+            return false;
+        std::wstring reached;
+        if (targetRead) {
+            reached = std::move(target.finalPath);
+        } else if (!reachedPaths.empty() && !reachedPaths.back().empty() && folderPath != nullptr) {
+            const wchar_t* name = std::wcsrchr(folderPath, L'\\');
+            reached = reachedPaths.back() + (name != nullptr ? name : L"");
+        }
+        reachedPaths.push_back(std::move(reached));
+        return true;
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();  // the level lists nothing more
+        return false;
     }
-    VFolderIdentity identity;
-    return !omitIdentities.empty() && GetFolderIdentity(folderPath, identity) &&
-           std::binary_search(omitIdentities.begin(), omitIdentities.end(), identity, IdentityBefore);
+}
+
+void ListDir::LeaveFolder()
+{
+    folderChain.Leave();
+    if (!reachedPaths.empty())
+        reachedPaths.pop_back();
+}
+
+bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData)
+{
+    if (!omitMatcherBuilt) {
+        omitMatcherBuilt = true;
+        omitMatcher.Build(omitList, nullptr);
+    }
+    if (omitMatcher.Empty())
+        return false;
+    try {
+        static const std::wstring none;
+        if (omitMatcher.LeavesOutFolder(fullPath, below, findData, reachedPaths.empty() ? none : reachedPaths.back()))
+            return true;
+        if ((findData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+            return false;
+        // A link: left out where it leads; its target is kept for the cycle
+        // check and the folders below it.
+        VFolderTarget target = ReadFolderTarget(fullPath);
+        if (omitMatcher.LeavesOutTarget(target.finalPath))
+            return true;
+        linkTargets[fullPath] = std::move(target);
+        return false;
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();  // the run ends rather than publish the folder
+        return true;
+    }
 }
 
 void ListDir::NoteUnlistedFolder(const VString& folderPath, bool isTop)
@@ -289,15 +249,7 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
 
     const size_t rootLength = listingRoot.IsEmpty() ? 0 : MatchPrefix(fullPath, listingRoot.Buffer());
     const wchar_t* below = fullPath + rootLength;
-    if (rootLength > 0 ? omitBelowRoot.count > 0 && omitBelowRoot.Find(below) != nullptr
-                       : omitList.Find(fullPath) != nullptr)
-        return true;
-
-    // A link, or a folder below one, may lead to an omitted folder by
-    // another path; other folders are what their path says.
-    if (!omitCanonical.empty() &&
-        ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || folderChain.LinksEntered() > 0) &&
-        LeadsToOmittedFolder(fullPath))
+    if (LeftOut(fullPath, rootLength > 0 ? below : nullptr, findData))
         return true;
 
     if (omitPatternList.count > 0) {

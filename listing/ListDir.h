@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DirectoryEnumerator.h"
 #include "ItemDetails.h"
 #include "LinkedList.h"
+#include "OmitMatcher.h"
 #include "PairList.h"
 #include "VString.h"
 
@@ -73,12 +75,11 @@ public:
     // Scanner filter: user1 is the folder list, user2 the file list (both
     // VSortedStringLinkedList). Skips system files, hidden entries (unless
     // includeHidden), the temporary files of replacing files (pages and
-    // pictures being written), folders in the omit list (the same folder in
-    // any spelling, through another drive letter or share, or reached
-    // through a link; without a listing root, the whole path as it is) and
-    // folders whose path below the listed top folder contains an omit
-    // pattern; the attributes are the search's own. Adds each survivor as a
-    // FoundEntry. Always true.
+    // pictures being written), folders the omit list leaves out (see
+    // OmitMatcher; without a listing root, by their whole paths) with
+    // everything below them however it is reached, and folders whose path
+    // below the listed top folder contains an omit pattern; the attributes
+    // are the search's own. Adds each survivor as a FoundEntry. Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
 
@@ -98,8 +99,16 @@ public:
     // The listed top folder followed by "\" (WriteFolderLevel sets it at the
     // top level). Omit patterns are matched against the part of a folder's
     // path after it; while it is empty, against the whole path. The omit
-    // list is worked out against it here, once for the page.
+    // list is worked out against it here, once for the page; when memory
+    // runs short meanwhile, the listing ends (OutOfMemory).
     void SetListingRoot(const VString& rootPrefix);
+
+    // The level writer enters each folder before it is searched and leaves
+    // it afterwards (see VFolderChain): false for a link that would close a
+    // cycle. Folders below a link are matched with the omit list where the
+    // link leads.
+    bool EnterFolder(const wchar_t* folderPath, DWORD attributes);
+    void LeaveFolder();
 
     // A folder of the page that could not be searched (the level writer
     // notes it; the top folder with isTop).
@@ -174,20 +183,17 @@ public:
 
 private:
     VString listingRoot;
-    void AddOmittedBelowRoot(const wchar_t* below);
-    // Whether the folder (a link, or below one) is one of the omitted ones;
-    // their identities are read at the first call of the page.
-    bool LeadsToOmittedFolder(const wchar_t* folderPath);
+    bool LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData);
 
-    // The omit entries that lie below the listing root, each as its part
-    // below it (PathBelowRoot of the canonical forms, or below a folder that
-    // is the root by its identity).
-    VSortedStringLinkedList omitBelowRoot;
-    // Every omit entry's canonical form, and the identities of those that
-    // exist once a link has been met.
-    std::vector<std::wstring> omitCanonical;
-    std::vector<VFolderIdentity> omitIdentities;
-    bool omitIdentitiesRead = false;
+    OmitMatcher omitMatcher;
+    // Built at SetListingRoot, or at the first folder without one.
+    bool omitMatcherBuilt = false;
+    // The links of the levels being listed, read when their folders were
+    // found and taken when they are entered.
+    std::unordered_map<std::wstring, VFolderTarget> linkTargets;
+    // For each folder entered: where it is reached through a link above it
+    // (or itself), empty when there is none.
+    std::vector<std::wstring> reachedPaths;
     int32_t unlistedFolders = 0;
     VString firstUnlistedFolder;
     bool topFolderListed = true;

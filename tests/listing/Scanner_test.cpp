@@ -444,6 +444,34 @@ TEST_F(OmitFoldersReset, AnOmitEntryMemoryCannotHoldEndsTheRunRatherThanListItsF
     EXPECT_EQ(ScanLevel(listDir, tree.Root()).folders, std::vector<std::wstring>{tree.Path(L"Other")});
 }
 
+// The first allocation that the omit step cannot make ends it there, with
+// the run: going on through a long list short of memory would keep a run
+// busy for ever, and a shorter list would publish what it leaves out.
+TEST_F(OmitFoldersReset, TheFirstAllocationTheOmitStepCannotMakeEndsTheListing)
+{
+    TestTree tree;
+    tree.Folder(L"Secret");
+    tree.Folder(L"Other");
+    // Entries spelled so that each is respelled once when the omit list is
+    // worked out.
+    for (int n = 0; n < 2000; ++n)
+        omitFolders.Add(new VLinkedListStringItem((tree.Root() + L"\\Old\\.\\Folder " + std::to_wstring(n)).c_str()));
+    omitFolders.Add(new VLinkedListStringItem(tree.Path(L"Secret").c_str()));
+    ListDir listDir{ListDirOptions()};
+    size_t requests = 0;
+    {
+        // Well into the entries: each takes a few.
+        const AllocationBudget budget(AllocationBudget::OnlyRequest{300});
+        listDir.SetListingRoot(VString((tree.Root() + L"\\").c_str()));
+        requests = AllocationBudget::Requests();
+    }
+    EXPECT_LT(requests, 310u) << "the omit step went on after the shortage";
+    EXPECT_TRUE(listDir.OutOfMemory());
+    const std::string page = ListFolder(listDir, tree.Root());
+    EXPECT_EQ(page.find("Other"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Secret"), std::string::npos) << page;
+}
+
 TEST(FolderChain, OrdinaryFoldersAreEnteredAndLeftInOrder)
 {
     TestTree tree;

@@ -581,11 +581,18 @@ TEST_F(SaveTest, BatchModeWritesThePageQuietlyAndEndsWithoutStoring)
 // registry (the input folder as typed with its separator, each entry that
 // and the folder's name): a folder whose name ends in "." or " " is left
 // out, and the folder whose name lacks that ending is listed with its own
-// shortcut.
+// shortcut. Where no folder has the name as it stands, the entry leaves out
+// the folder the system reads it as (S18. is S18).
 TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
 {
     std::vector<TaggedFolder> folders;
     ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(favorites, folders));
+    for (const wchar_t* name : {L"S16", L"S17", L"S18"}) {
+        const std::string tag(name, name + 3);
+        scratch.File(L"Links\\" + std::wstring(name) + L"\\Link.url",
+                     "[InternetShortcut]\r\nURL=http://example.com/" + tag + "-read\r\n");
+        folders.push_back({name, tag + "-read"});
+    }
     const std::wstring typed = favorites + L"\\";
     const std::pair<const wchar_t*, std::wstring> stored[] = {
         {L"FavPath", typed},
@@ -593,6 +600,9 @@ TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
         {L"omit0", typed + L"\\Dot."},
         {L"omit1", typed + L"\\Space "},
         {L"omit2", typed + L"\\Two.."},
+        {L"omit3", typed + L"\\S18."},
+        {L"omit4", typed + L"\\S17 "},
+        {L"omit5", typed + L"\\S16.."},
     };
     for (const auto& value : stored) {
         ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, registryKey.c_str(), value.first, REG_SZ, value.second.c_str(),

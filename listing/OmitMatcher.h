@@ -1,0 +1,94 @@
+// Whether a folder of the page is one the user left out: one rule for every
+// omit entry, built once per page from the omit list and the listed folder.
+//
+// Entries are made absolute by their text alone. One that lies below the
+// listed folder with plain names is matched by its part below it; every
+// other one (outside the folder as text, through a short name, a name
+// ending in "." or " ") is matched by the identity of the folder it opens,
+// and only against a folder that bears its last name: the folder's own
+// name, its short name, or the name as the system reads it ("S18." is
+// "S18"). Names are compared ignoring case as the file system does, every
+// letter alike. A folder that is a link is also matched by where it leads.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "DirectoryEnumerator.h"
+#include "LinkedList.h"
+
+// The unit in upper case as the file system compares names: every letter,
+// not a-z only (É as é, П as п).
+wchar_t FileSystemUpperCase(wchar_t unit);
+
+class OmitMatcher {
+public:
+    OmitMatcher() = default;
+    OmitMatcher(const OmitMatcher&) = delete;
+    OmitMatcher& operator=(const OmitMatcher&) = delete;
+
+    // Takes the entries (their texts must outlive the matcher and stay
+    // unchanged) against the listed folder, in any spelling; an empty root
+    // matches entries against whole paths. No file-system call is made for
+    // an entry. False, with nothing to match and the failure counted, when
+    // memory ran short: a shorter list would publish what it leaves out.
+    bool Build(const VSortedStringLinkedList& entries, const wchar_t* root);
+    void Clear();
+    bool Empty() const { return entries.empty(); }
+
+    // The folder the search found at fullPath. below: its part after the
+    // listed folder's own path (null when it is not below it as listed);
+    // reached: where it is reached through the link(s) above it (empty
+    // when there is none).
+    bool LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
+                         const std::wstring& reached);
+    // A link whose target is finalPath (as the system names it): left out
+    // when its target, or a folder above it below the listed folder, is an
+    // entry.
+    bool LeavesOutTarget(const std::wstring& finalPath);
+
+private:
+    struct Entry {
+        const wchar_t* text;   // absolute, without a separator at the end
+        uint32_t length;
+        uint32_t lastName;     // where its last name starts
+        uint32_t below;        // where its part below the root starts; 0: matched by name
+    };
+    struct Slot {
+        uint32_t entry;  // index + 1; 0: empty
+        uint32_t hash;
+    };
+    enum class Known : uint8_t { NotRead, Yes, No };
+    struct Identity {
+        Known state = Known::NotRead;
+        VFolderIdentity identity;
+    };
+    // A folder's path (NUL-terminated) and its identity, read at most once
+    // per question.
+    struct FolderAtPath {
+        const wchar_t* path;
+        size_t length;
+        Identity identity;
+    };
+
+    bool BuildTables();
+    static void Insert(std::vector<Slot>& table, uint32_t entry, uint32_t hash);
+    bool BelowRootIsEntry(const wchar_t* below, size_t length) const;
+    bool SameAsEntryByName(const wchar_t* name, size_t length, FolderAtPath& folder);
+    bool EntryIsFolder(uint32_t entry, FolderAtPath& folder);
+    const std::wstring& RootFinalPath();
+
+    std::vector<Entry> entries;
+    std::vector<wchar_t> ownText;  // the entries whose text was respelled
+    std::vector<Slot> belowRoot;   // entries matched by their part below the root
+    std::vector<Slot> byName;      // the others, by their last name as the system reads it
+    std::unordered_map<uint32_t, Identity> entryIdentities;
+    std::wstring root;
+    std::wstring rootLong;  // its short names made long, when it has any
+    enum class FinalPath : uint8_t { NotRead, Read } rootFinalRead = FinalPath::NotRead;
+    std::wstring rootFinal;
+};
