@@ -165,10 +165,13 @@ bool ListDir::EnterFolder(const wchar_t* folderPath, DWORD attributes)
         // The cycle check needs the identity the omit check has read.
         if (!folderChain.Enter(folderPath, attributes, targetRead && target.identityKnown ? &target.identity : nullptr))
             return false;
+        // The top folder's own folders are matched by their paths below it,
+        // whatever it is.
         std::wstring reached;
-        if (targetRead) {
+        const bool top = reachedPaths.empty();
+        if (!top && targetRead) {
             reached = std::move(target.finalPath);
-        } else if (!reachedPaths.empty() && !reachedPaths.back().empty() && folderPath != nullptr) {
+        } else if (!top && !reachedPaths.back().empty() && folderPath != nullptr) {
             const wchar_t* name = std::wcsrchr(folderPath, L'\\');
             reached = reachedPaths.back() + (name != nullptr ? name : L"");
         }

@@ -11,8 +11,10 @@
 
 namespace {
 
-// The system's invariant upper case of every unit, made once: one call for
-// the whole table rather than one per name compared.
+// Names compared as the file system compares them: every letter in either
+// case (É as é, П as п), not a-z only. The system's invariant upper case of
+// every unit, made once: one call for the whole table rather than one per
+// name compared.
 struct UpperCaseTable {
     std::array<wchar_t, 0x10000> units;
 
@@ -190,11 +192,6 @@ bool ReadEntryIdentity(const wchar_t* text, size_t length, VFolderIdentity& iden
 }
 
 }  // namespace
-
-wchar_t FileSystemUpperCase(wchar_t unit)
-{
-    return UpperCase().units[static_cast<uint16_t>(unit)];
-}
 
 void OmitMatcher::Clear()
 {

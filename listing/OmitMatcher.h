@@ -21,10 +21,6 @@
 #include "DirectoryEnumerator.h"
 #include "LinkedList.h"
 
-// The unit in upper case as the file system compares names: every letter,
-// not a-z only (É as é, П as п).
-wchar_t FileSystemUpperCase(wchar_t unit);
-
 class OmitMatcher {
 public:
     OmitMatcher() = default;
