@@ -109,17 +109,21 @@ TEST(OmitRule, NothingBelowAnOmittedFolderIsPublishedWhateverLinkLeadsIntoIt)
         if (!links.Make(fav + L"\\Public\\" + link.link, link.target))
             SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
     }
+    const std::wstring above = scratch.Path(L"ToFav");
+    if (!links.Make(above, fav))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
     MappedDrive drive(fav);
     if (drive.Letter().empty())
         SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
 
-    // The entries as stored, and through the other drive letter (matched by
-    // name and identity then, and the links by where they lead).
-    const std::vector<std::wstring> entries[] = {
-        {fav + L"\\Zulu", fav + L"\\Private", fav + L"\\Alpha", fav + L"\\Parent\\Hidden", scratch.Path(L"Other")},
-        {drive.Letter() + L"\\Zulu", drive.Letter() + L"\\Private", drive.Letter() + L"\\Alpha",
-         drive.Letter() + L"\\Parent\\Hidden", scratch.Path(L"Other")},
-    };
+    // The entries as stored, through the other drive letter and through a
+    // link above the folder (matched by name and identity then, and the
+    // links by where they lead).
+    std::vector<std::vector<std::wstring>> entries;
+    for (const std::wstring& base : {fav, drive.Letter(), above}) {
+        entries.push_back({base + L"\\Zulu", base + L"\\Private", base + L"\\Alpha", base + L"\\Parent\\Hidden",
+                           scratch.Path(L"Other")});
+    }
     for (const std::wstring& root : {fav, drive.Letter() + L"\\"}) {
         for (const auto& entryList : entries) {
             SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(entryList.front()));
