@@ -120,9 +120,7 @@ bool BuildTree(const std::wstring& root, const TreeShape& shape)
     if (shape.topFolders == 0)
         return FillFolder(root, shape.shortcutsPerFolder, nextIndex);
     for (int top = 0; top < shape.topFolders; ++top) {
-        wchar_t name[64];
-        std::swprintf(name, 64, L"Topic %02d", top);
-        const std::wstring topFolder = Join(root, name);
+        const std::wstring topFolder = Join(root, TopFolderName(top));
         if (!CreateDirectoryW(topFolder.c_str(), nullptr))
             return false;
         if (shape.subFolders == 0) {
@@ -131,14 +129,36 @@ bool BuildTree(const std::wstring& root, const TreeShape& shape)
             continue;
         }
         for (int sub = 0; sub < shape.subFolders; ++sub) {
-            std::swprintf(name, 64, L"Section %02d", sub);
-            const std::wstring subFolder = Join(topFolder, name);
+            const std::wstring subFolder = Join(topFolder, SubFolderName(sub));
             if (!CreateDirectoryW(subFolder.c_str(), nullptr) ||
                 !FillFolder(subFolder, shape.shortcutsPerFolder, nextIndex))
                 return false;
         }
     }
     return true;
+}
+
+std::wstring TopFolderName(int top)
+{
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Topic %02d", top);
+    return name;
+}
+
+std::wstring SubFolderName(int sub)
+{
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Section %02d", sub);
+    return name;
+}
+
+std::wstring LeafFolderPath(const TreeShape& shape, int leaf)
+{
+    if (shape.topFolders == 0)
+        return std::wstring();
+    if (shape.subFolders == 0)
+        return TopFolderName(leaf);
+    return Join(TopFolderName(leaf / shape.subFolders), SubFolderName(leaf % shape.subFolders));
 }
 
 bool DeleteTree(const std::wstring& folder)

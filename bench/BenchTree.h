@@ -39,6 +39,13 @@ struct TreeShape {
 // shortcuts. Names and contents vary the way a real Favorites folder does.
 bool BuildTree(const std::wstring& root, const TreeShape& shape);
 
+// The names BuildTree gives: a top folder, a folder below one, and the path
+// of leaf folder `leaf` (0 to LeafFolders() - 1) below the tree's folder,
+// empty when the shortcuts lie in the tree's folder itself.
+std::wstring TopFolderName(int top);
+std::wstring SubFolderName(int sub);
+std::wstring LeafFolderPath(const TreeShape& shape, int leaf);
+
 // Deletes the folder and everything in it; true when all of it is gone.
 bool DeleteTree(const std::wstring& folder);
 

@@ -3,20 +3,35 @@
 // system calls. Builds its own tree of shortcuts in a temporary folder and
 // removes it again.
 //
-//   listing_bench.exe           the full run: two tree sizes, best of five,
-//                               then tree A with 0, 1,000 and 10,000 folders
-//                               to leave out, best of five each
-//   listing_bench.exe --smoke   tiny trees, one run; checks only that the
-//                               listing wrote a complete page
+//   listing_bench.exe             the full run: two tree sizes, best of
+//                                 five, then tree A with omit lists of every
+//                                 shape (MeasureOmitShapes), best of five
+//   listing_bench.exe --omit      only the omit lists of the full run
+//   listing_bench.exe --link [N]  tree A with N omit entries (1,000,000 if
+//                                 not given) without and with a folder link
+//                                 in it, best of three
+//   listing_bench.exe --peak N    this process's peak working set when it
+//                                 lists tree A once, leaving out N folders
+//                                 as users have them; nothing else runs in
+//                                 the process
+//   listing_bench.exe --smoke     tiny trees and lists, one run of every
+//                                 part; checks only that the listing wrote
+//                                 complete pages
 //
 // The exit code is non-zero only when something failed (tree, walk, page),
 // never for a missed target.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +39,7 @@
 #include "BenchMemory.h"
 #include "BenchListing.h"
 #include "BenchTree.h"
+#include "HostFiles.h"
 #include "LinkedList.h"
 
 namespace {
@@ -39,6 +55,12 @@ const TreeShape kSmokeShapes[] = {
 
 constexpr double kTargetPeakMegabytes = 32.0;
 constexpr int kFullRepetitions = 5;
+// The omit lists of other shapes than users' own: entries of each.
+constexpr int kShapeEntries = 10000;
+constexpr int kSmokeShapeEntries = 40;
+// A link in the tree among as many entries; each run takes seconds.
+constexpr int kLinkEntries = 1000000;
+constexpr int kLinkRepetitions = 3;
 
 // The page must be complete: byte-order mark, one link item per shortcut,
 // no read failures, and the top container closed at the very end.
@@ -146,12 +168,6 @@ bool MeasureShape(const std::wstring& base, const TreeShape& shape, int repetiti
 // Omit lists as users have them: a few entries inside the tree (folders
 // since removed), most outside it: under an earlier input folder that no
 // longer exists, and in other folders that do.
-struct OmitShape {
-    int entries;
-    double targetRatio;  // against the listing without entries
-};
-const OmitShape kOmitShapes[] = {{0, 1.0}, {1000, 1.05}, {10000, 1.25}};
-
 void FillOmitList(VSortedStringLinkedList& list, const std::wstring& tree, const std::wstring& base, int entries)
 {
     list.flags.bits = VSortedStringLinkedList::Ascending;
@@ -170,64 +186,400 @@ void FillOmitList(VSortedStringLinkedList& list, const std::wstring& tree, const
     }
 }
 
-// Tree A listed with each omit list in turn, the lists taking turns within
-// each repetition so that a change of the machine's load hits all alike.
-bool MeasureOmitEntries(const std::wstring& base, const TreeShape& shape, int repetitions)
+// The other folders' groups of those lists exist: their entries cost
+// whatever an existing folder costs.
+constexpr int kOtherGroups = 11;
+
+void MakeOtherFolders(const std::wstring& base)
+{
+    const std::wstring other = Join(base, L"Other folder");
+    CreateDirectoryW(other.c_str(), nullptr);
+    for (int group = 0; group < kOtherGroups; ++group)
+        CreateDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str(), nullptr);
+}
+
+// The path through the short (8.3) names of the existing file or folder;
+// empty when the system cannot say.
+std::wstring ShortPath(const std::wstring& path)
+{
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return std::wstring();
+    std::wstring shortPath(needed, L'\0');
+    const DWORD written = GetShortPathNameW(path.c_str(), &shortPath[0], needed);
+    if (written == 0 || written >= needed)
+        return std::wstring();
+    shortPath.resize(written);
+    return shortPath;
+}
+
+std::wstring LastName(const std::wstring& path)
+{
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
+std::wstring Numbered(const wchar_t* word, int n)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%ls %05d", word, n);
+    return text;
+}
+
+// Folders outside the tree that entries name, each in a folder of its own,
+// a hundred of those to a group: Elsewhere\Group g\Place n\<kept>, where
+// one kept folder in ten bears the name of a folder of the tree (as in a
+// copy of the same favorites).
+class PlacesElsewhere {
+public:
+    PlacesElsewhere(const std::wstring& base, const TreeShape& shape) : folder(Join(base, L"Elsewhere")), shape(shape) {}
+
+    bool Make(int count)
+    {
+        if (!CreateDirectoryW(folder.c_str(), nullptr))
+            return false;
+        for (int n = 0; n < count; ++n) {
+            if ((n % kPlacesInGroup == 0 && !CreateDirectoryW(Group(n).c_str(), nullptr)) ||
+                !CreateDirectoryW(Place(n).c_str(), nullptr) || !CreateDirectoryW(Kept(n).c_str(), nullptr))
+                return false;
+        }
+        return true;
+    }
+
+    std::wstring Place(int n) const { return Join(Group(n), Numbered(L"Place", n)); }
+    std::wstring Kept(int n) const
+    {
+        if (n % 10 == 0 && shape.topFolders > 0)
+            return Join(Place(n), LastName(LeafFolderPath(shape, (n / 10) % shape.LeafFolders())));
+        return Join(Place(n), Numbered(L"Saved", n));
+    }
+
+private:
+    static constexpr int kPlacesInGroup = 100;
+    std::wstring Group(int n) const { return Join(folder, Numbered(L"Group", n / kPlacesInGroup)); }
+
+    const std::wstring folder;
+    const TreeShape& shape;
+};
+
+// One entry in each of `entries` existing folders outside the tree.
+void FillOutsideList(VSortedStringLinkedList& list, const PlacesElsewhere& places, int entries)
+{
+    list.flags.bits = VSortedStringLinkedList::Ascending;
+    for (int n = 0; n < entries; ++n)
+        list.Add(new VLinkedListStringItem(places.Kept(n).c_str()));
+}
+
+// Entries through the short names of existing folders, as settings files
+// of old may hold them: one in 20 inside the tree (a folder since removed
+// below a top folder), the others outside it, naming an existing folder or
+// one since removed. False when the volume gives no short names.
+bool FillShortNameList(VSortedStringLinkedList& list, const std::wstring& tree, const TreeShape& shape,
+                       const PlacesElsewhere& places, int entries)
+{
+    list.flags.bits = VSortedStringLinkedList::Ascending;
+    for (int n = 0; n < entries; ++n) {
+        std::wstring entry;
+        if (n % 20 == 0) {
+            const std::wstring top = shape.topFolders > 0 ? Join(tree, TopFolderName((n / 20) % shape.topFolders)) : tree;
+            entry = ShortPath(top) + L"\\" + Numbered(L"Removed", n);
+        } else if (n % 2 == 1 || n % 10 == 0) {
+            entry = ShortPath(places.Kept(n));
+        } else {
+            entry = ShortPath(places.Place(n)) + L"\\" + Numbered(L"Gone", n);
+        }
+        if (entry.find(L'~') == std::wstring::npos) {
+            std::printf("  FAILED: no short name in %s\n", Narrow(entry).c_str());
+            return false;
+        }
+        list.Add(new VLinkedListStringItem(entry.c_str()));
+    }
+    return true;
+}
+
+// Entries below the tree typed in its short form, as an omit sheet stored
+// them when the input folder was typed so: names below it as the listing
+// shows them, a few naming folders of the tree (each leaves out its
+// shortcuts, counted off `shortcuts`), most folders since removed.
+void FillShortRootList(VSortedStringLinkedList& list, const std::wstring& shortTree, const TreeShape& shape,
+                       int entries, int& shortcuts)
+{
+    list.flags.bits = VSortedStringLinkedList::Ascending;
+    shortcuts = shape.Shortcuts();
+    const int existing = shape.topFolders > 0 ? std::min(10, std::min(entries, shape.LeafFolders() / 2)) : 0;
+    const int spacing = existing > 0 ? entries / existing : 0;
+    for (int n = 0; n < entries; ++n) {
+        std::wstring below;
+        if (spacing > 0 && n % spacing == 0 && n / spacing < existing) {
+            below = LeafFolderPath(shape, (n / spacing) * (shape.LeafFolders() / existing));
+            shortcuts -= shape.shortcutsPerFolder;
+        } else if (n % 2 == 1 && shape.topFolders > 0) {
+            below = Join(TopFolderName(n % shape.topFolders), Numbered(L"Removed", n));
+        } else {
+            below = Join(Numbered(L"Removed", n), L"Sub");
+        }
+        list.Add(new VLinkedListStringItem(Join(shortTree, below).c_str()));
+    }
+}
+
+// One listing of a series: the tree's folder as the run types it, the
+// folders it leaves out, what the page must hold, and the run its time is
+// compared with.
+struct OmitRun {
+    std::string label;
+    std::wstring root;
+    const VSortedStringLinkedList* list = nullptr;
+    int shortcuts = 0;
+    size_t against = 0;
+    double targetRatio = 0.0;  // 0: no target
+    // Around the run, not timed: a link made and removed. False: failed.
+    std::function<bool()> before;
+    std::function<void()> after;
+    double best = 0.0;
+};
+
+bool ListOnce(OmitRun& run, const std::wstring& page, double& time)
+{
+    if (run.before && !run.before()) {
+        std::printf(" FAILED to ready the tree for [%s]\n", run.label.c_str());
+        return false;
+    }
+    const double start = Now();
+    const bool written = RunListing(run.root, page, run.list);
+    time = Now() - start;
+    if (run.after)
+        run.after();
+    uint64_t pageBytes = 0;
+    if (!written || !CheckPage(page, run.shortcuts, pageBytes)) {
+        std::printf(" FAILED: no complete page for [%s]\n", run.label.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The runs take turns within each repetition, so that a change of the
+// machine's load hits all alike; the best time of each counts.
+bool TimeOmitRuns(std::vector<OmitRun>& runs, const std::wstring& page, int repetitions)
+{
+    for (size_t i = 0; i < runs.size(); ++i)
+        std::printf("  [%zu] %s\n", i + 1, runs[i].label.c_str());
+    double warmUp = 0.0;
+    if (!ListOnce(runs[0], page, warmUp))
+        return false;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+        std::printf("  run %d (ms):", repetition + 1);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            double time = 0.0;
+            if (!ListOnce(runs[i], page, time))
+                return false;
+            std::printf(" [%zu] %.1f", i + 1, time * 1000.0);
+            std::fflush(stdout);
+            if (repetition == 0 || time < runs[i].best)
+                runs[i].best = time;
+        }
+        std::printf("\n");
+    }
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const OmitRun& run = runs[i];
+        const double base = runs[run.against].best;
+        const double ratio = base > 0.0 ? run.best / base : 0.0;
+        std::printf("  [%zu] %9.1f ms against [%zu] %9.1f ms, ratio %.3f", i + 1, run.best * 1000.0, run.against + 1,
+                    base * 1000.0, ratio);
+        if (run.targetRatio > 0.0)
+            std::printf("   target <= %.2f: %s", run.targetRatio, Verdict(ratio <= run.targetRatio, smokeRun));
+        std::printf("\n");
+    }
+    return true;
+}
+
+std::string Count(int n)
+{
+    std::string text = std::to_string(n);
+    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3)
+        text.insert(static_cast<size_t>(at), ",");
+    return text;
+}
+
+// Tree A listed with omit lists of every shape against the same tree with
+// none: as users have them (1,000 and 10,000), and `entries` each in
+// existing folders outside the tree, through short names, and below the
+// tree typed in its short form (against that form without entries).
+bool MeasureOmitShapes(const std::wstring& base, const TreeShape& shape, int entries, int repetitions)
 {
     const std::wstring tree = Join(base, L"tree_omit");
     const std::wstring page = Join(base, L"page_omit.htm");
-    std::printf("Omit entries: %d shortcuts in %d folder(s), lists of", shape.Shortcuts(), shape.Folders() + 1);
-    for (const OmitShape& omit : kOmitShapes)
-        std::printf(" %d", omit.entries);
-    std::printf(" entries (1 in 20 inside the tree)\n");
+    std::printf("Omit entries: %d shortcuts in %d folder(s)\n", shape.Shortcuts(), shape.Folders() + 1);
+    const double setUpStart = Now();
+    PlacesElsewhere places(base, shape);
+    if (!BuildTree(tree, shape) || !places.Make(entries)) {
+        std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
+        return false;
+    }
+    MakeOtherFolders(base);
+    const std::wstring shortTree = ShortPath(tree);
+    if (shortTree.empty() || LastName(shortTree).find(L'~') == std::wstring::npos) {
+        std::printf("  FAILED: %s has no short name (%s)\n", Narrow(tree).c_str(), Narrow(shortTree).c_str());
+        return false;
+    }
+
+    std::deque<VSortedStringLinkedList> lists;
+    std::vector<OmitRun> runs;
+    auto add = [&](std::string label, const std::wstring& root, double target) -> VSortedStringLinkedList& {
+        lists.emplace_back();
+        lists.back().flags.bits = VSortedStringLinkedList::Ascending;
+        OmitRun run;
+        run.label = std::move(label);
+        run.root = root;
+        run.list = &lists.back();
+        run.shortcuts = shape.Shortcuts();
+        run.targetRatio = target;
+        runs.push_back(std::move(run));
+        return lists.back();
+    };
+    add("no entries", tree, 0.0);
+    FillOmitList(add("1,000 entries as users have them (1 in 20 inside the tree)", tree, 1.05), tree, base, 1000);
+    FillOmitList(add("10,000 entries as users have them", tree, 1.25), tree, base, 10000);
+    FillOutsideList(add(Count(entries) + " entries in as many existing folders outside the tree", tree, 1.10), places,
+                    entries);
+    if (!FillShortNameList(add(Count(entries) + " entries through short names (1 in 20 inside the tree)", tree, 1.10),
+                           tree, shape, places, entries))
+        return false;
+    add("no entries, the tree typed in its short form " + Narrow(LastName(shortTree)), shortTree, 0.0);
+    VSortedStringLinkedList& belowShortTree =
+        add(Count(entries) + " entries below the tree typed so, in that form", shortTree, 1.10);
+    FillShortRootList(belowShortTree, shortTree, shape, entries, runs.back().shortcuts);
+    // Under Wine every path through a short name costs a search of its
+    // folder, whatever the entries: the same form without them is the base.
+    runs.back().against = runs.size() - 2;
+    std::printf("  set up in %.1f s\n", Now() - setUpStart);
+
+    const bool ok = TimeOmitRuns(runs, page, repetitions);
+    DeleteFileW(page.c_str());
+    if (!DeleteTree(tree)) {
+        std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
+        return false;
+    }
+    return ok;
+}
+
+// A folder link while the object lives (made by Wine's host under Wine).
+struct FolderLink {
+    FolderLink(const std::wstring& link, const std::wstring& target) : path(link)
+    {
+        made = MakeFolderLinkTo(link, target);
+    }
+    ~FolderLink()
+    {
+        if (made)
+            RemoveFolderLink(path);
+    }
+    std::wstring path;
+    bool made = false;
+};
+
+// Tree A with `entries` omit entries as users have them, without and with
+// one folder link in it (to a small folder outside the tree, and to a leaf
+// folder of the tree, whose shortcuts the page then shows twice).
+bool MeasureLink(const std::wstring& base, const TreeShape& shape, int entries, int repetitions)
+{
+    const std::wstring tree = Join(base, L"tree_link");
+    const std::wstring page = Join(base, L"page_link.htm");
+    const std::wstring outside = Join(base, L"Link target");
+    const TreeShape outsideShape = {"L", 2, 0, 1, 0.0};
+    std::printf("A folder link among %s omit entries: %d shortcuts in %d folder(s)\n", Count(entries).c_str(),
+                shape.Shortcuts(), shape.Folders() + 1);
+    const double setUpStart = Now();
+    if (!BuildTree(tree, shape) || !BuildTree(outside, outsideShape)) {
+        std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
+        return false;
+    }
+    MakeOtherFolders(base);
+    VSortedStringLinkedList none;
+    none.flags.bits = VSortedStringLinkedList::Ascending;
+    VSortedStringLinkedList list;
+    FillOmitList(list, tree, base, entries);
+    std::printf("  set up in %.1f s\n", Now() - setUpStart);
+
+    std::unique_ptr<FolderLink> link;
+    auto linkTo = [&](const std::wstring& name, const std::wstring& target) {
+        return [&, name, target] {
+            link.reset(new FolderLink(Join(tree, name), target));
+            return link->made;
+        };
+    };
+    auto unlink = [&] { link.reset(); };
+    const std::string amount = Count(entries) + " entries";
+    std::vector<OmitRun> runs(4);
+    runs[0].label = "no entries, no link";
+    runs[0].list = &none;
+    runs[1].label = amount + ", no link";
+    runs[2].label = amount + ", a link in the tree to a folder outside it";
+    runs[2].before = linkTo(L"Linked outside", outside);
+    runs[2].shortcuts = outsideShape.Shortcuts();
+    runs[3].label = amount + ", a link in the tree to a leaf folder of it";
+    runs[3].before = linkTo(L"Linked inside", Join(tree, LeafFolderPath(shape, 0)));
+    runs[3].shortcuts = shape.shortcutsPerFolder;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].root = tree;
+        runs[i].shortcuts += shape.Shortcuts();
+        if (i > 0)
+            runs[i].list = &list;
+        if (i > 1) {
+            runs[i].after = unlink;
+            runs[i].against = 1;
+            runs[i].targetRatio = 1.10;
+        }
+    }
+
+    const bool ok = TimeOmitRuns(runs, page, repetitions);
+    link.reset();
+    DeleteFileW(page.c_str());
+    if (!DeleteTree(tree) || !DeleteTree(outside)) {
+        std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
+        return false;
+    }
+    return ok;
+}
+
+// The peak working set of this process (which should do nothing else)
+// when it lists tree A once, leaving out `entries` folders as users have
+// them, and the part of it above the working set the process started with
+// (startMegabytes): the omit list, the listing, and then the page read back
+// to be checked, as the other parts read theirs.
+bool MeasurePeak(const std::wstring& base, const TreeShape& shape, int entries, double startMegabytes)
+{
+    const std::wstring tree = Join(base, L"tree_peak");
+    const std::wstring page = Join(base, L"page_peak.htm");
+    std::printf("Peak: %d shortcuts in %d folder(s), %s omit entries as users have them\n", shape.Shortcuts(),
+                shape.Folders() + 1, Count(entries).c_str());
     if (!BuildTree(tree, shape)) {
         std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
         return false;
     }
-    // The other folders' groups exist: their entries cost the walk up to
-    // the drive's root.
-    const std::wstring other = Join(base, L"Other folder");
-    CreateDirectoryW(other.c_str(), nullptr);
-    for (int group = 0; group < 11; ++group)
-        CreateDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str(), nullptr);
-    const size_t count = sizeof kOmitShapes / sizeof kOmitShapes[0];
-    std::vector<VSortedStringLinkedList> lists(count);
-    for (size_t i = 0; i < count; ++i)
-        FillOmitList(lists[i], tree, base, kOmitShapes[i].entries);
-    RunListing(tree, page, &lists[0]);  // warm up
-    std::vector<double> best(count, 0.0);
+    MakeOtherFolders(base);
     bool ok = true;
-    for (int run = 0; run < repetitions && ok; ++run) {
-        std::printf("  run %d:", run + 1);
-        for (size_t i = 0; i < count && ok; ++i) {
-            const double start = Now();
-            const bool written = RunListing(tree, page, &lists[i]);
-            const double time = Now() - start;
-            uint64_t pageBytes = 0;
-            if (!written || !CheckPage(page, shape.Shortcuts(), pageBytes)) {
-                std::printf(" FAILED: no complete page with %d entries\n", kOmitShapes[i].entries);
-                ok = false;
-                break;
-            }
-            std::printf(" %d entries %8.1f ms", kOmitShapes[i].entries, time * 1000.0);
-            if (run == 0 || time < best[i])
-                best[i] = time;
-        }
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    if (ok) {
-        for (size_t i = 1; i < count; ++i) {
-            const double ratio = best[0] > 0.0 ? best[i] / best[0] : 0.0;
-            std::printf("  %5d entries: %8.1f ms against %8.1f ms, ratio %.3f   target <= %.2f: %s\n",
-                        kOmitShapes[i].entries, best[i] * 1000.0, best[0] * 1000.0, ratio, kOmitShapes[i].targetRatio,
-                        Verdict(ratio <= kOmitShapes[i].targetRatio, smokeRun));
+    {
+        const double withTree = PeakWorkingSetMegabytes();
+        VSortedStringLinkedList list;
+        FillOmitList(list, tree, base, entries);
+        const double withList = PeakWorkingSetMegabytes();
+        const double start = Now();
+        const bool written = RunListing(tree, page, &list);
+        const double time = Now() - start;
+        const double listed = PeakWorkingSetMegabytes();
+        uint64_t pageBytes = 0;
+        if (!written || !CheckPage(page, shape.Shortcuts(), pageBytes)) {
+            std::printf("  FAILED: the listing did not write a complete page %s\n", Narrow(page).c_str());
+            ok = false;
+        } else {
+            const double checked = PeakWorkingSetMegabytes();
+            std::printf("  working set at the start %.1f MB; peak with the tree made %.1f MB, with the omit list "
+                        "%.1f MB, after the listing %.1f MB (%.1f ms), after the page check %.1f MB\n",
+                        startMegabytes, withTree, withList, listed, time * 1000.0, checked);
+            std::printf("Peak working set above the start: %.1f MB (the listing alone: %.1f MB)\n",
+                        checked - startMegabytes, listed - startMegabytes);
         }
     }
     DeleteFileW(page.c_str());
-    for (int group = 0; group < 11; ++group)
-        RemoveDirectoryW(Join(other, L"Group " + std::to_wstring(group)).c_str());
-    RemoveDirectoryW(other.c_str());
     if (!DeleteTree(tree)) {
         std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
         ok = false;
@@ -235,37 +587,73 @@ bool MeasureOmitEntries(const std::wstring& base, const TreeShape& shape, int re
     return ok;
 }
 
+// A count from the command line (digits only, at least 1); 0 when it is none.
+int CountArgument(const char* text)
+{
+    if (text == nullptr || *text == 0 || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 9)
+        return 0;
+    return std::atoi(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const double startMegabytes = WorkingSetMegabytes(false);
+    enum class Mode { Full, Omit, Link, Peak } mode = Mode::Full;
     bool& smoke = smokeRun;
-    for (int i = 1; i < argc; ++i) {
+    int entries = 0;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
+        } else if (std::strcmp(argv[i], "--omit") == 0) {
+            mode = Mode::Omit;
+        } else if (std::strcmp(argv[i], "--link") == 0) {
+            mode = Mode::Link;
+            if (i + 1 < argc && CountArgument(argv[i + 1]) > 0)
+                entries = CountArgument(argv[++i]);
+        } else if (std::strcmp(argv[i], "--peak") == 0) {
+            mode = Mode::Peak;
+            entries = i + 1 < argc ? CountArgument(argv[++i]) : 0;
+            usage = entries == 0;
         } else {
-            std::printf("usage: listing_bench [--smoke]\n");
-            return 2;
+            usage = true;
         }
     }
+    if (usage || (smoke && mode != Mode::Full)) {
+        std::printf("usage: listing_bench [--smoke | --omit | --link [ENTRIES] | --peak ENTRIES]\n");
+        return 2;
+    }
 
-    const int repetitions = smoke ? 1 : kFullRepetitions;
+    const TreeShape* shapes = smoke ? kSmokeShapes : kFullShapes;
+    const int repetitions = smoke ? 1 : mode == Mode::Link ? kLinkRepetitions : kFullRepetitions;
     return MeasureInTempFolder(L"bg_listing_bench", [&](const std::wstring& base) {
+        if (mode == Mode::Peak)
+            return MeasurePeak(base, shapes[0], entries, startMegabytes);
         std::printf("Folder listing benchmark%s: best of %d, in %s\n", smoke ? " (smoke run, targets not checked)" : "",
                     repetitions, Narrow(base).c_str());
         std::fflush(stdout);
+        if (mode == Mode::Link)
+            return MeasureLink(base, shapes[0], entries > 0 ? entries : kLinkEntries, repetitions);
         bool ok = true;
-        const TreeShape* shapes = smoke ? kSmokeShapes : kFullShapes;
-        for (int i = 0; i < 2 && ok; ++i) {
-            ok = MeasureShape(base, shapes[i], repetitions, !smoke);
-            std::fflush(stdout);
+        if (mode == Mode::Full) {
+            for (int i = 0; i < 2 && ok; ++i) {
+                ok = MeasureShape(base, shapes[i], repetitions, !smoke);
+                std::fflush(stdout);
+            }
+            if (ok) {
+                // Before the omit lists, which are the benchmark's own.
+                const double peak = PeakWorkingSetMegabytes();
+                std::printf("Peak working set: %.1f MB   target <= %.0f MB: %s\n", peak, kTargetPeakMegabytes,
+                            Verdict(peak >= 0.0 && peak <= kTargetPeakMegabytes, smoke));
+            }
         }
         if (ok)
-            ok = MeasureOmitEntries(base, shapes[0], repetitions);
-        if (ok) {
-            const double peak = PeakWorkingSetMegabytes();
-            std::printf("Peak working set: %.1f MB   target <= %.0f MB: %s\n", peak, kTargetPeakMegabytes,
-                        Verdict(peak >= 0.0 && peak <= kTargetPeakMegabytes, smoke));
+            ok = MeasureOmitShapes(base, shapes[0], smoke ? kSmokeShapeEntries : kShapeEntries, repetitions);
+        if (ok && smoke) {
+            ok = MeasureLink(base, shapes[0], kSmokeShapeEntries, repetitions);
+            ok = ok && MeasurePeak(base, shapes[0], kSmokeShapeEntries, startMegabytes);
         }
         return ok;
     });
