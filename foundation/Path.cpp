@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,16 @@ VString WithoutQuotes(const wchar_t* value)
     if (length > 0)
         unquoted.Assign(value, static_cast<uint32_t>(length));
     return unquoted;
+}
+
+VString QuotedIfTrimmed(const wchar_t* path)
+{
+    if (!path || !*path || (!std::iswspace(path[0]) && !std::iswspace(path[std::wcslen(path) - 1])))
+        return VString(path);
+    VString quoted(L"\"");
+    quoted.Append(path);
+    quoted.AppendChar(L'"');
+    return quoted;
 }
 
 WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)

@@ -113,6 +113,10 @@ VString WithoutQuotes(const wchar_t* value);
 // The same rule on the value's units, without a copy: value and length
 // come back as the part inside the quotes.
 void TakeOffQuotes(const wchar_t*& value, size_t& length);
+// A path value as a stored line keeps it whole: in one pair of double
+// quotes when it begins or ends with white space, which a reader trims from
+// every value (WithoutQuotes gives the path back); otherwise as it is.
+VString QuotedIfTrimmed(const wchar_t* path);
 
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.

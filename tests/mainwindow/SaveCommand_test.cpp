@@ -613,6 +613,54 @@ TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
     }
 }
 
+// Save Settings, then a start with "-c" on the file it wrote: a folder whose
+// name ends in a blank, left out or listed, stays that folder, and its
+// sibling without the blank is the other one.
+TEST_F(SaveTest, SavedSettingsKeepFoldersWhoseNamesEndInABlank)
+{
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(favorites, folders));
+    const struct {
+        std::wstring root;
+        std::wstring omitted;
+        const char* listed;
+        const char* notListed;
+    } runs[] = {
+        {favorites, favorites + L"\\Space ", "space-plain", "space-blank"},
+        {favorites + L"\\Space ", L"", "space-blank", "space-plain"},
+    };
+    const std::wstring settings = scratch.Path(L"Brambleleaf.ini");
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " without " + Utf8(run.omitted));
+        DeleteFileW(page.c_str());
+        DeleteFileW(settings.c_str());
+        MainDialog& window = OpenWithPaths(page);
+        window.favPath.Assign(run.root.c_str());
+        window.RefreshPages();
+        if (!run.omitted.empty())
+            omitFolders.Add(new VLinkedListStringItem(run.omitted.c_str()));
+        window.settingsFilePath.Assign((scratch.Root() + L"\\").c_str());
+        {
+            DialogDriver driver({[](HWND box) { Press(box, IDOK); }});
+            Command(IDM_SAVE_SETTINGS);
+            ASSERT_EQ(driver.stepsRun, 1u);
+        }
+        CloseWindow();
+        omitFolders.DeleteAll();
+
+        ReadStartupSettings(VString(settings.c_str()));
+        ASSERT_TRUE(batchMode);
+        HWND main = Open().hwnd;
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+        const std::string written = ReadBytes(page);
+        EXPECT_NE(written.find("example.com/" + std::string(run.listed) + "\""), std::string::npos);
+        EXPECT_EQ(written.find("example.com/" + std::string(run.notListed) + "\""), std::string::npos);
+        CloseWindow();
+        batchMode = false;
+        omitFolders.DeleteAll();
+    }
+}
+
 TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)
 {
     batchMode = true;
