@@ -65,8 +65,9 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // units or longer, it is made absolute (see AbsolutePath) and given the
 // "\\?\" form ("\\?\UNC\server\share\..." for a share); so is a shorter path
 // with a name ending in "." or " " that exists as it stands (the system
-// would cut the name in the plain form). Other paths and those already in a
-// device form ("\\?\", "\\.\") come back as they are.
+// would cut the name in the plain form). Other paths, those already in the
+// "\\?\" form and devices without a plain path ("\\.\pipe\...") come back
+// as they are; the "\\.\" form of a drive or share counts as its plain path.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
 // The one spelling of a path in which two spellings of the same folder or
@@ -92,14 +93,15 @@ size_t PathRootLength(const std::wstring& path);
 // equal, ignoring case. Two empty or null paths name no file.
 bool SamePath(const wchar_t* first, const wchar_t* second);
 
-// The path without its "\\?\" form, as the page addresses it:
-// "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
-// "\\server\share\..."; the prefix is read in any case ("\\?\unc\"), as the
-// system reads it. Other paths come back as they are.
+// The path without its device form, as the page addresses it:
+// "\\?\C:\..." and "\\.\C:\..." give "C:\...", "\\?\UNC\server\share\..."
+// and "\\.\UNC\server\share\..." give "\\server\share\..."; the prefix is
+// read in any case ("\\?\unc\"), as the system reads it. Other paths (and
+// other devices, "\\.\pipe\...") come back as they are.
 VString WithoutLongPathPrefix(const wchar_t* path);
 
-// The absolute form of the path, worked out on its text: the "\\?\" form
-// taken off, "/" as "\", a run of separators as one (but the two that begin
+// The absolute form of the path, worked out on its text: the device form
+// taken off (see WithoutLongPathPrefix), "/" as "\", a run of separators as one (but the two that begin
 // a share), "." and ".." resolved, and a relative, rooted or drive-relative
 // start taken from the current folder or that drive's. Names stay as they
 // stand (the system's own full-path call drops dots and blanks at their

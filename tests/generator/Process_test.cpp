@@ -421,6 +421,55 @@ TEST(Process, AnOmitEntryPastMaxPathLeavesItsFolderOut)
     omitFolders.DeleteAll();
 }
 
+// The input folder and the omit entries in the "\\.\" form, which the
+// system reads as the plain path: the omitted folder stays out and its
+// sibling is listed, the file beside them is linked by its file URL, and,
+// with Windows' limit on plain paths in force, a shortcut past MAX_PATH
+// reaches the page.
+TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    scratch.Shortcut(L"Fav\\Private\\Hidden.url", "http://example.com/private");
+    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    scratch.File(L"Fav\\notes.txt", "notes");
+    std::wstring deep = fav + L"\\Public";
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        deep += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(deep));
+    ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep")));
+    const std::wstring device = L"\\\\.\\" + fav;
+    const struct {
+        std::wstring root;
+        std::wstring entry;
+    } runs[] = {
+        {device, device + L"\\Private"},
+        {device + L"\\", fav + L"\\Private"},
+        {fav, device + L"/Private/"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " leaving out " + Utf8(run.entry));
+        omitFolders.DeleteAll();
+        omitFolders.Add(new VLinkedListStringItem(run.entry.c_str()));
+        PageOptions options = BasicOptions(run.root, scratch.Path(L"links.htm"));
+        options.includeAllFiles = true;
+        options.fileTypes = VString(L"*");
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        bool written = false;
+        const std::string page = PageText(RunJob(options, &written));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(page.find("example.com/private"), std::string::npos);
+        EXPECT_NE(page.find("example.com/kept"), std::string::npos);
+        EXPECT_NE(page.find("example.com/deep"), std::string::npos) << page;
+        std::string notes = "file:///" + Utf8(fav) + "/notes.txt\"";
+        std::replace(notes.begin(), notes.end(), '\\', '/');
+        EXPECT_NE(page.find(notes), std::string::npos) << page;
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+    omitFolders.DeleteAll();
+}
+
 // An omitted folder is also left out where a link inside the tree leads to
 // it, and where the input folder is reached through another drive letter
 // than the entries were stored with (Z: is the host's root under Wine); the
