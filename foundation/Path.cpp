@@ -391,6 +391,35 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
     return VString(path);
 }
 
+VString PathAsRead(const wchar_t* path)
+{
+    if (!path || BeginsWith(path, L"\\\\?\\") || !HasNameTheSystemWouldCut(path))
+        return VString(path);
+    std::wstring read = ResolvedText(path, true);
+    bool exact = false;
+    for (size_t start = PathRootLength(read); start < read.size();) {
+        while (start < read.size() && read[start] == L'\\')
+            ++start;
+        size_t end = read.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = read.size();
+        size_t kept = end;
+        while (kept > start && (read[kept - 1] == L'.' || read[kept - 1] == L' '))
+            --kept;
+        // A name of dots and blanks alone is no name with an ending.
+        if (kept < end && kept > start) {
+            if (GetFileAttributesW(DeviceForm(read.substr(0, end)).c_str()) != INVALID_FILE_ATTRIBUTES) {
+                exact = true;
+            } else {
+                read.erase(kept, end - kept);
+                end = kept;
+            }
+        }
+        start = end;
+    }
+    return VString(exact ? DeviceForm(read).c_str() : read.c_str());
+}
+
 VString CanonicalPath(const wchar_t* path)
 {
     if (!path || !*path)

@@ -70,6 +70,17 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // as they are; the "\\.\" form of a drive or share counts as its plain path.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
+// A typed path read once as the system reads it: a name ending in "." or
+// " " that does not exist as it stands is read without those units, as a
+// plain path would be, so that the path's "\\?\" form, which takes every
+// name as it stands, names the same folder or file ("C:\Fav." where only
+// C:\Fav exists, also past MAX_PATH). A name that exists as it stands ("Dot."
+// beside "Dot") stays, and the path is then given in the "\\?\" form, so
+// that every file function takes that name. Each such name costs one
+// look-up; such a path comes back absolute (see AbsolutePath), other paths
+// and those in the "\\?\" form as they are.
+VString PathAsRead(const wchar_t* path);
+
 // The one spelling of a path in which two spellings of the same folder or
 // file are the same text (compared ignoring case): the absolute form (see
 // AbsolutePath) without a separator at the end but a drive root's ("C:\"),

@@ -163,7 +163,8 @@ void WriteImageFolder(Process& job)
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
-    const VString imageFolder = ImageFolder(job, outputFolder);
+    // Read once, as the page's path was (a name the system would cut).
+    const VString imageFolder = PathAsRead(ImageFolder(job, outputFolder).Buffer());
     Outcome outcome(job);
 
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))

@@ -470,6 +470,82 @@ TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
     omitFolders.DeleteAll();
 }
 
+// A name typed with a "." or " " at its end that does not exist as it
+// stands is read as the system reads it, once, so that the folders past
+// MAX_PATH below it, which only the "\\?\" form reaches (Windows' limit on
+// plain paths in force), are the ones below the folder it lists.
+TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
+{
+    ScratchFolder scratch;
+    const std::wstring tmp = scratch.Folder(L"Tmp");
+    const std::wstring fav = scratch.Folder(L"Tmp\\Fav");
+    scratch.Shortcut(L"Tmp\\Fav\\Top.url", "http://example.com/top");
+    std::wstring deep = fav;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        deep += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(deep));
+    ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep")));
+    for (const std::wstring& root :
+         {fav + L".", fav + L"\\..\\Fav.\\", tmp + L".\\Fav", fav + L" ", tmp + L"..\\Fav.\\.", fav}) {
+        SCOPED_TRACE(Utf8(root));
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        Process job(BasicOptions(root, scratch.Path(L"links.htm")));
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_TRUE(job.PageWritten());
+        EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
+        const std::string page = PageText(ReadBytes(scratch.Path(L"links.htm")));
+        EXPECT_NE(page.find("example.com/top"), std::string::npos);
+        EXPECT_NE(page.find("example.com/deep"), std::string::npos);
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+}
+
+// A name with a "." or " " at its end that exists as it stands, beside the
+// name without it, stays itself: the folder listed, past MAX_PATH too, and
+// the folders of the page and of its pictures are that folder's, not its
+// namesake's.
+TEST(Process, ANameThatExistsWithItsEndingStaysItself)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
+    for (const TaggedFolder& folder : folders) {
+        if (folder.tag.find("plain") != std::string::npos)
+            continue;
+        SCOPED_TRACE(folder.tag);
+        const std::wstring root = fav + L"\\" + folder.name;
+        std::wstring deep = root;
+        for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+            deep += L"\\" + std::wstring(50, letter);
+        ASSERT_TRUE(MakeLongFolder(deep));
+        ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep-" + folder.tag)));
+        const std::wstring namesake = fav + L"\\" + folder.name.substr(0, folder.name.find_first_of(L". "));
+        {
+            WindowsPathLimit limit;
+            ASSERT_TRUE(limit.Active());
+            PageOptions options = BasicOptions(root, root + L"\\links.htm");
+            options.iconPath = VString(L"icons");
+            Process job(options);
+            FixEnvironment(job);
+            job.Run();
+            EXPECT_TRUE(job.PageWritten());
+            EXPECT_TRUE(job.PicturesWritten());
+            EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
+            EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+        }
+        const std::string page = PageText(ReadBytes(L"\\\\?\\" + root + L"\\links.htm"));
+        EXPECT_NE(page.find("example.com/" + folder.tag + "\""), std::string::npos) << page;
+        EXPECT_NE(page.find("example.com/deep-" + folder.tag + "\""), std::string::npos);
+        EXPECT_EQ(page.find("plain\""), std::string::npos);
+        EXPECT_TRUE(FileExists(L"\\\\?\\" + root + L"\\icons\\url.gif"));
+        EXPECT_FALSE(FileExists(L"\\\\?\\" + namesake + L"\\links.htm"));
+        EXPECT_FALSE(FolderExists(L"\\\\?\\" + namesake + L"\\icons"));
+    }
+}
+
 // An omitted folder is also left out where a link inside the tree leads to
 // it, and where the input folder is reached through another drive letter
 // than the entries were stored with (Z: is the host's root under Wine); the

@@ -194,6 +194,29 @@ TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
     EXPECT_EQ(TextOf(PageControl(window.tabWindow.basicPage, IDC_FAVPATH)), favorites);
 }
 
+// A folder to list typed past MAX_PATH through a name with a "." at its end
+// where only the name without it exists, with Windows' limit on plain paths
+// in force: Save reads it as the run does, and the run lists it.
+TEST_F(SaveTest, AFolderTypedThroughANameTheSystemCutsIsFoundPastMaxPath)
+{
+    std::wstring below;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        below += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(favorites + below));
+    ASSERT_TRUE(WriteLongFile(favorites + below + L"\\Deep.url", "[InternetShortcut]\r\nURL=http://deep.example.com/\r\n"));
+    MainDialog& window = OpenWithPaths(page);
+    window.favPath.Assign((favorites + L"." + below).c_str());
+    window.RefreshPages();
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded() && driver.stepsRun > 0; }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+    EXPECT_NE(ReadBytes(page).find("http://deep.example.com/"), std::string::npos);
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+}
+
 TEST_F(SaveTest, SaveAndEnterDuringARunStartNothing)
 {
     MainDialog& window = OpenWithPaths(page);
