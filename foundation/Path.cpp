@@ -391,6 +391,11 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
     return VString(path);
 }
 
+bool CanNameFile(const wchar_t* path)
+{
+    return !path || !BeginsWith(path, L"\\\\?\\") || std::wcschr(path, L'/') == nullptr;
+}
+
 VString PathAsRead(const wchar_t* path)
 {
     if (!path || BeginsWith(path, L"\\\\?\\") || !HasNameTheSystemWouldCut(path))

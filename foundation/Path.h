@@ -70,6 +70,11 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // as they are; the "\\.\" form of a drive or share counts as its plain path.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
+// False for a path in the "\\?\" form that holds a "/": there the system
+// takes it as part of a name, and no name may hold one, so the path names
+// no file or folder (in every other form "/" separates names).
+bool CanNameFile(const wchar_t* path);
+
 // A typed path read once as the system reads it: a name ending in "." or
 // " " that does not exist as it stands is read without those units, as a
 // plain path would be, so that the path's "\\?\" form, which takes every
