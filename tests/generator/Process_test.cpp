@@ -473,21 +473,37 @@ TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
 // A name typed with a "." or " " at its end that does not exist as it
 // stands is read as the system reads it, once, so that the folders past
 // MAX_PATH below it, which only the "\\?\" form reaches (Windows' limit on
-// plain paths in force), are the ones below the folder it lists.
+// plain paths in force), are the ones below the folder it lists. An omit
+// entry spelled through the folder as typed, as the omit sheet stores it
+// where the system reads that folder, still leaves its folder out.
 TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
 {
     ScratchFolder scratch;
     const std::wstring tmp = scratch.Folder(L"Tmp");
     const std::wstring fav = scratch.Folder(L"Tmp\\Fav");
     scratch.Shortcut(L"Tmp\\Fav\\Top.url", "http://example.com/top");
+    scratch.Shortcut(L"Tmp\\Fav\\Private\\Hidden.url", "http://example.com/private");
     std::wstring deep = fav;
     for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
         deep += L"\\" + std::wstring(50, letter);
     ASSERT_TRUE(MakeLongFolder(deep));
     ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep")));
-    for (const std::wstring& root :
-         {fav + L".", fav + L"\\..\\Fav.\\", tmp + L".\\Fav", fav + L" ", tmp + L"..\\Fav.\\.", fav}) {
+    const struct {
+        std::wstring root;
+        std::wstring entry;
+    } runs[] = {
+        {fav + L".", fav + L".\\Private"},
+        {fav + L"\\..\\Fav.\\", fav + L".\\Private"},
+        {tmp + L".\\Fav", tmp + L".\\Fav\\Private"},
+        {fav + L" ", fav + L" \\Private"},
+        {tmp + L"..\\Fav.\\.", fav + L"\\Private"},
+        {fav, fav + L"\\Private"},
+    };
+    for (const auto& run : runs) {
+        const std::wstring& root = run.root;
         SCOPED_TRACE(Utf8(root));
+        omitFolders.DeleteAll();
+        omitFolders.Add(new VLinkedListStringItem(run.entry.c_str()));
         WindowsPathLimit limit;
         ASSERT_TRUE(limit.Active());
         Process job(BasicOptions(root, scratch.Path(L"links.htm")));
@@ -498,8 +514,10 @@ TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
         const std::string page = PageText(ReadBytes(scratch.Path(L"links.htm")));
         EXPECT_NE(page.find("example.com/top"), std::string::npos);
         EXPECT_NE(page.find("example.com/deep"), std::string::npos);
+        EXPECT_EQ(page.find("example.com/private"), std::string::npos);
         EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
     }
+    omitFolders.DeleteAll();
 }
 
 // A name with a "." or " " at its end that exists as it stands, beside the
