@@ -117,9 +117,10 @@ bool SamePath(const wchar_t* first, const wchar_t* second);
 VString WithoutLongPathPrefix(const wchar_t* path);
 
 // The absolute form of the path, worked out on its text: the device form
-// taken off (see WithoutLongPathPrefix), "/" as "\", a run of separators as one (but the two that begin
-// a share), "." and ".." resolved, and a relative, rooted or drive-relative
-// start taken from the current folder or that drive's. Names stay as they
+// taken off (see WithoutLongPathPrefix), "/" as "\", a run of separators as
+// one (but the two that begin a share), "." and ".." resolved, and a
+// relative, rooted or drive-relative start taken from the current folder or
+// that drive's. Names stay as they
 // stand (the system's own full-path call drops dots and blanks at their
 // end). One separator at the end stays.
 VString AbsolutePath(const wchar_t* path);

@@ -255,8 +255,8 @@ TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
         {"a Unicode address of a blank and a NUL, first",
          "[InternetShortcut.W]\r\nURL=+ACAAAA-http://example.com/x\r\n" + ansi,
          "http://example.com/caf?"},
-        {"a Unicode address with blanks around it", ansi + "[InternetShortcut.W]\r\nURL=+ACA-http://example.com/caf+AOkACQ-\r\n",
-         cafe},
+        {"a Unicode address with blanks around it",
+         ansi + "[InternetShortcut.W]\r\nURL=+ACA-http://example.com/caf+AOkACQ-\r\n", cafe},
     };
     for (const auto& c : cases) {
         const std::wstring path = tree.File(L"s.url", c.contents);

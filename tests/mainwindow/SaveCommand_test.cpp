@@ -203,7 +203,8 @@ TEST_F(SaveTest, AFolderTypedThroughANameTheSystemCutsIsFoundPastMaxPath)
     for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
         below += L"\\" + std::wstring(50, letter);
     ASSERT_TRUE(MakeLongFolder(favorites + below));
-    ASSERT_TRUE(WriteLongFile(favorites + below + L"\\Deep.url", "[InternetShortcut]\r\nURL=http://deep.example.com/\r\n"));
+    ASSERT_TRUE(
+        WriteLongFile(favorites + below + L"\\Deep.url", "[InternetShortcut]\r\nURL=http://deep.example.com/\r\n"));
     MainDialog& window = OpenWithPaths(page);
     window.favPath.Assign((favorites + L"." + below).c_str());
     window.RefreshPages();

@@ -319,7 +319,8 @@ TEST_F(SettingsFileTest, PathsWithBlanksAtTheirEndsComeBackWhole)
     for (const char* line : {"root=\"C:\\Fav\\Space \"", "output=\"\tC:\\out\\page.htm\"", "icons=\" pics\"",
                              "BGImage=\"C:\\bg\\back.gif\t\"", "image0=\" C:\\pics\\heading.gif \"",
                              "image4=pdf;\"C:\\pics\\pdf.gif \"", "omit=\"C:\\Fav\\Space \"", "omit=C:\\Fav\\Space",
-                             "omit=\"\t\\\\server\\share\\Lead\"", "image5=zip;C:\\Pictures\\zip.gif", "title= A title "}) {
+                             "omit=\"\t\\\\server\\share\\Lead\"", "image5=zip;C:\\Pictures\\zip.gif",
+                             "title= A title "}) {
         EXPECT_NE(bytes.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
     }
     auto target = NewWindow();
