@@ -45,9 +45,10 @@ bool IsDirectory(const wchar_t* typedPath)
     const VString folder = WithoutTrailingSeparators(typedPath);
     const wchar_t* path = folder.String();
     // Past MAX_PATH Windows takes a path only in its "\\?\" form, which the
-    // status call does not know.
+    // status call does not know; either device form is asked of the system.
     const VString form = LongPathForm(path);
-    if (std::wcscmp(form.String(), path) != 0 || std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
+    if (std::wcscmp(form.String(), path) != 0 || std::wcsncmp(path, L"\\\\?\\", 4) == 0 ||
+        std::wcsncmp(path, L"\\\\.\\", 4) == 0) {
         const DWORD attributes = GetFileAttributesW(form.String());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -195,16 +196,30 @@ bool HasDevicePrefix(const wchar_t* path)
     return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
 }
 
-// The path without its "\\?\" form, the prefix read in any case as the
-// system reads it: "\\?\UNC\server\..." gives "\\server\...", "\\?\C:\..."
-// gives "C:\...".
+// How much of a device form the plain path leaves out: "\\?\", and "\\.\"
+// before a drive ("\\.\X:\"), or either with "UNC\" before a share; the
+// prefix in any case, as the system reads it. 0 for a plain path, and for a
+// device that has no plain path ("\\.\pipe\...").
+size_t DevicePrefixLength(const wchar_t* path)
+{
+    if (!HasDevicePrefix(path))
+        return 0;
+    if (BeginsWith(path + 4, L"UNC\\"))
+        return 8;
+    const bool drive = ((path[4] >= L'a' && path[4] <= L'z') || (path[4] >= L'A' && path[4] <= L'Z')) &&
+                       path[5] == L':' && IsSeparator(path[6]);
+    return path[2] == L'?' || drive ? 4 : 0;
+}
+
+// The path without its device form: "\\?\UNC\server\..." and
+// "\\.\UNC\server\..." give "\\server\...", "\\?\C:\..." and "\\.\C:\..."
+// give "C:\...".
 std::wstring PlainText(const wchar_t* path)
 {
-    if (!BeginsWith(path, L"\\\\?\\"))
-        return path;
-    if (BeginsWith(path + 4, L"UNC\\"))
+    const size_t prefix = DevicePrefixLength(path);
+    if (prefix == 8)
         return L"\\\\" + std::wstring(path + 8);
-    return path + 4;
+    return path + prefix;
 }
 
 // What the system holds as the current folder, or a drive's ("X:").
@@ -222,7 +237,7 @@ std::wstring SystemFolder(const wchar_t* drive)
     }
 }
 
-// The absolute form of the path worked out on its text: the "\\?\" form
+// The absolute form of the path worked out on its text: the device form
 // taken off, "/" as "\", runs of separators as one, "." and ".." resolved
 // (never above the drive or share), a relative or rooted start taken from
 // the current folder and a drive-relative one from that drive's. The system
@@ -359,7 +374,9 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
 {
     if (!path)
         return VString();
-    if (HasDevicePrefix(path))
+    // The "\\.\" form of a drive or share is read as its plain path: only
+    // the "\\?\" form is taken as it stands, at any length.
+    if (HasDevicePrefix(path) && (path[2] == L'?' || DevicePrefixLength(path) == 0))
         return VString(path);
     if (std::wcslen(path) + unitsToFollow >= kLongPathFrom)
         return VString(DeviceForm(ResolvedText(path, true)).c_str());
@@ -372,6 +389,40 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
             return VString(exact.c_str());
     }
     return VString(path);
+}
+
+bool CanNameFile(const wchar_t* path)
+{
+    return !path || !BeginsWith(path, L"\\\\?\\") || std::wcschr(path, L'/') == nullptr;
+}
+
+VString PathAsRead(const wchar_t* path)
+{
+    if (!path || BeginsWith(path, L"\\\\?\\") || !HasNameTheSystemWouldCut(path))
+        return VString(path);
+    std::wstring read = ResolvedText(path, true);
+    bool exact = false;
+    for (size_t start = PathRootLength(read); start < read.size();) {
+        while (start < read.size() && read[start] == L'\\')
+            ++start;
+        size_t end = read.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = read.size();
+        size_t kept = end;
+        while (kept > start && (read[kept - 1] == L'.' || read[kept - 1] == L' '))
+            --kept;
+        // A name of dots and blanks alone is no name with an ending.
+        if (kept < end && kept > start) {
+            if (GetFileAttributesW(DeviceForm(read.substr(0, end)).c_str()) != INVALID_FILE_ATTRIBUTES) {
+                exact = true;
+            } else {
+                read.erase(kept, end - kept);
+                end = kept;
+            }
+        }
+        start = end;
+    }
+    return VString(exact ? DeviceForm(read).c_str() : read.c_str());
 }
 
 VString CanonicalPath(const wchar_t* path)
@@ -449,6 +500,16 @@ VString WithoutQuotes(const wchar_t* value)
     if (length > 0)
         unquoted.Assign(value, static_cast<uint32_t>(length));
     return unquoted;
+}
+
+VString QuotedIfTrimmed(const wchar_t* path)
+{
+    if (!path || !*path || (!std::iswspace(path[0]) && !std::iswspace(path[std::wcslen(path) - 1])))
+        return VString(path);
+    VString quoted(L"\"");
+    quoted.Append(path);
+    quoted.AppendChar(L'"');
+    return quoted;
 }
 
 WorkWithSpecialFolder::WorkWithSpecialFolder(int csidl)

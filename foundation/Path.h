@@ -65,9 +65,26 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // units or longer, it is made absolute (see AbsolutePath) and given the
 // "\\?\" form ("\\?\UNC\server\share\..." for a share); so is a shorter path
 // with a name ending in "." or " " that exists as it stands (the system
-// would cut the name in the plain form). Other paths and those already in a
-// device form ("\\?\", "\\.\") come back as they are.
+// would cut the name in the plain form). Other paths, those already in the
+// "\\?\" form and devices without a plain path ("\\.\pipe\...") come back
+// as they are; the "\\.\" form of a drive or share counts as its plain path.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
+
+// False for a path in the "\\?\" form that holds a "/": there the system
+// takes it as part of a name, and no name may hold one, so the path names
+// no file or folder (in every other form "/" separates names).
+bool CanNameFile(const wchar_t* path);
+
+// A typed path read once as the system reads it: a name ending in "." or
+// " " that does not exist as it stands is read without those units, as a
+// plain path would be, so that the path's "\\?\" form, which takes every
+// name as it stands, names the same folder or file ("C:\Fav." where only
+// C:\Fav exists, also past MAX_PATH). A name that exists as it stands ("Dot."
+// beside "Dot") stays, and the path is then given in the "\\?\" form, so
+// that every file function takes that name. Each such name costs one
+// look-up; such a path comes back absolute (see AbsolutePath), other paths
+// and those in the "\\?\" form as they are.
+VString PathAsRead(const wchar_t* path);
 
 // The one spelling of a path in which two spellings of the same folder or
 // file are the same text (compared ignoring case): the absolute form (see
@@ -92,16 +109,18 @@ size_t PathRootLength(const std::wstring& path);
 // equal, ignoring case. Two empty or null paths name no file.
 bool SamePath(const wchar_t* first, const wchar_t* second);
 
-// The path without its "\\?\" form, as the page addresses it:
-// "\\?\C:\..." gives "C:\...", "\\?\UNC\server\share\..." gives
-// "\\server\share\..."; the prefix is read in any case ("\\?\unc\"), as the
-// system reads it. Other paths come back as they are.
+// The path without its device form, as the page addresses it:
+// "\\?\C:\..." and "\\.\C:\..." give "C:\...", "\\?\UNC\server\share\..."
+// and "\\.\UNC\server\share\..." give "\\server\share\..."; the prefix is
+// read in any case ("\\?\unc\"), as the system reads it. Other paths (and
+// other devices, "\\.\pipe\...") come back as they are.
 VString WithoutLongPathPrefix(const wchar_t* path);
 
-// The absolute form of the path, worked out on its text: the "\\?\" form
-// taken off, "/" as "\", a run of separators as one (but the two that begin
-// a share), "." and ".." resolved, and a relative, rooted or drive-relative
-// start taken from the current folder or that drive's. Names stay as they
+// The absolute form of the path, worked out on its text: the device form
+// taken off (see WithoutLongPathPrefix), "/" as "\", a run of separators as
+// one (but the two that begin a share), "." and ".." resolved, and a
+// relative, rooted or drive-relative start taken from the current folder or
+// that drive's. Names stay as they
 // stand (the system's own full-path call drops dots and blanks at their
 // end). One separator at the end stays.
 VString AbsolutePath(const wchar_t* path);
@@ -113,6 +132,10 @@ VString WithoutQuotes(const wchar_t* value);
 // The same rule on the value's units, without a copy: value and length
 // come back as the part inside the quotes.
 void TakeOffQuotes(const wchar_t*& value, size_t& length);
+// A path value as a stored line keeps it whole: in one pair of double
+// quotes when it begins or ends with white space, which a reader trims from
+// every value (WithoutQuotes gives the path back); otherwise as it is.
+VString QuotedIfTrimmed(const wchar_t* path);
 
 // A string holding the path of a shell special folder (CSIDL_FAVORITES,
 // CSIDL_PERSONAL, ...); empty when the shell cannot report it.

@@ -160,11 +160,18 @@ void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, con
 
 void WriteImageFolder(Process& job)
 {
+    Outcome outcome(job);
+    // The page's folder read as the page's own writer reads it: a page path
+    // that names no file was not written, and has no pictures anywhere.
+    if (!CanNameFile(job.savePath.Buffer())) {
+        job.picturesWritten = false;
+        return;
+    }
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
-    const VString imageFolder = ImageFolder(job, outputFolder);
-    Outcome outcome(job);
+    // Read once, as the page's path was (a name the system would cut).
+    const VString imageFolder = PathAsRead(ImageFolder(job, outputFolder).Buffer());
 
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);

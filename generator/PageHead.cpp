@@ -2,19 +2,21 @@
 
 #include "HTMLStream.h"
 #include "PageSections.h"
+#include "Path.h"
 
 namespace {
 
-// The title given, or else the input folder's last name (empty for a drive
-// root).
+// The title given, or else the input folder's last name as typed (empty for
+// a drive root).
 VString WorkOutPageTitle(const Process& job)
 {
     if (!job.title.IsEmpty())
         return VString(job.title);
-    const int32_t slash = job.inputFolder.ReverseFindChar(L'\\');
+    const VString folder = WithoutTrailingSeparators(job.favPath.Buffer());
+    const int32_t slash = folder.ReverseFindChar(L'\\');
     if (slash < 0)
-        return VString(job.inputFolder);
-    return job.inputFolder.Mid(static_cast<uint32_t>(slash) + 1);
+        return folder;
+    return folder.Mid(static_cast<uint32_t>(slash) + 1);
 }
 
 void WriteMeta(favOut& out, const wchar_t* nameAttribute, const wchar_t* name, const wchar_t* contentStart,

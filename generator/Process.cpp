@@ -94,9 +94,11 @@ void Process::Run()
         return;  // the job was not made whole
     const uint32_t failures = FailedAllocations();
     try {
-        // "C:\Fav\\" is the folder C:\Fav, for its title, its paths and
-        // the omit list.
-        inputFolder = WithoutTrailingSeparators(favPath.Buffer());
+        // "C:\Fav\\" is the folder C:\Fav, for its paths and the omit list;
+        // a name the system would cut ("C:\Fav." where only C:\Fav exists)
+        // is read as it reads it, once, for the folder and for the page.
+        inputFolder = WithoutTrailingSeparators(PathAsRead(favPath.Buffer()).Buffer());
+        savePath = PathAsRead(savePath.Buffer());
         WritePageHead(*this);
         if (IsFolderStyle(animation))
             WriteFolderStyleScript(*this);

@@ -160,7 +160,7 @@ public:
     bool topLink = false;
     bool includeCredits = false;
     VString favPath;
-    VString savePath;  // "/" turned into "\" by the run
+    VString savePath;  // read by the run (PathAsRead), then "/" turned into "\"
     VString iconPath;  // likewise
     VString title;
     VString target;
@@ -169,8 +169,9 @@ public:
     PageEnvironment environment;
 
     // Working state of a run, shared by the section writers.
-    // favPath without extra trailing separators: the folder that the run
-    // lists and names (favPath itself stays as the user gave it).
+    // favPath as the run reads it (PathAsRead), without extra trailing
+    // separators: the folder that the run lists and names (favPath itself
+    // stays as the user gave it, and titles the page).
     VString inputFolder;
     VString pageTitle;                 // worked out by the head, written by the body
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run

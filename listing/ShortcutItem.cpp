@@ -102,7 +102,10 @@ private:
 };
 
 // The address from its UTF-7 form; a text with units beyond 7 bits is no
-// UTF-7 and stays as it is. Empty when it cannot be decoded.
+// UTF-7 and stays as it is. It ends at a decoded NUL, as the system's
+// texts do, and is trimmed as the value it stands for: empty when nothing
+// usable is left (or it cannot be decoded), so that the other sections'
+// address still counts.
 VString DecodedUtf7(const VString& text)
 {
     std::string bytes;
@@ -117,7 +120,10 @@ VString DecodedUtf7(const VString& text)
         return VString();
     std::wstring decoded(static_cast<size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF7, 0, bytes.data(), static_cast<int>(bytes.size()), &decoded[0], units);
-    return VString(decoded.c_str());
+    VString address(decoded.c_str());
+    address.TrimLeft();
+    address.TrimRight();
+    return address;
 }
 
 }  // namespace

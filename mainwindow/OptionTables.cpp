@@ -193,7 +193,7 @@ void WriteFileTypePictures(const VCommandParameterPairList& pictures, const Stor
     int n = kFirstFileTypePicture;
     for (auto* item = pictures.head; item; item = item->next, ++n) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        write(PictureName(n).c_str(), std::wstring(pair->String()) + L";" + pair->value.String());
+        write(PictureName(n).c_str(), std::wstring(pair->String()) + L";" + QuotedIfTrimmed(pair->value).String());
     }
 }
 

@@ -151,7 +151,8 @@ using StoredTextWriter = std::function<void(const wchar_t* name, const std::wstr
 // and the picture, both trimmed, the picture's path without the quotes
 // around it; a text without a type adds no pair.
 void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read);
-// Stores each pair as "type;picture", numbered from image4 in list order.
+// Stores each pair as "type;picture", numbered from image4 in list order,
+// the picture in quotes where blanks at its ends would be trimmed.
 void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write);
 
 // A history list of the main window, and how many of its registry values a

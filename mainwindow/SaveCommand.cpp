@@ -94,7 +94,8 @@ LRESULT MainDialog::OnExit(UINT, HWND)
 
 bool MainDialog::CheckRunPaths()
 {
-    if (!IsDirectory(favPath.Buffer())) {
+    // As the run reads them: a name the system would cut, past MAX_PATH too.
+    if (!IsDirectory(PathAsRead(favPath.Buffer()).Buffer())) {
         ReportPathError(L"Favorites path: ", favPath);
         return false;
     }
@@ -102,7 +103,7 @@ bool MainDialog::CheckRunPaths()
     parts.Parse(savePath.Buffer());
     VString folder(parts.root);
     folder.Append(parts.folder.Buffer());
-    if (folder.IsEmpty() || !IsDirectory(folder.Buffer())) {
+    if (folder.IsEmpty() || !IsDirectory(PathAsRead(folder.Buffer()).Buffer())) {
         ReportPathError(L"Save path: ", savePath);
         return false;
     }

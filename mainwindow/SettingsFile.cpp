@@ -39,13 +39,20 @@ public:
         text += key + L"=" + OneLine(value, lineBreak).String() + L"\r\n";
     }
     void Add(const std::wstring& key, uint32_t value) { Add(key, std::to_wstring(value).c_str()); }
+    // A path keeps the blanks at its ends, which the reader would trim.
+    void AddPath(const std::wstring& key, const wchar_t* path)
+    {
+        Add(key, QuotedIfTrimmed(OneLine(path, L' ').String()).String());
+    }
 
     std::wstring text;
 };
 
 void AddText(SettingsLines& out, const TextOption& option, const VString& value)
 {
-    if (!value.IsEmpty())
+    if (!value.IsEmpty() && option.isPath)
+        out.AddPath(option.settingsKey, value);
+    else if (!value.IsEmpty())
         out.Add(option.settingsKey, value, option.field == &MainDialog::omitPattern ? L';' : L' ');
     else if (option.emptyForm == EmptyText::NullWord)
         out.Add(option.settingsKey, L"(null)");
@@ -54,7 +61,7 @@ void AddText(SettingsLines& out, const TextOption& option, const VString& value)
 void AddOmitList(SettingsLines& out)
 {
     for (auto* item = omitFolders.head; item; item = item->next)
-        out.Add(kOmitKey, static_cast<VLinkedListStringItem*>(item)->String());
+        out.AddPath(kOmitKey, static_cast<VLinkedListStringItem*>(item)->String());
 }
 
 void AddPictures(SettingsLines& out, const MainDialog& window)
@@ -63,7 +70,7 @@ void AddPictures(SettingsLines& out, const MainDialog& window)
         return;
     for (int i = 0; i < kCustomPictureCount; ++i) {
         if (!window.images[i].IsEmpty())
-            out.Add(PictureName(i), window.images[i]);
+            out.AddPath(PictureName(i), window.images[i]);
     }
     WriteFileTypePictures(window.fileTypeImages,
                           [&out](const wchar_t* name, const std::wstring& text) { out.Add(name, text.c_str()); });

@@ -247,9 +247,13 @@ TEST(PathLongForm, LongPathsTakeTheWholePathForm)
         {L"C:/" + name + L"/x/../y", 0, L"\\\\?\\C:\\" + name + L"\\y"},
         {L"\\\\server\\share\\" + name, 0, L"\\\\?\\UNC\\server\\share\\" + name},
         {name, 0, L"\\\\?\\" + currentFolder + name},
-        // Device forms stay as they are.
+        // The "\\?\" form and other devices stay as they are; the "\\.\" form
+        // of a drive or share is read as its plain path.
         {L"\\\\?\\C:\\" + name, 0, L"\\\\?\\C:\\" + name},
         {L"\\\\.\\pipe\\" + name, 0, L"\\\\.\\pipe\\" + name},
+        {L"\\\\.\\C:\\Fav", 0, L"\\\\.\\C:\\Fav"},
+        {L"\\\\.\\C:\\" + name + L"\\x\\..", 0, L"\\\\?\\C:\\" + name},
+        {L"\\\\.\\UNC\\server\\share\\" + name, 0, L"\\\\?\\UNC\\server\\share\\" + name},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(LongPathForm(c.path.c_str(), c.unitsToFollow)), c.form) << Utf8(c.path);
@@ -358,6 +362,11 @@ TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
         {L"\\\\server\\share\\\\x\\", L"\\\\server\\share\\x"},
         {L"//server//share/x", L"\\\\server\\share\\x"},
         {L"\\\\?\\UNC\\server\\share\\x", L"\\\\server\\share\\x"},
+        // The "\\.\" form of a drive or share, which the system also reads
+        // as a plain path.
+        {L"\\\\.\\" + secret, secret},
+        {L"\\\\.\\" + root + L"/Fav/x/../Secret/", secret},
+        {L"\\\\.\\unc\\server\\share\\x", L"\\\\server\\share\\x"},
         {L"", L""},
     };
     for (const auto& c : cases)

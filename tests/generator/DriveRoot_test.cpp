@@ -162,8 +162,8 @@ TEST(DriveRoot, PictureFoldersOnADriveRootOrRootedLeadToTheirPictures)
 }
 
 // Other files are linked by file URLs made from the input folder's full
-// path, whether it is typed in the "\\\\?\\" form or relative to the current
-// folder.
+// path, whether it is typed in the "\\\\?\\" or "\\\\.\\" form or relative to
+// the current folder.
 TEST(DriveRoot, InputFoldersInTheLongOrARelativeFormLinkTheirFiles)
 {
     ScratchFolder scratch;
@@ -171,7 +171,8 @@ TEST(DriveRoot, InputFoldersInTheLongOrARelativeFormLinkTheirFiles)
     scratch.Folder(L"site");
     CurrentFolder current(scratch.Root());
     ASSERT_TRUE(current.made);
-    for (const std::wstring& input : {L"\\\\?\\" + scratch.Path(L"fav"), std::wstring(L"fav")}) {
+    for (const std::wstring& input :
+         {L"\\\\?\\" + scratch.Path(L"fav"), L"\\\\.\\" + scratch.Path(L"fav"), std::wstring(L"fav")}) {
         SCOPED_TRACE(Utf8(input));
         const std::vector<std::string> addresses =
             CheckEveryAddressLeadsToItsFile(scratch, scratch.Path(L"site\\links.htm"), L"icons", input);

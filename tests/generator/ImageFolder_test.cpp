@@ -253,6 +253,47 @@ TEST(ImageFolderFiles, PathsUseBackslashesAfterTheRun)
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\art\\small\\icons\\url.gif")));
 }
 
+// In the "\\?\" form "/" is part of a name, which no file may hold: such a
+// page is not written, and neither are its pictures, neither beside the
+// folders the "/" would separate nor anywhere else; the page path stays as
+// it was typed. The same page path in the plain form, where "/" separates,
+// gives the page and its pictures there.
+TEST(ImageFolderFiles, APagePathThatNamesNoFileGetsNoPictures)
+{
+    ScratchFolder scratch;
+    scratch.Folder(L"fav");
+    scratch.Folder(L"out\\real");
+    const struct {
+        std::wstring page;
+        bool written;
+    } cases[] = {
+        {L"\\\\?\\" + scratch.Path(L"out/real/links.htm"), false},
+        {L"\\\\?\\" + scratch.Path(L"out/real") + L"\\links.htm", false},
+        {scratch.Path(L"out/real/links.htm"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.page));
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), c.page);
+        options.animation = VString(L"Menu");
+        Process job(options);
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_EQ(job.PageWritten(), c.written);
+        EXPECT_EQ(job.PicturesWritten(), c.written);
+        EXPECT_EQ(FileExists(scratch.Path(L"out\\real\\links.htm")), c.written);
+        EXPECT_EQ(FileExists(scratch.Path(L"out\\real\\icons\\url.gif")), c.written);
+        EXPECT_EQ(FileExists(scratch.Path(L"out\\real\\CascadeMenu.js")), c.written);
+        EXPECT_TRUE(FilesIn(scratch.Path(L"out")).empty());
+        EXPECT_FALSE(FolderExists(scratch.Path(L"out\\icons")));
+        EXPECT_FALSE(FolderExists(scratch.Path(L"icons")));
+        if (!c.written) {
+            EXPECT_EQ(std::wstring(job.savePath.String()), c.page);
+        }
+        RemoveTree(scratch.Path(L"out\\real"));
+        scratch.Folder(L"out\\real");
+    }
+}
+
 TEST(ImageFolderFiles, PageWithoutExtensionKeepsItsFolder)
 {
     ScratchFolder scratch;

@@ -421,6 +421,149 @@ TEST(Process, AnOmitEntryPastMaxPathLeavesItsFolderOut)
     omitFolders.DeleteAll();
 }
 
+// The input folder and the omit entries in the "\\.\" form, which the
+// system reads as the plain path: the omitted folder stays out and its
+// sibling is listed, the file beside them is linked by its file URL, and,
+// with Windows' limit on plain paths in force, a shortcut past MAX_PATH
+// reaches the page.
+TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    scratch.Shortcut(L"Fav\\Private\\Hidden.url", "http://example.com/private");
+    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    scratch.File(L"Fav\\notes.txt", "notes");
+    std::wstring deep = fav + L"\\Public";
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        deep += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(deep));
+    ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep")));
+    const std::wstring device = L"\\\\.\\" + fav;
+    const struct {
+        std::wstring root;
+        std::wstring entry;
+    } runs[] = {
+        {device, device + L"\\Private"},
+        {device + L"\\", fav + L"\\Private"},
+        {fav, device + L"/Private/"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " leaving out " + Utf8(run.entry));
+        omitFolders.DeleteAll();
+        omitFolders.Add(new VLinkedListStringItem(run.entry.c_str()));
+        PageOptions options = BasicOptions(run.root, scratch.Path(L"links.htm"));
+        options.includeAllFiles = true;
+        options.fileTypes = VString(L"*");
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        bool written = false;
+        const std::string page = PageText(RunJob(options, &written));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(page.find("example.com/private"), std::string::npos);
+        EXPECT_NE(page.find("example.com/kept"), std::string::npos);
+        EXPECT_NE(page.find("example.com/deep"), std::string::npos) << page;
+        std::string notes = "file:///" + Utf8(fav) + "/notes.txt\"";
+        std::replace(notes.begin(), notes.end(), '\\', '/');
+        EXPECT_NE(page.find(notes), std::string::npos) << page;
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+    omitFolders.DeleteAll();
+}
+
+// A name typed with a "." or " " at its end that does not exist as it
+// stands is read as the system reads it, once, so that the folders past
+// MAX_PATH below it, which only the "\\?\" form reaches (Windows' limit on
+// plain paths in force), are the ones below the folder it lists. An omit
+// entry spelled through the folder as typed, as the omit sheet stores it
+// where the system reads that folder, still leaves its folder out.
+TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
+{
+    ScratchFolder scratch;
+    const std::wstring tmp = scratch.Folder(L"Tmp");
+    const std::wstring fav = scratch.Folder(L"Tmp\\Fav");
+    scratch.Shortcut(L"Tmp\\Fav\\Top.url", "http://example.com/top");
+    scratch.Shortcut(L"Tmp\\Fav\\Private\\Hidden.url", "http://example.com/private");
+    std::wstring deep = fav;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        deep += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(deep));
+    ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep")));
+    const struct {
+        std::wstring root;
+        std::wstring entry;
+    } runs[] = {
+        {fav + L".", fav + L".\\Private"},
+        {fav + L"\\..\\Fav.\\", fav + L".\\Private"},
+        {tmp + L".\\Fav", tmp + L".\\Fav\\Private"},
+        {fav + L" ", fav + L" \\Private"},
+        {tmp + L"..\\Fav.\\.", fav + L"\\Private"},
+        {fav, fav + L"\\Private"},
+    };
+    for (const auto& run : runs) {
+        const std::wstring& root = run.root;
+        SCOPED_TRACE(Utf8(root));
+        omitFolders.DeleteAll();
+        omitFolders.Add(new VLinkedListStringItem(run.entry.c_str()));
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        Process job(BasicOptions(root, scratch.Path(L"links.htm")));
+        FixEnvironment(job);
+        job.Run();
+        EXPECT_TRUE(job.PageWritten());
+        EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
+        const std::string page = PageText(ReadBytes(scratch.Path(L"links.htm")));
+        EXPECT_NE(page.find("example.com/top"), std::string::npos);
+        EXPECT_NE(page.find("example.com/deep"), std::string::npos);
+        EXPECT_EQ(page.find("example.com/private"), std::string::npos);
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+    omitFolders.DeleteAll();
+}
+
+// A name with a "." or " " at its end that exists as it stands, beside the
+// name without it, stays itself: the folder listed, past MAX_PATH too, and
+// the folders of the page and of its pictures are that folder's, not its
+// namesake's.
+TEST(Process, ANameThatExistsWithItsEndingStaysItself)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
+    for (const TaggedFolder& folder : folders) {
+        if (folder.tag.find("plain") != std::string::npos)
+            continue;
+        SCOPED_TRACE(folder.tag);
+        const std::wstring root = fav + L"\\" + folder.name;
+        std::wstring deep = root;
+        for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+            deep += L"\\" + std::wstring(50, letter);
+        ASSERT_TRUE(MakeLongFolder(deep));
+        ASSERT_TRUE(WriteLongFile(deep + L"\\Deep.url", ShortcutText("http://example.com/deep-" + folder.tag)));
+        const std::wstring namesake = fav + L"\\" + folder.name.substr(0, folder.name.find_first_of(L". "));
+        {
+            WindowsPathLimit limit;
+            ASSERT_TRUE(limit.Active());
+            PageOptions options = BasicOptions(root, root + L"\\links.htm");
+            options.iconPath = VString(L"icons");
+            Process job(options);
+            FixEnvironment(job);
+            job.Run();
+            EXPECT_TRUE(job.PageWritten());
+            EXPECT_TRUE(job.PicturesWritten());
+            EXPECT_TRUE(job.FoldersListed()) << Utf8(job.unlistedFolder.String());
+            EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+        }
+        const std::string page = PageText(ReadBytes(L"\\\\?\\" + root + L"\\links.htm"));
+        EXPECT_NE(page.find("example.com/" + folder.tag + "\""), std::string::npos) << page;
+        EXPECT_NE(page.find("example.com/deep-" + folder.tag + "\""), std::string::npos);
+        EXPECT_EQ(page.find("plain\""), std::string::npos);
+        EXPECT_TRUE(FileExists(L"\\\\?\\" + root + L"\\icons\\url.gif"));
+        EXPECT_FALSE(FileExists(L"\\\\?\\" + namesake + L"\\links.htm"));
+        EXPECT_FALSE(FolderExists(L"\\\\?\\" + namesake + L"\\icons"));
+    }
+}
+
 // An omitted folder is also left out where a link inside the tree leads to
 // it, and where the input folder is reached through another drive letter
 // than the entries were stored with (Z: is the host's root under Wine); the

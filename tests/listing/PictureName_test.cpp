@@ -60,6 +60,9 @@ TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
         // The "\\?\" form names the same drive or share.
         {L"\\\\?\\C:\\a b\\x.gif", L"file:///C:/a%20b/x.gif"},
         {L"\\\\?\\UNC\\server\\share\\x.gif", L"file://server/share/x.gif"},
+        // So does the "\\.\" form of a drive or share.
+        {L"\\\\.\\C:\\a b\\x.gif", L"file:///C:/a%20b/x.gif"},
+        {L"\\\\.\\unc\\server\\share\\x.gif", L"file://server/share/x.gif"},
         {L"icons", nullptr},
         {L"C:icons", nullptr},
         {L"C:", nullptr},

@@ -247,6 +247,16 @@ TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
         {"a line without its \"]\" inside it", ansi + "[InternetShortcut.W]\r\n[Other\r\nURL=http://example.com/caf+AOk-\r\n",
          cafe},
         {"blanks inside the brackets", ansi + "[ InternetShortcut.W ]\r\nURL=http://example.com/caf+AOk-\r\n", cafe},
+        // Decoded to nothing usable, the Unicode address displaces no other.
+        {"a Unicode address of a NUL first", ansi + "[InternetShortcut.W]\r\nURL=+AAA-http://example.com/x\r\n",
+         "http://example.com/caf?"},
+        {"a Unicode address of blanks only", ansi + "[InternetShortcut.W]\r\nURL=+ACAACQ-\r\n",
+         "http://example.com/caf?"},
+        {"a Unicode address of a blank and a NUL, first",
+         "[InternetShortcut.W]\r\nURL=+ACAAAA-http://example.com/x\r\n" + ansi,
+         "http://example.com/caf?"},
+        {"a Unicode address with blanks around it",
+         ansi + "[InternetShortcut.W]\r\nURL=+ACA-http://example.com/caf+AOkACQ-\r\n", cafe},
     };
     for (const auto& c : cases) {
         const std::wstring path = tree.File(L"s.url", c.contents);

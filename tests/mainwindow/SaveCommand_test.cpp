@@ -194,6 +194,30 @@ TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
     EXPECT_EQ(TextOf(PageControl(window.tabWindow.basicPage, IDC_FAVPATH)), favorites);
 }
 
+// A folder to list typed past MAX_PATH through a name with a "." at its end
+// where only the name without it exists, with Windows' limit on plain paths
+// in force: Save reads it as the run does, and the run lists it.
+TEST_F(SaveTest, AFolderTypedThroughANameTheSystemCutsIsFoundPastMaxPath)
+{
+    std::wstring below;
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        below += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(favorites + below));
+    ASSERT_TRUE(
+        WriteLongFile(favorites + below + L"\\Deep.url", "[InternetShortcut]\r\nURL=http://deep.example.com/\r\n"));
+    MainDialog& window = OpenWithPaths(page);
+    window.favPath.Assign((favorites + L"." + below).c_str());
+    window.RefreshPages();
+    WindowsPathLimit limit;
+    ASSERT_TRUE(limit.Active());
+    DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
+    Save();
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded() && driver.stepsRun > 0; }));
+    EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+    EXPECT_NE(ReadBytes(page).find("http://deep.example.com/"), std::string::npos);
+    EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+}
+
 TEST_F(SaveTest, SaveAndEnterDuringARunStartNothing)
 {
     MainDialog& window = OpenWithPaths(page);
@@ -620,6 +644,54 @@ TEST_F(SaveTest, BatchModeLeavesOutStoredFoldersWhoseNamesEndInDotsOrBlanks)
     for (const TaggedFolder& folder : folders) {
         const bool omitted = folder.tag.find("plain") == std::string::npos;
         EXPECT_EQ(written.find("example.com/" + folder.tag + "\"") == std::string::npos, omitted) << folder.tag;
+    }
+}
+
+// Save Settings, then a start with "-c" on the file it wrote: a folder whose
+// name ends in a blank, left out or listed, stays that folder, and its
+// sibling without the blank is the other one.
+TEST_F(SaveTest, SavedSettingsKeepFoldersWhoseNamesEndInABlank)
+{
+    std::vector<TaggedFolder> folders;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(favorites, folders));
+    const struct {
+        std::wstring root;
+        std::wstring omitted;
+        const char* listed;
+        const char* notListed;
+    } runs[] = {
+        {favorites, favorites + L"\\Space ", "space-plain", "space-blank"},
+        {favorites + L"\\Space ", L"", "space-blank", "space-plain"},
+    };
+    const std::wstring settings = scratch.Path(L"Brambleleaf.ini");
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.root) + " without " + Utf8(run.omitted));
+        DeleteFileW(page.c_str());
+        DeleteFileW(settings.c_str());
+        MainDialog& window = OpenWithPaths(page);
+        window.favPath.Assign(run.root.c_str());
+        window.RefreshPages();
+        if (!run.omitted.empty())
+            omitFolders.Add(new VLinkedListStringItem(run.omitted.c_str()));
+        window.settingsFilePath.Assign((scratch.Root() + L"\\").c_str());
+        {
+            DialogDriver driver({[](HWND box) { Press(box, IDOK); }});
+            Command(IDM_SAVE_SETTINGS);
+            ASSERT_EQ(driver.stepsRun, 1u);
+        }
+        CloseWindow();
+        omitFolders.DeleteAll();
+
+        ReadStartupSettings(VString(settings.c_str()));
+        ASSERT_TRUE(batchMode);
+        HWND main = Open().hwnd;
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+        const std::string written = ReadBytes(page);
+        EXPECT_NE(written.find("example.com/" + std::string(run.listed) + "\""), std::string::npos);
+        EXPECT_EQ(written.find("example.com/" + std::string(run.notListed) + "\""), std::string::npos);
+        CloseWindow();
+        batchMode = false;
+        omitFolders.DeleteAll();
     }
 }
 

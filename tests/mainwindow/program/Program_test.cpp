@@ -483,6 +483,7 @@ TEST_F(ProgramTest, BatchRunLeavesOutOmittedFoldersWhateverTheSpelling)
         {L"\\\\?\\" + favorites + L"\\", {favorites + L"\\.\\\\Secret", L"\\\\?\\" + favorites + L"\\Private"}},
         {share.Path() + L"\\\\", {share.Path() + L"\\\\Secret", share.Path() + L"/Private/"}},
         {L"\\\\?\\unc\\" + share.Path().substr(2), {share.Path() + L"\\Secret", favorites + L"\\Private"}},
+        {L"\\\\.\\" + favorites, {L"\\\\.\\" + favorites + L"\\Secret", favorites + L"\\Private"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(Utf8(run.root));

@@ -289,6 +289,48 @@ TEST_F(SettingsFileTest, LongPathsComeBackWhole)
     }
 }
 
+// Every path a file holds may begin or end with a blank or a tab (a folder
+// "Space " beside "Space"), which the reader trims from every value: such a
+// path is written in quotes and comes back whole; other paths and the other
+// texts are written as they are.
+TEST_F(SettingsFileTest, PathsWithBlanksAtTheirEndsComeBackWhole)
+{
+    const std::wstring path = scratch.Path(L"blanks.ini");
+    OptionSnapshot written;
+    std::string bytes;
+    {
+        auto source = NewWindow();
+        SetDistinctValues(*source);
+        source->favPath = L"C:\\Fav\\Space ";
+        source->savePath = L"\tC:\\out\\page.htm";
+        source->iconPath = L" pics";
+        source->bgImage = L"C:\\bg\\back.gif\t";
+        source->title = L" A title ";
+        source->images[0] = L" C:\\pics\\heading.gif ";
+        static_cast<VCommandParameterPair*>(source->fileTypeImages.head)->value = L"C:\\pics\\pdf.gif ";
+        omitFolders.Add(new VLinkedListStringItem(L"C:\\Fav\\Space "));
+        omitFolders.Add(new VLinkedListStringItem(L"C:\\Fav\\Space"));
+        omitFolders.Add(new VLinkedListStringItem(L"\t\\\\server\\share\\Lead"));
+        written = Snapshot(*source);
+        ASSERT_TRUE(WriteSettingsFile(*source, VString(path.c_str())));
+        bytes = ReadBytes(path);
+        omitFolders.DeleteAll();
+    }
+    for (const char* line : {"root=\"C:\\Fav\\Space \"", "output=\"\tC:\\out\\page.htm\"", "icons=\" pics\"",
+                             "BGImage=\"C:\\bg\\back.gif\t\"", "image0=\" C:\\pics\\heading.gif \"",
+                             "image4=pdf;\"C:\\pics\\pdf.gif \"", "omit=\"C:\\Fav\\Space \"", "omit=C:\\Fav\\Space",
+                             "omit=\"\t\\\\server\\share\\Lead\"", "image5=zip;C:\\Pictures\\zip.gif",
+                             "title= A title "}) {
+        EXPECT_NE(bytes.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+    }
+    auto target = NewWindow();
+    VCommandParameterPairList pairs;
+    ASSERT_TRUE(ReadSettingsFile(path.c_str(), pairs));
+    target->ApplySettings(pairs);
+    written[L"title"] = L"A title";  // a text is trimmed as before
+    EXPECT_EQ(SnapshotDifferences(written, Snapshot(*target)), "");
+}
+
 TEST_F(SettingsFileTest, ValuesNeverBreakTheirLine)
 {
     auto window = DefaultsWindow();
