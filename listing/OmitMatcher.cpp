@@ -173,22 +173,9 @@ bool NamesArePlain(const wchar_t* names, size_t length)
 // The folder the entry opens, as the system reads its names: as they stand
 // where such a folder exists ("Dot." beside "Dot"), else with dots and
 // blanks at their ends dropped.
-bool ReadEntryIdentity(const wchar_t* text, size_t length, VFolderIdentity& identity)
+bool ReadEntryIdentity(const wchar_t* text, VFolderIdentity& identity)
 {
-    if (GetFolderIdentity(text, identity))
-        return true;
-    std::wstring read;
-    read.reserve(length);
-    size_t start = 0;
-    for (size_t i = 0; i <= length; ++i) {
-        if (i < length && text[i] != L'\\')
-            continue;
-        read.append(text + start, ReadLength(text + start, i - start));
-        if (i < length)
-            read += L'\\';
-        start = i + 1;
-    }
-    return read.size() != length && GetFolderIdentity(read.c_str(), identity);
+    return GetFolderIdentity(PathAsRead(text).String(), identity);
 }
 
 }  // namespace
@@ -347,7 +334,7 @@ bool OmitMatcher::EntryIsFolder(uint32_t index, FolderAtPath& folder)
         return true;
     Identity& known = entryIdentities[index];
     if (known.state == Known::NotRead)
-        known.state = ReadEntryIdentity(entry.text, entry.length, known.identity) ? Known::Yes : Known::No;
+        known.state = ReadEntryIdentity(entry.text, known.identity) ? Known::Yes : Known::No;
     if (known.state != Known::Yes)
         return false;
     if (folder.identity.state == Known::NotRead)

@@ -496,7 +496,7 @@ TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
         {fav + L"\\..\\Fav.\\", fav + L".\\Private"},
         {tmp + L".\\Fav", tmp + L".\\Fav\\Private"},
         {fav + L" ", fav + L" \\Private"},
-        {tmp + L"..\\Fav.\\.", fav + L"\\Private"},
+        {tmp + L"..\\Fav.\\.", tmp + L"..\\Fav.\\Private"},
         {fav, fav + L"\\Private"},
     };
     for (const auto& run : runs) {
@@ -515,6 +515,20 @@ TEST(Process, ANameTheSystemCutsLeadsToTheSameFoldersPastMaxPath)
         EXPECT_NE(page.find("example.com/top"), std::string::npos);
         EXPECT_NE(page.find("example.com/deep"), std::string::npos);
         EXPECT_EQ(page.find("example.com/private"), std::string::npos);
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+    // An entry past MAX_PATH spelled through such names leaves its folder
+    // out too.
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem((tmp + L"..\\Fav." + deep.substr(fav.size())).c_str()));
+    {
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        bool written = false;
+        const std::string page = PageText(RunJob(BasicOptions(fav, scratch.Path(L"links.htm")), &written));
+        EXPECT_TRUE(written);
+        EXPECT_NE(page.find("example.com/top"), std::string::npos);
+        EXPECT_EQ(page.find("example.com/deep"), std::string::npos);
         EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
     }
     omitFolders.DeleteAll();
