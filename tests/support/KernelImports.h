@@ -7,7 +7,10 @@
 
 #include <functional>
 
-// Calls visit(name, slot) for every function imported from kernel32 by name.
+// Calls visit(name, slot) for every function imported by name from the
+// library ("msvcrt.dll"; its name in any case).
+void EachImport(const char* library, const std::function<void(const char* name, void** slot)>& visit);
+// The same for kernel32.
 void EachKernelImport(const std::function<void(const char* name, void** slot)>& visit);
 // Writes a function's address into an import slot.
 void StoreKernelImport(void** slot, void* function);
