@@ -1,5 +1,5 @@
-// The functions that this test program imports from kernel32, reached
-// through its import table: the code under test is linked into the test
+// The functions that this test program imports from kernel32 (or another
+// library), reached through its import table: the code under test is linked into the test
 // program, so a function replaced there is replaced for that code too.
 // Under Wine this is how a test makes the system answer as Windows would,
 // or fail where Wine would not.
