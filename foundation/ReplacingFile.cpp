@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -134,17 +135,20 @@ VReplacingFile::~VReplacingFile()
 bool VReplacingFile::Open(const wchar_t* targetPath)
 {
     Discard();
-    if (!targetPath || !*targetPath)
+    // A target that memory could not copy would leave the new file nowhere
+    // to go.
+    if (!targetPath || !*targetPath || target.Assign(targetPath) == nullptr)
         return false;
-    target.Assign(targetPath);
     // A name left by a process that died is skipped; anything else is final.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const VString candidate = NewFileName(target);
+        VString candidate = NewFileName(target);
         HANDLE file =
             CreateFileW(candidate.Buffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kNewFileAttributes, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle = file;
-            temporary = candidate;
+            // Taken over, not copied: a copy that memory refused would leave
+            // the new file behind, nameless to Discard.
+            temporary = std::move(candidate);
             written = 0;
             failed = false;
             return true;

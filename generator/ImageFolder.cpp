@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "DirectoryEnumerator.h"
 #include "FileUtils.h"
 #include "PageSections.h"
@@ -91,11 +93,18 @@ public:
         job.pageNamedFile.Clear();
     }
 
-    // False for a file whose target is the page itself (named like one of
-    // the program's files or a picture), which would take the page's place:
-    // it is not written, and the first one is reported by its name.
-    bool MayWrite(const VString& target, const VString& fileName)
+    // False once memory ran short: a path may have come out short and name
+    // another place, so nothing more is written (the file counts as
+    // missing). False also for a file whose target is the page itself
+    // (named like one of the program's files or a picture), which would
+    // take the page's place: it is not written, and the first one is
+    // reported by its name.
+    bool MayWrite(const VString& folder, const VString& target, const VString& fileName)
     {
+        if (ShortOfMemory()) {
+            Note(false, folder);
+            return false;
+        }
         if (!SameFile(target.Buffer(), job.savePath.Buffer()))
             return true;
         job.picturesWritten = false;
@@ -119,9 +128,12 @@ public:
             job.unwrittenFolder.SetCharAt(length - 1, 0);
     }
 
+    bool ShortOfMemory() const { return FailedAllocations() != failuresAtStart; }
+
 private:
     Process& job;
     bool missingNoted = false;
+    const uint32_t failuresAtStart = FailedAllocations();
 };
 
 // Copies a user's picture under its picture name; a picture without a name
@@ -132,7 +144,7 @@ void CopyPicture(const VString& picturePath, const VString& imageFolder, Outcome
     if (picturePath.IsEmpty() || name.IsEmpty())
         return;
     const VString target = Join(imageFolder, name.Buffer());
-    if (!outcome.MayWrite(target, name))
+    if (!outcome.MayWrite(imageFolder, target, name))
         return;
     // Chosen from the pictures folder itself, by whatever path: in place
     // already, if it is there.
@@ -148,7 +160,7 @@ void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, con
                  Outcome& outcome)
 {
     const VString target = Join(folder, fileName);
-    if (!outcome.MayWrite(target, VString(fileName)))
+    if (!outcome.MayWrite(folder, target, VString(fileName)))
         return;
     extractor.Extract(target.Buffer(), fileName);
     const bool written = !extractor.path.IsEmpty();
@@ -156,25 +168,11 @@ void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, con
     outcome.Note(written, folder);
 }
 
-}  // namespace
-
-void WriteImageFolder(Process& job)
+// Every file of the page but the page, into the folders worked out from it.
+void WriteFiles(Process& job, const VString& outputFolder, const VString& imageFolder, Outcome& outcome)
 {
-    Outcome outcome(job);
-    // The page's folder read as the page's own writer reads it: a page path
-    // that names no file was not written, and has no pictures anywhere.
-    if (!CanNameFile(job.savePath.Buffer())) {
-        job.picturesWritten = false;
-        return;
-    }
-    job.savePath.ReplaceChar(L'/', L'\\');
-    const VString outputFolder = OutputFolder(job.savePath);
-    job.iconPath.ReplaceChar(L'/', L'\\');
-    // Read once, as the page's path was (a name the system would cut).
-    const VString imageFolder = PathAsRead(ImageFolder(job, outputFolder).Buffer());
-
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
-        outcome.Note(CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
+        outcome.Note(!outcome.ShortOfMemory() && CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
 
     CopyPicture(job.bgImage, imageFolder, outcome);
 
@@ -210,6 +208,32 @@ void WriteImageFolder(Process& job)
     }
 
     ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif", outcome);
+}
+
+}  // namespace
+
+void WriteImageFolder(Process& job)
+{
+    Outcome outcome(job);
+    // The page's folder read as the page's own writer reads it: a page path
+    // that names no file was not written, and has no pictures anywhere.
+    if (!CanNameFile(job.savePath.Buffer())) {
+        job.picturesWritten = false;
+        return;
+    }
+    job.savePath.ReplaceChar(L'/', L'\\');
+    const VString outputFolder = OutputFolder(job.savePath);
+    job.iconPath.ReplaceChar(L'/', L'\\');
+    VString imageFolder = ImageFolder(job, outputFolder);
+    // The page is in place already: short of memory it stands without the
+    // files not yet written.
+    try {
+        // Read once, as the page's path was (a name the system would cut).
+        imageFolder = PathAsRead(imageFolder.Buffer());
+        WriteFiles(job, outputFolder, imageFolder, outcome);
+    } catch (const std::bad_alloc&) {
+        outcome.Note(false, imageFolder);
+    }
 }
 
 VString PictureFolderOf(const Process& job)

@@ -10,6 +10,9 @@
 
 Process::Process(const PageOptions& options)
 {
+    // A text the job could not copy would be missing from the page, or name
+    // another file: such a job does not run.
+    const uint32_t failures = FailedAllocations();
     // The base has cleared flags (no AutoDelete), handle and thread id.
     foldersFirst = options.foldersFirst;
     sortedOutput = options.sortedOutput;
@@ -70,6 +73,7 @@ Process::Process(const PageOptions& options)
     title.Assign(options.title);
     target.Assign(options.target);
     owner = options.owner;
+    outOfMemory = outOfMemory || FailedAllocations() != failures;
 }
 
 Process::~Process()
@@ -142,6 +146,8 @@ bool Process::OpenPage()
     ClosePage();
     // favOut keeps the path pointer: savePath is not changed while the page is open.
     stream.reset(new (std::nothrow) favOut(savePath.String()));
+    if (!stream)
+        CountFailedAllocation();  // not a page that could not be written: the run ends
     pageStream = stream.get();
     return stream && stream->IsOpen();
 }

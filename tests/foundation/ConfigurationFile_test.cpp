@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AllocationBudget.h"
+#include "CiSkip.h"
 #include "ConfigurationFile.h"
 #include "TestSupport.h"
 
@@ -528,6 +529,44 @@ TEST_F(SettingsFileTest, AReadingShortOfMemoryStopsAndSaysSo)
             EXPECT_EQ(PairTextsOf(list), PairTextsOf(whole));
         }
     }
+}
+
+// Whichever one allocation of a reading memory refuses (its line buffers,
+// a pair, a later line's value for a key kept once, the joined lines, the
+// list's index), the reading stops and says so, or gives what a reading
+// with memory enough gives: never the file with an earlier value in place
+// of a later one, or a line left out.
+TEST_F(SettingsFileTest, AReadingShortOfAnyOneAllocationStopsOrIsWhole)
+{
+    if (!AllocationBudget::NumbersTexts())
+        SKIP_OR_FAIL_UNDER_CI("the text type's allocations cannot be refused here");
+    static const KeptKey kKeys[] = {{L"title"}, {L"omit", true, false, true}, {L"image", false, true}, {nullptr}};
+    const std::wstring path = Write("title=first\r\nomit=C:\\a\r\nimage4=x.gif\r\ntitle=second\r\n"
+                                    "omit=const C:\\b\r\nimage4=y.gif\r\ntitle=the last one\r\n");
+    const PairTexts whole = {
+        {L"image4", L"y.gif", false}, {L"omit", L"C:\\a\nC:\\b", false}, {L"title", L"the last one", false}};
+    size_t refused = 1;
+    for (;; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " refused");
+        VCommandParameterPairList list;
+        list.flags.bits = VSortedStringLinkedList::Ascending;
+        VConfigurationFile reader;
+        reader.keptKeys = kKeys;
+        bool loaded = false;
+        size_t requests = 0;
+        WhileLineBuffersAreTaken([&] {
+            const AllocationBudget budget(AllocationBudget::OnlyRequest{refused});
+            loaded = reader.Load(&list, path.c_str());
+            requests = AllocationBudget::Requests();
+        });
+        if (requests < refused)
+            break;  // every allocation was made
+        EXPECT_EQ(loaded, !reader.outOfMemory);
+        if (loaded) {
+            EXPECT_EQ(PairTextsOf(list), whole);
+        }
+    }
+    EXPECT_GT(refused, 5u);
 }
 
 TEST_F(SettingsFileTest, LineBreakPairAcrossTheReadWindow)

@@ -247,6 +247,12 @@ TEST(PathLongForm, LongPathsTakeTheWholePathForm)
         {L"C:/" + name + L"/x/../y", 0, L"\\\\?\\C:\\" + name + L"\\y"},
         {L"\\\\server\\share\\" + name, 0, L"\\\\?\\UNC\\server\\share\\" + name},
         {name, 0, L"\\\\?\\" + currentFolder + name},
+        // A folder's path of the system's limit for one, 248 units, is long;
+        // one unit less is not.
+        {L"C:\\" + std::wstring(245, L'f'), 0, L"\\\\?\\C:\\" + std::wstring(245, L'f')},
+        {L"C:\\" + std::wstring(244, L'f'), 0, L"C:\\" + std::wstring(244, L'f')},
+        {L"C:\\Fav", 242, L"\\\\?\\C:\\Fav"},
+        {L"C:\\Fav", 241, L"C:\\Fav"},
         // The "\\?\" form and other devices stay as they are; the "\\.\" form
         // of a drive or share is read as its plain path.
         {L"\\\\?\\C:\\" + name, 0, L"\\\\?\\C:\\" + name},
@@ -408,6 +414,7 @@ TEST(PathExact, NamesEndingInDotsOrBlanksAreReadAsTheyStand)
     ScratchFolder scratch;
     const std::wstring fav = scratch.Folder(L"Fav");
     ASSERT_TRUE(MakeLongFolder(fav + L"\\Dot."));
+    ASSERT_TRUE(MakeLongFolder(fav + L"\\Space "));
     ASSERT_TRUE(MakeLongFolder(fav + L"\\A long folder name\\Dot."));
     scratch.Folder(L"Fav\\Dot");
     ASSERT_TRUE(WriteLongFile(fav + L"\\Dot.\\x.url", "x"));
@@ -417,6 +424,7 @@ TEST(PathExact, NamesEndingInDotsOrBlanksAreReadAsTheyStand)
     } cases[] = {
         {fav + L"\\Dot.", L"\\\\?\\" + fav + L"\\Dot."},
         {fav + L"/Dot./x.url", L"\\\\?\\" + fav + L"\\Dot.\\x.url"},
+        {fav + L"\\Space ", L"\\\\?\\" + fav + L"\\Space "},
         {fav + L"\\Dot", fav + L"\\Dot"},
         {fav + L"\\..\\Fav", fav + L"\\..\\Fav"},
         {fav + L" ", fav + L" "},

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "KernelImports.h"
 #include "ReplacingFile.h"
 #include "TestSupport.h"
 
@@ -134,6 +135,73 @@ TEST_F(ReplacingFileTest, ATargetHeldOpenForAMomentIsReplacedOnceLetGo)
         EXPECT_EQ(FilesIn(folder), Names{L"links.htm"});
         EXPECT_TRUE(seenWaiting) << "no new file beside the target while it waited";
         EXPECT_TRUE(seenHidden);
+    }
+}
+
+// The move onto the target as this test program imports it: the first
+// `refusals` calls answer `answer`, the later ones move.
+struct HeldTargetMove {
+    static BOOL WINAPI Move(LPCWSTR from, LPCWSTR to, DWORD flags)
+    {
+        if (++calls <= refusals) {
+            SetLastError(answer);
+            return FALSE;
+        }
+        return reinterpret_cast<decltype(&MoveFileExW)>(original)(from, to, flags);
+    }
+    static DWORD answer;
+    static int refusals;
+    static int calls;
+    static void* original;
+};
+DWORD HeldTargetMove::answer = 0;
+int HeldTargetMove::refusals = 0;
+int HeldTargetMove::calls = 0;
+void* HeldTargetMove::original = nullptr;
+
+// Windows answers a move onto a target that another program holds open
+// with error 5, 32 or 33 (Wine with 5 alone): each is tried again until the
+// target is let go. Another error is not, nor is a folder in the target's
+// place, whatever the answer: it would never be let go.
+TEST_F(ReplacingFileTest, EveryAnswerForAHeldTargetIsTriedAgainAndNoOther)
+{
+    const struct {
+        const char* name;
+        DWORD answer;
+        bool folderThere;
+        bool replaced;
+        int moves;
+    } cases[] = {
+        {"access denied", ERROR_ACCESS_DENIED, false, true, 4},
+        {"sharing violation", ERROR_SHARING_VIOLATION, false, true, 4},
+        {"lock violation", ERROR_LOCK_VIOLATION, false, true, 4},
+        {"another error", ERROR_WRITE_PROTECT, false, false, 1},
+        {"a folder there", ERROR_ACCESS_DENIED, true, false, 1},
+    };
+    KernelImportPatch patch("MoveFileExW", reinterpret_cast<void*>(&HeldTargetMove::Move));
+    ASSERT_TRUE(patch.Active());
+    HeldTargetMove::original = patch.Original();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring place = scratch.Folder(std::wstring(c.name, c.name + std::strlen(c.name)));
+        const std::wstring target = place + L"\\links.htm";
+        if (c.folderThere) {
+            scratch.Folder(target.substr(scratch.Root().size() + 1));
+        } else {
+            ASSERT_TRUE(WriteBytes(target, old));
+        }
+        HeldTargetMove::answer = c.answer;
+        HeldTargetMove::refusals = 3;
+        HeldTargetMove::calls = 0;
+        VReplacingFile file;
+        ASSERT_TRUE(file.Open(target.c_str()));
+        ASSERT_TRUE(file.Write("new page", 8));
+        EXPECT_EQ(file.Commit(), c.replaced);
+        EXPECT_EQ(HeldTargetMove::calls, c.moves);
+        EXPECT_EQ(FilesIn(place), c.folderThere ? Names{} : Names{L"links.htm"});
+        if (!c.folderThere) {
+            EXPECT_EQ(ReadBytes(target), c.replaced ? "new page" : old);
+        }
     }
 }
 

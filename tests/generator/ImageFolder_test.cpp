@@ -439,6 +439,14 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
         {"ThroughAnotherDrive", L"url.gif",
          [](ScratchFolder& s, Process& j) { j.iconPath = VString(s.Path(L"site\\icons").c_str()); }, L"url.gif",
          true},
+        // Its last name in another case of a letter beyond ASCII.
+        {"ThroughAnotherDriveInAnotherCase", L"\u00C4.gif",
+         [](ScratchFolder& s, Process& j) {
+             j.iconPath = VString(s.Path(L"site\\icons").c_str());
+             j.overrideImage = true;
+             j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\\u00E4.gif", L"a").c_str());
+         },
+         L"\u00E4.gif", true},
         {"AnotherNameBesideThePictures", L"site\\links.htm",
          [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); }, L""},
     };

@@ -30,21 +30,28 @@ std::string ResourceBytes(const wchar_t* name)
     return bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
 }
 
+PageEnvironment FixedEnvironment()
+{
+    PageEnvironment environment;
+    environment.fixedTime = true;
+    environment.time = SYSTEMTIME{};
+    environment.time.wYear = 2010;
+    environment.time.wMonth = 3;
+    environment.time.wDayOfWeek = 2;
+    environment.time.wDay = 2;
+    environment.time.wHour = 14;
+    environment.time.wMinute = 7;
+    environment.time.wSecond = 9;
+    environment.pixelsPerInch = 96;
+    environment.fixedVersion = true;
+    environment.productName = VString(L"Brambleleaf");
+    environment.productVersion = VString(L"1.0.0");
+    return environment;
+}
+
 void FixEnvironment(Process& job)
 {
-    job.environment.fixedTime = true;
-    job.environment.time = SYSTEMTIME{};
-    job.environment.time.wYear = 2010;
-    job.environment.time.wMonth = 3;
-    job.environment.time.wDayOfWeek = 2;
-    job.environment.time.wDay = 2;
-    job.environment.time.wHour = 14;
-    job.environment.time.wMinute = 7;
-    job.environment.time.wSecond = 9;
-    job.environment.pixelsPerInch = 96;
-    job.environment.fixedVersion = true;
-    job.environment.productName = VString(L"Brambleleaf");
-    job.environment.productVersion = VString(L"1.0.0");
+    job.environment = FixedEnvironment();
 }
 
 PageOptions BasicOptions(const std::wstring& favPath, const std::wstring& savePath)

@@ -34,6 +34,7 @@ std::string ResourceBytes(const wchar_t* name);
 
 // The machine's inputs as every page test fixes them: Tue Mar 02 14:07:09
 // 2010, 96 pixels per inch, "Brambleleaf" version "1.0.0".
+PageEnvironment FixedEnvironment();
 void FixEnvironment(Process& job);
 
 // Options of a plain page of the folder into the page file: None style,

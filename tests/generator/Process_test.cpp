@@ -261,6 +261,82 @@ TEST(Process, ARunShortOfMemoryKeepsTheOldPageAndSaysWhy)
     EXPECT_TRUE(ReadBytes(picture) == ResourceBytes(L"URL.GIF"));
 }
 
+// Whichever one allocation of a job and its run memory refuses (the copy
+// of a text or an omit entry, a folder's or shortcut's entry, a folder id,
+// an address, a name or a path, or one that throws), the run either ends
+// short of memory without its page, the old one kept, or writes the very
+// page of a run with memory enough: never a page with a part missing. Its
+// pictures are all written, or reported missing with their folder; none
+// lands anywhere else.
+TEST(Process, ARunShortOfAnyOneAllocationEndsOrWritesTheWholePage)
+{
+    if (!AllocationBudget::NumbersTexts())
+        SKIP_OR_FAIL_UNDER_CI("the text type's allocations cannot be refused here");
+    ScratchFolder scratch;
+    scratch.Shortcut(L"fav\\Near.url", "http://example.com/near");
+    scratch.Shortcut(L"fav\\Sub\\Deep.url", "http://example.com/deep");
+    scratch.Shortcut(L"fav\\Secret\\Hidden.url", "http://example.com/hidden");
+    const std::wstring site = scratch.Folder(L"site");
+    const std::wstring page = site + L"\\links.htm";
+    const std::wstring current = scratch.Folder(L"current");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), page);
+    options.animation = VString(L"Menu");
+    options.includeURL = true;
+    options.incAltText = true;
+    options.showFileName = true;
+    options.title = VString(L"Links of the house");
+    omitFolders.DeleteAll();
+    omitFolders.Add(new VLinkedListStringItem(scratch.Path(L"fav\\Secret").c_str()));
+    const std::string whole = RunJob(options);
+    for (const char* part : {"Links of the house", "example.com/near", ">Deep</a>"})
+        ASSERT_NE(whole.find(part), std::string::npos) << part;
+    ASSERT_EQ(whole.find("Hidden"), std::string::npos);
+    const std::vector<std::wstring> siteFiles = FilesIn(site);
+    const std::vector<std::wstring> pictures = FilesIn(site + L"\\icons");
+    ASSERT_GT(pictures.size(), 5u);
+
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+    size_t refused = 1;
+    for (;; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " refused");
+        ASSERT_TRUE(WriteBytes(page, "the old page"));
+        RemoveTree(site + L"\\icons");
+        bool ended = false;
+        bool written = false;
+        bool picturesWritten = false;
+        std::wstring unwrittenFolder;
+        size_t requests = 0;
+        PageEnvironment environment = FixedEnvironment();
+        {
+            const AllocationBudget budget(AllocationBudget::OnlyRequest{refused});
+            Process job(options);
+            job.environment = std::move(environment);  // taken over, no allocation of the test's
+            job.Run();
+            ended = job.OutOfMemory();
+            written = job.PageWritten();
+            picturesWritten = job.PicturesWritten();
+            unwrittenFolder = job.unwrittenFolder.String();
+            requests = AllocationBudget::Requests();
+        }
+        if (requests < refused)
+            break;  // every allocation was made
+        EXPECT_EQ(written, !ended);
+        EXPECT_TRUE(ReadBytes(page) == (ended ? "the old page" : whole));
+        if (picturesWritten) {
+            EXPECT_EQ(FilesIn(site), siteFiles);
+            EXPECT_EQ(FilesIn(site + L"\\icons"), pictures);
+        } else if (written) {
+            EXPECT_FALSE(unwrittenFolder.empty());
+        }
+        EXPECT_TRUE(FilesIn(current).empty());
+    }
+    SetCurrentDirectoryW(before);
+    EXPECT_GT(refused, 100u);
+    omitFolders.DeleteAll();
+}
+
 // An omit entry names its folder however it or the input folder is
 // spelled, as typed or as earlier versions stored it: with the input folder
 // in each spelling, every folder below whose entry is in one of them stays

@@ -28,7 +28,8 @@ std::string PathComment(const std::wstring& path)
     return "<!-- " + Utf8(path) + " -->\n";
 }
 
-// The text as a UTF-16 little-endian file with its byte-order mark.
+// The text as a UTF-16 little-endian file with its byte-order mark, each
+// byte the character of its value.
 std::string Utf16(const std::string& ascii)
 {
     std::string bytes = "\xFF\xFE";
@@ -257,6 +258,15 @@ TEST(ShortcutItem, AUnicodeAddressIsReadFromItsOwnSection)
          "http://example.com/caf?"},
         {"a Unicode address with blanks around it",
          ansi + "[InternetShortcut.W]\r\nURL=+ACA-http://example.com/caf+AOkACQ-\r\n", cafe},
+        // The name runs to the last "]".
+        {"a second \"]\"", ansi + "[InternetShortcut.W]]\r\nURL=http://example.com/caf+AOk-\r\n",
+         "http://example.com/caf+AOk-"},
+        {"a note after it", ansi + "[InternetShortcut.W] ; copy]\r\nURL=http://example.com/caf+AOk-\r\n",
+         "http://example.com/caf+AOk-"},
+        {"another section's name before it", ansi + "[Other]InternetShortcut.W]\r\nURL=http://example.com/caf+AOk-\r\n",
+         "http://example.com/caf+AOk-"},
+        // A UTF-16 file holds the address itself.
+        {"a UTF-16 file", Utf16(ansi + "[InternetShortcut.W]\r\nURL=http://example.com/caf\xE9\r\n"), cafe},
     };
     for (const auto& c : cases) {
         const std::wstring path = tree.File(L"s.url", c.contents);

@@ -1,9 +1,13 @@
 // Load Settings on the real window: a file with settings replaces what the
 // fields show; a file that cannot be read or holds no key is reported and
 // leaves what was typed.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "AllocationBudget.h"
+#include "CiSkip.h"
+#include "ConfigurationFile.h"
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
 #include "OmitFolders.h"
@@ -13,6 +17,25 @@
 namespace {
 
 constexpr const wchar_t* kOpenCaption = L"Open";
+
+// The wide line buffer of a reading that finds the shared ones taken.
+constexpr size_t kLineBufferBytes = kDefaultMaxLineChars * sizeof(wchar_t);
+
+// Runs the step under a budget of bytes, or (refusedBytes) one that refuses
+// the first request of exactly that size, with the shared line buffers taken
+// so that a reading makes its own.
+void ShortOfMemory(size_t budgetBytes, size_t refusedBytes, const std::function<void()>& step)
+{
+    if (refusedBytes == 0) {
+        const AllocationBudget budget(budgetBytes);
+        step();
+        return;
+    }
+    WhileLineBuffersAreTaken([&] {
+        const AllocationBudget budget(AllocationBudget::OnlyRequest{1, refusedBytes, refusedBytes});
+        step();
+    });
+}
 
 // What the dialog driver saw of one Load Settings.
 struct Answered {
@@ -99,9 +122,11 @@ TEST_F(LoadSettingsTest, AFileTheMemoryCannotHoldIsReportedAndNotHalfApplied)
         size_t budget;
         const wchar_t* title;
         int32_t entries;
+        size_t refusedBytes = 0;  // with the shared line buffers taken
     } cases[] = {
         {"reading", longNames, 256u << 10, L"Typed title", 1},
         {"entries", shortNames, 2u << 20, L"Favorites", 0},
+        {"the line buffer", "omit=C:\\F\\1\r\n", 0, L"Typed title", 1, kLineBufferBytes},
     };
     const std::wstring small = scratch.File(L"small.ini", "title=From the small file\r\nomit=C:\\Old\r\n");
     Open();
@@ -112,8 +137,8 @@ TEST_F(LoadSettingsTest, AFileTheMemoryCannotHoldIsReportedAndNotHalfApplied)
         ASSERT_EQ(omitFolders.count, 1);
         const std::wstring large = scratch.File(L"large.ini", "title=From the large file\r\n" + c.omitted);
 
-        const AllocationBudget budget(c.budget);
-        const Answered answered = LoadAfterTyping(large);
+        Answered answered{};
+        ShortOfMemory(c.budget, c.refusedBytes, [&] { answered = LoadAfterTyping(large); });
         EXPECT_EQ(answered.steps, 2u);
         EXPECT_FALSE(answered.timedOut);
         EXPECT_EQ(answered.text, L"Out of memory reading " + large + L".");
@@ -145,18 +170,27 @@ TEST_F(LoadSettingsTest, AStartFileTheMemoryCannotHoldIsReportedOrEndsTheBatchRu
     RegSetValueExW(stored, L"Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(storedTitle.c_str()),
                    static_cast<DWORD>((storedTitle.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(stored);
+    const std::wstring favorites = scratch.Folder(L"Links");
+    scratch.Shortcut(L"Links\\Example.url", "http://www.example.com/");
+    const std::wstring page = scratch.Folder(L"out") + L"\\Page.htm";
+    const std::string paths = "root=" + Utf8(favorites) + "\r\noutput=" + Utf8(page) + "\r\n";
     const struct {
         const char* name;
         std::string file;
         size_t budget;
         int status;
-        const wchar_t* title;  // shown with the message; null: a batch run, no message
+        const wchar_t* title;     // shown with the message; null: a batch run, no message
+        size_t refusedBytes = 0;  // with the shared line buffers taken
     } cases[] = {
         {"reading", "overrideImage=true\r\n" + pictures, 1u << 20, kStatusWritten, L"Stored title"},
         {"reading, batch", "auto=true\r\noverrideImage=true\r\n" + pictures, 1u << 20, kStatusPageNotWritten,
          nullptr},
         {"entries", omitted, 2u << 20, kStatusWritten, L"Favorites"},
         {"entries, batch", "auto=true\r\n" + omitted, 2u << 20, kStatusPageNotWritten, nullptr},
+        {"the line buffer", paths, 0, kStatusWritten, L"Stored title", kLineBufferBytes},
+        {"the line buffer, batch", "auto=true\r\n" + paths, 0, kStatusPageNotWritten, nullptr, kLineBufferBytes},
+        // Not even the job of the run can be made.
+        {"the job, batch", "auto=true\r\n" + paths, 0, kStatusPageNotWritten, nullptr, sizeof(Process)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,15 +208,14 @@ TEST_F(LoadSettingsTest, AStartFileTheMemoryCannotHoldIsReportedOrEndsTheBatchRu
                              }},
                             nullptr, kTitle);
         int status = -1;
-        {
-            const AllocationBudget budget(c.budget);
+        ShortOfMemory(c.budget, c.refusedBytes, [&] {
             status = RunMainWindow(options, SW_SHOWNORMAL, [](MainDialog& window) {
                 startedWindow = &window;
                 window.registryKeyPath.Assign(key.c_str());
                 closeTimer = SetTimer(nullptr, 0, 20000, CloseStartedWindow);
                 return CreateMainWindow(window);
             });
-        }
+        });
         KillTimer(nullptr, closeTimer);
         startedWindow = nullptr;
         EXPECT_EQ(status, c.status);
@@ -193,9 +226,61 @@ TEST_F(LoadSettingsTest, AStartFileTheMemoryCannotHoldIsReportedOrEndsTheBatchRu
         }
         EXPECT_EQ(settingsFilePairs.count, 0);
         EXPECT_EQ(omitFolders.count, 0);
+        EXPECT_FALSE(PathExists(page));
         batchMode = false;
         settingsFileOutOfMemory = false;
     }
+}
+
+// Whichever one allocation of applying a settings file memory refuses (a
+// throwing one among them), the file applies whole or not at all: then the
+// options are the defaults, as for a file that memory cannot hold.
+TEST_F(LoadSettingsTest, AFileAppliedShortOfAnyOneAllocationAppliesWholeOrNotAtAll)
+{
+    if (!AllocationBudget::NumbersTexts())
+        SKIP_OR_FAIL_UNDER_CI("the text type's allocations cannot be refused here");
+    const std::wstring path = scratch.File(
+        L"full.ini", "title=From the file\r\nicons=\"C:\\Pictures\"\r\nbkcolour=255\r\nFont=Courier New\r\n"
+                     "omit=C:\\Fav\\One\r\nomit=C:\\Fav\\Two\r\noverrideImage=true\r\nimage0=C:\\top.gif\r\n"
+                     "image4=pdf;C:\\pdf.gif\r\nimage5=doc;\"C:\\doc.gif\"\r\n");
+    MainDialog& window = Open();
+    auto options = [&window] {
+        std::vector<std::wstring> texts = {window.title.String(), window.iconPath.String(),
+                                           std::to_wstring(window.bkColour), window.images[0].String()};
+        LOGFONTW font{};
+        GetObjectW(window.pageFont.handle, sizeof font, &font);
+        texts.emplace_back(font.lfFaceName);
+        for (const VLinkedListItem* node = omitFolders.head; node != nullptr; node = node->next)
+            texts.emplace_back(static_cast<const VLinkedListStringItem*>(node)->String());
+        for (const VLinkedListItem* node = window.fileTypeImages.head; node != nullptr; node = node->next) {
+            const auto* pair = static_cast<const VCommandParameterPair*>(node);
+            texts.push_back(std::wstring(pair->String()) + L"=" + pair->value.String());
+        }
+        return texts;
+    };
+    window.LoadDefaults();
+    const std::vector<std::wstring> defaults = options();
+    VCommandParameterPairList pairs;
+    ASSERT_TRUE(ReadSettingsFile(path.c_str(), pairs));
+    ASSERT_TRUE(window.ApplySettings(pairs, true));
+    const std::vector<std::wstring> whole = options();
+    ASSERT_EQ(whole.size(), defaults.size() + 4);
+
+    size_t refused = 1;
+    for (;; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " refused");
+        bool applied = false;
+        size_t requests = 0;
+        {
+            const AllocationBudget budget(AllocationBudget::OnlyRequest{refused});
+            applied = window.ApplySettings(pairs, true);
+            requests = AllocationBudget::Requests();
+        }
+        if (requests < refused)
+            break;  // every allocation was made
+        EXPECT_EQ(options(), applied ? whole : defaults);
+    }
+    EXPECT_GT(refused, 10u);
 }
 
 // A start file (-c) that names only keys the program does not read keeps

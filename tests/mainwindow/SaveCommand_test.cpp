@@ -515,6 +515,34 @@ TEST_F(SaveTest, AJobTheMemoryCannotHoldWritesNoPageAndSaysWhy)
     }
 }
 
+// A shortcut whose address the memory left cannot hold ends the run: no
+// page is written, the old one stays, and the report names the shortcut.
+TEST_F(SaveTest, AShortcutTheMemoryCannotHoldIsNamedAndThePageNotWritten)
+{
+    const std::wstring distant =
+        scratch.Shortcut(L"Links\\Far.url", "http://example.com/" + std::string(60000, 'f'));
+    MainDialog& window = OpenWithPaths(page);
+    {
+        // With memory enough, which also makes the readers' shared buffers.
+        DialogDriver driver({PressOk}, nullptr, kTitle);
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        ASSERT_TRUE(window.lastRunWrotePage);
+    }
+    ASSERT_TRUE(WriteBytes(page, "the last good page"));
+    DialogDriver driver({PressOk}, nullptr, kTitle);
+    {
+        // No room for the long address: the first block of 100,000 bytes or more.
+        const AllocationBudget budget(AllocationBudget::OnlyRequest{1, 100000});
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(AllocationBudget::Refused(), 1u);
+    }
+    EXPECT_EQ(driver.seenText, L"Out of memory reading " + distant + L". The page was not written.");
+    EXPECT_FALSE(window.lastRunWrotePage);
+    EXPECT_EQ(ReadBytes(page), "the last good page");
+}
+
 // Only the current job's hand-over finishes a run: one for any other job
 // (stale, never started, or none) changes nothing, idle or during a run.
 TEST_F(SaveTest, AHandOverOfAJobThatIsNotCurrentChangesNothing)

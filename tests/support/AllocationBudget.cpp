@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "KernelImports.h"
 
 namespace {
 
@@ -13,18 +16,88 @@ std::atomic<size_t> held{0};
 std::atomic<bool> armed{false};
 std::atomic<size_t> limit{0};
 std::atomic<size_t> refuseOnly{0};  // 0: the limit decides
+std::atomic<size_t> refuseFrom{0};
+std::atomic<size_t> refuseTo{SIZE_MAX};
+std::atomic<size_t> sizedRequests{0};  // those whose size lies in the range
 std::atomic<size_t> start{0};
 std::atomic<size_t> requests{0};
 std::atomic<size_t> refused{0};
 std::atomic<size_t> mostHeld{0};
 
+// The C library's own functions, once the import table leads to ours.
+using CallocFunction = void*(__cdecl*)(size_t, size_t);
+using ReallocFunction = void*(__cdecl*)(void*, size_t);
+std::atomic<CallocFunction> crtCalloc{nullptr};
+std::atomic<ReallocFunction> crtRealloc{nullptr};
+
+// Whether the request of this size is the one that the budget refuses by
+// its number.
+bool RefusedByNumber(size_t size)
+{
+    const size_t only = refuseOnly.load();
+    if (only == 0 || size < refuseFrom.load() || size > refuseTo.load())
+        return false;
+    return ++sizedRequests == only;
+}
+
+// A request of the text type (the C library's calloc and realloc, which the
+// program's own code alone calls; the run-time library's helpers take
+// malloc and may not check it): numbered and refused only while a budget
+// refuses by number (the byte limit leaves it alone, as before).
+bool RefusedText(size_t size)
+{
+    if (!armed.load() || refuseOnly.load() == 0)
+        return false;
+    ++requests;
+    if (!RefusedByNumber(size))
+        return false;
+    ++refused;
+    return true;
+}
+
+void* __cdecl BudgetCalloc(size_t count, size_t size)
+{
+    return RefusedText(count * size) ? nullptr : crtCalloc.load()(count, size);
+}
+
+void* __cdecl BudgetRealloc(void* block, size_t size)
+{
+    return size != 0 && RefusedText(size) ? nullptr : crtRealloc.load()(block, size);
+}
+
+// Leads this program's calls of the two to the functions above; true when
+// both were found.
+bool NumberTextAllocations()
+{
+    int found = 0;
+    EachImport("msvcrt.dll", [&found](const char* name, void** slot) {
+        if (std::strcmp(name, "calloc") == 0 && *slot != reinterpret_cast<void*>(&BudgetCalloc)) {
+            crtCalloc = reinterpret_cast<CallocFunction>(*slot);
+            StoreKernelImport(slot, reinterpret_cast<void*>(&BudgetCalloc));
+            ++found;
+        } else if (std::strcmp(name, "realloc") == 0 && *slot != reinterpret_cast<void*>(&BudgetRealloc)) {
+            crtRealloc = reinterpret_cast<ReallocFunction>(*slot);
+            StoreKernelImport(slot, reinterpret_cast<void*>(&BudgetRealloc));
+            ++found;
+        }
+    });
+    return found == 2;
+}
+
+// Done once, when the first budget is made.
+bool TextsNumbered()
+{
+    static const bool numbered = NumberTextAllocations();
+    return numbered;
+}
+
 void* Take(size_t size) noexcept
 {
     const bool counting = armed.load();
-    const size_t number = counting ? ++requests : 0;
+    if (counting)
+        ++requests;
     const size_t now = held.fetch_add(size) + size;
-    const size_t only = refuseOnly.load();
-    if (counting && (only != 0 ? number == only : now > limit.load())) {
+    if (counting && (refuseOnly.load() != 0 ? RefusedByNumber(size) : now > limit.load())) {
         held.fetch_sub(size);
         ++refused;
         return nullptr;
@@ -61,22 +134,31 @@ void* TakeOrThrow(size_t size)
     return block;
 }
 
+void Arm(size_t moreBytes, const AllocationBudget::OnlyRequest& refusedOne)
+{
+    TextsNumbered();
+    requests = 0;
+    refused = 0;
+    sizedRequests = 0;
+    mostHeld = 0;
+    start = held.load();
+    limit = held.load() + moreBytes;
+    refuseFrom = refusedOne.fromBytes;
+    refuseTo = refusedOne.toBytes;
+    refuseOnly = refusedOne.number;
+    armed = true;
+}
+
 }  // namespace
 
 AllocationBudget::AllocationBudget(size_t moreBytes)
 {
-    requests = 0;
-    refused = 0;
-    mostHeld = 0;
-    start = held.load();
-    limit = held.load() + moreBytes;
-    refuseOnly = 0;
-    armed = true;
+    Arm(moreBytes, OnlyRequest{0});
 }
 
-AllocationBudget::AllocationBudget(OnlyRequest refused) : AllocationBudget(0)
+AllocationBudget::AllocationBudget(OnlyRequest refused)
 {
-    refuseOnly = refused.number;
+    Arm(0, refused);
 }
 
 AllocationBudget::~AllocationBudget()
@@ -98,6 +180,11 @@ size_t AllocationBudget::Refused()
 size_t AllocationBudget::MostHeld()
 {
     return mostHeld.load();
+}
+
+bool AllocationBudget::NumbersTexts()
+{
+    return TextsNumbered();
 }
 
 void* operator new(size_t size)

@@ -4,19 +4,28 @@
 // the budget fails, as it would in a process short of memory, and memory
 // given back makes room again. What malloc and the system's own heaps hold
 // (the text type's buffers, windows) is not counted.
+//
+// A budget that refuses one allocation by its number numbers the calloc and
+// realloc calls of this program too (the text type's buffers, the lists'
+// indexes) among the operator new requests, so that a text that cannot be
+// had can be refused like any other allocation.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class AllocationBudget {
 public:
     // Room for moreBytes beyond what is held now.
     explicit AllocationBudget(size_t moreBytes);
-    // Room for every allocation but the one of this number (1 for the first
-    // asked for while the budget stands): a shortage that strikes there and
+    // Room for every allocation but one: the one of this number (1 for the
+    // first) among those asked for while the budget stands whose size lies
+    // between fromBytes and toBytes; a shortage that strikes there and
     // nowhere else.
     struct OnlyRequest {
         size_t number;
+        size_t fromBytes = 0;
+        size_t toBytes = SIZE_MAX;
     };
     explicit AllocationBudget(OnlyRequest refused);
     ~AllocationBudget();
@@ -28,4 +37,8 @@ public:
     static size_t Requests();
     static size_t Refused();
     static size_t MostHeld();
+
+    // Whether the text type's allocations take part in a budget that
+    // refuses by number (this program's import table could be changed).
+    static bool NumbersTexts();
 };

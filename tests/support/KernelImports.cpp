@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-void EachKernelImport(const std::function<void(const char* name, void** slot)>& visit)
+void EachImport(const char* library, const std::function<void(const char* name, void** slot)>& visit)
 {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -12,13 +12,13 @@ void EachKernelImport(const std::function<void(const char* name, void** slot)>& 
     const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (imports.VirtualAddress == 0)
         return;
-    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
-         ++library) {
-        if (_stricmp(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0 ||
-            library->OriginalFirstThunk == 0)
+    for (auto* imported = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); imported->Name;
+         ++imported) {
+        if (_stricmp(reinterpret_cast<const char*>(base + imported->Name), library) != 0 ||
+            imported->OriginalFirstThunk == 0)
             continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imported->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imported->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
                 continue;
@@ -26,6 +26,11 @@ void EachKernelImport(const std::function<void(const char* name, void** slot)>& 
             visit(reinterpret_cast<const char*>(byName->Name), reinterpret_cast<void**>(&slots->u1.Function));
         }
     }
+}
+
+void EachKernelImport(const std::function<void(const char* name, void** slot)>& visit)
+{
+    EachImport("kernel32.dll", visit);
 }
 
 void StoreKernelImport(void** slot, void* function)

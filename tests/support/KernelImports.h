@@ -1,5 +1,5 @@
-// The functions that this test program imports from kernel32, reached
-// through its import table: the code under test is linked into the test
+// The functions that this test program imports from kernel32 (or another
+// library), reached through its import table: the code under test is linked into the test
 // program, so a function replaced there is replaced for that code too.
 // Under Wine this is how a test makes the system answer as Windows would,
 // or fail where Wine would not.
@@ -7,7 +7,10 @@
 
 #include <functional>
 
-// Calls visit(name, slot) for every function imported from kernel32 by name.
+// Calls visit(name, slot) for every function imported by name from the
+// library ("msvcrt.dll"; its name in any case).
+void EachImport(const char* library, const std::function<void(const char* name, void** slot)>& visit);
+// The same for kernel32.
 void EachKernelImport(const std::function<void(const char* name, void** slot)>& visit);
 // Writes a function's address into an import slot.
 void StoreKernelImport(void** slot, void* function);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "ConfigurationFile.h"
 #include "PairList.h"
 
 namespace {
@@ -283,4 +284,24 @@ PairTexts PairTextsOf(const VCommandParameterPairList& list)
     }
     EXPECT_EQ(list.count, static_cast<int32_t>(pairs.size()));
     return pairs;
+}
+
+void WhileLineBuffersAreTaken(const std::function<void()>& run)
+{
+    struct HoldingReader : VConfigurationFile {
+        const std::function<void()>* run = nullptr;
+        bool ran = false;
+        bool OnLine(const wchar_t*, int, int) override
+        {
+            (*run)();
+            ran = true;
+            return false;
+        }
+    };
+    HoldingReader reader;
+    reader.run = &run;
+    VCommandParameterPairList pairs;
+    const char line[] = "held=1\r\n";
+    reader.LoadBytes(&pairs, line, sizeof line - 1);
+    EXPECT_TRUE(reader.ran) << "the holding reading read no line";
 }

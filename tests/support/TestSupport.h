@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -114,3 +115,8 @@ std::ostream& operator<<(std::ostream& out, const PairText& pair);
 
 // The list's pairs from head to tail; also checks the list's count.
 PairTexts PairTextsOf(const VCommandParameterPairList& list);
+
+// Runs the function inside a reading of a settings file in memory, which
+// holds the line buffers that readings share: a reading the function
+// starts makes line buffers of its own, as one on another thread does.
+void WhileLineBuffersAreTaken(const std::function<void()>& run);

@@ -2,6 +2,7 @@
 // written gives back every option, and how the keys of a file are applied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,8 +153,8 @@ TEST_F(SettingsFileTest, OnlyTheKeysTheProgramReadsAreKept)
 TEST_F(SettingsFileTest, JoinedOmitLinesGiveTheListOfOnePairPerLine)
 {
     std::string file = "auto=true\r\nomit=C:\\Fav\\Case\r\n OMIT = c:\\fav\\case \r\nomit=const C:\\Fav\\Const\r\n"
-                       "omit=\r\nomit\r\nOmit=C:\\FAV\\CASE\r\n";
-    int entries = 4;
+                       "omit=\r\nomit\r\nOmit=C:\\FAV\\CASE\r\nomit=const  C:\\Fav\\Secret\r\n";
+    int entries = 5;
     for (int i = 0; i < 3000; ++i, ++entries)
         file += "omit=C:\\Fav\\" + std::string(30, 'f') + std::to_string((i * 7919) % 3000) + "\r\n";
     file += "omit=c:\\Fav\\Case\r\n";
@@ -183,6 +184,37 @@ TEST_F(SettingsFileTest, JoinedOmitLinesGiveTheListOfOnePairPerLine)
     ASSERT_GE(fromJoined.size(), 4u);
     EXPECT_EQ(std::vector<std::wstring>(fromJoined.begin(), fromJoined.begin() + 4),
               (std::vector<std::wstring>{L"C:\\Fav\\Case", L"c:\\fav\\case", L"C:\\FAV\\CASE", L"c:\\Fav\\Case"}));
+    EXPECT_NE(std::find(fromJoined.begin(), fromJoined.end(), L"C:\\Fav\\Secret"), fromJoined.end());
+}
+
+// Where joined omit lines reach the longest line's length, counting the
+// line feed between two, a pair holds no more than that, and every line
+// comes back whole and in order: two values whose joined text would be
+// 65,535, 65,536 and 65,537 units long, and one after them.
+TEST_F(SettingsFileTest, JoinedOmitLinesAtTheLimitComeBackWholeAndInOrder)
+{
+    for (size_t joinedLength : {65535u, 65536u, 65537u}) {
+        SCOPED_TRACE(joinedLength);
+        const size_t firstLength = (joinedLength - 1) / 2;
+        const std::wstring first = L"C:\\a" + std::wstring(firstLength - 4, L'a');
+        const std::wstring second = L"C:\\b" + std::wstring(joinedLength - 1 - firstLength - 4, L'b');
+        const std::wstring third = L"C:\\c";
+        ASSERT_EQ(first.size() + 1 + second.size(), joinedLength);
+        const std::wstring path = scratch.File(
+            L"limit.ini", "omit=" + Utf8(first) + "\r\nomit=" + Utf8(second) + "\r\nomit=" + Utf8(third) + "\r\n");
+
+        VCommandParameterPairList joined;
+        ASSERT_TRUE(ReadSettingsFile(path.c_str(), joined));
+        for (const VLinkedListItem* node = joined.head; node != nullptr; node = node->next)
+            EXPECT_LE(static_cast<const VCommandParameterPair*>(node)->value.GetLength(),
+                      static_cast<uint32_t>(kLongestLine));
+        auto window = NewWindow();
+        ASSERT_TRUE(window->ApplySettings(joined));
+        std::vector<std::wstring> omitted;
+        for (const VLinkedListItem* node = omitFolders.head; node != nullptr; node = node->next)
+            omitted.emplace_back(static_cast<const VLinkedListStringItem*>(node)->String());
+        EXPECT_TRUE(omitted == (std::vector<std::wstring>{first, second, third}));
+    }
 }
 
 // Every pair of characters U+0080 to U+00FF in a title, written and read
