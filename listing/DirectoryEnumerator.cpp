@@ -161,13 +161,14 @@ bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
     return known;
 }
 
-VFolderTarget ReadFolderTarget(const wchar_t* folderPath)
+VFolderTarget ReadFolderTarget(const wchar_t* folderPath, bool withIdentity)
 {
     VFolderTarget target;
     HANDLE folder = OpenFolder(folderPath);
     if (folder == INVALID_HANDLE_VALUE)
         return target;
-    target.identityKnown = IdentityOf(folder, target.identity);
+    target.opened = true;
+    target.identityKnown = withIdentity && IdentityOf(folder, target.identity);
     std::vector<wchar_t> name(MAX_PATH);
     for (;;) {
         const DWORD units = GetFinalPathNameByHandleW(folder, name.data(), static_cast<DWORD>(name.size()),

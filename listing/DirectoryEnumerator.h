@@ -86,15 +86,17 @@ struct VFolderIdentity {
 // index.
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity);
 
-// Where a path leads, read from one opening of the folder: its identity and
-// its final path as the system names it (a link's target; without the
-// "\\?\" form). A part the system does not report stays unknown or empty.
+// Where a path leads, read from one opening of the folder: its final path as
+// the system names it (a link's target; without the "\\?\" form), which
+// names one folder only, and, withIdentity, its identity (which costs more
+// under Wine). A part the system does not report stays unknown or empty.
 struct VFolderTarget {
+    bool opened = false;
     bool identityKnown = false;
     VFolderIdentity identity;
     std::wstring finalPath;
 };
-VFolderTarget ReadFolderTarget(const wchar_t* folderPath);
+VFolderTarget ReadFolderTarget(const wchar_t* folderPath, bool withIdentity = true);
 
 // The chain of folders being listed, from the top folder down to the current
 // one. A folder reached through a link (a reparse point: junction, symbolic

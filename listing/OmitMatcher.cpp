@@ -170,12 +170,38 @@ bool NamesArePlain(const wchar_t* names, size_t length)
     return true;
 }
 
-// The folder the entry opens, as the system reads its names: as they stand
-// where such a folder exists ("Dot." beside "Dot"), else with dots and
-// blanks at their ends dropped.
-bool ReadEntryIdentity(const wchar_t* text, VFolderIdentity& identity)
+// Whether two paths name one folder as the system reads names, with dots
+// and blanks at their ends dropped: Wine gives final paths so, and a folder
+// "Dot." beside "Dot" is told apart by its identity.
+bool SameNamesAsRead(const std::wstring& a, const std::wstring& b)
 {
-    return GetFolderIdentity(PathAsRead(text).String(), identity);
+    size_t i = 0;
+    size_t j = 0;
+    for (;;) {
+        size_t aEnd = a.find(L'\\', i);
+        size_t bEnd = b.find(L'\\', j);
+        if (aEnd == std::wstring::npos)
+            aEnd = a.size();
+        if (bEnd == std::wstring::npos)
+            bEnd = b.size();
+        if (!EqualFolded(a.c_str() + i, ReadLength(a.c_str() + i, aEnd - i), b.c_str() + j,
+                         ReadLength(b.c_str() + j, bEnd - j)))
+            return false;
+        if (aEnd == a.size() || bEnd == b.size())
+            return aEnd == a.size() && bEnd == b.size();
+        i = aEnd + 1;
+        j = bEnd + 1;
+    }
+}
+
+// The folder below another as the system names it: one separator between
+// them, also below a drive's root ("C:\").
+std::wstring FinalPathBelow(const std::wstring& folder, const wchar_t* below)
+{
+    std::wstring path(folder);
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    return path + below;
 }
 
 }  // namespace
@@ -186,7 +212,7 @@ void OmitMatcher::Clear()
     ownText = {};
     belowRoot = {};
     byName = {};
-    entryIdentities = {};
+    entryTargets = {};
     root.clear();
     rootLong.clear();
     rootFinalRead = FinalPath::NotRead;
@@ -332,21 +358,51 @@ bool OmitMatcher::EntryIsFolder(uint32_t index, FolderAtPath& folder)
     const Entry& entry = entries[index];
     if (EqualFolded(entry.text, entry.length, folder.path, folder.length))
         return true;
-    Identity& known = entryIdentities[index];
-    if (known.state == Known::NotRead)
-        known.state = ReadEntryIdentity(entry.text, known.identity) ? Known::Yes : Known::No;
-    if (known.state != Known::Yes)
+    // The entry's folder as the system reads its names: as they stand where
+    // such a folder exists ("Dot." beside "Dot"), else without dots and
+    // blanks at their ends.
+    EntryTarget& target = entryTargets[index];
+    if (!target.read) {
+        target.read = true;
+        const VFolderTarget found = ReadFolderTarget(PathAsRead(entry.text).String(), false);
+        target.opened = found.opened;
+        target.finalPath = found.finalPath;
+    }
+    if (!target.opened)
         return false;
+    // Final paths tell most folders apart without opening the folder; where
+    // they agree, the identities decide.
+    const std::wstring& folderFinal = FinalPathOf(folder);
+    if (!target.finalPath.empty() && !folderFinal.empty() && !SameNamesAsRead(target.finalPath, folderFinal))
+        return false;
+    if (target.identity.state == Known::NotRead) {
+        target.identity.state = GetFolderIdentity(PathAsRead(entry.text).String(), target.identity.identity)
+                                    ? Known::Yes
+                                    : Known::No;
+    }
     if (folder.identity.state == Known::NotRead)
         folder.identity.state = GetFolderIdentity(folder.path, folder.identity.identity) ? Known::Yes : Known::No;
-    return folder.identity.state == Known::Yes && folder.identity.identity == known.identity;
+    return target.identity.state == Known::Yes && folder.identity.state == Known::Yes &&
+           folder.identity.identity == target.identity.identity;
+}
+
+const std::wstring& OmitMatcher::FinalPathOf(FolderAtPath& folder)
+{
+    if (!folder.finalWorkedOut) {
+        folder.finalWorkedOut = true;
+        if (folder.reachedParent != nullptr && !folder.reachedParent->empty())
+            folder.finalPath = FinalPathBelow(*folder.reachedParent, folder.name);
+        else if (folder.below != nullptr && !RootFinalPath().empty())
+            folder.finalPath = FinalPathBelow(RootFinalPath(), folder.below);
+    }
+    return folder.finalPath;
 }
 
 const std::wstring& OmitMatcher::RootFinalPath()
 {
     if (rootFinalRead == FinalPath::NotRead && !root.empty()) {
         rootFinalRead = FinalPath::Read;
-        rootFinal = ReadFolderTarget(root.c_str()).finalPath;
+        rootFinal = ReadFolderTarget(root.c_str(), false).finalPath;
     }
     return rootFinal;
 }
@@ -360,17 +416,20 @@ bool OmitMatcher::LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below,
         return true;
     const wchar_t* name = findData.cFileName;
     const size_t nameLength = wcsnlen(name, MAX_PATH);
+    FolderAtPath folder{fullPath, std::wcslen(fullPath)};
+    folder.reachedParent = &reached;
+    folder.name = name;
+    folder.below = below;
     if (!reached.empty() && !belowRoot.empty()) {
         // Below a link: the folder as its target names it.
         const std::wstring& rootFinalPath = RootFinalPath();
-        const std::wstring path = reached + L'\\' + std::wstring(name, nameLength);
+        const std::wstring& path = FinalPathOf(folder);
         const size_t start = BelowStart(path.c_str(), path.size(), rootFinalPath);
         if (start > 0 && BelowRootIsEntry(path.c_str() + start, path.size() - start))
             return true;
     }
     if (byName.empty())
         return false;
-    FolderAtPath folder{fullPath, std::wcslen(fullPath), {}};
     if (SameAsEntryByName(name, nameLength, folder))
         return true;
     const wchar_t* shortName = findData.cAlternateFileName;
@@ -404,7 +463,9 @@ bool OmitMatcher::LeavesOutTarget(const std::wstring& finalPath)
                 return true;
             if (!byName.empty()) {
                 const std::wstring folderPath = finalPath.substr(0, end);
-                FolderAtPath folder{folderPath.c_str(), folderPath.size(), {}};
+                FolderAtPath folder{folderPath.c_str(), folderPath.size()};
+                folder.finalWorkedOut = true;
+                folder.finalPath = folderPath;
                 if (SameAsEntryByName(finalPath.c_str() + nameStart, end - nameStart, folder))
                     return true;
             }

@@ -63,11 +63,28 @@ private:
         Known state = Known::NotRead;
         VFolderIdentity identity;
     };
-    // A folder's path (NUL-terminated) and its identity, read at most once
-    // per question.
+    // Where an entry leads, read once: the folder's final path, which names
+    // it alone and costs less to read than its identity; the identity only
+    // where the system reports no final path.
+    struct EntryTarget {
+        bool read = false;
+        bool opened = false;
+        std::wstring finalPath;
+        Identity identity;
+    };
+    // A folder compared with the entries: its path as found (NUL-terminated)
+    // and what makes its final path without opening it (the folder it is
+    // reached through and its name, or its part below the listed folder),
+    // worked out at the first comparison; its identity only where no final
+    // path is known.
     struct FolderAtPath {
         const wchar_t* path;
         size_t length;
+        const std::wstring* reachedParent = nullptr;
+        const wchar_t* name = nullptr;
+        const wchar_t* below = nullptr;
+        bool finalWorkedOut = false;
+        std::wstring finalPath;
         Identity identity;
     };
 
@@ -76,13 +93,14 @@ private:
     bool BelowRootIsEntry(const wchar_t* below, size_t length) const;
     bool SameAsEntryByName(const wchar_t* name, size_t length, FolderAtPath& folder);
     bool EntryIsFolder(uint32_t entry, FolderAtPath& folder);
+    const std::wstring& FinalPathOf(FolderAtPath& folder);
     const std::wstring& RootFinalPath();
 
     std::vector<Entry> entries;
     std::vector<wchar_t> ownText;  // the entries whose text was respelled
     std::vector<Slot> belowRoot;   // entries matched by their part below the root
     std::vector<Slot> byName;      // the others, by their last name as the system reads it
-    std::unordered_map<uint32_t, Identity> entryIdentities;
+    std::unordered_map<uint32_t, EntryTarget> entryTargets;
     std::wstring root;
     std::wstring rootLong;  // its short names made long, when it has any
     enum class FinalPath : uint8_t { NotRead, Read } rootFinalRead = FinalPath::NotRead;
