@@ -416,7 +416,7 @@ bool OmitMatcher::LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below,
         return true;
     const wchar_t* name = findData.cFileName;
     const size_t nameLength = wcsnlen(name, MAX_PATH);
-    FolderAtPath folder{fullPath, std::wcslen(fullPath)};
+    FolderAtPath folder(fullPath, std::wcslen(fullPath));
     folder.reachedParent = &reached;
     folder.name = name;
     folder.below = below;
@@ -463,7 +463,7 @@ bool OmitMatcher::LeavesOutTarget(const std::wstring& finalPath)
                 return true;
             if (!byName.empty()) {
                 const std::wstring folderPath = finalPath.substr(0, end);
-                FolderAtPath folder{folderPath.c_str(), folderPath.size()};
+                FolderAtPath folder(folderPath.c_str(), folderPath.size());
                 folder.finalWorkedOut = true;
                 folder.finalPath = folderPath;
                 if (SameAsEntryByName(finalPath.c_str() + nameStart, end - nameStart, folder))

@@ -78,6 +78,7 @@ private:
     // worked out at the first comparison; its identity only where no final
     // path is known.
     struct FolderAtPath {
+        FolderAtPath(const wchar_t* folderPath, size_t folderLength) : path(folderPath), length(folderLength) {}
         const wchar_t* path;
         size_t length;
         const std::wstring* reachedParent = nullptr;
