@@ -280,6 +280,22 @@ wchar_t ClaimFreeLetter(HANDLE& lock)
     return 0;
 }
 
+// Wine keeps each process's table of drives for the rest of the clock's
+// second in which it read it, and names a folder by the deepest drive whose
+// root has the folder's identity: a letter made or removed a moment ago can
+// still name folders (after a removal, a new folder that takes over the old
+// root's inode number is "Y:\"), so one run's paths disagree on their
+// drive. Waiting until the second has turned makes every process read the
+// table again first.
+void WaitForDriveTables()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const DWORD intoSecond = static_cast<DWORD>((ticks / 10000) % 1000);
+    Sleep(1000 - intoSecond + 50);
+}
+
 }  // namespace
 
 MappedDrive::MappedDrive(const std::wstring& folder)
@@ -319,20 +335,26 @@ bool MappedDrive::MapWineDrive(const wchar_t* candidate, const std::wstring& fol
         return false;
     hostLink = link;
     letter = candidate;
-    if (WaitFor([&] { return Shows(folder); }))
+    if (WaitFor([&] { return Shows(folder); })) {
+        WaitForDriveTables();
         return true;
+    }
     letter.clear();
     return false;
 }
 
 MappedDrive::~MappedDrive()
 {
-    if (!hostLink.empty())
+    if (!hostLink.empty()) {
         RunHostTool(L"Z:\\bin\\rm", "rm -f \"" + hostLink + "\"");
-    else if (!letter.empty())
+        // Gone from every table before the folder can go and its inode
+        // number be taken again.
+        if (!letter.empty() && WaitFor([this] { return !DriveRootIsThere(letter); }))
+            WaitForDriveTables();
+    } else if (!letter.empty()) {
         DefineDosDeviceW(DDD_REMOVE_DEFINITION, letter.c_str(), nullptr);
-    // rm may still be running: the next holder takes the letter only once
-    // its root is gone.
+    }
+    // The next holder takes the letter only once its root is gone.
     if (lock != nullptr)
         CloseHandle(lock);
 }
