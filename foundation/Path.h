@@ -120,9 +120,8 @@ VString WithoutLongPathPrefix(const wchar_t* path);
 // taken off (see WithoutLongPathPrefix), "/" as "\", a run of separators as
 // one (but the two that begin a share), "." and ".." resolved, and a
 // relative, rooted or drive-relative start taken from the current folder or
-// that drive's. Names stay as they
-// stand (the system's own full-path call drops dots and blanks at their
-// end). One separator at the end stays.
+// that drive's. Names stay as they stand (the system's own full-path call
+// drops dots and blanks at their end). One separator at the end stays.
 VString AbsolutePath(const wchar_t* path);
 
 // A path value without the one pair of double quotes around it that

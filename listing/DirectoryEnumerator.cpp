@@ -204,14 +204,12 @@ bool VFolderChain::Enter(const wchar_t* folderPath, DWORD attributes, const VFol
     if (attributes == INVALID_FILE_ATTRIBUTES && folderPath != nullptr)
         attributes = GetFileAttributesW(LongPathForm(folderPath).String());
     const bool isLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    link.isLink = isLink;
     if (isLink && Read(link)) {
         for (Link& entered : chain) {
             if (Read(entered) && entered.identity == link.identity)
                 return false;
         }
     }
-    links += isLink ? 1 : 0;
     chain.push_back(std::move(link));
     return true;
 }
@@ -220,6 +218,5 @@ void VFolderChain::Leave()
 {
     if (chain.empty())
         return;
-    links -= chain.back().isLink ? 1 : 0;
     chain.pop_back();
 }

@@ -116,10 +116,6 @@ public:
     // Leaves the folder most recently entered with success.
     void Leave();
     size_t Depth() const { return chain.size(); }
-    // How many of the folders entered are links.
-    size_t LinksEntered() const { return links; }
-    // Whether the folder most recently entered is a link.
-    bool LastIsLink() const { return !chain.empty() && chain.back().isLink; }
 
 private:
     enum class State { NotRead, Known, Unknown };
@@ -127,9 +123,7 @@ private:
         std::wstring path;
         VFolderIdentity identity;
         State state = State::NotRead;
-        bool isLink = false;
     };
     static bool Read(Link& link);
     std::vector<Link> chain;
-    size_t links = 0;
 };

@@ -4,11 +4,12 @@
 // Entries are made absolute by their text alone. One that lies below the
 // listed folder with plain names is matched by its part below it; every
 // other one (outside the folder as text, through a short name, a name
-// ending in "." or " ") is matched by the identity of the folder it opens,
-// and only against a folder that bears its last name: the folder's own
-// name, its short name, or the name as the system reads it ("S18." is
-// "S18"). Names are compared ignoring case as the file system does, every
-// letter alike. A folder that is a link is also matched by where it leads.
+// ending in "." or " ") is matched by the folder it opens, and only against
+// a folder that bears its last name: the folder's own name, its short name,
+// or the name as the system reads it ("S18." is "S18"). There the final
+// paths tell the folders apart, and where they agree the identities decide.
+// Names are compared ignoring case as the file system does, every letter
+// alike. A folder that is a link is also matched by where it leads.
 #pragma once
 
 #include <windows.h>
@@ -63,9 +64,9 @@ private:
         Known state = Known::NotRead;
         VFolderIdentity identity;
     };
-    // Where an entry leads, read once: the folder's final path, which names
-    // it alone and costs less to read than its identity; the identity only
-    // where the system reports no final path.
+    // Where an entry leads, read once: the folder's final path, which costs
+    // less to read than its identity; the identity only where the final
+    // paths agree or the system reports none.
     struct EntryTarget {
         bool read = false;
         bool opened = false;
@@ -75,8 +76,8 @@ private:
     // A folder compared with the entries: its path as found (NUL-terminated)
     // and what makes its final path without opening it (the folder it is
     // reached through and its name, or its part below the listed folder),
-    // worked out at the first comparison; its identity only where no final
-    // path is known.
+    // worked out at the first comparison; its identity only where the final
+    // paths agree or none is known.
     struct FolderAtPath {
         FolderAtPath(const wchar_t* folderPath, size_t folderLength) : path(folderPath), length(folderLength) {}
         const wchar_t* path;
