@@ -37,18 +37,24 @@ sudo=""
 # point is then a number of attempts, the same on a slow machine and in a test
 # that stands in for sleep.
 apt_get() {
-  local err status holder waited=0 next_word=0 pause
+  local err message status holder waited=0 next_word=0 pause
   err=$(mktemp)
   while :; do
     status=0
     $sudo apt-get "$@" 2>"$err" || status=$?
-    if ((status == 0)) || ! grep -q 'Could not get lock' "$err"; then
-      cat "$err" >&2
+    message=""
+    IFS= read -r -d '' message <"$err" || true
+    if ((status == 0)) || [[ $message != *'Could not get lock'* ]]; then
+      printf '%s' "$message" >&2
       rm -f "$err"
       return "$status"
     fi
-    holder=$(grep -o -m 1 'Could not get lock [^ ]*' "$err" | sed 's/^Could not get lock //; s/\.$//')
-    holder+=$(grep -o -m 1 ' It is held by process [0-9]* ([^)]*)' "$err" | sed 's/ It is held by/, held by/' || true)
+    # Read with the shell's own matching: a wait may take a hundred attempts,
+    # and a program started for each costs more than the attempt on a busy
+    # machine.
+    holder=""
+    [[ $message =~ $lock_pattern ]] && holder=${BASH_REMATCH[1]%.}
+    [[ $message =~ $holder_pattern ]] && holder+=", held by ${BASH_REMATCH[1]}"
     if ((waited >= lock_wait)); then
       echo "install-deps: gave up after $(minutes "$waited"): another package manager still holds its lock ($holder)." >&2
       echo "install-deps: let it finish (or stop it), then run the command again." >&2
@@ -66,13 +72,17 @@ apt_get() {
     waited=$((waited + pause))
   done
 }
+# apt's words for a held lock: the lock file, and the process holding it.
+lock_pattern=$'Could not get lock ([^ \n]*)'
+holder_pattern=$' It is held by (process [0-9]* \([^)\n]*\))'
 
 missing=()
 # Node.js may come from another source than Debian; only its absence matters.
 command -v npm >/dev/null || missing+=(nodejs npm)
+# One query for all of them; it names each package it knows, in its own order.
+installed=$'\n'$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)$'\n'
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ $installed == *$'\n'"$p install ok installed"$'\n'* ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

@@ -19,23 +19,34 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
+# Every package is installed except xauth. As dpkg-query -W, it names the
+# packages it knows and fails when one is not among them.
 cat >"$work/bin/dpkg-query" <<'EOF'
 #!/bin/sh
-# Every package is installed except xauth.
-for last; do :; done
-[ "$last" = xauth ] && { echo "dpkg-query: no packages found matching xauth" >&2; exit 1; }
-printf 'install ok installed'
+status=0
+for p; do
+  case $p in
+    -*) ;;
+    xauth) echo "dpkg-query: no packages found matching xauth" >&2; status=1 ;;
+    *) echo "$p install ok installed" ;;
+  esac
+done
+exit $status
 EOF
 # apt-get: the command named in $APT_LOCKED ("update" or "install") fails
 # with the lock message $APT_LOCK_TIMES times, then succeeds; $APT_FAIL makes
-# every install fail with another error. Each call is logged.
+# every install fail with another error. Each call is logged. Only the
+# shell's own commands: a case makes over a hundred calls.
 cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/bash
 echo "$*" >>"$APT_LOG"
 cmd=""
 for a; do case $a in update|install) cmd=$a;; esac; done
 if [[ "$cmd" == "$APT_LOCKED" ]]; then
-  n=$(grep -c -w "$cmd" "$APT_LOG")
+  n=0
+  while read -r -a words; do
+    for w in "${words[@]}"; do [[ $w == "$cmd" ]] && { n=$((n + 1)); break; }; done
+  done <"$APT_LOG"
   if ((n <= APT_LOCK_TIMES)); then
     if [[ $cmd == update ]]; then
       echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
@@ -81,7 +92,7 @@ failed=0
 # none given) | expected status | expected apt-get calls | expected pauses (s)
 # | expected words of waiting | text the output must hold
 cases=(
-  "update waits for the lists lock|update|1||60|0|update -qq*2;install -y -qq xauth|5|1|waiting for it, at most 1 min"
+  "update waits for the lists lock|update|1||60|0|update -qq*2;install -y -qq xauth|5|1|(/var/lib/apt/lists/lock, held by process 4242 (apt-get)); waiting for it, at most 1 min"
   "install waits for the frontend lock|install|1||60|0|update -qq;install -y -qq xauth*2|5|1|/var/lib/dpkg/lock-frontend, held by process 4242 (unattended-upgr)"
   "a lock freed at the last attempt of the wait is waited for|install|12||60|0|update -qq;install -y -qq xauth*13|5*12|2|at most 1 min (30 s so far)"
   "a lock held past the last attempt gives up at the limit|install|13||60|1|update -qq;install -y -qq xauth*13|5*12|2|gave up after 1 min: another package manager still holds its lock (/var/lib/dpkg/lock-frontend"

@@ -347,21 +347,20 @@ public:
 TEST(CommonDialogsTest, FolderBrowserOpensOnThePresetFolderAndReturnsIt)
 {
     OleInitialize(nullptr);
-    ScratchFolder scratch(L"bg_dlg_browse");
+    // Wine's browser finds the preset by comparing each folder of its path,
+    // as first read, with the folders it then lists, their last access times
+    // included; a folder's access time moves when it is first read after a
+    // change. So the preset lies in the drive's root, not in the temporary
+    // folder that every test changes.
+    ScratchFolder scratch(L"bg_dlg_browse", L"C:\\");
     const std::wstring folder = scratch.Root();
     RecordingBrowseDialog dialog;
     dialog.folder.Assign(folder.c_str());
-    // OK once the preset is selected. Wine's browser now and then drops the
-    // selection it was asked for when the machine is busy: such a run is
-    // cancelled and tried again, so only a browser that never opens on the
-    // preset fails.
+    const auto onPreset = [&dialog, &folder] { return SamePath(dialog.selected, folder); };
     bool result = false;
-    for (int attempt = 0; attempt < 3 && !result; ++attempt) {
-        const auto onPreset = [&dialog, &folder] { return SamePath(dialog.selected, folder); };
+    {
         DialogDriver driver({[&](HWND d) { Press(d, onPreset() ? IDOK : IDCANCEL); }}, onPreset);
         result = dialog.Run(nullptr, L"Choose a folder", BIF_RETURNONLYFSDIRS);
-        if (!result)
-            dialog.folder.Assign(folder.c_str());
     }
     EXPECT_TRUE(result);
     EXPECT_TRUE(SamePath(Str(dialog.folder), folder)) << Str(dialog.folder).c_str();

@@ -20,17 +20,22 @@ void MakeFolders(const std::wstring& path)
 
 }  // namespace
 
-ScratchFolder::ScratchFolder(const wchar_t* tag)
+ScratchFolder::ScratchFolder(const wchar_t* tag, std::wstring parent)
 {
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, temp) == 0) {
-        ADD_FAILURE() << "no temporary folder";
-        return;
+    if (parent.empty()) {
+        wchar_t temp[MAX_PATH + 1] = {};
+        if (GetTempPathW(MAX_PATH + 1, temp) == 0) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
+        parent = temp;
     }
+    if (parent.back() != L'\\')
+        parent += L'\\';
     static std::atomic<unsigned> sequence{0};
     // A name left over from an earlier run is skipped; any other failure ends the search.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::wstring candidate = std::wstring(temp) + tag + L"-" + std::to_wstring(GetCurrentProcessId()) +
+        const std::wstring candidate = parent + tag + L"-" + std::to_wstring(GetCurrentProcessId()) +
                                        L"-" + std::to_wstring(++sequence);
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             root = candidate;
@@ -39,7 +44,7 @@ ScratchFolder::ScratchFolder(const wchar_t* tag)
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
-    ADD_FAILURE() << "could not make a scratch folder in " << Utf8(temp);
+    ADD_FAILURE() << "could not make a scratch folder in " << Utf8(parent);
 }
 
 ScratchFolder::~ScratchFolder()

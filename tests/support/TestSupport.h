@@ -18,7 +18,8 @@ class VCommandParameterPairList;
 // running test.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const wchar_t* tag = L"bg-test");
+    // In parent when given, else in the temporary folder.
+    explicit ScratchFolder(const wchar_t* tag = L"bg-test", std::wstring parent = std::wstring());
     // Removes it with everything below it (read-only files included; folder
     // links are not descended into). Under Wine, removing a host symlink to a
     // folder removes the target instead: tests that make links remove them
