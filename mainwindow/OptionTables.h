@@ -165,7 +165,6 @@ struct HistoryOption {
 extern const HistoryOption kHistoryOptions[];
 extern const size_t kHistoryOptionCount;
 constexpr int kHistoryEntriesStored = 10;
-constexpr int kOmitEntriesRead = 255;
 
 // prefix followed by the index in decimal ("MRUFav3", "omit0", "image4").
 std::wstring IndexedName(const wchar_t* prefix, int index);

@@ -136,9 +136,11 @@ void ReadHistories(MainDialog& window, const VRegistry& store)
     }
 }
 
+// Every entry a run stored, however many: a list cut short here would be
+// stored cut short by the next run.
 void ReadOmitList(const VRegistry& store)
 {
-    for (int n = 0; n < kOmitEntriesRead; ++n) {
+    for (int n = 0;; ++n) {
         VString folder = ReadText(store, IndexedName(L"omit", n).c_str());
         if (folder.IsEmpty())
             break;

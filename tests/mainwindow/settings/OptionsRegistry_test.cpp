@@ -277,8 +277,13 @@ TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
     std::vector<std::wstring> pages;
     for (int n = 0; n < 12; ++n)
         pages.push_back(L"C:\\page" + std::to_wstring(n) + L".htm");
-    for (int n = 0; n < 300; ++n)
-        omitFolders.Add(new VLinkedListStringItem((L"C:\\omit\\" + std::to_wstring(1000 + n)).c_str()));
+    // 300 entries, the one sorting last among them.
+    std::wstring omitted;
+    for (int n = 0; n < 300; ++n) {
+        const std::wstring folder = n < 299 ? L"C:\\Fav\\" + std::to_wstring(1000 + n) : L"C:\\Fav\\Secret";
+        omitFolders.Add(new VLinkedListStringItem(folder.c_str()));
+        omitted += folder + L"\n";
+    }
     Process job{PageOptions()};
     Save(job, pages);
 
@@ -286,12 +291,16 @@ TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
         EXPECT_EQ(TextOf(IndexedName(L"MRUSav", n)), pages[static_cast<size_t>(n)]);
     EXPECT_EQ(TextOf(L"MRUSav10"), L"older run");
     EXPECT_FALSE(HasValue(L"MRUSav11"));
-    EXPECT_EQ(TextOf(L"omit299"), L"C:\\omit\\1299");
+    EXPECT_EQ(TextOf(L"omit299"), L"C:\\Fav\\Secret");
 
-    // A start reads 255 of them.
+    // The next start reads all of them, up to the first empty value, and
+    // its run stores them all again.
+    SetText(L"omit300", L"");
+    SetText(L"omit301", L"C:\\after the gap");
     omitFolders.DeleteAll();
-    LoadedWindow();
-    EXPECT_EQ(omitFolders.count, 255);
+    EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"omit"), omitted);
+    Save(job);
+    EXPECT_EQ(TextOf(L"omit299"), L"C:\\Fav\\Secret");
 
     // A shorter list leaves nothing of the longer one behind.
     omitFolders.DeleteAll();
