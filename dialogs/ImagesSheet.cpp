@@ -1,5 +1,7 @@
 #include "ImagesSheet.h"
 
+#include <cwchar>
+
 #include "AppModule.h"
 #include "DialogSupport.h"
 #include "FiletypeImage.h"
@@ -23,6 +25,30 @@ void SetCell(HWND list, int row, int column, const wchar_t* text)
 int RowCount(HWND list)
 {
     return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+// Widens a column to what its header needs to draw the heading whole: the
+// text between the margins it keeps on either side. Wine sizes a column to
+// its heading without those margins, and draws "Type" as "Ty...".
+void FitColumnToHeading(HWND list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    wchar_t heading[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = heading;
+    item.cchTextMax = 64;
+    if (!header || !SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)))
+        return;
+    SIZE text{};
+    HDC dc = GetDC(header);
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, heading, static_cast<int>(wcslen(heading)), &text);
+    SelectObject(dc, oldFont);
+    ReleaseDC(header, dc);
+    const int needed = text.cx + 2 * static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < needed)
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(needed, 0));
 }
 
 UINT MenuState(bool enabled)
@@ -101,6 +127,7 @@ bool MoreImagesPage::OnInitialUpdate()
     static const UINT kColumnTitles[] = {IDS_TYPE_COLUMN, IDS_IMAGE_FILE_COLUMN, 0};
     listView.InsertColumns(kColumnTitles, 0, -1, -1);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kTypeColumn, LVSCW_AUTOSIZE_USEHEADER);
+    FitColumnToHeading(list, kTypeColumn);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kImageColumn, LVSCW_AUTOSIZE_USEHEADER);
     return VPropertyPage::OnInitialUpdate();
 }

@@ -115,6 +115,40 @@ TEST_F(AboutTest, ADoubleClickOnTheLinkOpensTheSiteOnce)
     EXPECT_FALSE(browser.Started());
 }
 
+// The text's frame stands clear of the banner and the link, inside the box:
+// rectangles that touch count as overlapping.
+TEST_F(AboutTest, TheTextFrameKeepsClearOfTheBannerAndTheLink)
+{
+    mAbout box;
+    RECT frame{}, banner{}, link{}, inside{};
+    Script script({{kBoxCaption, [&](HWND dialog) {
+                        const auto placeOf = [dialog](HWND control) {
+                            RECT place{};
+                            GetWindowRect(control, &place);
+                            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+                            return place;
+                        };
+                        frame = placeOf(GetDlgItem(dialog, IDC_ABOUT_TEXT));
+                        link = placeOf(GetDlgItem(dialog, IDC_ABOUT_LINK));
+                        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                                banner = placeOf(child);
+                        }
+                        GetClientRect(dialog, &inside);
+                        Press(dialog, IDOK);
+                    }}});
+    box.DoModal(&owner, IDD_ABOUT);
+    EXPECT_TRUE(script.Done());
+    ASSERT_FALSE(IsRectEmpty(&banner));
+    RECT around = frame;
+    InflateRect(&around, 1, 1);
+    RECT common{};
+    EXPECT_FALSE(IntersectRect(&common, &around, &banner));
+    EXPECT_FALSE(IntersectRect(&common, &around, &link));
+    InflateRect(&inside, -1, -1);
+    EXPECT_TRUE(IntersectRect(&common, &around, &inside) && EqualRect(&common, &around));
+}
+
 TEST_F(AboutTest, ScreenshotAbout)
 {
     appVersionInfo.Load(ProgramPath().c_str());

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -69,6 +70,36 @@ void Select(HWND list, int row)
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+// The header's pixels left of x, as it draws itself.
+std::vector<DWORD> HeaderPixels(HWND header, int x)
+{
+    RECT client{};
+    GetClientRect(header, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap) {
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        for (int row = 0; row < client.bottom; ++row) {
+            const DWORD* line = static_cast<const DWORD*>(bits) + row * client.right;
+            pixels.insert(pixels.end(), line, line + std::min<LONG>(x, client.right));
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
 }
 
 // A menu command, as the context menu sends it.
@@ -351,6 +382,29 @@ TEST_F(ImagesSheetTest, ContextMenuGraysWhatNeedsARowAndOpensAtTheListCentreWith
     EXPECT_LE(std::abs(middle - (frame.top + (frame.bottom - frame.top) / 2)), 2);
     // Cancel: the sheet's list is the one it was given.
     EXPECT_EQ(RowsOf(sheet.pairs), table);
+}
+
+// The type column opens wide enough for its heading: the header draws it
+// as it does in a column twice as wide, not cut short.
+TEST_F(ImagesSheetTest, TheTypeColumnShowsItsWholeHeading)
+{
+    ImagesPropertySheet sheet;
+    SetPairs(sheet.pairs, table);
+    std::vector<DWORD> atFirst, wide;
+    Script script({{kSheetCaption, [&](HWND dialog) {
+        HWND list = sheet.page.listView.hwnd;
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        // Short of the column's edge, which moves.
+        atFirst = HeaderPixels(header, width - 2);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(2 * width, 0));
+        wide = HeaderPixels(header, width - 2);
+        Press(dialog, IDCANCEL);
+    }}});
+    EXPECT_TRUE(RunModalSheet(sheet, &owner));
+    EXPECT_TRUE(script.Done());
+    ASSERT_FALSE(atFirst.empty());
+    EXPECT_TRUE(atFirst == wide);
 }
 
 TEST_F(ImagesSheetTest, ScreenshotImagesSheetAndEditDialog)
