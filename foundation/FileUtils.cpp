@@ -45,10 +45,9 @@ bool IsDirectory(const wchar_t* typedPath)
     const VString folder = WithoutTrailingSeparators(typedPath);
     const wchar_t* path = folder.String();
     // Past MAX_PATH Windows takes a path only in its "\\?\" form, which the
-    // status call does not know; either device form is asked of the system.
+    // status call does not know; every device form is asked of the system.
     const VString form = LongPathForm(path);
-    if (std::wcscmp(form.String(), path) != 0 || std::wcsncmp(path, L"\\\\?\\", 4) == 0 ||
-        std::wcsncmp(path, L"\\\\.\\", 4) == 0) {
+    if (std::wcscmp(form.String(), path) != 0 || HasDeviceForm(path)) {
         const DWORD attributes = GetFileAttributesW(form.String());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
@@ -102,14 +101,18 @@ bool CreateDirectoryPath(const wchar_t* path, bool pathNamesFile)
         copy[--end] = L'\0';
 
     // Find the root's closing backslash: the first one, or the fourth of a
-    // network path (\\server\share\).
-    const bool network = copy[0] == L'\\' && copy[1] == L'\\';
+    // network path (\\server\share\), in the path without its device form
+    // ("\\?\C:\", "\??\UNC\server\share\"), which lies before the root.
+    const VString plain = WithoutLongPathPrefix(copy);
+    const wchar_t* root = plain.String();
+    const size_t prefix = end - plain.GetLength();
+    const bool network = root[0] == L'\\' && root[1] == L'\\';
     const int wanted = network ? 4 : 1;
     int seen = 0;
     size_t rootEnd = 0;
-    for (size_t i = 0; i < end; ++i) {
-        if (copy[i] == L'\\' && ++seen == wanted) {
-            rootEnd = i;
+    for (size_t i = 0; root[i] != 0; ++i) {
+        if (root[i] == L'\\' && ++seen == wanted) {
+            rootEnd = prefix + i;
             break;
         }
     }

@@ -191,24 +191,26 @@ bool BeginsWith(const wchar_t* text, const wchar_t* prefix)
     return true;
 }
 
-bool HasDevicePrefix(const wchar_t* path)
+// "\\?\" and "\??\" (the form in which the system stores a junction's
+// target): the system takes every name after it as it stands.
+bool TakesNamesAsTheyStand(const wchar_t* path)
 {
-    return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+    return path[0] == L'\\' && (path[1] == L'\\' || path[1] == L'?') && path[2] == L'?' && path[3] == L'\\';
 }
 
-// How much of a device form the plain path leaves out: "\\?\", and "\\.\"
-// before a drive ("\\.\X:\"), or either with "UNC\" before a share; the
-// prefix in any case, as the system reads it. 0 for a plain path, and for a
-// device that has no plain path ("\\.\pipe\...").
+// How much of a device form the plain path leaves out: "\\?\" or "\??\",
+// and "\\.\" before a drive ("\\.\X:\"), or any of them with "UNC\" before
+// a share; the prefix in any case, as the system reads it. 0 for a plain
+// path, and for a device that has no plain path ("\\.\pipe\...").
 size_t DevicePrefixLength(const wchar_t* path)
 {
-    if (!HasDevicePrefix(path))
+    if (!HasDeviceForm(path))
         return 0;
     if (BeginsWith(path + 4, L"UNC\\"))
         return 8;
     const bool drive = ((path[4] >= L'a' && path[4] <= L'z') || (path[4] >= L'A' && path[4] <= L'Z')) &&
                        path[5] == L':' && IsSeparator(path[6]);
-    return path[2] == L'?' || drive ? 4 : 0;
+    return TakesNamesAsTheyStand(path) || drive ? 4 : 0;
 }
 
 // The path without its device form: "\\?\UNC\server\..." and
@@ -376,7 +378,7 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
         return VString();
     // The "\\.\" form of a drive or share is read as its plain path: only
     // the "\\?\" form is taken as it stands, at any length.
-    if (HasDevicePrefix(path) && (path[2] == L'?' || DevicePrefixLength(path) == 0))
+    if (TakesNamesAsTheyStand(path) || (HasDeviceForm(path) && DevicePrefixLength(path) == 0))
         return VString(path);
     if (std::wcslen(path) + unitsToFollow >= kLongPathFrom)
         return VString(DeviceForm(ResolvedText(path, true)).c_str());
@@ -391,14 +393,15 @@ VString LongPathForm(const wchar_t* path, size_t unitsToFollow)
     return VString(path);
 }
 
-bool CanNameFile(const wchar_t* path)
+bool HasDeviceForm(const wchar_t* path)
 {
-    return !path || !BeginsWith(path, L"\\\\?\\") || std::wcschr(path, L'/') == nullptr;
+    return path && (TakesNamesAsTheyStand(path) ||
+                    (path[0] == L'\\' && path[1] == L'\\' && path[2] == L'.' && path[3] == L'\\'));
 }
 
 VString PathAsRead(const wchar_t* path)
 {
-    if (!path || BeginsWith(path, L"\\\\?\\") || !HasNameTheSystemWouldCut(path))
+    if (!path || TakesNamesAsTheyStand(path) || !HasNameTheSystemWouldCut(path))
         return VString(path);
     std::wstring read = ResolvedText(path, true);
     bool exact = false;

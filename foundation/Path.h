@@ -66,14 +66,16 @@ VString WithoutTrailingSeparators(const wchar_t* folder);
 // "\\?\" form ("\\?\UNC\server\share\..." for a share); so is a shorter path
 // with a name ending in "." or " " that exists as it stands (the system
 // would cut the name in the plain form). Other paths, those already in the
-// "\\?\" form and devices without a plain path ("\\.\pipe\...") come back
-// as they are; the "\\.\" form of a drive or share counts as its plain path.
+// "\\?\" or "\??\" form and devices without a plain path ("\\.\pipe\...")
+// come back as they are; the "\\.\" form of a drive or share counts as its
+// plain path.
 VString LongPathForm(const wchar_t* path, size_t unitsToFollow = 0);
 
-// False for a path in the "\\?\" form that holds a "/": there the system
-// takes it as part of a name, and no name may hold one, so the path names
-// no file or folder (in every other form "/" separates names).
-bool CanNameFile(const wchar_t* path);
+// Whether the path begins with a device form: "\\?\" or "\??\" (the form in
+// which the system stores a junction's target), where the system takes
+// every name as it stands, or "\\.\" (a drive's or share's, read as its
+// plain path, or another device's, "\\.\pipe\..."). False for null.
+bool HasDeviceForm(const wchar_t* path);
 
 // A typed path read once as the system reads it: a name ending in "." or
 // " " that does not exist as it stands is read without those units, as a
@@ -83,7 +85,7 @@ bool CanNameFile(const wchar_t* path);
 // beside "Dot") stays, and the path is then given in the "\\?\" form, so
 // that every file function takes that name. Each such name costs one
 // look-up; such a path comes back absolute (see AbsolutePath), other paths
-// and those in the "\\?\" form as they are.
+// and those in the "\\?\" or "\??\" form as they are.
 VString PathAsRead(const wchar_t* path);
 
 // The one spelling of a path in which two spellings of the same folder or
@@ -110,10 +112,10 @@ size_t PathRootLength(const std::wstring& path);
 bool SamePath(const wchar_t* first, const wchar_t* second);
 
 // The path without its device form, as the page addresses it:
-// "\\?\C:\..." and "\\.\C:\..." give "C:\...", "\\?\UNC\server\share\..."
-// and "\\.\UNC\server\share\..." give "\\server\share\..."; the prefix is
-// read in any case ("\\?\unc\"), as the system reads it. Other paths (and
-// other devices, "\\.\pipe\...") come back as they are.
+// "\\?\C:\...", "\??\C:\..." and "\\.\C:\..." give "C:\...", and the same
+// with "UNC\server\share\..." give "\\server\share\..."; the prefix is read
+// in any case ("\\?\unc\"), as the system reads it. Other paths (and other
+// devices, "\\.\pipe\...") come back as they are.
 VString WithoutLongPathPrefix(const wchar_t* path);
 
 // The absolute form of the path, worked out on its text: the device form

@@ -215,12 +215,8 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
 void WriteImageFolder(Process& job)
 {
     Outcome outcome(job);
-    // The page's folder read as the page's own writer reads it: a page path
-    // that names no file was not written, and has no pictures anywhere.
-    if (!CanNameFile(job.savePath.Buffer())) {
-        job.picturesWritten = false;
-        return;
-    }
+    // The page's folder read as the page's own writer read it: the page is
+    // in place, so its path separates names by "/" too.
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');

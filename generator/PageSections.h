@@ -61,6 +61,6 @@ void WriteStyleSheet(Process& job);
 // footer, up to the end tag of html.
 void WritePageBody(Process& job);
 
-// After the page is closed: output and image folders, the background
-// picture, the menu script and the pictures.
+// After the page is written and in place: output and image folders, the
+// background picture, the menu script and the pictures.
 void WriteImageFolder(Process& job);

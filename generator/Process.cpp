@@ -131,7 +131,11 @@ void Process::Run()
     // An input folder that could not be searched would give an empty page
     // in place of the last good one.
     pageWritten = ClosePage(inputFolderListed);
-    WriteImageFolder(*this);
+    // The pictures belong to the page this run put in place: for no page
+    // (its path a folder, or a folder on it missing, however the path was
+    // spelled) none are written anywhere.
+    if (pageWritten)
+        WriteImageFolder(*this);
     listing.reset();
 }
 

@@ -90,7 +90,8 @@ public:
     explicit Process(const PageOptions& options);
     ~Process() override;
 
-    // Writes the page, then the pictures and the menu script beside it.
+    // Writes the page, then, once it is in place, the pictures and the menu
+    // script beside it.
     void Run() override;
     // Hands the end of the job to owner (when there is one).
     void OnExit() override;
@@ -103,7 +104,7 @@ public:
     // first one that is missing (without a "\" after it, as a user types
     // it), and pageNamedFile the first one that was not written because its
     // target is the page itself (each empty when there is none of its kind).
-    // False before a run.
+    // False before a run, and after one that wrote no page.
     bool PicturesWritten() const { return picturesWritten; }
     // True when the last run could search every folder of the tree;
     // otherwise unlistedFolder names the first one it could not. False
@@ -160,8 +161,8 @@ public:
     bool topLink = false;
     bool includeCredits = false;
     VString favPath;
-    VString savePath;  // read by the run (PathAsRead), then "/" turned into "\"
-    VString iconPath;  // likewise
+    VString savePath;  // read by the run (PathAsRead); once the page is written "/" turned into "\"
+    VString iconPath;  // "/" turned into "\" once the page is written
     VString title;
     VString target;
     ProcessOwner* owner = nullptr;  // not owned

@@ -54,6 +54,13 @@ bool NamesServer(const wchar_t* path)
     return IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] != 0 && !IsSeparator(path[2]);
 }
 
+// Whether a path that begins with a separator names its own drive or share:
+// a server, or a device form ("\\?\Y:\", "\??\Y:\").
+bool NamesItsRoot(const wchar_t* path)
+{
+    return NamesServer(path) || HasDeviceForm(path);
+}
+
 // What a rooted path lies on when read from the page: its drive "X:", its
 // share "\\server\share", or nothing when the page path names neither. A
 // page path in the "\\?\" form lies on the drive or share it names.
@@ -132,7 +139,7 @@ VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath)
             ++rest;
     } else if (IsSeparator(imagePath[0])) {
         // Separators without a server after them ("\\") are the page's root.
-        if (!NamesServer(imagePath)) {
+        if (!NamesItsRoot(imagePath)) {
             folder.Assign(PageRoot(pagePath));
             while (IsSeparator(rest[1]))
                 ++rest;
@@ -157,7 +164,7 @@ VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath)
         return VString(imagePath);
     // "/rest" on the page's drive, unless the page lies on a share: from
     // "file://server/share/page.htm" a browser reads "/rest" on the server.
-    const bool onPageDrive = IsSeparator(imagePath[0]) && !NamesServer(imagePath) &&
+    const bool onPageDrive = IsSeparator(imagePath[0]) && !NamesItsRoot(imagePath) &&
                              !(IsSeparator(folder.CharAt(0)) && IsSeparator(folder.CharAt(1)));
     if (onPageDrive) {
         // The folder below the page's drive, "/" alone for its root.
@@ -178,7 +185,7 @@ bool IsAbsoluteWindowsPath(const wchar_t* path)
     const wchar_t first = path[0];
     const bool drive = IsDriveLetter(first) && path[1] == L':' && IsSeparator(path[2]);
     const bool server = IsSeparator(first) && IsSeparator(path[1]);
-    return drive || server;
+    return drive || server || HasDeviceForm(path);
 }
 
 VString FileUrl(const wchar_t* path)

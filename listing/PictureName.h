@@ -35,7 +35,8 @@ VString PictureAddress(const VString& folder, const VString& fileName);
 //     as it is when the page path names neither; a page path in the "\\?\"
 //     form lies on the drive or share it names; separators without a
 //     server after them ("\\") count as one;
-//   "\\server\share\rest" -> as it is.
+//   "\\server\share\rest" and a device form ("\\?\Y:\rest", "\??\Y:\rest",
+//     "\\.\Y:\rest") -> as it is.
 // "/" counts as "\". Empty for a relative image path: it lies below the
 // page's folder.
 VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath);
@@ -49,15 +50,16 @@ VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath);
 // turns into a file URL.
 VString PictureFolder(const wchar_t* imagePath, const wchar_t* pagePath);
 
-// Whether the path names its drive ("C:\", "C:/") or its server ("\\server",
-// "//server"). The page writes such paths as file URLs: a browser reads
-// "C:" as a scheme.
+// Whether the path names its drive ("C:\", "C:/"), its server ("\\server",
+// "//server") or a device ("\??\C:\"). The page writes such paths as file
+// URLs: a browser reads "C:" as a scheme.
 bool IsAbsoluteWindowsPath(const wchar_t* path);
 
 // The file URL of an absolute Windows path: "file:///C:/..." or
 // "file://server/share/...", every "\" turned into "/" and the rest
-// percent-encoded by PercentEncodePath. A path in the "\\?\" form gives the
-// URL of the drive or share it names. Not escaped for markup.
+// percent-encoded by PercentEncodePath. A path in a device form ("\\?\",
+// "\??\", "\\.\") gives the URL of the drive or share it names. Not escaped
+// for markup.
 VString FileUrl(const wchar_t* path);
 
 // The address of a link to a file (a "file://" or relative link): every

@@ -177,7 +177,7 @@ TEST_F(FileUtilsTest, LongFoldersAreFolders)
     ASSERT_TRUE(WriteLongFile(folder + L"\\file.txt", "x"));
     WindowsPathLimit limit;
     ASSERT_TRUE(limit.Active());
-    for (const std::wstring& path : {folder, folder + L"\\", folder + L"/", L"\\\\?\\" + folder})
+    for (const std::wstring& path : {folder, folder + L"\\", folder + L"/", L"\\\\?\\" + folder, L"\\??\\" + folder})
         EXPECT_TRUE(IsDirectory(path.c_str())) << path.size();
     EXPECT_FALSE(IsDirectory((folder + L"\\file.txt").c_str()));
     EXPECT_FALSE(IsDirectory((folder + L"\\missing").c_str()));
@@ -196,6 +196,10 @@ TEST_F(FileUtilsTest, CreateDirectoryPathMakesParents)
     EXPECT_TRUE(CreateDirectoryPath(deep.c_str()));
     EXPECT_TRUE(CreateDirectoryPath(Path(L"x\\y\\").c_str()));
     EXPECT_TRUE(IsDirectory(Path(L"x\\y").c_str()));
+
+    // In a device form the folders are made below its drive.
+    EXPECT_TRUE(CreateDirectoryPath((L"\\??\\" + Path(L"nt\\made\\")).c_str()));
+    EXPECT_TRUE(IsDirectory(Path(L"nt\\made").c_str()));
 
     // Forward slashes count as separators.
     EXPECT_TRUE(CreateDirectoryPath((root_ + L"/fw/one").c_str()));

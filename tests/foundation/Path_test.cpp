@@ -253,9 +253,11 @@ TEST(PathLongForm, LongPathsTakeTheWholePathForm)
         {L"C:\\" + std::wstring(244, L'f'), 0, L"C:\\" + std::wstring(244, L'f')},
         {L"C:\\Fav", 242, L"\\\\?\\C:\\Fav"},
         {L"C:\\Fav", 241, L"C:\\Fav"},
-        // The "\\?\" form and other devices stay as they are; the "\\.\" form
-        // of a drive or share is read as its plain path.
+        // The "\\?\" and "\??\" forms and other devices stay as they are; the
+        // "\\.\" form of a drive or share is read as its plain path.
         {L"\\\\?\\C:\\" + name, 0, L"\\\\?\\C:\\" + name},
+        {L"\\??\\C:\\" + name + L"\\x\\..", 0, L"\\??\\C:\\" + name + L"\\x\\.."},
+        {L"\\??\\UNC\\server\\share\\Fav", 300, L"\\??\\UNC\\server\\share\\Fav"},
         {L"\\\\.\\pipe\\" + name, 0, L"\\\\.\\pipe\\" + name},
         {L"\\\\.\\C:\\Fav", 0, L"\\\\.\\C:\\Fav"},
         {L"\\\\.\\C:\\" + name + L"\\x\\..", 0, L"\\\\?\\C:\\" + name},
@@ -373,6 +375,11 @@ TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
         {L"\\\\.\\" + secret, secret},
         {L"\\\\.\\" + root + L"/Fav/x/../Secret/", secret},
         {L"\\\\.\\unc\\server\\share\\x", L"\\\\server\\share\\x"},
+        // The "\??\" form, in which the system stores a junction's target,
+        // read as the "\\?\" form.
+        {L"\\??\\" + secret, secret},
+        {L"\\??\\" + root + L"\\Fav\\x\\..\\Secret\\", secret},
+        {L"\\??\\unc\\server\\share\\x", L"\\\\server\\share\\x"},
         {L"", L""},
     };
     for (const auto& c : cases)

@@ -253,11 +253,12 @@ TEST(ImageFolderFiles, PathsUseBackslashesAfterTheRun)
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\art\\small\\icons\\url.gif")));
 }
 
-// In the "\\?\" form "/" is part of a name, which no file may hold: such a
-// page is not written, and neither are its pictures, neither beside the
-// folders the "/" would separate nor anywhere else; the page path stays as
-// it was typed. The same page path in the plain form, where "/" separates,
-// gives the page and its pictures there.
+// In the "\\?\" and "\??\" forms "/" is part of a name, which no file may
+// hold: such a page is not written, and neither are its pictures, neither
+// beside the folders the "/" would separate nor anywhere else; the page path
+// stays as it was typed. The same page path in the plain and "\\.\" forms,
+// where "/" separates, gives the page and its pictures there, and so does
+// the "\??\" form with "\" alone.
 TEST(ImageFolderFiles, APagePathThatNamesNoFileGetsNoPictures)
 {
     ScratchFolder scratch;
@@ -269,7 +270,10 @@ TEST(ImageFolderFiles, APagePathThatNamesNoFileGetsNoPictures)
     } cases[] = {
         {L"\\\\?\\" + scratch.Path(L"out/real/links.htm"), false},
         {L"\\\\?\\" + scratch.Path(L"out/real") + L"\\links.htm", false},
+        {L"\\??\\" + scratch.Path(L"out/real") + L"\\links.htm", false},
         {scratch.Path(L"out/real/links.htm"), true},
+        {L"\\\\.\\" + scratch.Path(L"out/real/links.htm"), true},
+        {L"\\??\\" + scratch.Path(L"out\\real\\links.htm"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.page));

@@ -27,6 +27,8 @@ TEST(PageHead, TitleComesFromTheOptionOrTheFolderName)
         // Trailing separators name the same folder.
         {L"", L"Fav\\", "<title>Fav</title>", "xhtml listing of Fav", "favorites, html, "},
         {L"", L"Fav\\/\\", "<title>Fav</title>", "xhtml listing of Fav", "favorites, html, "},
+        // A name the system cuts, where only Fav exists: the name as typed.
+        {L"", L"Fav.", "<title>Fav.</title>", "xhtml listing of Fav.", "favorites, html, "},
         // A "/" inside is not a separator of the title.
         {L"", L"a/b", "<title>a/b</title>", "xhtml listing of a/b", "favorites, html, "},
         {L"  spaced  ", L"Fav", "<title>  spaced  </title>", "xhtml listing of   spaced  ",
@@ -129,14 +131,13 @@ TEST(PageHead, UnopenablePageFileIsNeitherCreatedNorChangedAndReportedAsNotWritt
     ScratchFolder scratch;
     scratch.Folder(L"fav");
     scratch.Folder(L"site");
-    // The page's folder is missing: no file; the pictures are still written.
+    // The page's folder is missing: no file, and no pictures for it either.
     {
         PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"missing\\page.htm"));
         bool written = true;
         EXPECT_TRUE(RunJob(options, &written).empty());
         EXPECT_FALSE(written);
-        EXPECT_FALSE(FileExists(scratch.Path(L"missing\\page.htm")));
-        EXPECT_TRUE(FileExists(scratch.Path(L"missing\\icons\\valid-xhtml10.gif")));
+        EXPECT_FALSE(FolderExists(scratch.Path(L"missing")));
     }
     // A read-only page stays as it was.
     {
@@ -158,7 +159,8 @@ TEST(PageHead, UnopenablePageFileIsNeitherCreatedNorChangedAndReportedAsNotWritt
         job.Run();
         written = job.PageWritten();
         EXPECT_FALSE(written);
-        EXPECT_TRUE(FileExists(scratch.Path(L"site\\emptypath-icons\\url.gif")));
+        EXPECT_FALSE(job.PicturesWritten());
+        EXPECT_FALSE(FolderExists(scratch.Path(L"site\\emptypath-icons")));
     }
     // A page that could be written says so.
     {

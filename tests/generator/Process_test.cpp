@@ -498,10 +498,10 @@ TEST(Process, AnOmitEntryPastMaxPathLeavesItsFolderOut)
 }
 
 // The input folder and the omit entries in the "\\.\" form, which the
-// system reads as the plain path: the omitted folder stays out and its
-// sibling is listed, the file beside them is linked by its file URL, and,
-// with Windows' limit on plain paths in force, a shortcut past MAX_PATH
-// reaches the page.
+// system reads as the plain path, and in the "\??\" form, which it reads as
+// the "\\?\" form: the omitted folder stays out and its sibling is listed,
+// the file beside them is linked by its file URL, and, with Windows' limit
+// on plain paths in force, a shortcut past MAX_PATH reaches the page.
 TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
 {
     ScratchFolder scratch;
@@ -522,6 +522,7 @@ TEST(Process, TheDeviceFormOfADriveIsItsPlainPath)
         {device, device + L"\\Private"},
         {device + L"\\", fav + L"\\Private"},
         {fav, device + L"/Private/"},
+        {L"\\??\\" + fav, L"\\??\\" + fav + L"\\Private"},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(Utf8(run.root) + " leaving out " + Utf8(run.entry));

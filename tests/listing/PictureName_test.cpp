@@ -63,6 +63,9 @@ TEST(PictureName, AbsoluteWindowsPathsBecomeFileUrls)
         // So does the "\\.\" form of a drive or share.
         {L"\\\\.\\C:\\a b\\x.gif", L"file:///C:/a%20b/x.gif"},
         {L"\\\\.\\unc\\server\\share\\x.gif", L"file://server/share/x.gif"},
+        // And the "\??\" form, in which the system stores a junction's target.
+        {L"\\??\\C:\\a b\\x.gif", L"file:///C:/a%20b/x.gif"},
+        {L"\\??\\UNC\\server\\share\\x.gif", L"file://server/share/x.gif"},
         {L"icons", nullptr},
         {L"C:icons", nullptr},
         {L"C:", nullptr},
@@ -119,6 +122,9 @@ TEST(PictureName, RootedImagePathsAreReadFromThePage)
          L"file://server/share/pics/url.gif"},
         {L"\\\\", L"\\\\server\\share\\links.htm", L"\\\\server\\share\\", L"file://server/share/url.gif"},
         {L"\\\\?\\Y:\\pics", L"D:\\Web\\links.htm", L"\\\\?\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        {L"\\??\\Y:\\pics", L"D:\\Web\\links.htm", L"\\??\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        {L"\\\\.\\z:\\pics", L"D:\\Web\\links.htm", L"\\\\.\\z:\\pics\\", L"file:///z:/pics/url.gif"},
+        {L"\\pics", L"\\??\\D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
         {L"//server/share/pics", L"D:\\Web\\links.htm", L"\\\\server\\share\\pics\\",
          L"file://server/share/pics/url.gif"},
         {L"pics", L"D:\\Web\\links.htm", L"", L"pics/url.gif"},

@@ -12,13 +12,13 @@ std::mutex refusedLock;
 std::vector<std::wstring> refusedPaths;
 
 // A path that Windows refuses in its plain form: MAX_PATH units or more once
-// made absolute. Only the "\\?\" form is taken at any length: the "\\.\"
-// form is made absolute as a plain path is, within the same limit.
+// made absolute. Only the "\\?\" and "\??\" forms are taken at any length:
+// the "\\.\" form is made absolute as a plain path is, within the same limit.
 bool Refuses(const wchar_t* path)
 {
     if (path == nullptr)
         return false;
-    if (path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\')
+    if (path[0] == L'\\' && (path[1] == L'\\' || path[1] == L'?') && path[2] == L'?' && path[3] == L'\\')
         return false;
     const bool tooLong = std::wcslen(path) >= MAX_PATH || GetFullPathNameW(path, 0, nullptr, nullptr) > MAX_PATH;
     if (tooLong) {

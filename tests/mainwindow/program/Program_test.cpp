@@ -225,17 +225,50 @@ TEST_F(ProgramTest, BatchRunWithAMissingOutputFolderShowsItAndStaysOpen)
     EXPECT_EQ(ExitCode(), 1);
 }
 
-TEST_F(ProgramTest, BatchRunThatCannotWriteThePageExitsWithFailure)
+// A page that cannot be written: held open by another program, a folder in
+// its place, or below a folder that is missing (in the "\\.\" form "/"
+// separates names). The run ends with status 1 and writes no picture or
+// menu script anywhere: they would belong to no page.
+TEST_F(ProgramTest, BatchRunThatCannotWriteThePageExitsWithFailureAndWritesNoPictures)
 {
-    ASSERT_TRUE(WriteBytes(page, "locked"));
-    HANDLE lock = CreateFileW(page.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    Start(BatchSettings(page));
-    const int code = ExitCode();
-    CloseHandle(lock);
-    EXPECT_NE(code, 0);
-    EXPECT_NE(code, -1) << "the program did not end";
-    EXPECT_EQ(ReadBytes(page), "locked");
+    ASSERT_TRUE(WriteBytes(page, "the old page"));
+    const std::wstring folderPage = scratch.Folder(L"out\\Folder.htm");
+    for (const std::wstring& output : {page, folderPage, L"\\\\.\\" + scratch.Path(L"out\\gone/Page.htm")}) {
+        SCOPED_TRACE(Utf8(output));
+        HANDLE lock = output == page ? CreateFileW(page.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                     : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(lock != INVALID_HANDLE_VALUE, output == page);
+        Start(BatchSettings(output) + "animation=Menu\r\n");
+        const int code = ExitCode();
+        if (lock != INVALID_HANDLE_VALUE)
+            CloseHandle(lock);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(ReadBytes(page), "the old page");
+        EXPECT_EQ(FilesIn(scratch.Path(L"out")), std::vector<std::wstring>{L"Page.htm"});
+        EXPECT_TRUE(FilesIn(folderPage).empty());
+        for (const wchar_t* folder : {L"out\\icons", L"out\\Folder.htm\\icons", L"out\\gone"})
+            EXPECT_FALSE(FolderExists(scratch.Path(folder))) << Utf8(folder);
+        // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
+}
+
+// The page's folder and the pictures folder typed past MAX_PATH with a name
+// the system cuts ("deep.", "pics." where only deep and pics exist): the
+// path check and the run read them as the system does, and the page and
+// every picture are written there.
+TEST_F(ProgramTest, BatchRunIntoFoldersTypedWithANameTheSystemCutsPastMaxPath)
+{
+    std::wstring folder = scratch.Path(L"out");
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        folder += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(folder + L"\\deep"));
+    ASSERT_TRUE(MakeLongFolder(folder + L"\\pics"));
+    Start(BatchSettings(folder + L"\\deep.\\Page.htm") + "icons=" + Utf8(folder) + "\\pics.\r\n");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_NE(ReadBytes(L"\\\\?\\" + folder + L"\\deep\\Page.htm").find("Paper"), std::string::npos);
+    EXPECT_EQ(FilesIn(L"\\\\?\\" + folder + L"\\pics").size(), 7u);
 }
 
 // The page names pictures that are not there: said by a status of its own.
@@ -484,6 +517,8 @@ TEST_F(ProgramTest, BatchRunLeavesOutOmittedFoldersWhateverTheSpelling)
         {share.Path() + L"\\\\", {share.Path() + L"\\\\Secret", share.Path() + L"/Private/"}},
         {L"\\\\?\\unc\\" + share.Path().substr(2), {share.Path() + L"\\Secret", favorites + L"\\Private"}},
         {L"\\\\.\\" + favorites, {L"\\\\.\\" + favorites + L"\\Secret", favorites + L"\\Private"}},
+        {L"\\??\\" + favorites, {L"\\??\\" + favorites + L"\\Secret", favorites + L"\\Private"}},
+        {favorites, {L"\\??\\" + favorites + L"\\Secret\\", L"\\??\\UNC\\" + share.Path().substr(2) + L"\\Private"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(Utf8(run.root));
