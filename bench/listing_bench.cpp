@@ -10,6 +10,13 @@
 //   listing_bench.exe --link [N]  tree A with N omit entries (1,000,000 if
 //                                 not given) without and with a folder link
 //                                 in it, best of three
+//   listing_bench.exe --keys [COPIES [ENTRIES]]
+//                                 tree A with omit lists whose entries share
+//                                 one key: COPIES copies of one entry
+//                                 (3,000,000 if not given), ENTRIES entries
+//                                 sharing one last name (200,000), as typed
+//                                 and in case variants, against as many with
+//                                 distinct names; best of three
 //   listing_bench.exe --peak N    this process's peak working set when it
 //                                 lists tree A once, leaving out N folders
 //                                 as users have them; nothing else runs in
@@ -29,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,6 +69,11 @@ constexpr int kSmokeShapeEntries = 40;
 // A link in the tree among as many entries; each run takes seconds.
 constexpr int kLinkEntries = 1000000;
 constexpr int kLinkRepetitions = 3;
+// Copies of one entry, and entries sharing one last name; each run takes
+// seconds.
+constexpr int kCopies = 3000000;
+constexpr int kSharedNameEntries = 200000;
+constexpr int kKeysRepetitions = 3;
 
 // The page must be complete: byte-order mark, one link item per shortcut,
 // no read failures, and the top container closed at the very end.
@@ -391,6 +404,42 @@ bool TimeOmitRuns(std::vector<OmitRun>& runs, const std::wstring& page, int repe
     return true;
 }
 
+// A series of runs of one tree, each with an omit list of its own, sorted
+// as the program keeps one.
+struct OmitSeries {
+    VSortedStringLinkedList& Add(std::string label, const std::wstring& root, int shortcuts, double target,
+                                 size_t against = 0)
+    {
+        lists.emplace_back();
+        lists.back().flags.bits = VSortedStringLinkedList::Ascending;
+        OmitRun run;
+        run.label = std::move(label);
+        run.root = root;
+        run.list = &lists.back();
+        run.shortcuts = shortcuts;
+        run.against = against;
+        run.targetRatio = target;
+        runs.push_back(std::move(run));
+        return lists.back();
+    }
+
+    // Times the runs, then removes the page and the tree; false when
+    // anything failed.
+    bool Time(const std::wstring& page, const std::wstring& tree, int repetitions)
+    {
+        const bool ok = TimeOmitRuns(runs, page, repetitions);
+        DeleteFileW(page.c_str());
+        if (!DeleteTree(tree)) {
+            std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
+            return false;
+        }
+        return ok;
+    }
+
+    std::deque<VSortedStringLinkedList> lists;
+    std::vector<OmitRun> runs;
+};
+
 std::string Count(int n)
 {
     std::string text = std::to_string(n);
@@ -421,19 +470,9 @@ bool MeasureOmitShapes(const std::wstring& base, const TreeShape& shape, int ent
         return false;
     }
 
-    std::deque<VSortedStringLinkedList> lists;
-    std::vector<OmitRun> runs;
+    OmitSeries series;
     auto add = [&](std::string label, const std::wstring& root, double target) -> VSortedStringLinkedList& {
-        lists.emplace_back();
-        lists.back().flags.bits = VSortedStringLinkedList::Ascending;
-        OmitRun run;
-        run.label = std::move(label);
-        run.root = root;
-        run.list = &lists.back();
-        run.shortcuts = shape.Shortcuts();
-        run.targetRatio = target;
-        runs.push_back(std::move(run));
-        return lists.back();
+        return series.Add(std::move(label), root, shape.Shortcuts(), target);
     };
     add("no entries", tree, 0.0);
     FillOmitList(add("1,000 entries as users have them (1 in 20 inside the tree)", tree, 1.05), tree, base, 1000);
@@ -446,19 +485,68 @@ bool MeasureOmitShapes(const std::wstring& base, const TreeShape& shape, int ent
     add("no entries, the tree typed in its short form " + Narrow(LastName(shortTree)), shortTree, 0.0);
     VSortedStringLinkedList& belowShortTree =
         add(Count(entries) + " entries below the tree typed so, in that form", shortTree, 1.10);
-    FillShortRootList(belowShortTree, shortTree, shape, entries, runs.back().shortcuts);
+    FillShortRootList(belowShortTree, shortTree, shape, entries, series.runs.back().shortcuts);
     // Under Wine every path through a short name costs a search of its
     // folder, whatever the entries: the same form without them is the base.
-    runs.back().against = runs.size() - 2;
+    series.runs.back().against = series.runs.size() - 2;
     std::printf("  set up in %.1f s\n", Now() - setUpStart);
+    return series.Time(page, tree, repetitions);
+}
 
-    const bool ok = TimeOmitRuns(runs, page, repetitions);
-    DeleteFileW(page.c_str());
-    if (!DeleteTree(tree)) {
-        std::printf("  FAILED to delete the tree %s\n", Narrow(tree).c_str());
+// The name in a case of its own for each n: a letter in upper case where
+// n's bit of its place is set ("nOmatch" for 2), the others in lower case.
+std::wstring CaseVariant(const std::wstring& name, int n)
+{
+    std::wstring variant = name;
+    for (size_t i = 0; i < variant.size(); ++i) {
+        const wchar_t lower = static_cast<wchar_t>(std::towlower(variant[i]));
+        variant[i] = (n >> (i % 16)) & 1 ? static_cast<wchar_t>(std::towupper(lower)) : lower;
+    }
+    return variant;
+}
+
+// Tree A with omit lists whose entries share one key, each against a list
+// with none in common: `copies` copies of one entry outside the tree, an
+// existing folder named as a folder in each top folder of the tree
+// (against no entries), and `entries` entries in as many folders sharing
+// one last name, as typed and in case variants (against as many with
+// distinct last names). None of these leaves a folder of the tree out.
+bool MeasureSharedKeys(const std::wstring& base, const TreeShape& shape, int copies, int entries, int repetitions)
+{
+    const std::wstring tree = Join(base, L"tree_keys");
+    const std::wstring page = Join(base, L"page_keys.htm");
+    const std::wstring copied = Join(Join(base, L"Copied"), SubFolderName(0));
+    std::printf("Omit entries of one key: %d shortcuts in %d folder(s)\n", shape.Shortcuts(), shape.Folders() + 1);
+    const double setUpStart = Now();
+    if (!BuildTree(tree, shape) || !CreateDirectoryW(Join(base, L"Copied").c_str(), nullptr) ||
+        !CreateDirectoryW(copied.c_str(), nullptr)) {
+        std::printf("  FAILED to build the tree in %s\n", Narrow(tree).c_str());
         return false;
     }
-    return ok;
+
+    OmitSeries series;
+    auto add = [&](std::string label, size_t against, double target) -> VSortedStringLinkedList& {
+        return series.Add(std::move(label), tree, shape.Shortcuts(), target, against);
+    };
+    add("no entries", 0, 0.0);
+    VSortedStringLinkedList& copyList =
+        add(Count(copies) + " copies of one entry outside the tree, named as " +
+                Count(shape.subFolders > 0 ? shape.topFolders : 0) + " folders of it",
+            0, 0.0);
+    for (int n = 0; n < copies; ++n)
+        copyList.Add(new VLinkedListStringItem(copied.c_str()));
+    const std::wstring folders = Join(base, L"nx");
+    VSortedStringLinkedList& distinct = add(Count(entries) + " entries with distinct last names", 0, 0.0);
+    VSortedStringLinkedList& shared = add(Count(entries) + " entries sharing one last name", 2, 1.5);
+    VSortedStringLinkedList& variants = add(Count(entries) + " entries sharing one last name in case variants", 2, 1.5);
+    for (int n = 0; n < entries; ++n) {
+        const std::wstring folder = Join(folders, std::to_wstring(n));
+        distinct.Add(new VLinkedListStringItem(Join(folder, Numbered(L"Nomatch", n)).c_str()));
+        shared.Add(new VLinkedListStringItem(Join(folder, L"Nomatch").c_str()));
+        variants.Add(new VLinkedListStringItem(Join(folder, CaseVariant(L"Nomatch", n)).c_str()));
+    }
+    std::printf("  set up in %.1f s\n", Now() - setUpStart);
+    return series.Time(page, tree, repetitions);
 }
 
 // A folder link while the object lives (made by Wine's host under Wine).
@@ -600,9 +688,10 @@ int CountArgument(const char* text)
 int main(int argc, char** argv)
 {
     const double startMegabytes = WorkingSetMegabytes(false);
-    enum class Mode { Full, Omit, Link, Peak } mode = Mode::Full;
+    enum class Mode { Full, Omit, Link, Keys, Peak } mode = Mode::Full;
     bool& smoke = smokeRun;
     int entries = 0;
+    int copies = 0;
     bool usage = false;
     for (int i = 1; i < argc && !usage; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
@@ -611,6 +700,12 @@ int main(int argc, char** argv)
             mode = Mode::Omit;
         } else if (std::strcmp(argv[i], "--link") == 0) {
             mode = Mode::Link;
+            if (i + 1 < argc && CountArgument(argv[i + 1]) > 0)
+                entries = CountArgument(argv[++i]);
+        } else if (std::strcmp(argv[i], "--keys") == 0) {
+            mode = Mode::Keys;
+            if (i + 1 < argc && CountArgument(argv[i + 1]) > 0)
+                copies = CountArgument(argv[++i]);
             if (i + 1 < argc && CountArgument(argv[i + 1]) > 0)
                 entries = CountArgument(argv[++i]);
         } else if (std::strcmp(argv[i], "--peak") == 0) {
@@ -622,12 +717,16 @@ int main(int argc, char** argv)
         }
     }
     if (usage || (smoke && mode != Mode::Full)) {
-        std::printf("usage: listing_bench [--smoke | --omit | --link [ENTRIES] | --peak ENTRIES]\n");
+        std::printf("usage: listing_bench [--smoke | --omit | --link [ENTRIES] | --keys [COPIES [ENTRIES]] | "
+                    "--peak ENTRIES]\n");
         return 2;
     }
 
     const TreeShape* shapes = smoke ? kSmokeShapes : kFullShapes;
-    const int repetitions = smoke ? 1 : mode == Mode::Link ? kLinkRepetitions : kFullRepetitions;
+    const int repetitions = smoke                ? 1
+                            : mode == Mode::Link ? kLinkRepetitions
+                            : mode == Mode::Keys ? kKeysRepetitions
+                                                 : kFullRepetitions;
     return MeasureInTempFolder(L"bg_listing_bench", [&](const std::wstring& base) {
         if (mode == Mode::Peak)
             return MeasurePeak(base, shapes[0], entries, startMegabytes);
@@ -636,6 +735,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (mode == Mode::Link)
             return MeasureLink(base, shapes[0], entries > 0 ? entries : kLinkEntries, repetitions);
+        if (mode == Mode::Keys) {
+            return MeasureSharedKeys(base, shapes[0], copies > 0 ? copies : kCopies,
+                                     entries > 0 ? entries : kSharedNameEntries, repetitions);
+        }
         bool ok = true;
         if (mode == Mode::Full) {
             for (int i = 0; i < 2 && ok; ++i) {
@@ -653,6 +756,7 @@ int main(int argc, char** argv)
             ok = MeasureOmitShapes(base, shapes[0], smoke ? kSmokeShapeEntries : kShapeEntries, repetitions);
         if (ok && smoke) {
             ok = MeasureLink(base, shapes[0], kSmokeShapeEntries, repetitions);
+            ok = ok && MeasureSharedKeys(base, shapes[0], kSmokeShapeEntries, kSmokeShapeEntries, repetitions);
             ok = ok && MeasurePeak(base, shapes[0], kSmokeShapeEntries, startMegabytes);
         }
         return ok;

@@ -101,7 +101,7 @@ void Process::Run()
         // "C:\Fav\\" is the folder C:\Fav, for its paths and the omit list;
         // a name the system would cut ("C:\Fav." where only C:\Fav exists)
         // is read as it reads it, once, for the folder and for the page.
-        inputFolder = WithoutTrailingSeparators(PathAsRead(favPath.Buffer()).Buffer());
+        inputFolder = ListedFolder(favPath.Buffer());
         savePath = PathAsRead(savePath.Buffer());
         WritePageHead(*this);
         if (IsFolderStyle(animation))

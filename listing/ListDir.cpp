@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "FileSystemCase.h"
 #include "ListItems.h"
 #include "OmitFolders.h"
 #include "Path.h"
@@ -29,13 +30,16 @@ size_t MatchPrefix(const wchar_t* text, const wchar_t* prefix)
     return i;
 }
 
-bool ContainsIgnoringCase(const wchar_t* text, const wchar_t* piece)
+// Whether the piece occurs in the text, every letter in either case as in
+// the omit entries (a pattern "ÉCOLE" and a folder "école").
+bool ContainsAsFileSystem(const wchar_t* text, const wchar_t* piece)
 {
     if (piece == nullptr || piece[0] == 0 || text == nullptr)
         return false;
+    const auto& upper = UpperCase().units;
     for (const wchar_t* start = text; *start; ++start) {
         size_t i = 0;
-        while (piece[i] && FoldCase(start[i]) == FoldCase(piece[i]))
+        while (piece[i] && upper[static_cast<uint16_t>(start[i])] == upper[static_cast<uint16_t>(piece[i])])
             ++i;
         if (piece[i] == 0)
             return true;
@@ -138,6 +142,8 @@ bool ListDir::IsFolderStyle() const
 void ListDir::SetListingRoot(const VString& rootPrefix)
 {
     listingRoot = rootPrefix;
+    if (!listingRoot.IsEmpty() && listingRoot.CharAt(listingRoot.GetLength() - 1) != L'\\')
+        listingRoot.AppendChar(L'\\');
     linkTargets.clear();
     omitMatcherBuilt = true;
     omitMatcher.Build(omitList, rootPrefix.Buffer());
@@ -190,7 +196,19 @@ void ListDir::LeaveFolder()
         reachedPaths.pop_back();
 }
 
-bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData)
+const wchar_t* ListDir::BelowListingRoot(const wchar_t* fullPath) const
+{
+    const size_t rootLength = listingRoot.IsEmpty() ? 0 : MatchPrefix(fullPath, listingRoot.Buffer());
+    return rootLength > 0 ? fullPath + rootLength : nullptr;
+}
+
+bool ListDir::LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData, std::vector<uint32_t>* leavingOut)
+{
+    return fullPath != nullptr && LeftOut(fullPath, BelowListingRoot(fullPath), findData, leavingOut);
+}
+
+bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
+                      std::vector<uint32_t>* leavingOut)
 {
     if (!omitMatcherBuilt) {
         omitMatcherBuilt = true;
@@ -200,14 +218,28 @@ bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32
         return false;
     try {
         static const std::wstring none;
-        if (omitMatcher.LeavesOutFolder(fullPath, below, findData, reachedPaths.empty() ? none : reachedPaths.back()))
+        // Asked for every entry that leaves it out, the folder's own and its
+        // target's are all wanted: the sheet takes them all off to publish it.
+        if (omitMatcher.LeavesOutFolder(fullPath, below, findData, reachedPaths.empty() ? none : reachedPaths.back(),
+                                        leavingOut) &&
+            leavingOut == nullptr)
             return true;
         if ((findData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-            return false;
+            return leavingOut != nullptr && !leavingOut->empty();
         // A link: left out where it leads; its target is kept for the cycle
         // check and the folders below it.
         VFolderTarget target = ReadFolderTarget(fullPath);
-        if (omitMatcher.LeavesOutTarget(target.finalPath))
+        if (leavingOut == nullptr) {
+            if (omitMatcher.LeavesOutTarget(target))
+                return true;
+        } else {
+            std::vector<uint32_t> byTarget;
+            omitMatcher.LeavesOutTarget(target, &byTarget);
+            leavingOut->insert(leavingOut->end(), byTarget.begin(), byTarget.end());
+            std::sort(leavingOut->begin(), leavingOut->end());
+            leavingOut->erase(std::unique(leavingOut->begin(), leavingOut->end()), leavingOut->end());
+        }
+        if (leavingOut != nullptr && !leavingOut->empty())
             return true;
         linkTargets[fullPath] = std::move(target);
         return false;
@@ -250,17 +282,17 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
     }
 
-    const size_t rootLength = listingRoot.IsEmpty() ? 0 : MatchPrefix(fullPath, listingRoot.Buffer());
-    const wchar_t* below = fullPath + rootLength;
-    if (LeftOut(fullPath, rootLength > 0 ? below : nullptr, findData))
+    const wchar_t* listedBelow = BelowListingRoot(fullPath);
+    if (LeftOut(fullPath, listedBelow, findData))
         return true;
+    const wchar_t* below = listedBelow != nullptr ? listedBelow : fullPath;
 
     if (omitPatternList.count > 0) {
         // Only the part below the listed folder: a pattern must not match the
         // folders above it (a pattern "temp" and a profile C:\Users\tempuser).
         for (VLinkedListItem* node = omitPatternList.head; node != nullptr; node = node->next) {
             const auto* piece = static_cast<VLinkedListStringItem*>(node);
-            if (ContainsIgnoringCase(below, piece->Buffer()))
+            if (ContainsAsFileSystem(below, piece->Buffer()))
                 return true;
         }
     }
@@ -281,6 +313,11 @@ void ListDir::AddFolderId(const VString& folderPath, const VString& itemId)
     // The key is the path exactly as listed (no trimming), so the folder's
     // own level finds it again.
     folderIds.Add(pair);
+}
+
+VString ListedFolder(const wchar_t* typed)
+{
+    return WithoutTrailingSeparators(PathAsRead(typed).Buffer());
 }
 
 const VString* ListDir::FindFolderId(const wchar_t* folderPath)

@@ -78,8 +78,9 @@ public:
     // pictures being written), folders the omit list leaves out (see
     // OmitMatcher; without a listing root, by their whole paths) with
     // everything below them however it is reached, and folders whose path
-    // below the listed top folder contains an omit pattern; the attributes
-    // are the search's own. Adds each survivor as a FoundEntry. Always true.
+    // below the listed top folder contains an omit pattern (in any case, as
+    // the entries are compared); the attributes are the search's own. Adds
+    // each survivor as a FoundEntry. Always true.
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
                       bool isFolder, void* user1, void* user2) override;
 
@@ -97,11 +98,19 @@ public:
     const VString* FindFolderId(const wchar_t* folderPath);
 
     // The listed top folder followed by "\" (WriteFolderLevel sets it at the
-    // top level). Omit patterns are matched against the part of a folder's
-    // path after it; while it is empty, against the whole path. The omit
-    // list is worked out against it here, once for the page; when memory
-    // runs short meanwhile, the listing ends (OutOfMemory).
+    // top level; one is added when it lacks it). Omit patterns are matched
+    // against the part of a folder's path after it; while it is empty,
+    // against the whole path. The omit list is worked out against it here,
+    // once for the page; when memory runs short meanwhile, the listing ends
+    // (OutOfMemory).
     void SetListingRoot(const VString& rootPrefix);
+
+    // Whether the omit list leaves out a folder found in the folder entered
+    // last, as the listing decides it (the omit sheet asks so, to show what
+    // the page will leave out); leavingOut, when given, gets the list
+    // positions of every entry that leaves it out (see OmitMatcher).
+    bool LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData,
+                   std::vector<uint32_t>* leavingOut = nullptr);
 
     // The level writer enters each folder before it is searched and leaves
     // it afterwards (see VFolderChain): false for a link that would close a
@@ -183,7 +192,9 @@ public:
 
 private:
     VString listingRoot;
-    bool LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData);
+    const wchar_t* BelowListingRoot(const wchar_t* fullPath) const;
+    bool LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
+                 std::vector<uint32_t>* leavingOut = nullptr);
 
     OmitMatcher omitMatcher;
     // Built at SetListingRoot, or at the first folder without one.
@@ -203,3 +214,8 @@ private:
 
 // Compares ignoring case as the lists do (only a-z fold to A-Z).
 bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b);
+
+// The folder a page run lists for the typed input folder: read once as the
+// system reads it (PathAsRead: "C:\Fav." where only C:\Fav exists is C:\Fav),
+// without separators at its end ("C:\Fav\\" is C:\Fav).
+VString ListedFolder(const wchar_t* typed);

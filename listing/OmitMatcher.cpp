@@ -1,56 +1,15 @@
 #include "OmitMatcher.h"
 
 #include <algorithm>
-#include <array>
 #include <cwchar>
 #include <new>
 #include <vector>
 
+#include "FileSystemCase.h"
 #include "Path.h"
 #include "VString.h"
 
 namespace {
-
-// Names compared as the file system compares them: every letter in either
-// case (É as é, П as п), not a-z only. The system's invariant upper case of
-// every unit, made once: one call for the whole table rather than one per
-// name compared.
-struct UpperCaseTable {
-    std::array<wchar_t, 0x10000> units;
-
-    UpperCaseTable()
-    {
-        for (size_t unit = 0; unit < units.size(); ++unit)
-            units[unit] = static_cast<wchar_t>(unit);
-        // Surrogates and NUL map to themselves; the rest as the system says.
-        MapRange(1, 0xD800);
-        MapRange(0xE000, 0x10000);
-    }
-
-private:
-    void MapRange(size_t first, size_t end)
-    {
-        const int count = static_cast<int>(end - first);
-        std::vector<wchar_t> upper(static_cast<size_t>(count));
-        const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, units.data() + first, count,
-                                         upper.data(), count, nullptr, nullptr, 0);
-        if (mapped == count) {
-            std::copy(upper.begin(), upper.begin() + count, units.begin() + first);
-            return;
-        }
-        // Should the system not map unit for unit, a-z at least.
-        for (size_t unit = first; unit < end; ++unit) {
-            if (unit >= L'a' && unit <= L'z')
-                units[unit] = static_cast<wchar_t>(unit - (L'a' - L'A'));
-        }
-    }
-};
-
-const UpperCaseTable& UpperCase()
-{
-    static const UpperCaseTable table;
-    return table;
-}
 
 bool IsSeparator(wchar_t unit)
 {
@@ -204,7 +163,86 @@ std::wstring FinalPathBelow(const std::wstring& folder, const wchar_t* below)
     return path + below;
 }
 
+// Whether two final paths name the same drive or share. Wine names a folder
+// through the deepest drive letter whose root lies on its path (W:\Sub for
+// Private\Sub where W: maps Private): paths through different drives may
+// still name one folder.
+bool SameRoot(const std::wstring& a, const std::wstring& b)
+{
+    const size_t length = PathRootLength(a);
+    return length == PathRootLength(b) && EqualFolded(a.c_str(), length, b.c_str(), length);
+}
+
+// "X:\" or "\\server\share", as entries are spelled.
+bool IsRootOfDriveOrShare(const wchar_t* text, size_t length)
+{
+    if (length == 3 && text[1] == L':' && text[2] == L'\\')
+        return true;
+    if (length < 5 || text[0] != L'\\' || text[1] != L'\\')
+        return false;
+    const wchar_t* end = text + length;
+    const wchar_t* share = std::find(text + 2, end, L'\\');
+    return share > text + 2 && share + 1 < end && std::find(share + 1, end, L'\\') == end;
+}
+
+// A name that is its own short name: no other spelling of it can be an
+// entry's.
+bool FitsShortName(const wchar_t* name, size_t length)
+{
+    size_t dot = length;
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] == L'.') {
+            if (dot != length)
+                return false;
+            dot = i;
+        } else if (name[i] <= L' ' || name[i] > 0x7E || std::wcschr(L"\"*+,/:;<=>?[]|", name[i]) != nullptr) {
+            return false;
+        }
+    }
+    return dot >= 1 && dot <= 8 && (dot == length || (length - dot >= 2 && length - dot <= 4));
+}
+
+// The folder's short name, when it has one of its own: one search.
+std::wstring ShortNameOf(const std::wstring& folderPath)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(LongPathForm(folderPath.c_str()).String(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::wstring();
+    FindClose(search);
+    return std::wstring(found.cAlternateFileName, wcsnlen(found.cAlternateFileName, 14));
+}
+
 }  // namespace
+
+// A query that finds every entry that leaves its folder out: the lookups
+// note each one and answer false, so that the query goes on to its end.
+class OmitMatcher::Noting {
+public:
+    Noting(OmitMatcher& owner, std::vector<uint32_t>* leavingOut) : matcher(owner), positions(leavingOut)
+    {
+        if (positions != nullptr)
+            positions->clear();
+        matcher.noted = positions;
+    }
+    ~Noting()
+    {
+        matcher.noted = nullptr;
+        if (positions != nullptr) {
+            std::sort(positions->begin(), positions->end());
+            positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
+        }
+    }
+    Noting(const Noting&) = delete;
+    Noting& operator=(const Noting&) = delete;
+
+    // The answer of a query that went on to its end.
+    bool Found() const { return positions != nullptr && !positions->empty(); }
+
+private:
+    OmitMatcher& matcher;
+    std::vector<uint32_t>* positions;
+};
 
 void OmitMatcher::Clear()
 {
@@ -217,10 +255,13 @@ void OmitMatcher::Clear()
     rootLong.clear();
     rootFinalRead = FinalPath::NotRead;
     rootFinal.clear();
+    linkEntries = {};
 }
 
 bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* rootText)
 {
+    // Lists of millions of entries are met: the record stays small.
+    static_assert(sizeof(Entry) == sizeof(const wchar_t*) + 4 * sizeof(uint32_t), "an entry's fields pack");
     Clear();
     try {
         if (rootText != nullptr && rootText[0] != 0) {
@@ -235,16 +276,17 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
         }
         // The texts first: a respelled one is kept in ownText, whose buffer
         // may move while it grows; until it is whole the entry holds no text
-        // and its offset stands in its part below the root.
+        // and its offset stands in its `next`.
         entries.reserve(static_cast<size_t>(list.count > 0 ? list.count : 0));
-        for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next) {
+        uint32_t position = 0;
+        for (const VLinkedListItem* node = list.head; node != nullptr; node = node->next, ++position) {
             const auto* item = static_cast<const VLinkedListStringItem*>(node);
             const wchar_t* text = item->Buffer();
             const size_t length = item->GetLength();
             if (text == nullptr || length == 0)
                 continue;
             if (IsPlainAbsolute(text, length)) {
-                entries.push_back({text, static_cast<uint32_t>(length), 0, 0});
+                entries.push_back({text, static_cast<uint32_t>(length), 0, 0, 0, position});
                 continue;
             }
             const std::wstring absolute = AbsoluteText(text);
@@ -253,11 +295,14 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
             const size_t offset = ownText.size();
             ownText.insert(ownText.end(), absolute.begin(), absolute.end());
             ownText.push_back(0);
-            entries.push_back({nullptr, static_cast<uint32_t>(absolute.size()), 0, static_cast<uint32_t>(offset)});
+            entries.push_back({nullptr, static_cast<uint32_t>(absolute.size()), 0, 0, static_cast<uint32_t>(offset),
+                               position});
         }
         for (Entry& entry : entries) {
-            if (entry.text == nullptr)
-                entry.text = ownText.data() + entry.below;
+            if (entry.text == nullptr) {
+                entry.text = ownText.data() + entry.next;
+                entry.next = 0;
+            }
         }
         return BuildTables();
     } catch (const std::bad_alloc&) {
@@ -269,8 +314,11 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
 
 bool OmitMatcher::BuildTables()
 {
-    size_t kept = 0;
+    // The entries matched below the root stay in front; those matched by
+    // name wait in `named` until the copies of each text are put together.
     size_t belowCount = 0;
+    std::vector<Entry> named;
+    named.reserve(entries.size());
     for (const Entry& found : entries) {
         Entry entry = found;
         size_t below = BelowStart(entry.text, entry.length, root);
@@ -278,43 +326,139 @@ bool OmitMatcher::BuildTables()
             below = BelowStart(entry.text, entry.length, rootLong);
         if (below == entry.length)
             continue;  // the listed folder itself is never left out
-        entry.below = below > 0 && NamesArePlain(entry.text + below, entry.length - below) ? static_cast<uint32_t>(below) : 0;
+        if (below > 0 && NamesArePlain(entry.text + below, entry.length - below)) {
+            entry.key = static_cast<uint32_t>(below);
+            entries[belowCount++] = entry;
+            continue;
+        }
         size_t lastName = entry.length;
         while (lastName > 0 && entry.text[lastName - 1] != L'\\')
             --lastName;
-        entry.lastName = static_cast<uint32_t>(lastName);
-        belowCount += entry.below > 0 ? 1 : 0;
-        entries[kept++] = entry;
+        entry.key = static_cast<uint32_t>(lastName);
+        named.push_back(entry);
     }
-    entries.resize(kept);
 
-    auto sized = [](size_t count) {
-        size_t slots = 16;
-        while (slots < 2 * count)
-            slots *= 2;
-        return std::vector<Slot>(count > 0 ? slots : 0, Slot{0, 0});
-    };
-    belowRoot = sized(belowCount);
-    byName = sized(entries.size() - belowCount);
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
-        if (entry.below > 0) {
-            Insert(belowRoot, i + 1, HashFolded(entry.text + entry.below, entry.length - entry.below));
-        } else {
-            const wchar_t* name = entry.text + entry.lastName;
-            Insert(byName, i + 1, HashFolded(name, ReadLength(name, entry.length - entry.lastName)));
+    // By name: a chain a last name, of the first entry of each text. Whole
+    // texts are looked up only where a name is met again: a list of
+    // distinct names costs one look-up an entry.
+    const size_t namedCount = named.size();
+    std::vector<uint32_t> firstOf(namedCount);
+    {
+        Table texts;
+        std::vector<bool> inTexts(namedCount, false);
+        for (uint32_t i = 0; i < namedCount; ++i) {
+            firstOf[i] = i;
+            Slot& slot = Insert(named, byName, i, Key::LastName);
+            if (slot.entry == i + 1)
+                continue;
+            const uint32_t head = slot.entry - 1;
+            if (!inTexts[head]) {
+                Insert(named, texts, head, Key::WholeText);
+                inTexts[head] = true;
+            }
+            firstOf[i] = Insert(named, texts, i, Key::WholeText).entry - 1;
+            inTexts[i] = true;
+            if (firstOf[i] == i) {
+                named[i].next = slot.entry;
+                slot.entry = i + 1;
+            }
         }
     }
+
+    // Each text's group after the entries below the root: its first entry,
+    // then its copies; the slots and the chains follow their firsts there.
+    std::vector<uint32_t> place(namedCount, 0);
+    for (uint32_t i = 0; i < namedCount; ++i)
+        ++place[firstOf[i]];
+    size_t at = belowCount;
+    for (uint32_t i = 0; i < namedCount; ++i) {
+        if (firstOf[i] == i) {
+            const size_t members = place[i];
+            place[i] = static_cast<uint32_t>(at);
+            at += members;
+        }
+    }
+    for (Slot& slot : byName.slots) {
+        if (slot.entry != 0)
+            slot.entry = place[slot.entry - 1] + 1;
+    }
+    for (uint32_t i = 0; i < namedCount; ++i) {
+        if (firstOf[i] == i && named[i].next != 0)
+            named[i].next = place[named[i].next - 1] + 1;
+    }
+    entries.resize(at);
+    for (uint32_t i = 0; i < namedCount; ++i) {
+        Entry& entry = entries[place[firstOf[i]]++];
+        entry = named[i];
+        entry.sameText = firstOf[i] != i;
+    }
+    named = {};
+
+    for (uint32_t i = 0; i < belowCount; ++i)
+        Chain(belowRoot, i, Key::BelowRoot);
     return true;
 }
 
-void OmitMatcher::Insert(std::vector<Slot>& table, uint32_t entry, uint32_t hash)
+std::pair<const wchar_t*, size_t> OmitMatcher::KeyOf(const Entry& entry, Key kind)
 {
-    const size_t mask = table.size() - 1;
-    size_t slot = hash & mask;
-    while (table[slot].entry != 0)
-        slot = (slot + 1) & mask;
-    table[slot] = {entry, hash};
+    const size_t start = kind == Key::WholeText ? 0 : entry.key;
+    const size_t length = entry.length - start;
+    return {entry.text + start, kind == Key::LastName ? ReadLength(entry.text + start, length) : length};
+}
+
+size_t OmitMatcher::Probe(const std::vector<Entry>& among, const Table& table, const wchar_t* key, size_t length,
+                          uint32_t hash, Key kind)
+{
+    const size_t mask = table.slots.size() - 1;
+    size_t at = hash & mask;
+    for (; table.slots[at].entry != 0; at = (at + 1) & mask) {
+        if (table.slots[at].hash != hash)
+            continue;
+        const auto held = KeyOf(among[table.slots[at].entry - 1], kind);
+        if (EqualFolded(held.first, held.second, key, length))
+            break;
+    }
+    return at;
+}
+
+OmitMatcher::Slot& OmitMatcher::Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind)
+{
+    const auto key = KeyOf(among[entry], kind);
+    const uint32_t hash = HashFolded(key.first, key.second);
+    size_t at = 0;
+    if (!table.slots.empty()) {
+        at = Probe(among, table, key.first, key.second, hash, kind);
+        if (table.slots[at].entry != 0)
+            return table.slots[at];
+    }
+    // A new key. In a full table the probe for a key that is not there would
+    // never end: the table doubles before it is half full.
+    if (2 * (table.keys + 1) > table.slots.size()) {
+        std::vector<Slot> slots(std::max<size_t>(16, 2 * table.slots.size()), Slot{0, 0});
+        const size_t mask = slots.size() - 1;
+        for (const Slot& slot : table.slots) {
+            if (slot.entry == 0)
+                continue;
+            size_t free = slot.hash & mask;
+            while (slots[free].entry != 0)
+                free = (free + 1) & mask;
+            slots[free] = slot;
+        }
+        table.slots.swap(slots);
+        at = Probe(among, table, key.first, key.second, hash, kind);
+    }
+    ++table.keys;
+    table.slots[at] = {entry + 1, hash};
+    return table.slots[at];
+}
+
+void OmitMatcher::Chain(Table& table, uint32_t entry, Key kind)
+{
+    Slot& slot = Insert(entries, table, entry, kind);
+    if (slot.entry != entry + 1) {
+        entries[entry].next = slot.entry;
+        slot.entry = entry + 1;
+    }
 }
 
 bool OmitMatcher::BelowRootIsEntry(const wchar_t* below, size_t length) const
@@ -322,14 +466,11 @@ bool OmitMatcher::BelowRootIsEntry(const wchar_t* below, size_t length) const
     if (belowRoot.empty() || length == 0)
         return false;
     const uint32_t hash = HashFolded(below, length);
-    const size_t mask = belowRoot.size() - 1;
-    for (size_t slot = hash & mask; belowRoot[slot].entry != 0; slot = (slot + 1) & mask) {
-        if (belowRoot[slot].hash != hash)
-            continue;
-        const Entry& entry = entries[belowRoot[slot].entry - 1];
-        if (EqualFolded(entry.text + entry.below, entry.length - entry.below, below, length))
-            return true;
-    }
+    const Slot& slot = belowRoot.slots[Probe(entries, belowRoot, below, length, hash, Key::BelowRoot)];
+    if (slot.entry == 0 || noted == nullptr)
+        return slot.entry != 0;
+    for (uint32_t entry = slot.entry; entry != 0; entry = entries[entry - 1].next)
+        noted->push_back(entries[entry - 1].position);
     return false;
 }
 
@@ -339,16 +480,16 @@ bool OmitMatcher::SameAsEntryByName(const wchar_t* name, size_t length, FolderAt
         return false;
     length = ReadLength(name, length);
     const uint32_t hash = HashFolded(name, length);
-    const size_t mask = byName.size() - 1;
-    for (size_t slot = hash & mask; byName[slot].entry != 0; slot = (slot + 1) & mask) {
-        if (byName[slot].hash != hash)
+    const Slot& slot = byName.slots[Probe(entries, byName, name, length, hash, Key::LastName)];
+    // The first entry of each text stands for its copies, which follow it.
+    for (uint32_t entry = slot.entry; entry != 0; entry = entries[entry - 1].next) {
+        const uint32_t first = entry - 1;
+        if (!EntryIsFolder(first, folder))
             continue;
-        const uint32_t index = byName[slot].entry - 1;
-        const Entry& entry = entries[index];
-        const wchar_t* entryName = entry.text + entry.lastName;
-        if (EqualFolded(entryName, ReadLength(entryName, entry.length - entry.lastName), name, length) &&
-            EntryIsFolder(index, folder))
+        if (noted == nullptr)
             return true;
+        for (uint32_t copy = first; copy == first || (copy < entries.size() && entries[copy].sameText); ++copy)
+            noted->push_back(entries[copy].position);
     }
     return false;
 }
@@ -356,7 +497,9 @@ bool OmitMatcher::SameAsEntryByName(const wchar_t* name, size_t length, FolderAt
 bool OmitMatcher::EntryIsFolder(uint32_t index, FolderAtPath& folder)
 {
     const Entry& entry = entries[index];
-    if (EqualFolded(entry.text, entry.length, folder.path, folder.length))
+    // A link's target, whose identity is known, is named by its final path,
+    // where Wine cuts "Dot." to "Dot": the identity decides for it.
+    if (folder.identity.state == Known::NotRead && EqualFolded(entry.text, entry.length, folder.path, folder.length))
         return true;
     // The entry's folder as the system reads its names: as they stand where
     // such a folder exists ("Dot." beside "Dot"), else without dots and
@@ -371,9 +514,10 @@ bool OmitMatcher::EntryIsFolder(uint32_t index, FolderAtPath& folder)
     if (!target.opened)
         return false;
     // Final paths tell most folders apart without opening the folder; where
-    // they agree, the identities decide.
+    // they agree, or name different drives or shares, the identities decide.
     const std::wstring& folderFinal = FinalPathOf(folder);
-    if (!target.finalPath.empty() && !folderFinal.empty() && !SameNamesAsRead(target.finalPath, folderFinal))
+    if (!target.finalPath.empty() && !folderFinal.empty() && SameRoot(target.finalPath, folderFinal) &&
+        !SameNamesAsRead(target.finalPath, folderFinal))
         return false;
     if (target.identity.state == Known::NotRead) {
         target.identity.state = GetFolderIdentity(PathAsRead(entry.text).String(), target.identity.identity)
@@ -408,8 +552,9 @@ const std::wstring& OmitMatcher::RootFinalPath()
 }
 
 bool OmitMatcher::LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
-                                  const std::wstring& reached)
+                                  const std::wstring& reached, std::vector<uint32_t>* leavingOut)
 {
+    const Noting noting(*this, leavingOut);
     if (entries.empty() || fullPath == nullptr)
         return false;
     if (below != nullptr && BelowRootIsEntry(below, std::wcslen(below)))
@@ -429,17 +574,46 @@ bool OmitMatcher::LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below,
             return true;
     }
     if (byName.empty())
-        return false;
+        return noting.Found();
     if (SameAsEntryByName(name, nameLength, folder))
         return true;
     const wchar_t* shortName = findData.cAlternateFileName;
     const size_t shortLength = wcsnlen(shortName, 14);
-    return shortLength > 0 && !EqualFolded(shortName, shortLength, name, nameLength) &&
-           SameAsEntryByName(shortName, shortLength, folder);
+    if (shortLength > 0 && !EqualFolded(shortName, shortLength, name, nameLength) &&
+        SameAsEntryByName(shortName, shortLength, folder))
+        return true;
+    return noting.Found();
 }
 
-bool OmitMatcher::LeavesOutTarget(const std::wstring& finalPath)
+void OmitMatcher::ReadEntriesForLinks()
 {
+    if (linkEntries.read)
+        return;
+    linkEntries.read = true;
+    for (const Entry& entry : entries) {
+        for (size_t i = entry.length; i > 0 && entry.text[i - 1] != L'\\'; --i) {
+            if (entry.text[i - 1] == L'~')
+                linkEntries.shortNames = true;
+        }
+        if (!IsRootOfDriveOrShare(entry.text, entry.length))
+            continue;
+        const auto same = [&](const LinkEntries::Root& read) {
+            return EqualFolded(read.text, read.length, entry.text, entry.length);
+        };
+        const auto found = std::find_if(linkEntries.roots.begin(), linkEntries.roots.end(), same);
+        if (found != linkEntries.roots.end()) {
+            found->positions.push_back(entry.position);
+            continue;
+        }
+        linkEntries.roots.push_back(
+            {entry.text, entry.length, ReadFolderTarget(entry.text, false).finalPath, {entry.position}});
+    }
+}
+
+bool OmitMatcher::LeavesOutTarget(const VFolderTarget& target, std::vector<uint32_t>* leavingOut)
+{
+    const Noting noting(*this, leavingOut);
+    const std::wstring& finalPath = target.finalPath;
     if (entries.empty() || finalPath.empty())
         return false;
     const std::wstring& rootFinalPath = RootFinalPath();
@@ -448,8 +622,19 @@ bool OmitMatcher::LeavesOutTarget(const std::wstring& finalPath)
         return false;  // the listed folder itself: a cycle, not an omission
     // Below the listed folder only its folders count (as for every folder
     // of the page); elsewhere every folder from the drive or share down.
+    ReadEntriesForLinks();
     size_t start = below;
     if (start == 0) {
+        // An entry naming a drive's or share's root bears no name: it leaves
+        // out what lies in the folder it leads to (a mapped drive's folder,
+        // or the volume's root).
+        for (const LinkEntries::Root& rootEntry : linkEntries.roots) {
+            if (BelowStart(finalPath.c_str(), finalPath.size(), rootEntry.finalPath) == 0)
+                continue;
+            if (noted == nullptr)
+                return true;
+            noted->insert(noted->end(), rootEntry.positions.begin(), rootEntry.positions.end());
+        }
         start = PathRootLength(finalPath);
         if (start < finalPath.size() && finalPath[start] == L'\\')
             ++start;
@@ -466,11 +651,27 @@ bool OmitMatcher::LeavesOutTarget(const std::wstring& finalPath)
                 FolderAtPath folder(folderPath.c_str(), folderPath.size());
                 folder.finalWorkedOut = true;
                 folder.finalPath = folderPath;
-                if (SameAsEntryByName(finalPath.c_str() + nameStart, end - nameStart, folder))
+                if (end == finalPath.size() && target.identityKnown) {
+                    // The target's own: its final path may name another
+                    // folder (Wine cuts "Dot." to "Dot").
+                    folder.identity.state = Known::Yes;
+                    folder.identity.identity = target.identity;
+                }
+                const wchar_t* name = finalPath.c_str() + nameStart;
+                if (SameAsEntryByName(name, end - nameStart, folder))
                     return true;
+                // Entries may hold short names: a search for each folder of
+                // the target's path, once for the link.
+                if (linkEntries.shortNames && !FitsShortName(name, end - nameStart)) {
+                    const std::wstring shortName = ShortNameOf(folderPath);
+                    const wchar_t* shortText = shortName.c_str();
+                    if (!shortName.empty() && !EqualFolded(shortText, shortName.size(), name, end - nameStart) &&
+                        SameAsEntryByName(shortText, shortName.size(), folder))
+                        return true;
+                }
             }
         }
         nameStart = end + 1;
     }
-    return false;
+    return noting.Found();
 }

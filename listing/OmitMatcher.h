@@ -7,7 +7,8 @@
 // ending in "." or " ") is matched by the folder it opens, and only against
 // a folder that bears its last name: the folder's own name, its short name,
 // or the name as the system reads it ("S18." is "S18"). There the final
-// paths tell the folders apart, and where they agree the identities decide.
+// paths tell the folders apart, and where they agree or name different
+// drives or shares the identities decide.
 // Names are compared ignoring case as the file system does, every letter
 // alike. A folder that is a link is also matched by where it leads.
 #pragma once
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "DirectoryEnumerator.h"
@@ -41,24 +43,48 @@ public:
     // listed folder's own path (null when it is not below it as listed);
     // reached: where it is reached through the link(s) above it (empty
     // when there is none).
+    // leavingOut: positions in the list given to Build (0 for its first
+    // item, counting every item, empty ones too) of the entries that leave
+    // the folder out: when given, every one of them is found, not just the
+    // first, and the answer is the same as without it. It is emptied first
+    // and holds each position once, in ascending order.
     bool LeavesOutFolder(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
-                         const std::wstring& reached);
-    // A link whose target is finalPath (as the system names it): left out
-    // when its target, or a folder above it below the listed folder, is an
-    // entry.
-    bool LeavesOutTarget(const std::wstring& finalPath);
+                         const std::wstring& reached, std::vector<uint32_t>* leavingOut = nullptr);
+    // A link whose target the link's own opening read (its final path and,
+    // where known, its identity): left out when its target, or a folder
+    // above it, is an entry; below the listed folder only its folders
+    // count, elsewhere every folder from the drive or share down, and an
+    // entry naming a drive's or share's root leaves out what lies in it.
+    // leavingOut as for LeavesOutFolder.
+    bool LeavesOutTarget(const VFolderTarget& target, std::vector<uint32_t>* leavingOut = nullptr);
 
 private:
+    // One slot a key, whatever the number of entries that share it: they
+    // are chained through `next`, the slot holding the first. By name, the
+    // entries of one text (case folded) stand together in `entries` and
+    // only the first of them is chained, so that their folder is read once
+    // for all of them.
     struct Entry {
-        const wchar_t* text;   // absolute, without a separator at the end
+        const wchar_t* text;    // absolute, without a separator at the end
         uint32_t length;
-        uint32_t lastName;     // where its last name starts
-        uint32_t below;        // where its part below the root starts; 0: matched by name
+        uint32_t key : 31;      // where its key starts: its part below the root, or its last name
+        uint32_t sameText : 1;  // by name: the same text as the entry before it
+        uint32_t next;          // the next entry of its key (index + 1); 0: none
+        uint32_t position;      // in the list given to Build
     };
     struct Slot {
-        uint32_t entry;  // index + 1; 0: empty
+        uint32_t entry;  // the first entry of its key (index + 1); 0: empty
         uint32_t hash;
     };
+    // Slots a power of two in number, at least half of them empty, so that
+    // a probe ends soon; it grows with the number of keys.
+    struct Table {
+        std::vector<Slot> slots;
+        size_t keys = 0;
+        bool empty() const { return keys == 0; }
+    };
+    enum class Key : uint8_t { BelowRoot, LastName, WholeText };
+    class Noting;
     enum class Known : uint8_t { NotRead, Yes, No };
     struct Identity {
         Known state = Known::NotRead;
@@ -91,20 +117,48 @@ private:
     };
 
     bool BuildTables();
-    static void Insert(std::vector<Slot>& table, uint32_t entry, uint32_t hash);
+    // The entry's key: its part below the root, its last name as the system
+    // reads it, or its whole text.
+    static std::pair<const wchar_t*, size_t> KeyOf(const Entry& entry, Key kind);
+    // The slot that holds the key, or the empty one where it would go.
+    static size_t Probe(const std::vector<Entry>& among, const Table& table, const wchar_t* key, size_t length,
+                        uint32_t hash, Key kind);
+    // The slot of the entry's key, given to the entry when the key is new.
+    static Slot& Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind);
+    // The entry at the head of its key's chain.
+    void Chain(Table& table, uint32_t entry, Key kind);
     bool BelowRootIsEntry(const wchar_t* below, size_t length) const;
     bool SameAsEntryByName(const wchar_t* name, size_t length, FolderAtPath& folder);
     bool EntryIsFolder(uint32_t entry, FolderAtPath& folder);
     const std::wstring& FinalPathOf(FolderAtPath& folder);
     const std::wstring& RootFinalPath();
+    void ReadEntriesForLinks();
 
     std::vector<Entry> entries;
     std::vector<wchar_t> ownText;  // the entries whose text was respelled
-    std::vector<Slot> belowRoot;   // entries matched by their part below the root
-    std::vector<Slot> byName;      // the others, by their last name as the system reads it
+    Table belowRoot;  // entries matched by their part below the root
+    Table byName;     // the others, by their last name as the system reads it
+    // While a query finds every entry that leaves its folder out: where
+    // their positions go.
+    std::vector<uint32_t>* noted = nullptr;
     std::unordered_map<uint32_t, EntryTarget> entryTargets;
     std::wstring root;
     std::wstring rootLong;  // its short names made long, when it has any
     enum class FinalPath : uint8_t { NotRead, Read } rootFinalRead = FinalPath::NotRead;
     std::wstring rootFinal;
+    // What the targets of links are also matched with, read at the first
+    // link: the folders that entries naming a drive's or share's root lead
+    // to (each text read once), and whether an entry's last name holds "~"
+    // as short names do (else no short name of a target's folders is read).
+    struct LinkEntries {
+        struct Root {
+            const wchar_t* text;
+            size_t length;
+            std::wstring finalPath;
+            std::vector<uint32_t> positions;  // of the entries of this text
+        };
+        bool read = false;
+        bool shortNames = false;
+        std::vector<Root> roots;
+    } linkEntries;
 };

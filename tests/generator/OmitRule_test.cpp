@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AllocationBudget.h"
@@ -30,6 +31,15 @@ struct Links {
         if (!MakeFolderLinkTo(link, target))
             return false;
         made.push_back(link);
+        return true;
+    }
+    // Links in the folder, by name, to their targets.
+    bool MakeIn(const std::wstring& folder, const std::vector<std::pair<const wchar_t*, std::wstring>>& named)
+    {
+        for (const auto& link : named) {
+            if (!Make(folder + L"\\" + link.first, link.second))
+                return false;
+        }
         return true;
     }
 };
@@ -62,21 +72,16 @@ std::string ListedPage(const std::wstring& root, ScratchFolder& scratch)
     return page;
 }
 
-std::wstring ShortNameOf(const std::wstring& path)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return std::wstring();
-    FindClose(search);
-    return found.cAlternateFileName;
-}
-
 // Nothing below an omitted folder is published, however a link leads into
 // it: to the folder, to a folder below it, to a folder below an entry
-// outside the tree, or to a folder above it. Several entries, made in
-// another order than their names sort, each with its link; links to
-// folders no entry covers, and the folders themselves, are listed.
+// outside the tree, to a folder above it, into a folder whose drive's or
+// share's root is an entry, and to a folder whose name the system cuts in
+// final paths ("Dot." beside "Dot"). Several entries, made in another order
+// than their names sort, each with its link; links to folders no entry
+// covers, and the folders themselves, are listed. Folders met below a
+// link's children are matched where the link leads; an entry through a
+// drive that maps a folder of the tree leaves that folder out; an entry
+// whose folder no longer exists leaves out no folder of the same name.
 TEST(OmitRule, NothingBelowAnOmittedFolderIsPublishedWhateverLinkLeadsIntoIt)
 {
     ScratchFolder scratch;
@@ -92,69 +97,129 @@ TEST(OmitRule, NothingBelowAnOmittedFolderIsPublishedWhateverLinkLeadsIntoIt)
     scratch.Shortcut(L"Fav\\Parent\\Hidden\\H.url", "http://example.com/parent-hidden");
     scratch.Shortcut(L"Fav\\Parent\\Shown\\S.url", "http://example.com/parent-shown");
     scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    scratch.Shortcut(L"Fav\\Work\\W.url", "http://example.com/work");
+    scratch.Shortcut(L"Fav\\Mapped\\M.url", "http://example.com/mapped");
+    scratch.Shortcut(L"Fav\\Mapped\\Sub\\S.url", "http://example.com/mapped-sub");
     scratch.Shortcut(L"Other\\Secret\\S.url", "http://example.com/other-secret");
     scratch.Shortcut(L"Other2\\Secret\\N.url", "http://example.com/near");
+    scratch.Shortcut(L"Other3\\A\\Secret\\S.url", "http://example.com/two-below-secret");
+    scratch.Shortcut(L"Other3\\A\\K.url", "http://example.com/two-below-kept");
+    scratch.Shortcut(L"Drive Root\\Photos\\P.url", "http://example.com/drive-photos");
+    scratch.Shortcut(L"Share Root\\Photos\\P.url", "http://example.com/share-photos");
+    // Links to Dot. and to Dot, beside each other: an entry names Dot. here,
+    // and Dot in Dotted2.
+    std::vector<TaggedFolder> dotted;
+    ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(scratch.Folder(L"Dotted"), dotted));
+    for (const wchar_t* name : {L"Dot", L"Dot."}) {
+        const std::wstring folder = scratch.Path(L"Dotted2\\") + name;
+        ASSERT_TRUE(MakeLongFolder(folder));
+        ASSERT_TRUE(WriteLongFile(folder + L"\\L.url", "[InternetShortcut]\r\nURL=http://example.com/dot2-" +
+                                                           std::string(name[3] == 0 ? "plain" : "dotted") + "\r\n"));
+    }
 
     Links links;
-    const struct {
-        const wchar_t* link;
-        std::wstring target;
-    } made[] = {
-        {L"IntoZuluDeep", fav + L"\\Zulu\\Deep"},    {L"IntoPrivSub", fav + L"\\Private\\Sub"},
-        {L"ToAlpha", fav + L"\\Alpha"},              {L"IntoOpenSub", fav + L"\\Open\\Sub"},
-        {L"IntoSecret", scratch.Path(L"Other\\Secret")}, {L"IntoNear", scratch.Path(L"Other2\\Secret")},
-        {L"ToParent", fav + L"\\Parent"},
-    };
-    for (const auto& link : made) {
-        if (!links.Make(fav + L"\\Public\\" + link.link, link.target))
-            SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
-    }
     const std::wstring above = scratch.Path(L"ToFav");
-    if (!links.Make(above, fav))
+    if (!links.MakeIn(fav + L"\\Public", {{L"IntoZuluDeep", fav + L"\\Zulu\\Deep"},
+                                          {L"IntoPrivSub", fav + L"\\Private\\Sub"},
+                                          {L"ToAlpha", fav + L"\\Alpha"},
+                                          {L"IntoOpenSub", fav + L"\\Open\\Sub"},
+                                          {L"IntoSecret", scratch.Path(L"Other\\Secret")},
+                                          {L"IntoNear", scratch.Path(L"Other2\\Secret")},
+                                          {L"ToParent", fav + L"\\Parent"},
+                                          {L"ToOther3", scratch.Path(L"Other3")},
+                                          {L"IntoDrive", scratch.Path(L"Drive Root\\Photos")},
+                                          {L"IntoShare", scratch.Path(L"Share Root\\Photos")},
+                                          {L"ToDotted", scratch.Path(L"Dotted\\Dot.")},
+                                          {L"ToDot", scratch.Path(L"Dotted\\Dot")},
+                                          {L"ToDotted2", scratch.Path(L"Dotted2\\Dot.")}}) ||
+        !links.Make(above, fav))
         SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    MappedDrive inTree(fav + L"\\Mapped");
+    MappedDrive photos(scratch.Path(L"Drive Root"));
+    MappedShare share(scratch.Path(L"Share Root"));
+    if (inTree.Letter().empty() || photos.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
+    if (share.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no share can be mapped here");
+
+    // The entries as stored, through another drive letter and through a
+    // link above the folder (matched by name and identity then, and the
+    // links by where they lead); those outside the tree alike in each.
+    const std::vector<std::wstring> outside = {
+        scratch.Path(L"Other"),         scratch.Path(L"Other3\\A\\Secret"), scratch.Path(L"OldFavorites\\Work"),
+        photos.Letter() + L"\\",        share.Path(),                       scratch.Path(L"Dotted\\Dot."),
+        scratch.Path(L"Dotted2\\Dot"),  inTree.Letter() + L"\\Sub",
+    };
+    const auto entriesThrough = [&](const std::wstring& base) {
+        std::vector<std::wstring> entries = {base + L"\\Zulu", base + L"\\Private", base + L"\\Alpha",
+                                             base + L"\\Parent\\Hidden"};
+        entries.insert(entries.end(), outside.begin(), outside.end());
+        return entries;
+    };
+    const auto expectPage = [&](const std::wstring& root, const std::wstring& base) {
+        SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(base) + "\\...");
+        OmitList omit(entriesThrough(base));
+        const std::string page = ListedPage(root, scratch);
+        for (const char* gone : {"zulu-deep", "private", "private-sub", "alpha", "parent-hidden", "other-secret",
+                                 "two-below-secret", "drive-photos", "share-photos", "mapped-sub", "dot-dotted"})
+            EXPECT_EQ(LinkCount(page, gone), 0u) << gone;
+        EXPECT_EQ(LinkCount(page, "kept"), 1u);
+        EXPECT_EQ(LinkCount(page, "open-sub"), 2u) << "the folder and its link";
+        EXPECT_EQ(LinkCount(page, "parent-shown"), 2u) << "the folder and its parent's link";
+        EXPECT_EQ(LinkCount(page, "near"), 1u) << "through its link";
+        EXPECT_EQ(LinkCount(page, "two-below-kept"), 1u) << "through its link";
+        EXPECT_EQ(LinkCount(page, "work"), 1u) << "no folder bears the entry's path";
+        EXPECT_EQ(LinkCount(page, "mapped"), 1u);
+        EXPECT_EQ(LinkCount(page, "dot-plain"), 1u) << "Dot, beside the entry Dot.";
+        EXPECT_EQ(LinkCount(page, "dot2-dotted"), 1u) << "Dot., beside the entry Dot";
+    };
+    // Under Wine a drive that maps the folder names the final paths of its
+    // folders: these rows come first, while final paths in and outside the
+    // tree name one drive.
+    for (const std::wstring& base : {fav, above})
+        expectPage(fav, base);
     MappedDrive drive(fav);
     if (drive.Letter().empty())
         SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
-
-    // The entries as stored, through the other drive letter and through a
-    // link above the folder (matched by name and identity then, and the
-    // links by where they lead).
-    std::vector<std::vector<std::wstring>> entries;
-    for (const std::wstring& base : {fav, drive.Letter(), above}) {
-        entries.push_back({base + L"\\Zulu", base + L"\\Private", base + L"\\Alpha", base + L"\\Parent\\Hidden",
-                           scratch.Path(L"Other")});
-    }
-    for (const std::wstring& root : {fav, drive.Letter() + L"\\"}) {
-        for (const auto& entryList : entries) {
-            SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(entryList.front()));
-            OmitList omit(entryList);
-            const std::string page = ListedPage(root, scratch);
-            for (const char* gone : {"zulu-deep", "private", "private-sub", "alpha", "parent-hidden", "other-secret"})
-                EXPECT_EQ(LinkCount(page, gone), 0u) << gone;
-            EXPECT_EQ(LinkCount(page, "kept"), 1u);
-            EXPECT_EQ(LinkCount(page, "open-sub"), 2u) << "the folder and its link";
-            EXPECT_EQ(LinkCount(page, "parent-shown"), 2u) << "the folder and its parent's link";
-            EXPECT_EQ(LinkCount(page, "near"), 1u) << "through its link";
-        }
-    }
+    expectPage(fav, drive.Letter());
+    for (const std::wstring& base : {fav, drive.Letter(), above})
+        expectPage(drive.Letter() + L"\\", base);
 }
 
 // An entry that names a link leaves out that link, not the folder it leads
-// to; the folder's own entry leaves out both.
+// to, however the folder to list is typed (its short form, a lower-case
+// drive and a ".." step) and whatever the link's name (one holding "~" is
+// matched by name); the folder's own entry leaves out the folder and both
+// links.
 TEST(OmitRule, AnEntryNamingALinkLeavesOutTheLinkAlone)
 {
     ScratchFolder scratch;
-    const std::wstring fav = scratch.Folder(L"Fav");
-    scratch.Shortcut(L"Fav\\Shared\\S.url", "http://example.com/shared");
-    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    const std::wstring fav = scratch.Folder(L"Favorites Of Mine");
+    scratch.Shortcut(L"Favorites Of Mine\\Shared\\S.url", "http://example.com/shared");
+    scratch.Shortcut(L"Favorites Of Mine\\Public\\Kept.url", "http://example.com/kept");
     Links links;
-    if (!links.Make(fav + L"\\Public\\ToShared", fav + L"\\Shared"))
+    if (!links.MakeIn(fav + L"\\Public", {{L"ToShared", fav + L"\\Shared"}, {L"Old~Links", fav + L"\\Shared"}}))
         SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
-    {
-        OmitList omit({fav + L"\\Public\\ToShared"});
-        const std::string page = ListedPage(fav, scratch);
-        EXPECT_EQ(LinkCount(page, "shared"), 1u);
-        EXPECT_EQ(page.find(">ToShared<"), std::string::npos);
+    const std::wstring favShort = ShortNameOf(fav);
+    if (favShort.empty())
+        SKIP_OR_FAIL_UNDER_CI("no short names on this file system");
+    std::wstring lowerDrive = fav + L"\\Public\\..";
+    lowerDrive[0] = static_cast<wchar_t>(towlower(lowerDrive[0]));
+    const struct {
+        std::wstring root;
+        const wchar_t* link;
+    } cases[] = {
+        {fav, L"ToShared"},
+        {scratch.Path(favShort), L"ToShared"},
+        {lowerDrive, L"ToShared"},
+        {fav, L"Old~Links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.root) + " leaving out " + Utf8(c.link));
+        OmitList omit({fav + L"\\Public\\" + c.link});
+        const std::string page = ListedPage(c.root, scratch);
+        EXPECT_EQ(LinkCount(page, "shared"), 2u) << "the folder and the other link";
+        EXPECT_EQ(page.find(">" + Utf8(c.link) + "<"), std::string::npos);
         EXPECT_EQ(LinkCount(page, "kept"), 1u);
     }
     OmitList omit({fav + L"\\Shared"});
@@ -189,7 +254,9 @@ TEST(OmitRule, EntriesMatchFoldersInTheFileSystemsCase)
 // the last name or in the middle, a root typed in its short form with the
 // entries below it in that form, and names ending in "." or " " that the
 // system reads without them where no such folder exists. A name that exists
-// as it stands ("Dot." beside "Dot") is that folder only.
+// as it stands ("Dot." beside "Dot") is that folder only. A folder left out
+// by its short name, inside the tree or outside it, is left out wherever a
+// link leads into it.
 TEST(OmitRule, ShortNamesAndNamesTheSystemCutsLeaveOutTheirFolders)
 {
     ScratchFolder scratch;
@@ -197,34 +264,43 @@ TEST(OmitRule, ShortNamesAndNamesTheSystemCutsLeaveOutTheirFolders)
     scratch.Shortcut(L"Favorites Of Mine\\A Very Long Folder Name\\Inner Private\\I.url", "http://example.com/inner");
     scratch.Shortcut(L"Favorites Of Mine\\A Very Long Folder Name\\Inner Public\\I.url", "http://example.com/public");
     scratch.Shortcut(L"Favorites Of Mine\\Another Long Name\\A.url", "http://example.com/another");
+    scratch.Shortcut(L"Favorites Of Mine\\Inside Folder Long\\Sub\\S.url", "http://example.com/inside-sub");
+    scratch.Shortcut(L"Other\\Secret Folder Long\\S.url", "http://example.com/secret-long");
+    scratch.Shortcut(L"Other\\Secret Folder Long\\Sub\\S.url", "http://example.com/secret-sub");
     for (const wchar_t* name : {L"S16", L"S17", L"S18"})
         scratch.Shortcut(L"Favorites Of Mine\\" + std::wstring(name) + L"\\L.url", "http://example.com/" + Utf8(name));
     std::vector<TaggedFolder> dotted;
     ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, dotted));
+    scratch.Folder(L"Favorites Of Mine\\Public");
+    Links links;
+    if (!links.MakeIn(fav + L"\\Public", {{L"IntoInsideSub", fav + L"\\Inside Folder Long\\Sub"},
+                                          {L"ToSecret", scratch.Path(L"Other\\Secret Folder Long")},
+                                          {L"IntoSecretSub", scratch.Path(L"Other\\Secret Folder Long\\Sub")}}))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
     const std::wstring favShort = ShortNameOf(fav);
     const std::wstring veryLong = ShortNameOf(fav + L"\\A Very Long Folder Name");
     const std::wstring another = ShortNameOf(fav + L"\\Another Long Name");
-    if (favShort.empty() || veryLong.empty() || another.empty())
+    const std::wstring inside = ShortNameOf(fav + L"\\Inside Folder Long");
+    const std::wstring secret = ShortNameOf(scratch.Path(L"Other\\Secret Folder Long"));
+    if (favShort.empty() || veryLong.empty() || another.empty() || inside.empty() || secret.empty())
         SKIP_OR_FAIL_UNDER_CI("no short names on this file system");
     const std::wstring shortRoot = scratch.Path(favShort);
 
-    const std::vector<std::wstring> entries = {
-        fav + L"\\" + veryLong + L"\\Inner Private",
-        fav + L"\\" + another,
-        fav + L"\\S18.",
-        fav + L"\\S17 ",
-        fav + L"\\S16..",
-        fav + L"\\Dot.",
+    // Below the folder to list, given through either form of it.
+    const std::vector<std::wstring> below = {
+        L"\\" + veryLong + L"\\Inner Private", L"\\" + another, L"\\S18.", L"\\S17 ", L"\\S16..", L"\\Dot.",
+        L"\\" + inside,
     };
-    std::vector<std::wstring> belowShortRoot;
-    for (const std::wstring& entry : entries)
-        belowShortRoot.push_back(shortRoot + entry.substr(fav.size()));
     for (const std::wstring& root : {fav, shortRoot}) {
-        for (const std::vector<std::wstring>* entryList : {&entries, static_cast<const std::vector<std::wstring>*>(&belowShortRoot)}) {
-            SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(entryList->front()));
-            OmitList omit(*entryList);
+        for (const std::wstring& base : {fav, shortRoot}) {
+            std::vector<std::wstring> entries = {scratch.Path(L"Other\\" + secret)};
+            for (const std::wstring& entry : below)
+                entries.push_back(base + entry);
+            SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(entries[1]));
+            OmitList omit(entries);
             const std::string page = ListedPage(root, scratch);
-            for (const char* gone : {"inner", "another", "S16", "S17", "S18", "dot-dotted"})
+            for (const char* gone :
+                 {"inner", "another", "S16", "S17", "S18", "dot-dotted", "inside-sub", "secret-long", "secret-sub"})
                 EXPECT_EQ(LinkCount(page, gone), 0u) << gone;
             for (const char* kept : {"public", "dot-plain", "two-dotted", "space-plain"})
                 EXPECT_EQ(LinkCount(page, kept), 1u) << kept;

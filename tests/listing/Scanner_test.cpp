@@ -378,14 +378,19 @@ TEST_F(OmitFoldersReset, OmitPatternsMatchOnlyBelowTheListedFolder)
     tree.Folder(L"tempuser\\Favorites\\My TEMP links");
     tree.Folder(L"tempuser\\Favorites\\Links\\Attempts");
     tree.File(L"tempuser\\Favorites\\temp notes.url", "x");
+    // Every letter in either case, as the omit entries compare names; a
+    // name that differs by more than case stays.
+    tree.Folder(L"tempuser\\Favorites\\Ma \u00E9cole");
+    tree.Folder(L"tempuser\\Favorites\\ecole");
 
     ListDirOptions options;
-    options.omitPattern = L"zzz;TEMP;;";
+    options.omitPattern = L"zzz;TEMP;;\u00C9COLE";
     ListDir listDir(options);
     VString rootPrefix((top + L"\\").c_str());
     listDir.SetListingRoot(rootPrefix);
+    const std::vector<std::wstring> listed = {top + L"\\Links", top + L"\\ecole"};
     const Scan scan = ScanLevel(listDir, top);
-    EXPECT_EQ(scan.folders, (std::vector<std::wstring>{top + L"\\Links"}));
+    EXPECT_EQ(scan.folders, listed);
     EXPECT_EQ(scan.files, (std::vector<std::wstring>{top + L"\\temp notes.url"}));
 
     const Scan below = ScanLevel(listDir, top + L"\\Links");
@@ -399,7 +404,7 @@ TEST_F(OmitFoldersReset, OmitPatternsMatchOnlyBelowTheListedFolder)
             upperPrefix.SetCharAt(i, static_cast<wchar_t>(c - 32), true);
     }
     listDir.SetListingRoot(upperPrefix);
-    EXPECT_EQ(ScanLevel(listDir, top).folders, (std::vector<std::wstring>{top + L"\\Links"}));
+    EXPECT_EQ(ScanLevel(listDir, top).folders, listed);
 
     // Without a listing root (the scanner used on its own) the whole path
     // is searched.

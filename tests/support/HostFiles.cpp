@@ -104,7 +104,11 @@ bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
     UnixNameFunction unixName = WineUnixName();
     if (unixName == nullptr)
         return false;
-    const std::string unixTarget = UnixName(unixName, target);
+    // In the "\\?\" form Wine takes each name as it stands, where the
+    // plain form of "Dot." would lead to "Dot".
+    const std::wstring exact = L"\\\\?\\" + target;
+    const bool exactForm = target.size() > 2 && target[1] == L':' && FolderExists(exact);
+    const std::string unixTarget = UnixName(unixName, exactForm ? exact : target);
     const size_t slash = link.rfind(L'\\');
     const std::string unixParent = UnixName(unixName, link.substr(0, slash));
     if (unixTarget.empty() || unixParent.empty())

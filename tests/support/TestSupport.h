@@ -67,6 +67,10 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder);
 // Sets the file's last-write time; false when it cannot be set.
 bool SetLastWriteTime(const std::wstring& path, const FILETIME& time);
 
+// The short name a folder search gives the path's last name ("" when none
+// or the path is not found).
+std::wstring ShortNameOf(const std::wstring& path);
+
 // UTF-16 to UTF-8.
 std::string Utf8(const std::wstring& text);
 

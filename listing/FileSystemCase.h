@@ -1,0 +1,21 @@
+// Names compared as the file system compares them: every letter in either
+// case (É as é, П as п), not a-z only. The omit entries and the omit
+// patterns both fold so.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+// The system's invariant upper case of every unit, made once: one call for
+// the whole table rather than one per name compared.
+struct UpperCaseTable {
+    UpperCaseTable();
+    std::array<wchar_t, 0x10000> units;
+
+private:
+    void MapRange(size_t first, size_t end);
+};
+
+// The table, made at its first use.
+const UpperCaseTable& UpperCase();
