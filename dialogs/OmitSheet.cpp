@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "AppModule.h"
 #include "Ddx.h"
@@ -25,16 +26,180 @@ HIMAGELIST LoadTreeImages(int bitmapId)
 
 // --- MyDirectoryTreeView -----------------------------------------------------------
 
+MyDirectoryTreeView::~MyDirectoryTreeView() = default;
+
 bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
 {
     params.dwExStyle |= WS_EX_CLIENTEDGE;
     return true;
 }
 
+void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder)
+{
+    StopWatching();
+    ListDirOptions options;
+    options.omitFolders = &list;
+    omitCheck.reset(new (std::nothrow) ListDir(options));
+    if (!omitCheck) {
+        // Nothing shows checked then, and OK takes no entry off.
+        CountFailedAllocation();
+        return;
+    }
+    listedRoot = listedFolder;
+    omitCheck->SetListingRoot(listedRoot);
+}
+
+void MyDirectoryTreeView::StopWatching()
+{
+    LeaveLevel();
+    omitCheck.reset();
+}
+
+bool MyDirectoryTreeView::EnterLevel(HTREEITEM item)
+{
+    levelListed = false;
+    levelLeftOut.clear();
+    if (!omitCheck || omitCheck->OutOfMemory())
+        return false;
+    // The levels from the listed folder down, entered as a run enters them,
+    // so that a folder below a link is matched where the link leads.
+    VString relative;
+    if (item != TVI_ROOT)
+        VTreeView::GetItemPath(relative, item, L"\\");
+    std::wstring folder(listedRoot.IsEmpty() ? L"" : listedRoot.String());
+    auto enter = [&]() {
+        if (!omitCheck->EnterFolder(folder.c_str(), INVALID_FILE_ATTRIBUTES))
+            return false;
+        ++levelsEntered;
+        return true;
+    };
+    if (!folder.empty() && !enter())
+        return false;
+    const wchar_t* pieces = relative.IsEmpty() ? L"" : relative.String();
+    while (*pieces != 0) {
+        const wchar_t* end = std::wcschr(pieces, L'\\');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - pieces) : std::wcslen(pieces);
+        if (length > 0) {
+            const std::wstring piece(pieces, length);
+            // A tree of the drives starts at a drive's root ("C:\").
+            if (folder.empty())
+                folder = piece + L"\\";
+            else
+                folder = JoinPath(folder.c_str(), piece.c_str()).String();
+            if (!enter())
+                return false;
+        }
+        pieces += length + (end != nullptr ? 1 : 0);
+    }
+    if (folder.empty())
+        return false;
+    levelFolder = folder;
+    levelListed = true;
+    return true;
+}
+
+void MyDirectoryTreeView::LeaveLevel()
+{
+    for (; levelsEntered > 0 && omitCheck; --levelsEntered)
+        omitCheck->LeaveFolder();
+    levelsEntered = 0;
+    levelListed = false;
+}
+
+bool MyDirectoryTreeView::OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern,
+                                       const WIN32_FIND_DATAW& findData, bool isFolder, void* user1, void* user2)
+{
+    const bool goOn = VDirectoryTreeView::OnFoundEntry(fullPath, pattern, findData, isFolder, user1, user2);
+    if (!isFolder || !levelListed)
+        return goOn;
+    try {
+        const std::wstring name(findData.cFileName, wcsnlen(findData.cFileName, MAX_PATH));
+        std::wstring path = levelFolder;
+        if (path.back() != L'\\')
+            path += L'\\';
+        path += name;
+        std::vector<uint32_t> positions;
+        if (omitCheck->LeavesOut(path.c_str(), findData, &positions))
+            levelLeftOut[name] = std::move(positions);
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();  // shown unchecked; OK then takes no entry off for it
+    }
+    return goOn;
+}
+
+void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
+{
+    item = ResolveItem(item);
+    if (item == nullptr)
+        return;
+    if (filling) {
+        // A level filled while another is: shown unchecked, the other's
+        // folders untouched.
+        const bool outerListed = levelListed;
+        levelListed = false;
+        VDirectoryTreeView::PopulateChildren(item);
+        levelListed = outerListed;
+        return;
+    }
+    filling = true;
+    try {
+        EnterLevel(item);
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();  // shown unchecked; OK takes no entry off for them
+        levelListed = false;
+    }
+    VDirectoryTreeView::PopulateChildren(item);
+    LeaveLevel();
+    filling = false;
+    if (levelLeftOut.empty())
+        return;
+    std::map<std::wstring, std::vector<uint32_t>> found;
+    found.swap(levelLeftOut);
+    for (HTREEITEM child = GetFirstChild(item); child != nullptr; child = GetNextSibling(child)) {
+        VString name;
+        if (VTreeView::GetItemText(name, child) == nullptr)
+            continue;
+        const auto shown = found.find(name.String());
+        if (shown == found.end())
+            continue;
+        try {
+            leftOut[child] = shown->second;
+            MarkOmitted(child);
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();
+        }
+    }
+}
+
+int MyDirectoryTreeView::OnDeleteItem(NMTREEVIEWW* info, LRESULT* result)
+{
+    if (info != nullptr)
+        leftOut.erase(info->itemOld.hItem);
+    return VDirectoryTreeView::OnDeleteItem(info, result);
+}
+
+void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
+{
+    TVITEMW record{};
+    record.mask = TVIF_HANDLE | TVIF_STATE;
+    record.hItem = item;
+    record.stateMask = TVIS_STATEIMAGEMASK;
+    record.state = INDEXTOSTATEIMAGEMASK(kOmittedStateImage);
+    SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+bool MyDirectoryTreeView::IsChecked(HTREEITEM item) const
+{
+    const LRESULT state = SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+    return ((state & TVIS_STATEIMAGEMASK) >> 12) == kOmittedStateImage;
+}
+
 // --- MyPropertyPage ------------------------------------------------------------------
 
-MyPropertyPage::MyPropertyPage(const VString& rootFolder) : root(CanonicalPath(rootFolder.Buffer()))
+MyPropertyPage::MyPropertyPage(const VString& rootFolder)
+    : listedFolder(ListedFolder(rootFolder.Buffer()))
 {
+    root = CanonicalPath(listedFolder.Buffer());
     pageDescriptor.hInstance = GetAppResources();
     pageDescriptor.pszTemplate = MAKEINTRESOURCEW(IDD_OMIT_FOLDERS);
 }
@@ -50,6 +215,8 @@ bool MyPropertyPage::OnInitialUpdate()
     tree.options.bits &= ~static_cast<uint32_t>(TreeOption::Files);
     CreateTree();
     SetImageLists();
+    if (tree.hwnd)
+        tree.WatchOmitList(omitFolders, listedFolder);
     FillTree();
     CheckOmittedFolders();
     return VPropertyPage::OnInitialUpdate();
@@ -99,55 +266,96 @@ void MyPropertyPage::CheckOmittedFolders()
 {
     if (!tree.hwnd)
         return;
-    // An entry is found in whatever spelling it was stored (earlier versions
-    // stored the root as typed, "C:\Fav\\" + "\" + name); OK stores it as the
-    // tree names it.
+    // The levels that lead to an entry placed below the root by its text are
+    // filled, so that its folder shows from the start; whether a folder
+    // shows checked is the listing's decision, made as its level is filled.
+    // Earlier versions stored the root as typed ("C:\Fav\\" + "\" + name).
     for (VLinkedListItem* node = omitFolders.head; node; node = node->next) {
         const VString below =
             PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), root);
         if (below.IsEmpty())
             continue;
         bool found = false;
-        HTREEITEM item = tree.FindItemByPath(below.Buffer(), nullptr, L'\\', false, &found);
-        if (item && found)
-            MarkOmitted(item);
+        tree.FindItemByPath(below.Buffer(), nullptr, L'\\', false, &found);
     }
-}
-
-void MyPropertyPage::MarkOmitted(HTREEITEM item)
-{
-    TVITEMW record{};
-    record.mask = TVIF_HANDLE | TVIF_STATE;
-    record.hItem = item;
-    record.stateMask = TVIS_STATEIMAGEMASK;
-    record.state = INDEXTOSTATEIMAGEMASK(kOmittedStateImage);
-    SendMessageW(tree.hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-}
-
-bool MyPropertyPage::IsChecked(HTREEITEM item) const
-{
-    const LRESULT state = SendMessageW(tree.hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
-    return ((state & TVIS_STATEIMAGEMASK) >> 12) == kOmittedStateImage;
 }
 
 bool MyPropertyPage::OnOK()
 {
-    omitFolders.DeleteAll();
     if (tree.hwnd && IsWindow(tree.hwnd))
-        CollectCheckedFolders(TVI_ROOT);
+        KeepWhatTheTreeShows();
     ReadDialogData();
     return true;
+}
+
+void MyPropertyPage::KeepWhatTheTreeShows()
+{
+    // The check reads the list's texts, which change below.
+    tree.StopWatching();
+    const size_t count = static_cast<size_t>(omitFolders.count > 0 ? omitFolders.count : 0);
+    std::vector<VLinkedListItem*> nodes;
+    std::vector<VLinkedListStringItem*> fresh;
+    try {
+        // A folder unchecked is published: every entry that left it out goes.
+        dropped.assign(count, false);
+        for (const auto& shown : tree.leftOut) {
+            if (tree.IsChecked(shown.first))
+                continue;
+            for (uint32_t position : shown.second) {
+                if (position < count)
+                    dropped[position] = true;
+            }
+        }
+        added.clear();
+        CollectCheckedFolders(TVI_ROOT);
+        nodes.reserve(count);
+        for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
+            nodes.push_back(node);
+        fresh.reserve(added.size());
+        for (const VString& path : added) {
+            auto* entry = new VLinkedListStringItem(path.Buffer());
+            fresh.push_back(entry);
+        }
+    } catch (const std::bad_alloc&) {
+        // The list stays as it was rather than lose an entry.
+        CountFailedAllocation();
+        for (VLinkedListStringItem* entry : fresh)
+            delete entry;
+        return;
+    }
+    // From here on nothing is allocated: the kept entries go back in their
+    // order, as they were stored.
+    omitFolders.Reset();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (i < dropped.size() && dropped[i])
+            delete nodes[i];
+        else
+            omitFolders.AddNode(nodes[i]);
+    }
+    for (VLinkedListStringItem* entry : fresh) {
+        if (!omitFolders.Add(entry))
+            delete entry;
+    }
+    dropped.clear();
+    added.clear();
 }
 
 void MyPropertyPage::CollectCheckedFolders(HTREEITEM parent)
 {
     for (HTREEITEM child = tree.GetFirstChild(parent); child; child = tree.GetNextSibling(child)) {
-        if (IsChecked(child)) {
-            VString path;
-            tree.GetItemPath(path, child, L"\\");
-            auto* entry = new (std::nothrow) VLinkedListStringItem(path.Buffer());
-            if (entry && !omitFolders.Add(entry))
-                delete entry;
+        if (tree.IsChecked(child)) {
+            // Left out by an entry that stays: nothing to add.
+            bool stillLeftOut = false;
+            const auto shown = tree.leftOut.find(child);
+            if (shown != tree.leftOut.end()) {
+                for (uint32_t position : shown->second)
+                    stillLeftOut = stillLeftOut || (position < dropped.size() && !dropped[position]);
+            }
+            if (!stillLeftOut) {
+                VString path;
+                tree.GetItemPath(path, child, L"\\");
+                added.push_back(path);
+            }
         }
         CollectCheckedFolders(child);
     }

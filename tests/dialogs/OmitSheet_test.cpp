@@ -1,6 +1,7 @@
 // The omit-folders sheet: which folders of omitFolders it shows checked, what
 // OK makes of the list and of the patterns, what Cancel keeps, and the main
-// window's command around it.
+// window's command around it. What the sheet shows and keeps for every
+// shape of entry, against the pages written, is tested with the main window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -64,13 +65,28 @@ std::vector<std::wstring> TopLevelTexts(MyDirectoryTreeView& tree)
     return texts;
 }
 
-// Checks the folder at the path below the tree's root, as a click would.
-void Check(MyPropertyPage& page, const std::wstring& below)
+// Checks or unchecks the folder at the path below the tree's root, as a
+// click would.
+void SetChecked(MyPropertyPage& page, const std::wstring& below, bool checked)
 {
     bool found = false;
     HTREEITEM item = page.tree.FindItemByPath(below.c_str(), nullptr, L'\\', false, &found);
     ASSERT_TRUE(item && found) << Utf8(below);
-    page.MarkOmitted(item);
+    if (checked) {
+        page.MarkOmitted(item);
+        return;
+    }
+    TVITEMW record{};
+    record.mask = TVIF_HANDLE | TVIF_STATE;
+    record.hItem = item;
+    record.stateMask = TVIS_STATEIMAGEMASK;
+    record.state = INDEXTOSTATEIMAGEMASK(1);
+    SendMessageW(page.tree.hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void Check(MyPropertyPage& page, const std::wstring& below)
+{
+    SetChecked(page, below, true);
 }
 
 HWND PatternEdit(MyPropertySheet& sheet)
@@ -158,12 +174,14 @@ protected:
     VWindow owner;  // no window: the sheet is top-level
 };
 
-TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
+// OK without changes keeps every entry as it was stored, also those that
+// leave out no folder shown: the page leaves out what it left out before.
+TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKWithoutChangesKeepsTheList)
 {
     struct Case {
         const char* name;
         std::vector<std::wstring> omitted;
-        std::vector<std::wstring> checked;  // also the list after OK
+        std::vector<std::wstring> checked;
     };
     const std::vector<Case> cases = {
         {"inside and elsewhere", {links, L"D:\\Other"}, {links}},
@@ -176,9 +194,10 @@ TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetTexts(omitFolders, c.omitted);
+        const std::vector<std::wstring> stored = TextsOf(omitFolders);
         const Shown shown = ShowAndPressOK(fav);
         EXPECT_EQ(shown.checked, c.checked);
-        EXPECT_EQ(TextsOf(omitFolders), c.checked);
+        EXPECT_EQ(TextsOf(omitFolders), stored);
         // Folders only, sorted; the shortcut is not listed.
         EXPECT_EQ(shown.topLevel, (std::vector<std::wstring>{L"2", L"Links", L"News", L"Work"}));
     }
@@ -187,7 +206,7 @@ TEST_F(OmitSheetTest, ShowsTheOmittedFoldersCheckedAndOKKeepsOnlyThose)
 // Over an input folder typed in another spelling, the entries stored
 // earlier show checked whatever their spelling (earlier versions stored the
 // input folder as typed, "\\" and the name: "...\\Fav\\\\Links"), and OK keeps
-// them, as the tree names them.
+// them as they were stored.
 TEST_F(OmitSheetTest, EntriesInAnySpellingShowCheckedOverAnInputFolderInAnySpelling)
 {
     auto slashes = [](std::wstring text) {
@@ -200,21 +219,23 @@ TEST_F(OmitSheetTest, EntriesInAnySpellingShowCheckedOverAnInputFolderInAnySpell
                                      fav + L"\\Links\\..\\.\\\\"}) {
         SCOPED_TRACE(Utf8(root));
         SetTexts(omitFolders, entries);
+        const std::vector<std::wstring> stored = TextsOf(omitFolders);
         const Shown shown = ShowAndPressOK(root);
         EXPECT_EQ(shown.checked, (std::vector<std::wstring>{links, deep, news}));
-        EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{links, deep, news}));
+        EXPECT_EQ(TextsOf(omitFolders), stored);
     }
 }
 
 // Folders whose names end in "." or " " beside those without (as a share
 // may hold them): each stored entry, in the forms earlier versions stored,
-// shows its own folder checked, and OK keeps it as the tree names it.
+// shows its own folder checked, and OK keeps it.
 TEST_F(OmitSheetTest, NamesEndingInDotsOrBlanksShowTheirOwnFolderChecked)
 {
     std::vector<TaggedFolder> folders;
     ASSERT_TRUE(MakeFoldersEndingInDotsOrBlanks(fav, folders));
     ASSERT_TRUE(MakeLongFolder(fav + L"\\Dot.\\Inner"));
     SetTexts(omitFolders, {fav + L"\\Dot.", fav + L"\\\\Two..", fav + L"/Space /", fav + L"\\Dot.\\Inner"});
+    const std::vector<std::wstring> stored = TextsOf(omitFolders);
     std::vector<std::wstring> expected = {fav + L"\\Dot.", fav + L"\\Dot.\\Inner", fav + L"\\Space ",
                                           fav + L"\\Two.."};
     MyPropertySheet sheet{VString(fav.c_str())};
@@ -227,12 +248,10 @@ TEST_F(OmitSheetTest, NamesEndingInDotsOrBlanksShowTheirOwnFolderChecked)
              IDOK);
     std::sort(checked.begin(), checked.end());
     EXPECT_EQ(checked, expected);
-    std::vector<std::wstring> stored = TextsOf(omitFolders);
-    std::sort(stored.begin(), stored.end());
-    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(TextsOf(omitFolders), stored);
 }
 
-TEST_F(OmitSheetTest, OKStoresEveryCheckedFolderAndCancelKeepsTheList)
+TEST_F(OmitSheetTest, OKAddsTheFoldersCheckedAndCancelKeepsTheList)
 {
     const std::vector<std::wstring> before = {links, L"D:\\Other"};
     for (int button : {IDOK, IDCANCEL}) {
@@ -245,11 +264,37 @@ TEST_F(OmitSheetTest, OKStoresEveryCheckedFolderAndCancelKeepsTheList)
                      Check(sheet.treePage, L"Work");
                  },
                  button);
-        if (button == IDOK)
-            EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{links, deep, fav + L"\\Work"}));
-        else
+        if (button == IDOK) {
+            std::vector<std::wstring> after = {links, L"D:\\Other", deep, fav + L"\\Work"};
+            std::sort(after.begin(), after.end(), [](const std::wstring& a, const std::wstring& b) {
+                return VSortedStringLinkedList::CompareText(a.c_str(), b.c_str(), false) < 0;
+            });
+            EXPECT_EQ(TextsOf(omitFolders), after);
+        } else {
             EXPECT_EQ(TextsOf(omitFolders), before);
+        }
     }
+}
+
+// A folder unchecked is published: every entry that left it out goes, in
+// whatever spelling; entries that leave out other folders stay as stored.
+// A folder still checked whose entries all went keeps its own.
+TEST_F(OmitSheetTest, UncheckingAFolderTakesOffEveryEntryThatLeftItOut)
+{
+    const std::wstring news = fav + L"\\News";
+    const std::wstring oldNews = fav + L"\\2\\News";
+    SetTexts(omitFolders, {links, Lower(fav) + L"\\LINKS", fav + L"\\\\Links\\", news, L"D:\\Other", oldNews});
+    MyPropertySheet sheet{VString(fav.c_str())};
+    RunSheet(sheet,
+             [&](HWND) {
+                 SetChecked(sheet.treePage, L"Links", false);
+                 SetChecked(sheet.treePage, L"2\\News", false);
+                 // Checked again after unchecking: nothing changes for it.
+                 SetChecked(sheet.treePage, L"News", false);
+                 SetChecked(sheet.treePage, L"News", true);
+             },
+             IDOK);
+    EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{news, L"D:\\Other"}));
 }
 
 TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)
@@ -258,9 +303,9 @@ TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)
     SetTexts(omitFolders, {Lower(old)});
     const Shown shown = ShowAndPressOK(L"");
     EXPECT_NE(std::find(shown.topLevel.begin(), shown.topLevel.end(), L"C:"), shown.topLevel.end());
-    // Stored as the tree names the folder: a path from its drive.
+    // Shown as the tree names the folder: a path from its drive; kept as stored.
     EXPECT_EQ(shown.checked, std::vector<std::wstring>{old});
-    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{old});
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{Lower(old)});
 }
 
 TEST_F(OmitSheetTest, PatternsTypedOnSeveralLinesAreStoredOnOneOnlyAtOK)
@@ -294,8 +339,11 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
         Script script({{kSheetCaption, [&](HWND dialog) {
                             ExpectNoApplyNorHelpButton(dialog);
                             sheetHeld = main.omitSheet != nullptr;
-                            if (sheetHeld)
+                            if (sheetHeld) {
                                 SetWindowTextW(PatternEdit(*main.omitSheet), L"x\r\ny");
+                                SetChecked(main.omitSheet->treePage, L"Links", false);
+                                SetChecked(main.omitSheet->treePage, L"News", true);
+                            }
                             Press(dialog, button);
                         }}});
         EXPECT_EQ(main.OnCommand(0, IDC_OMIT_PATHS, nullptr), 0);
@@ -303,7 +351,7 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
         EXPECT_TRUE(sheetHeld);
         EXPECT_EQ(main.omitSheet, nullptr);
         if (button == IDOK) {
-            EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{links});
+            EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{fav + L"\\News", L"D:\\Other"}));
             EXPECT_STREQ(main.omitPattern.String(), L"x;y");
         } else {
             EXPECT_EQ(TextsOf(omitFolders), before);

@@ -1,0 +1,327 @@
+// The omit sheet through the real window: for every shape of entry, the sheet
+// shows checked the folders the page leaves out, and OK without changes
+// leaves the next page the same, written from the window, from the settings
+// file Save Settings wrote, and from the list the registry kept. Unchecking
+// a folder publishes it.
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CiSkip.h"
+#include "DialogDriver.h"
+#include "HostFiles.h"
+#include "MainWindowTest.h"
+#include "OmitFolders.h"
+#include "OmitSheet.h"
+#include "Screenshot.h"
+#include "StartUp.h"
+#include "resource.h"
+
+namespace {
+
+constexpr const wchar_t* kSheetCaption = L"Select Folders to Omit";
+
+// The tags of the tree's shortcuts (http://example.com/<tag>) with how often
+// a page links each.
+using Links = std::map<std::string, size_t>;
+
+const char* const kTags[] = {"ecole", "privet", "inside", "s18", "drv", "private", "secret", "kept", "other-secret"};
+
+Links LinksOf(const std::string& page)
+{
+    Links links;
+    for (const char* tag : kTags) {
+        const std::string address = std::string("example.com/") + tag + "\"";
+        size_t count = 0;
+        for (size_t at = page.find(address); at != std::string::npos; at = page.find(address, at + 1))
+            ++count;
+        links[tag] = count;
+    }
+    return links;
+}
+
+// Fills every level below parent, as opening each folder would.
+void FillAll(MyDirectoryTreeView& tree, HTREEITEM parent, int depth = 0)
+{
+    for (HTREEITEM item = tree.GetFirstChild(parent); item && depth < 8; item = tree.GetNextSibling(item)) {
+        tree.FillOnDemand(item);
+        FillAll(tree, item, depth + 1);
+    }
+}
+
+// The checked folders below parent, by their paths below the tree's root.
+void CollectChecked(MyDirectoryTreeView& tree, HTREEITEM parent, std::vector<std::wstring>& paths)
+{
+    for (HTREEITEM item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item)) {
+        if (tree.IsChecked(item)) {
+            VString path;
+            tree.GetItemPath(path, item, L"\\");
+            paths.emplace_back(path.String() + tree.rootFolder.GetLength());
+        }
+        CollectChecked(tree, item, paths);
+    }
+}
+
+// Clicks the item's check box, as the user does.
+void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below)
+{
+    bool found = false;
+    HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', false, &found);
+    ASSERT_TRUE(item && found) << Utf8(below);
+    SendMessageW(tree.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    // The item goes in, its rectangle comes back, in one buffer.
+    union {
+        HTREEITEM item;
+        RECT area;
+    } asked{};
+    asked.item = item;
+    ASSERT_TRUE(SendMessageW(tree.hwnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&asked)));
+    const RECT area = asked.area;
+    const int y = (area.top + area.bottom) / 2;
+    for (int x = area.left - 1; x >= 0; --x) {
+        TVHITTESTINFO hit{};
+        hit.pt = {x, y};
+        SendMessageW(tree.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
+            const bool before = tree.IsChecked(item);
+            SendMessageW(tree.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageW(tree.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+            EXPECT_NE(tree.IsChecked(item), before) << Utf8(below);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no check box for " << Utf8(below);
+}
+
+class OmitSheetWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        base = scratch.Folder(L"Base");
+        fav = scratch.Folder(L"Base\\Fav");
+        const struct {
+            const wchar_t* folder;
+            const char* tag;
+        } shortcuts[] = {
+            {L"\u00E9cole", "ecole"},
+            {L"\u041F\u0440\u0438\u0432\u0435\u0442", "privet"},
+            {L"InsideFolderLong", "inside"},
+            {L"S18", "s18"},
+            {L"Drv", "drv"},
+            {L"Private", "private"},
+            {L"Secret", "secret"},
+            {L"Pub", "kept"},
+        };
+        for (const auto& shortcut : shortcuts)
+            scratch.Shortcut(L"Base\\Fav\\" + std::wstring(shortcut.folder) + L"\\L.url",
+                             std::string("http://example.com/") + shortcut.tag);
+        scratch.Shortcut(L"Base\\other\\Secret\\O.url", "http://example.com/other-secret");
+        page = scratch.Folder(L"out") + L"\\Page.htm";
+        settings = scratch.Path(L"Brambleleaf.ini");
+    }
+
+    void TearDown() override
+    {
+        for (const std::wstring& link : links)
+            RemoveFolderLink(link);
+        MainWindowTest::TearDown();
+    }
+
+    bool MakeLink(const std::wstring& below, const std::wstring& target)
+    {
+        const std::wstring link = fav + L"\\" + below;
+        if (!MakeFolderLinkTo(link, target))
+            return false;
+        links.push_back(link);
+        return true;
+    }
+
+    // Writes the page from the window; what it links.
+    Links WritePage()
+    {
+        DeleteFileW(page.c_str());
+        DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
+        Command(IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return currentProcess == nullptr; }));
+        EXPECT_EQ(driver.seenText, L"Favorites saved to " + page);
+        return LinksOf(ReadBytes(page));
+    }
+
+    // Opens the omit sheet, fills every level and presses OK after work;
+    // the folders it showed checked before work.
+    std::vector<std::wstring> RunSheet(const std::function<void(MyDirectoryTreeView&)>& work,
+                                       const wchar_t* screenshot = nullptr)
+    {
+        std::vector<std::wstring> checked;
+        DialogDriver driver({[&](HWND sheet) {
+                                 if (dialog->omitSheet) {
+                                     MyDirectoryTreeView& tree = dialog->omitSheet->treePage.tree;
+                                     FillAll(tree, TVI_ROOT);
+                                     CollectChecked(tree, TVI_ROOT, checked);
+                                     if (screenshot) {
+                                         bool found = false;
+                                         HTREEITEM shown = tree.FindItemByPath(L"Pub\\ToOther\\Secret", nullptr,
+                                                                               L'\\', false, &found);
+                                         SendMessageW(tree.hwnd, TVM_ENSUREVISIBLE, 0,
+                                                      reinterpret_cast<LPARAM>(shown));
+                                         TakeScreenshot(sheet, screenshot);
+                                     }
+                                     if (work)
+                                         work(tree);
+                                 }
+                                 Press(sheet, IDOK);
+                             }},
+                            nullptr, kSheetCaption);
+        Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+        EXPECT_EQ(driver.stepsRun, 1u);
+        std::sort(checked.begin(), checked.end());
+        return checked;
+    }
+
+    void SaveSettings()
+    {
+        DeleteFileW(settings.c_str());
+        dialog->settingsFilePath.Assign((scratch.Root() + L"\\").c_str());
+        DialogDriver driver({PressOk});
+        Command(IDM_SAVE_SETTINGS);
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_TRUE(FileExists(settings));
+    }
+
+    // A start with "-c" on the settings file: what its page links.
+    Links BatchRun()
+    {
+        DeleteFileW(page.c_str());
+        ReadStartupSettings(VString(settings.c_str()));
+        EXPECT_TRUE(batchMode);
+        HWND main = Open().hwnd;
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+        CloseWindow();
+        batchMode = false;
+        settingsFilePairs.DeleteAll();
+        settingsFileNamedKeys = false;
+        return LinksOf(ReadBytes(page));
+    }
+
+    std::wstring base;
+    std::wstring fav;
+    std::wstring page;
+    std::wstring settings;
+    std::vector<std::wstring> links;
+};
+
+TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublishes)
+{
+    if (!MakeLink(L"Pub\\IntoOther", base + L"\\other\\Secret") || !MakeLink(L"Pub\\ToOther", base + L"\\other"))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    MappedDrive drive(base);
+    if (drive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
+    const std::wstring shortName = ShortNameOf(fav + L"\\InsideFolderLong");
+    if (shortName.empty() || shortName == L"InsideFolderLong")
+        SKIP_OR_FAIL_UNDER_CI("no short names here");
+    const std::wstring other = drive.Letter() + L"\\Fav";
+
+    const struct Shape {
+        const char* name;
+        std::wstring root;
+        std::vector<std::wstring> entries;
+        std::vector<std::wstring> checked;  // below the root, sorted
+        std::vector<std::string> leftOut;   // the tags the page lacks
+        std::wstring uncheck;               // published then
+        std::string published;
+    } shapes[] = {
+        {"case beyond a-z",
+         fav,
+         {fav + L"\\\u00C9COLE", fav + L"\\\u041F\u0420\u0418\u0412\u0415\u0422"},
+         {L"\u00E9cole", L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+         {"ecole", "privet"},
+         L"\u00E9cole",
+         "ecole"},
+        {"a short name", fav, {fav + L"\\" + shortName}, {L"InsideFolderLong"}, {"inside"}, L"InsideFolderLong",
+         "inside"},
+        {"a name the system reads without its dot", fav, {fav + L"\\S18."}, {L"S18"}, {"s18"}, L"S18", "s18"},
+        {"another drive letter", fav, {other + L"\\Drv"}, {L"Drv"}, {"drv"}, L"Drv", "drv"},
+        {"the root through another drive letter",
+         other,
+         {fav + L"\\Private", fav + L"\\Secret"},
+         {L"Private", L"Secret"},
+         {"private", "secret"},
+         L"Secret",
+         "secret"},
+        {"the root typed with a dot the system drops",
+         fav + L".",
+         {fav + L"\\Private", fav + L"\\Secret"},
+         {L"Private", L"Secret"},
+         {"private", "secret"},
+         L"Private",
+         "private"},
+        // The link's own entry goes too when it is unchecked.
+        {"a folder outside the tree that links lead into",
+         fav,
+         {base + L"\\other", fav + L"\\Pub\\IntoOther"},
+         {L"Pub\\IntoOther", L"Pub\\ToOther"},
+         {"other-secret"},
+         L"Pub\\IntoOther",
+         "other-secret"},
+        {"the root of a drive that links lead into",
+         fav,
+         {drive.Letter() + L"\\"},
+         {L"Pub\\IntoOther", L"Pub\\ToOther"},
+         {"other-secret"},
+         L"Pub\\ToOther",
+         "other-secret"},
+        {"a folder below a link",
+         fav,
+         {base + L"\\other\\Secret"},
+         {L"Pub\\IntoOther", L"Pub\\ToOther\\Secret"},
+         {"other-secret"},
+         L"Pub\\ToOther\\Secret",
+         "other-secret"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        omitFolders.DeleteAll();
+        for (const std::wstring& entry : shape.entries)
+            omitFolders.Add(new VLinkedListStringItem(entry.c_str()));
+        MainDialog& window = Open();
+        window.favPath.Assign(shape.root.c_str());
+        window.savePath.Assign(page.c_str());
+        window.RefreshPages();
+
+        const Links before = WritePage();
+        for (const std::string& tag : shape.leftOut)
+            EXPECT_EQ(before.at(tag), 0u) << tag;
+        EXPECT_EQ(before.at("kept"), 1u);
+
+        EXPECT_EQ(RunSheet(nullptr, &shape == &shapes[std::size(shapes) - 1] ? L"omit-folders-below-a-link" : nullptr),
+                  shape.checked);
+        EXPECT_EQ(WritePage(), before) << "from the window after OK";
+        SaveSettings();
+        CloseWindow();
+        omitFolders.DeleteAll();
+        EXPECT_EQ(BatchRun(), before) << "from the settings file";
+
+        // A new start takes the list the window's run stored.
+        Open();
+        EXPECT_EQ(WritePage(), before) << "from the registry";
+        EXPECT_EQ(RunSheet([&](MyDirectoryTreeView& tree) { ClickCheckBox(tree, shape.uncheck); }),
+                  shape.checked);
+        Links after = WritePage();
+        EXPECT_GT(after.at(shape.published), 0u);
+        for (const std::string& tag : shape.leftOut) {
+            if (tag != shape.published) {
+                EXPECT_EQ(after.at(tag), 0u) << tag;
+            }
+        }
+        CloseWindow();
+        omitFolders.DeleteAll();
+        DeleteTestRegistryKey(registryKey);
+    }
+}
+
+}  // namespace
