@@ -331,10 +331,16 @@ bool OmitMatcher::BuildTables()
             entries[belowCount++] = entry;
             continue;
         }
+        // What links are also matched with is noted here, while the text
+        // is at hand: a link met among millions of entries then costs no
+        // walk through them.
         size_t lastName = entry.length;
-        while (lastName > 0 && entry.text[lastName - 1] != L'\\')
+        while (lastName > 0 && entry.text[lastName - 1] != L'\\') {
             --lastName;
+            linkEntries.shortNames = linkEntries.shortNames || entry.text[lastName] == L'~';
+        }
         entry.key = static_cast<uint32_t>(lastName);
+        entry.sameText = IsRootOfDriveOrShare(entry.text, entry.length);  // until the copies are put together
         named.push_back(entry);
     }
 
@@ -388,11 +394,16 @@ bool OmitMatcher::BuildTables()
     }
     entries.resize(at);
     for (uint32_t i = 0; i < namedCount; ++i) {
-        Entry& entry = entries[place[firstOf[i]]++];
+        const uint32_t index = place[firstOf[i]]++;
+        if (named[i].sameText)
+            linkEntries.rootEntries.push_back(index);
+        Entry& entry = entries[index];
         entry = named[i];
         entry.sameText = firstOf[i] != i;
     }
     named = {};
+    // Each text's copies one after the other, as they stand in `entries`.
+    std::sort(linkEntries.rootEntries.begin(), linkEntries.rootEntries.end());
 
     for (uint32_t i = 0; i < belowCount; ++i)
         Chain(belowRoot, i, Key::BelowRoot);
@@ -590,19 +601,10 @@ void OmitMatcher::ReadEntriesForLinks()
     if (linkEntries.read)
         return;
     linkEntries.read = true;
-    for (const Entry& entry : entries) {
-        for (size_t i = entry.length; i > 0 && entry.text[i - 1] != L'\\'; --i) {
-            if (entry.text[i - 1] == L'~')
-                linkEntries.shortNames = true;
-        }
-        if (!IsRootOfDriveOrShare(entry.text, entry.length))
-            continue;
-        const auto same = [&](const LinkEntries::Root& read) {
-            return EqualFolded(read.text, read.length, entry.text, entry.length);
-        };
-        const auto found = std::find_if(linkEntries.roots.begin(), linkEntries.roots.end(), same);
-        if (found != linkEntries.roots.end()) {
-            found->positions.push_back(entry.position);
+    for (const uint32_t index : linkEntries.rootEntries) {
+        const Entry& entry = entries[index];
+        if (entry.sameText && !linkEntries.roots.empty()) {
+            linkEntries.roots.back().positions.push_back(entry.position);
             continue;
         }
         linkEntries.roots.push_back(

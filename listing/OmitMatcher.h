@@ -146,10 +146,11 @@ private:
     std::wstring rootLong;  // its short names made long, when it has any
     enum class FinalPath : uint8_t { NotRead, Read } rootFinalRead = FinalPath::NotRead;
     std::wstring rootFinal;
-    // What the targets of links are also matched with, read at the first
-    // link: the folders that entries naming a drive's or share's root lead
-    // to (each text read once), and whether an entry's last name holds "~"
-    // as short names do (else no short name of a target's folders is read).
+    // What the targets of links are also matched with: whether an entry's
+    // last name holds "~" as short names do (else no short name of a
+    // target's folders is read), and the entries naming a drive's or
+    // share's root, noted as the tables are built; the folders those lead
+    // to are read at the first link, each text once.
     struct LinkEntries {
         struct Root {
             const wchar_t* text;
@@ -157,8 +158,9 @@ private:
             std::wstring finalPath;
             std::vector<uint32_t> positions;  // of the entries of this text
         };
-        bool read = false;
         bool shortNames = false;
+        std::vector<uint32_t> rootEntries;  // in `entries`, ascending
+        bool read = false;
         std::vector<Root> roots;
     } linkEntries;
 };

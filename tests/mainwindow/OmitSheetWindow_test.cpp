@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -268,9 +269,10 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
          {"other-secret"},
          L"Pub\\IntoOther",
          "other-secret"},
+        // Typed twice, in either case: unchecking takes off both.
         {"the root of a drive that links lead into",
          fav,
-         {drive.Letter() + L"\\"},
+         {drive.Letter() + L"\\", std::wstring(1, towlower(drive.Letter()[0])) + L":\\"},
          {L"Pub\\IntoOther", L"Pub\\ToOther"},
          {"other-secret"},
          L"Pub\\ToOther",
