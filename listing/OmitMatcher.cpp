@@ -318,7 +318,9 @@ bool OmitMatcher::BuildTables()
     // name wait in `named` until the copies of each text are put together.
     size_t belowCount = 0;
     std::vector<Entry> named;
+    std::vector<bool> namesRoot;  // of each in `named`: it names a drive's or share's root
     named.reserve(entries.size());
+    namesRoot.reserve(entries.size());
     for (const Entry& found : entries) {
         Entry entry = found;
         size_t below = BelowStart(entry.text, entry.length, root);
@@ -340,8 +342,8 @@ bool OmitMatcher::BuildTables()
             linkEntries.shortNames = linkEntries.shortNames || entry.text[lastName] == L'~';
         }
         entry.key = static_cast<uint32_t>(lastName);
-        entry.sameText = IsRootOfDriveOrShare(entry.text, entry.length);  // until the copies are put together
         named.push_back(entry);
+        namesRoot.push_back(IsRootOfDriveOrShare(entry.text, entry.length));
     }
 
     // By name: a chain a last name, of the first entry of each text. Whole
@@ -395,7 +397,7 @@ bool OmitMatcher::BuildTables()
     entries.resize(at);
     for (uint32_t i = 0; i < namedCount; ++i) {
         const uint32_t index = place[firstOf[i]]++;
-        if (named[i].sameText)
+        if (namesRoot[i])
             linkEntries.rootEntries.push_back(index);
         Entry& entry = entries[index];
         entry = named[i];
