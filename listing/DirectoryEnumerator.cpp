@@ -149,6 +149,43 @@ bool IdentityOf(HANDLE folder, VFolderIdentity& identity)
     return true;
 }
 
+// The folder's name as the system's object manager gives it, where that is
+// a drive's or share's path ("\??\C:\..."); empty otherwise. Wine's
+// GetFinalPathNameByHandleW reads this name into a buffer of MAX_PATH units
+// and gives nothing for a longer path.
+std::wstring ObjectPathOf(HANDLE folder)
+{
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (query == nullptr)
+        return std::wstring();
+    const int objectNameInformation = 1;
+    std::vector<ULONG_PTR> buffer(2048);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ULONG needed = 0;
+        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+        if (query(folder, objectNameInformation, buffer.data(), size, &needed) >= 0) {
+            struct CountedText {
+                USHORT length;
+                USHORT maximumLength;
+                const wchar_t* buffer;
+            };
+            const auto* name = reinterpret_cast<const CountedText*>(buffer.data());
+            const std::wstring path(name->buffer != nullptr ? name->buffer : L"", name->length / sizeof(wchar_t));
+            const bool drive = path.size() >= 7 && path[5] == L':' && path[6] == L'\\';
+            const bool share = path.compare(0, 8, L"\\??\\UNC\\") == 0;
+            if (path.compare(0, 4, L"\\??\\") != 0 || (!drive && !share))
+                return std::wstring();
+            return WithoutLongPathPrefix(path.c_str()).String();
+        }
+        if (needed <= size)
+            return std::wstring();
+        buffer.resize(needed / sizeof(ULONG_PTR) + 1);
+    }
+    return std::wstring();
+}
+
 }  // namespace
 
 bool GetFolderIdentity(const wchar_t* folderPath, VFolderIdentity& identity)
@@ -173,8 +210,10 @@ VFolderTarget ReadFolderTarget(const wchar_t* folderPath, bool withIdentity)
     for (;;) {
         const DWORD units = GetFinalPathNameByHandleW(folder, name.data(), static_cast<DWORD>(name.size()),
                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (units == 0)
+        if (units == 0) {
+            target.finalPath = ObjectPathOf(folder);
             break;
+        }
         if (units < name.size()) {
             target.finalPath = WithoutLongPathPrefix(name.data()).String();
             break;

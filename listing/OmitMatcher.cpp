@@ -1,5 +1,7 @@
 #include "OmitMatcher.h"
 
+#include <ntsecapi.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <new>
@@ -16,15 +18,73 @@ bool IsSeparator(wchar_t unit)
     return unit == L'\\' || unit == L'/';
 }
 
-uint32_t HashFolded(const wchar_t* text, size_t length)
+uint64_t RotateLeft(uint64_t value, int bits)
+{
+    return (value << bits) | (value >> (64 - bits));
+}
+
+// SipHash-1-3 of the units as the file system folds them, under the run's
+// own key: names chosen to share a fixed hash's low bits (and so one probe
+// cluster) share nothing under a key they cannot know.
+uint32_t HashFolded(const OmitMatcher::HashKey& key, const wchar_t* text, size_t length)
 {
     const auto& upper = UpperCase().units;
-    uint32_t hash = 2166136261u;
+    uint64_t v0 = 0x736f6d6570736575ull ^ key.k0;
+    uint64_t v1 = 0x646f72616e646f6dull ^ key.k1;
+    uint64_t v2 = 0x6c7967656e657261ull ^ key.k0;
+    uint64_t v3 = 0x7465646279746573ull ^ key.k1;
+    const auto round = [&] {
+        v0 += v1;
+        v1 = RotateLeft(v1, 13);
+        v1 ^= v0;
+        v0 = RotateLeft(v0, 32);
+        v2 += v3;
+        v3 = RotateLeft(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = RotateLeft(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = RotateLeft(v1, 17);
+        v1 ^= v2;
+        v2 = RotateLeft(v2, 32);
+    };
+    uint64_t block = 0;
+    size_t units = 0;
     for (size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<uint16_t>(upper[static_cast<uint16_t>(text[i])]);
-        hash *= 16777619u;
+        block |= static_cast<uint64_t>(static_cast<uint16_t>(upper[static_cast<uint16_t>(text[i])])) << (16 * units);
+        if (++units == 4) {
+            v3 ^= block;
+            round();
+            v0 ^= block;
+            block = 0;
+            units = 0;
+        }
     }
-    return hash;
+    block |= static_cast<uint64_t>(length * 2) << 56;
+    v3 ^= block;
+    round();
+    v0 ^= block;
+    v2 ^= 0xff;
+    round();
+    round();
+    round();
+    const uint64_t hash = v0 ^ v1 ^ v2 ^ v3;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// A key no settings file can know: the system's random source, or where
+// that fails, what differs from run to run.
+OmitMatcher::HashKey NewHashKey()
+{
+    OmitMatcher::HashKey key;
+    if (RtlGenRandom(&key, sizeof(key)))
+        return key;
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    key.k0 = static_cast<uint64_t>(counter.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
+    key.k1 = GetTickCount64() ^ reinterpret_cast<uintptr_t>(&counter) ^ 0x9E3779B97F4A7C15ull;
+    return key;
 }
 
 bool EqualFolded(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength)
@@ -255,6 +315,7 @@ void OmitMatcher::Clear()
     rootLong.clear();
     rootFinalRead = FinalPath::NotRead;
     rootFinal.clear();
+    rootsRead = {};
     linkEntries = {};
 }
 
@@ -263,6 +324,7 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
     // Lists of millions of entries are met: the record stays small.
     static_assert(sizeof(Entry) == sizeof(const wchar_t*) + 4 * sizeof(uint32_t), "an entry's fields pack");
     Clear();
+    hashKey = NewHashKey();
     try {
         if (rootText != nullptr && rootText[0] != 0) {
             root = AbsoluteText(rootText);
@@ -285,13 +347,25 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
             const size_t length = item->GetLength();
             if (text == nullptr || length == 0)
                 continue;
-            if (IsPlainAbsolute(text, length)) {
+            const bool plain = IsPlainAbsolute(text, length);
+            if (plain && !IsRootOfDriveOrShare(text, length)) {
                 entries.push_back({text, static_cast<uint32_t>(length), 0, 0, 0, position});
                 continue;
             }
-            const std::wstring absolute = AbsoluteText(text);
+            std::wstring absolute = plain ? std::wstring(text, length) : AbsoluteText(text);
             if (absolute.empty())
                 continue;
+            // The root of a drive or share that maps a folder of the tree
+            // is matched as that folder below the listed folder.
+            if (IsRootOfDriveOrShare(absolute.c_str(), absolute.size())) {
+                const std::wstring& placed = ReadRoot(absolute.c_str(), absolute.size()).placed;
+                if (!placed.empty()) {
+                    absolute = placed;
+                } else if (plain) {
+                    entries.push_back({text, static_cast<uint32_t>(length), 0, 0, 0, position});
+                    continue;
+                }
+            }
             const size_t offset = ownText.size();
             ownText.insert(ownText.end(), absolute.begin(), absolute.end());
             ownText.push_back(0);
@@ -310,6 +384,28 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
         CountFailedAllocation();
         return false;
     }
+}
+
+const OmitMatcher::RootRead& OmitMatcher::ReadRoot(const wchar_t* text, size_t length)
+{
+    std::wstring folded(text, length);
+    const auto& upper = UpperCase().units;
+    for (wchar_t& unit : folded)
+        unit = upper[static_cast<uint16_t>(unit)];
+    const auto found = rootsRead.find(folded);
+    if (found != rootsRead.end())
+        return found->second;
+    // Read once for each text: the folder the drive or share maps, and
+    // where it lies below the listed folder, that folder in its spelling.
+    RootRead read;
+    read.finalPath = ReadFolderTarget(std::wstring(text, length).c_str(), false).finalPath;
+    if (!root.empty()) {
+        const std::wstring& rootFinalPath = RootFinalPath();
+        const size_t below = BelowStart(read.finalPath.c_str(), read.finalPath.size(), rootFinalPath);
+        if (below > 0 && below < read.finalPath.size())
+            read.placed = FinalPathBelow(root, read.finalPath.c_str() + below);
+    }
+    return rootsRead.emplace(std::move(folded), std::move(read)).first->second;
 }
 
 bool OmitMatcher::BuildTables()
@@ -434,10 +530,10 @@ size_t OmitMatcher::Probe(const std::vector<Entry>& among, const Table& table, c
     return at;
 }
 
-OmitMatcher::Slot& OmitMatcher::Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind)
+OmitMatcher::Slot& OmitMatcher::Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind) const
 {
     const auto key = KeyOf(among[entry], kind);
-    const uint32_t hash = HashFolded(key.first, key.second);
+    const uint32_t hash = HashFolded(hashKey, key.first, key.second);
     size_t at = 0;
     if (!table.slots.empty()) {
         at = Probe(among, table, key.first, key.second, hash, kind);
@@ -478,7 +574,7 @@ bool OmitMatcher::BelowRootIsEntry(const wchar_t* below, size_t length) const
 {
     if (belowRoot.empty() || length == 0)
         return false;
-    const uint32_t hash = HashFolded(below, length);
+    const uint32_t hash = HashFolded(hashKey, below, length);
     const Slot& slot = belowRoot.slots[Probe(entries, belowRoot, below, length, hash, Key::BelowRoot)];
     if (slot.entry == 0 || noted == nullptr)
         return slot.entry != 0;
@@ -492,7 +588,7 @@ bool OmitMatcher::SameAsEntryByName(const wchar_t* name, size_t length, FolderAt
     if (byName.empty() || length == 0)
         return false;
     length = ReadLength(name, length);
-    const uint32_t hash = HashFolded(name, length);
+    const uint32_t hash = HashFolded(hashKey, name, length);
     const Slot& slot = byName.slots[Probe(entries, byName, name, length, hash, Key::LastName)];
     // The first entry of each text stands for its copies, which follow it.
     for (uint32_t entry = slot.entry; entry != 0; entry = entries[entry - 1].next) {
@@ -610,7 +706,7 @@ void OmitMatcher::ReadEntriesForLinks()
             continue;
         }
         linkEntries.roots.push_back(
-            {entry.text, entry.length, ReadFolderTarget(entry.text, false).finalPath, {entry.position}});
+            {entry.text, entry.length, ReadRoot(entry.text, entry.length).finalPath, {entry.position}});
     }
 }
 

@@ -8,7 +8,8 @@
 // a folder that bears its last name: the folder's own name, its short name,
 // or the name as the system reads it ("S18." is "S18"). There the final
 // paths tell the folders apart, and where they agree or name different
-// drives or shares the identities decide.
+// drives or shares the identities decide. An entry naming the root of a
+// drive or share that maps a folder below the listed folder is that folder.
 // Names are compared ignoring case as the file system does, every letter
 // alike. A folder that is a link is also matched by where it leads.
 #pragma once
@@ -33,7 +34,7 @@ public:
     // Takes the entries (their texts must outlive the matcher and stay
     // unchanged) against the listed folder, in any spelling; an empty root
     // matches entries against whole paths. No file-system call is made for
-    // an entry. False, with nothing to match and the failure counted, when
+    // an entry but one for each text naming a drive's or share's root. False, with nothing to match and the failure counted, when
     // memory ran short: a shorter list would publish what it leaves out.
     bool Build(const VSortedStringLinkedList& entries, const wchar_t* root);
     void Clear();
@@ -57,6 +58,12 @@ public:
     // entry naming a drive's or share's root leaves out what lies in it.
     // leavingOut as for LeavesOutFolder.
     bool LeavesOutTarget(const VFolderTarget& target, std::vector<uint32_t>* leavingOut = nullptr);
+
+    // What the tables' hash is keyed with, drawn anew for each build.
+    struct HashKey {
+        uint64_t k0 = 0;
+        uint64_t k1 = 0;
+    };
 
 private:
     // One slot a key, whatever the number of entries that share it: they
@@ -117,6 +124,14 @@ private:
     };
 
     bool BuildTables();
+    // Where an entry naming a drive's or share's root leads: its final path,
+    // and where that lies below the listed folder, that folder spelled below
+    // the listed folder's text (else empty). Read once for each text.
+    struct RootRead {
+        std::wstring finalPath;
+        std::wstring placed;
+    };
+    const RootRead& ReadRoot(const wchar_t* text, size_t length);
     // The entry's key: its part below the root, its last name as the system
     // reads it, or its whole text.
     static std::pair<const wchar_t*, size_t> KeyOf(const Entry& entry, Key kind);
@@ -124,7 +139,7 @@ private:
     static size_t Probe(const std::vector<Entry>& among, const Table& table, const wchar_t* key, size_t length,
                         uint32_t hash, Key kind);
     // The slot of the entry's key, given to the entry when the key is new.
-    static Slot& Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind);
+    Slot& Insert(const std::vector<Entry>& among, Table& table, uint32_t entry, Key kind) const;
     // The entry at the head of its key's chain.
     void Chain(Table& table, uint32_t entry, Key kind);
     bool BelowRootIsEntry(const wchar_t* below, size_t length) const;
@@ -134,6 +149,7 @@ private:
     const std::wstring& RootFinalPath();
     void ReadEntriesForLinks();
 
+    HashKey hashKey;
     std::vector<Entry> entries;
     std::vector<wchar_t> ownText;  // the entries whose text was respelled
     Table belowRoot;  // entries matched by their part below the root
@@ -146,6 +162,7 @@ private:
     std::wstring rootLong;  // its short names made long, when it has any
     enum class FinalPath : uint8_t { NotRead, Read } rootFinalRead = FinalPath::NotRead;
     std::wstring rootFinal;
+    std::unordered_map<std::wstring, RootRead> rootsRead;  // by the text in upper case
     // What the targets of links are also matched with: whether an entry's
     // last name holds "~" as short names do (else no short name of a
     // target's folders is read), and the entries naming a drive's or

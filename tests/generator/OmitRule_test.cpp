@@ -10,6 +10,7 @@
 
 #include "AllocationBudget.h"
 #include "CiSkip.h"
+#include "DirectoryEnumerator.h"
 #include "HostFiles.h"
 #include "OmitFolders.h"
 #include "PageFixture.h"
@@ -62,6 +63,12 @@ size_t LinkCount(const std::string& page, const std::string& tag)
     for (size_t at = page.find(address); at != std::string::npos; at = page.find(address, at + 1))
         ++count;
     return count;
+}
+
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 std::string ListedPage(const std::wstring& root, ScratchFolder& scratch)
@@ -236,17 +243,22 @@ TEST(OmitRule, EntriesMatchFoldersInTheFileSystemsCase)
     scratch.Shortcut(L"Fav\\\u00E9cole\\E.url", "http://example.com/ecole-accented");
     scratch.Shortcut(L"Fav\\ecole\\E.url", "http://example.com/ecole-plain");
     scratch.Shortcut(L"Fav\\\u041F\u0440\u0438\u0432\u0435\u0442\\P.url", "http://example.com/privet");
+    // Full-width letters, whose case lies past the surrogates.
+    scratch.Shortcut(L"Fav\\\uFF46\uFF55\uFF4C\uFF4C\\F.url", "http://example.com/full-width");
+    scratch.Shortcut(L"Fav\\full\\F.url", "http://example.com/full-plain");
     MappedDrive drive(fav);
     if (drive.Letter().empty())
         SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
-    const std::wstring upper[] = {L"\u00C9COLE", L"\u041F\u0420\u0418\u0412\u0415\u0422"};
+    const std::wstring upper[] = {L"\u00C9COLE", L"\u041F\u0420\u0418\u0412\u0415\u0422", L"\uFF26\uFF35\uFF2C\uFF2C"};
     for (const std::wstring& base : {fav, drive.Letter()}) {
         SCOPED_TRACE(Utf8(base));
-        OmitList omit({base + L"\\" + upper[0], base + L"\\" + upper[1]});
+        OmitList omit({base + L"\\" + upper[0], base + L"\\" + upper[1], base + L"\\" + upper[2]});
         const std::string page = ListedPage(fav, scratch);
         EXPECT_EQ(LinkCount(page, "ecole-accented"), 0u);
         EXPECT_EQ(LinkCount(page, "privet"), 0u);
+        EXPECT_EQ(LinkCount(page, "full-width"), 0u);
         EXPECT_EQ(LinkCount(page, "ecole-plain"), 1u) << page;
+        EXPECT_EQ(LinkCount(page, "full-plain"), 1u);
     }
 }
 
@@ -267,6 +279,8 @@ TEST(OmitRule, ShortNamesAndNamesTheSystemCutsLeaveOutTheirFolders)
     scratch.Shortcut(L"Favorites Of Mine\\Inside Folder Long\\Sub\\S.url", "http://example.com/inside-sub");
     scratch.Shortcut(L"Other\\Secret Folder Long\\S.url", "http://example.com/secret-long");
     scratch.Shortcut(L"Other\\Secret Folder Long\\Sub\\S.url", "http://example.com/secret-sub");
+    // Nine letters: no short name of its own, whatever the letters.
+    scratch.Shortcut(L"Other\\Documents\\D.url", "http://example.com/documents");
     for (const wchar_t* name : {L"S16", L"S17", L"S18"})
         scratch.Shortcut(L"Favorites Of Mine\\" + std::wstring(name) + L"\\L.url", "http://example.com/" + Utf8(name));
     std::vector<TaggedFolder> dotted;
@@ -275,14 +289,17 @@ TEST(OmitRule, ShortNamesAndNamesTheSystemCutsLeaveOutTheirFolders)
     Links links;
     if (!links.MakeIn(fav + L"\\Public", {{L"IntoInsideSub", fav + L"\\Inside Folder Long\\Sub"},
                                           {L"ToSecret", scratch.Path(L"Other\\Secret Folder Long")},
-                                          {L"IntoSecretSub", scratch.Path(L"Other\\Secret Folder Long\\Sub")}}))
+                                          {L"IntoSecretSub", scratch.Path(L"Other\\Secret Folder Long\\Sub")},
+                                          {L"Docs", scratch.Path(L"Other\\Documents")}}))
         SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
     const std::wstring favShort = ShortNameOf(fav);
     const std::wstring veryLong = ShortNameOf(fav + L"\\A Very Long Folder Name");
     const std::wstring another = ShortNameOf(fav + L"\\Another Long Name");
     const std::wstring inside = ShortNameOf(fav + L"\\Inside Folder Long");
     const std::wstring secret = ShortNameOf(scratch.Path(L"Other\\Secret Folder Long"));
-    if (favShort.empty() || veryLong.empty() || another.empty() || inside.empty() || secret.empty())
+    const std::wstring documents = ShortNameOf(scratch.Path(L"Other\\Documents"));
+    if (favShort.empty() || veryLong.empty() || another.empty() || inside.empty() || secret.empty() ||
+        documents.empty())
         SKIP_OR_FAIL_UNDER_CI("no short names on this file system");
     const std::wstring shortRoot = scratch.Path(favShort);
 
@@ -293,18 +310,127 @@ TEST(OmitRule, ShortNamesAndNamesTheSystemCutsLeaveOutTheirFolders)
     };
     for (const std::wstring& root : {fav, shortRoot}) {
         for (const std::wstring& base : {fav, shortRoot}) {
-            std::vector<std::wstring> entries = {scratch.Path(L"Other\\" + secret)};
+            std::vector<std::wstring> entries = {scratch.Path(L"Other\\" + secret), scratch.Path(L"Other\\" + documents)};
             for (const std::wstring& entry : below)
                 entries.push_back(base + entry);
             SCOPED_TRACE(Utf8(root) + " leaving out " + Utf8(entries[1]));
             OmitList omit(entries);
             const std::string page = ListedPage(root, scratch);
             for (const char* gone :
-                 {"inner", "another", "S16", "S17", "S18", "dot-dotted", "inside-sub", "secret-long", "secret-sub"})
+                 {"inner", "another", "S16", "S17", "S18", "dot-dotted", "inside-sub", "secret-long", "secret-sub",
+                  "documents"})
                 EXPECT_EQ(LinkCount(page, gone), 0u) << gone;
             for (const char* kept : {"public", "dot-plain", "two-dotted", "space-plain"})
                 EXPECT_EQ(LinkCount(page, kept), 1u) << kept;
         }
+    }
+}
+
+// A folder past MAX_PATH that a link leads into is left out, as it is where
+// it stands: a link to it, a link to its parent (it is met below the link),
+// and the same outside the tree with an entry outside it. Its sibling is
+// listed through each.
+TEST(OmitRule, AFolderPastMaxPathIsLeftOutWhereverALinkLeadsIntoIt)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    std::wstring levels;
+    for (int level = 0; level < 4; ++level)
+        levels += L"\\Level" + std::to_wstring(level) + L"_" + std::wstring(60, L'x');
+    const std::wstring inside = fav + L"\\Deep" + levels;
+    const std::wstring outside = scratch.Path(L"Other\\Deep") + levels;
+    for (const std::wstring& parent : {inside, outside}) {
+        const std::string tag = parent == inside ? "inside" : "outside";
+        ASSERT_TRUE(MakeLongFolder(parent + L"\\Omitted\\Below"));
+        ASSERT_TRUE(MakeLongFolder(parent + L"\\Sibling"));
+        ASSERT_TRUE(WriteLongFile(parent + L"\\Omitted\\Below\\O.url",
+                                  "[InternetShortcut]\r\nURL=http://example.com/" + tag + "-omitted\r\n"));
+        ASSERT_TRUE(WriteLongFile(parent + L"\\Sibling\\S.url",
+                                  "[InternetShortcut]\r\nURL=http://example.com/" + tag + "-sibling\r\n"));
+    }
+    ASSERT_GT(inside.size() + 8, static_cast<size_t>(MAX_PATH));
+    Links links;
+    if (!links.MakeIn(fav, {{L"LinkDeepIn", inside + L"\\Omitted"},
+                            {L"LinkDeepParent", inside},
+                            {L"LinkOutIn", outside + L"\\Omitted"},
+                            {L"LinkOutParent", outside}}))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    OmitList omit({inside + L"\\Omitted", outside + L"\\Omitted"});
+    const std::string page = ListedPage(fav, scratch);
+    EXPECT_EQ(LinkCount(page, "inside-omitted"), 0u);
+    EXPECT_EQ(LinkCount(page, "outside-omitted"), 0u);
+    EXPECT_EQ(LinkCount(page, "inside-sibling"), 2u) << "where it stands and through its parent's link";
+    EXPECT_EQ(LinkCount(page, "outside-sibling"), 1u) << "through its parent's link";
+    EXPECT_EQ(LinkCount(page, "kept"), 1u);
+}
+
+// The root of a drive or share, however typed, that maps a folder of the
+// tree leaves that folder out; one that maps a folder outside the tree
+// leaves out a link into it; nothing else is left out. Under Wine a drive letter names its own root
+// (final paths go through the deepest drive), so the drive's rows of the
+// folder in the tree run where the system names the root by its folder
+// (Windows, subst), the share's where shares can be made (Wine).
+TEST(OmitRule, TheRootOfADriveOrShareMappingAFolderLeavesItOut)
+{
+    ScratchFolder scratch;
+    const std::wstring fav = scratch.Folder(L"Fav");
+    scratch.Shortcut(L"Fav\\Private\\Sub\\P.url", "http://example.com/private");
+    scratch.Shortcut(L"Fav\\Public\\Kept.url", "http://example.com/kept");
+    scratch.Shortcut(L"Outside\\Photos\\P.url", "http://example.com/photos");
+    Links links;
+    if (!links.MakeIn(fav + L"\\Public", {{L"IntoPhotos", scratch.Path(L"Outside\\Photos")}}))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    MappedDrive outsideDrive(scratch.Path(L"Outside"));
+    if (outsideDrive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be mapped here");
+
+    // Whether the system names the root by the folder it maps (one drive
+    // or share at a time: Wine names a folder through the deepest drive).
+    const std::wstring privateFinal = ReadFolderTarget(fav.c_str()).finalPath + L"\\Private";
+    const auto namedByFolder = [&](const std::wstring& mappedRoot) {
+        return !mappedRoot.empty() &&
+               SameTextIgnoringCase(ReadFolderTarget((mappedRoot + L"\\").c_str()).finalPath, privateFinal);
+    };
+    const auto expectLeftOut = [&](const std::vector<std::wstring>& entries) {
+        for (const std::wstring& entry : entries) {
+            SCOPED_TRACE("leaving out " + Utf8(entry));
+            OmitList omit({entry});
+            const std::string page = ListedPage(fav, scratch);
+            EXPECT_EQ(LinkCount(page, "private"), 0u);
+            EXPECT_EQ(LinkCount(page, "kept"), 1u);
+            EXPECT_EQ(LinkCount(page, "photos"), 1u);
+        }
+    };
+    bool ran = false;
+    {
+        MappedShare privateShare(fav + L"\\Private");
+        if (namedByFolder(privateShare.Path())) {
+            std::wstring slashed = privateShare.Path() + L"/";
+            for (wchar_t& unit : slashed)
+                unit = unit == L'\\' ? L'/' : unit;
+            expectLeftOut({privateShare.Path(), privateShare.Path() + L"\\", slashed});
+            ran = true;
+        }
+    }
+    {
+        MappedDrive privateDrive(fav + L"\\Private");
+        if (namedByFolder(privateDrive.Letter())) {
+            expectLeftOut({privateDrive.Letter() + L"\\", privateDrive.Letter(), privateDrive.Letter() + L"/"});
+            ran = true;
+        }
+    }
+    if (!ran)
+        SKIP_OR_FAIL_UNDER_CI("no drive or share here is named by the folder it maps");
+
+    for (const wchar_t* end : {L"/", L""}) {
+        const std::wstring entry = outsideDrive.Letter() + end;
+        SCOPED_TRACE("leaving out " + Utf8(entry));
+        OmitList omit({entry});
+        const std::string page = ListedPage(fav, scratch);
+        EXPECT_EQ(LinkCount(page, "photos"), 0u);
+        EXPECT_EQ(LinkCount(page, "private"), 1u);
+        EXPECT_EQ(LinkCount(page, "kept"), 1u);
     }
 }
 

@@ -382,13 +382,15 @@ TEST_F(OmitFoldersReset, OmitPatternsMatchOnlyBelowTheListedFolder)
     // name that differs by more than case stays.
     tree.Folder(L"tempuser\\Favorites\\Ma \u00E9cole");
     tree.Folder(L"tempuser\\Favorites\\ecole");
+    tree.Folder(L"tempuser\\Favorites\\Ma \uFF46\uFF55\uFF4C\uFF4C");
+    tree.Folder(L"tempuser\\Favorites\\full");
 
     ListDirOptions options;
-    options.omitPattern = L"zzz;TEMP;;\u00C9COLE";
+    options.omitPattern = L"zzz;TEMP;;\u00C9COLE;\uFF26\uFF35\uFF2C\uFF2C";
     ListDir listDir(options);
     VString rootPrefix((top + L"\\").c_str());
     listDir.SetListingRoot(rootPrefix);
-    const std::vector<std::wstring> listed = {top + L"\\Links", top + L"\\ecole"};
+    const std::vector<std::wstring> listed = {top + L"\\Links", top + L"\\ecole", top + L"\\full"};
     const Scan scan = ScanLevel(listDir, top);
     EXPECT_EQ(scan.folders, listed);
     EXPECT_EQ(scan.files, (std::vector<std::wstring>{top + L"\\temp notes.url"}));
