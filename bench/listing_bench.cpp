@@ -16,7 +16,10 @@
 //                                 (3,000,000 if not given), ENTRIES entries
 //                                 sharing one last name (200,000), as typed
 //                                 and in case variants, against as many with
-//                                 distinct names; best of three
+//                                 distinct names, and ENTRIES CJK names
+//                                 crafted to share one probe cluster of a
+//                                 fixed hash, against as many random ones;
+//                                 best of three
 //   listing_bench.exe --peak N    this process's peak working set when it
 //                                 lists tree A once, leaving out N folders
 //                                 as users have them; nothing else runs in
@@ -41,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BenchClock.h"
@@ -505,6 +509,45 @@ std::wstring CaseVariant(const std::wstring& name, int n)
     return variant;
 }
 
+// Six CJK letters from the generator: distinct names, or (crafted) names
+// whose FNV-1a hash of their units, as the matcher's tables once used it,
+// shares its low 20 bits, so that they fell into one probe cluster. Each
+// name's last letter is chosen to land its hash there.
+std::vector<std::wstring> CjkNames(int count, bool crafted)
+{
+    const uint32_t firstLetter = 0x4E00;
+    const uint32_t letters = 0x9FA5 - firstLetter + 1;
+    const uint32_t lowBits = (1u << 20) - 1;
+    uint64_t state = crafted ? 0x243F6A8885A308D3ull : 0x13198A2E03707344ull;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    std::vector<std::wstring> names;
+    names.reserve(static_cast<size_t>(count));
+    std::unordered_set<std::wstring> seen;
+    while (static_cast<int>(names.size()) < count) {
+        std::wstring name(6, L' ');
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < 5; ++i) {
+            name[i] = static_cast<wchar_t>(firstLetter + next() % letters);
+            hash = (hash ^ name[i]) * 16777619u;
+        }
+        if (crafted) {
+            // ((hash ^ last) * prime) has low bits 0 where hash ^ last does.
+            const uint32_t last = hash & lowBits;
+            if (last < firstLetter || last >= firstLetter + letters)
+                continue;
+            name[5] = static_cast<wchar_t>(last);
+        } else {
+            name[5] = static_cast<wchar_t>(firstLetter + next() % letters);
+        }
+        if (seen.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 // Tree A with omit lists whose entries share one key, each against a list
 // with none in common: `copies` copies of one entry outside the tree, an
 // existing folder named as a folder in each top folder of the tree
@@ -545,6 +588,15 @@ bool MeasureSharedKeys(const std::wstring& base, const TreeShape& shape, int cop
         shared.Add(new VLinkedListStringItem(Join(folder, L"Nomatch").c_str()));
         variants.Add(new VLinkedListStringItem(Join(folder, CaseVariant(L"Nomatch", n)).c_str()));
     }
+    // Names crafted to share one probe cluster, against as many random ones.
+    const std::wstring cjk = Join(base, L"cjk");
+    VSortedStringLinkedList& random = add(Count(entries) + " entries with random CJK last names", 0, 0.0);
+    for (const std::wstring& name : CjkNames(entries, false))
+        random.Add(new VLinkedListStringItem(Join(cjk, name).c_str()));
+    VSortedStringLinkedList& crafted =
+        add(Count(entries) + " entries with CJK last names crafted to share their hash's low bits", 5, 1.5);
+    for (const std::wstring& name : CjkNames(entries, true))
+        crafted.Add(new VLinkedListStringItem(Join(cjk, name).c_str()));
     std::printf("  set up in %.1f s\n", Now() - setUpStart);
     return series.Time(page, tree, repetitions);
 }
