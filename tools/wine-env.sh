@@ -58,6 +58,41 @@ bg_stop_test_env() {
   fi
 }
 
+# Lines "pid command" of the Windows programs that run in this prefix (the
+# shell's own helpers carry the prefix in their environment too).
+bg_prefix_programs() {
+  local environ pid cmd
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    [[ ${cmd,,} == *.exe* && ${cmd,,} != *wineserver* ]] || continue
+    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    echo "$pid ${cmd% }"
+  done
+}
+
+# Starts the prefix's wineserver for this script alone. A server already
+# there belongs to programs started elsewhere (tools/run-interactive.sh,
+# another test run): the tests would share its desktop, and stopping it at the
+# end would kill those programs, so they are named and the script stops.
+bg_claim_wineserver() {
+  "$BG_WINESERVER" -p 2>/dev/null && return 0
+  # A server whose last program has just ended stays for a few seconds.
+  timeout 10 "$BG_WINESERVER" -w 2>/dev/null || true
+  "$BG_WINESERVER" -p 2>/dev/null && return 0
+  local programs
+  programs=$(bg_prefix_programs)
+  {
+    echo "$(basename "$0"): programs are running in the Wine prefix $WINEPREFIX:"
+    if [[ -n "$programs" ]]; then sed 's/^/  /' <<<"$programs"; else echo "  (its Wine server alone)"; fi
+    echo "Close them (a window started by tools/run-interactive.sh, or wait for another"
+    echo "test run to end), or stop them all with"
+    echo "  WINEPREFIX=$WINEPREFIX $BG_WINESERVER -k"
+    echo "and run this again."
+  } >&2
+  exit 1
+}
+
 bg_start_test_env() {
   local n=90
   while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
@@ -78,7 +113,7 @@ bg_start_test_env() {
     # that start before it has finished see a half-made shell namespace.
     "$BG_WINESERVER" -w
   fi
-  "$BG_WINESERVER" -p
+  bg_claim_wineserver
   bg_wineserver_started=1
   # Start Wine's background services here, with their output going nowhere:
   # started by a test program, they would inherit its output pipes, and CTest
