@@ -3,6 +3,8 @@
 // the setup program in the "Update Available" box (template 900).
 #pragma once
 
+#include <windows.h>
+
 #include "DialogSupport.h"
 #include "PairList.h"
 #include "VString.h"
@@ -22,18 +24,34 @@ public:
     // Downloads the version list (key=value lines) and answers whether the
     // value of key (internalName when key is null; the first line of it
     // counts) is a higher version than the running one. Only that line is
-    // kept, in pairs. When the list cannot be fetched or read, is larger
-    // than kMaxVersionListBytes, or holds no version for the key, the answer
-    // is false and failureReason says why; otherwise failureReason is empty.
+    // kept, in pairs. When the list cannot be fetched or read, or holds no
+    // version for the key, the answer is false and failureReason says why;
+    // otherwise failureReason is empty.
+    //
+    // The download runs on a thread of its own while this thread goes on
+    // dispatching its messages, with waitingWindow (when set) disabled. It
+    // ends after timeLimit milliseconds at most. Only a whole answer with a
+    // success status, of at most kMaxVersionListBytes, reached through at
+    // most kMaxRedirects redirections, is read as the list; a download
+    // stops as soon as it breaks one of these, and what it left in the
+    // browser cache is removed. A WM_QUIT that comes meanwhile ends the
+    // wait (interrupted) and is posted again.
     bool IsNewer(VString versionListAddress, const wchar_t* key);
 
     // A version list is a few lines. A larger download is no version list,
     // and reading it would hold up the window.
     static constexpr unsigned long long kMaxVersionListBytes = 1024 * 1024;
+    // A server that holds the check longer is taken as not answering.
+    static constexpr DWORD kTimeLimit = 30000;
+    // More hops than this are a loop, not a list that moved.
+    static constexpr int kMaxRedirects = 10;
 
     VCommandParameterPairList pairs;  // the key's line of the list, if any
     VString internalName;             // the program's "InternalName"
     VString failureReason;            // empty when the last check could be made
+    HWND waitingWindow = nullptr;     // disabled while the list downloads
+    DWORD timeLimit = kTimeLimit;     // milliseconds
+    bool interrupted = false;         // the program is ending: a WM_QUIT came during the wait
 
 private:
     bool Download(const VString& address, VString& cacheFile);

@@ -70,7 +70,16 @@ LRESULT MainDialog::OnCheckUpdates(UINT, HWND)
 {
     CheckUpdate check;
     ReadRunningVersion(check);
-    if (check.IsNewer(versionListAddress, kVersionListKey)) {
+    // The window goes on painting, but takes no command, while the list comes.
+    HWND window = hwnd;
+    check.waitingWindow = window;
+    if (updateCheckTimeLimit != 0)
+        check.timeLimit = updateCheckTimeLimit;
+    const bool newer = check.IsNewer(versionListAddress, kVersionListKey);
+    // The program is ending (or the window is gone): nothing to report.
+    if (check.interrupted || (window && !IsWindow(window)))
+        return 0;
+    if (newer) {
         mDlgUpdate box;
         if (box.DoModal(this, IDD_UPDATE) == IDR_UPDATE_LINK_CLICKED)
             Close();

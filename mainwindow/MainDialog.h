@@ -159,8 +159,10 @@ public:
     // a private key.
     VString registryKeyPath;
     // The version list the update check reads (kVersionListAddress); tests
-    // serve their own.
+    // serve their own, and may wait a shorter time for it (milliseconds;
+    // 0: the check's own limit).
     VString versionListAddress;
+    DWORD updateCheckTimeLimit = 0;
 
     // Whether the last finished run wrote its page and all its pictures,
     // and listed every folder (the program's exit status in batch mode).
