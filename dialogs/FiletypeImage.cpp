@@ -62,8 +62,15 @@ bool FiletypeImage::OnOK()
     VString type(fileType);
     type.TrimLeft();
     type.TrimRight();
-    if (!type.IsEmpty() && !imagePath.IsEmpty())
-        return true;
-    ShowNotice(hwnd, L"Please enter file type and image");
-    return false;
+    if (type.IsEmpty() || imagePath.IsEmpty()) {
+        ShowNotice(hwnd, L"Please enter file type and image");
+        return false;
+    }
+    // The table is stored as type;picture and read back cut at the first
+    // ";": such a type would come back as another type and picture.
+    if (type.Find(L";") >= 0) {
+        ShowNotice(hwnd, L"A file type cannot contain \";\".");
+        return false;
+    }
+    return true;
 }

@@ -16,7 +16,7 @@ public:
     // Tooltips, then both strings bound to their edits and shown.
     bool OnInitialUpdate() override;
     // Refuses, with a message, while the type (blanks aside) or the picture
-    // is empty. The type is kept as typed.
+    // is empty, or while the type holds ";". The type is kept as typed.
     bool OnOK() override;
 
     VString fileType;   // as typed

@@ -117,10 +117,6 @@ MoreImagesPage::~MoreImagesPage() = default;
 bool MoreImagesPage::OnInitialUpdate()
 {
     HWND list = GetDlgItem(hwnd, IDC_IMAGES_LIST);
-    if (toolTip.CreateFor(this)) {
-        toolTip.AddTool(hwnd, IDS_PAGE_TOOLTIP);
-        toolTip.AddTool(list, IDC_IMAGES_LIST);
-    }
     // Held, not subclassed: its notifications reach it through the page.
     listView.hwnd = list;
     listView.OnInitialUpdate();
@@ -129,6 +125,15 @@ bool MoreImagesPage::OnInitialUpdate()
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kTypeColumn, LVSCW_AUTOSIZE_USEHEADER);
     FitColumnToHeading(list, kTypeColumn);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kImageColumn, LVSCW_AUTOSIZE_USEHEADER);
+    // Before the tooltips subclass the list and the page: under Wine each
+    // message to a subclassed window asks the server for its subclass, which
+    // made thousands of rows take several times as long.
+    if (firstRows)
+        AppendRows(*firstRows);
+    if (toolTip.CreateFor(this)) {
+        toolTip.AddTool(hwnd, IDS_PAGE_TOOLTIP);
+        toolTip.AddTool(list, IDC_IMAGES_LIST);
+    }
     return VPropertyPage::OnInitialUpdate();
 }
 
@@ -175,18 +180,43 @@ void MoreImagesPage::EditRow(int row)
 
 void MoreImagesPage::AppendRow(const wchar_t* fileType, const wchar_t* imagePath)
 {
+    if (InsertRow(RowCount(listView.hwnd), fileType, imagePath))
+        FitImageColumn();
+}
+
+void MoreImagesPage::AppendRows(const VCommandParameterPairList& pairs)
+{
     HWND list = listView.hwnd;
     if (!list)
         return;
+    // Sized once over all rows, and not drawn row by row: sizing after each
+    // row measured every row again, minutes for a few thousand.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    int at = RowCount(list);
+    for (VLinkedListItem* node = pairs.head; node; node = node->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(node);
+        if (InsertRow(at, pair->Buffer(), pair->value.Buffer()))
+            ++at;
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    FitImageColumn();
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+bool MoreImagesPage::InsertRow(int at, const wchar_t* fileType, const wchar_t* imagePath)
+{
+    HWND list = listView.hwnd;
+    if (!list)
+        return false;
     LVITEMW item{};
     item.mask = LVIF_TEXT;
-    item.iItem = RowCount(list);
+    item.iItem = at;
     item.pszText = const_cast<wchar_t*>(fileType ? fileType : L"");
     const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0)
-        return;
+        return false;
     SetCell(list, row, kImageColumn, imagePath);
-    FitImageColumn();
+    return true;
 }
 
 void MoreImagesPage::SetRow(int row, const wchar_t* fileType, const wchar_t* imagePath)
@@ -221,6 +251,7 @@ void MoreImagesPage::ReadRows(VCommandParameterPairList& pairs)
 ImagesPropertySheet::ImagesPropertySheet()
 {
     AddPage(&page);
+    page.firstRows = &pairs;
 }
 
 ImagesPropertySheet::~ImagesPropertySheet() = default;
@@ -228,10 +259,6 @@ ImagesPropertySheet::~ImagesPropertySheet() = default;
 bool ImagesPropertySheet::OnInitialUpdate()
 {
     PrepareSheet(*this, IDS_IMAGES_SHEET_TITLE, startPage);
-    for (VLinkedListItem* node = pairs.head; node; node = node->next) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(node);
-        page.AppendRow(pair->Buffer(), pair->value.Buffer());
-    }
     return VPropertySheet::OnInitialUpdate();
 }
 

@@ -42,20 +42,27 @@ public:
 
     // Add, Edit, Delete and Remove All of the context menu.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
-    // Tooltips, the list and its two columns.
+    // The list, its two columns and the first rows, then the tooltips.
     bool OnInitialUpdate() override;
 
     // A new last row; the picture column is then sized to its contents.
     void AppendRow(const wchar_t* fileType, const wchar_t* imagePath);
+    // One row per pair, after the rows there are; the picture column is
+    // sized once, to all of them.
+    void AppendRows(const VCommandParameterPairList& pairs);
     // The rows in order, each through AddPair (so trimmed, empty types left out).
     void ReadRows(VCommandParameterPairList& pairs);
 
     VToolTip toolTip;
     MoreListView listView;
+    // The rows the page opens with (the sheet's list); none when null.
+    const VCommandParameterPairList* firstRows = nullptr;
 
 private:
     void AddRow();
     void EditRow(int row);
+    // Row at (the row count); false when the list refused it.
+    bool InsertRow(int at, const wchar_t* fileType, const wchar_t* imagePath);
     void SetRow(int row, const wchar_t* fileType, const wchar_t* imagePath);
     void FitImageColumn();
 };
@@ -67,7 +74,7 @@ public:
 
     // OK: pairs := the rows; then the sheet's own handling.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
-    // Title, the page created, one row per pair.
+    // Title; the page created, which shows one row per pair.
     bool OnInitialUpdate() override;
 
     VCommandParameterPairList pairs;  // in the order added

@@ -1,7 +1,10 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
+#include <memory>
+#include <new>
 
 #include "AppModule.h"
 #include "Drawing.h"
@@ -13,28 +16,54 @@ namespace {
 
 constexpr uint32_t AllClasses = 0xFFFFFFFFu;
 
-// LVM_GETCOLUMNW / LVM_GETITEMW fill a buffer of this many characters.
-constexpr int TextBufferChars = 1024;
+// LVM_GETCOLUMNW / LVM_GETITEMW first fill a buffer of this many characters;
+// a text that fills it may have been cut, and is asked for again in a
+// buffer twice as long.
+constexpr size_t FirstBufferChars = 1024;
 
-int TextLimit(int maxChars)
+// Sends a list-view query for a text (LVCOLUMNW or LVITEMW) and takes the
+// answer into out: at most maxChars characters, or the whole text for
+// maxChars 0. Null, out unchanged, when the control refuses the query or
+// no buffer can be had.
+template <typename Query>
+const wchar_t* QueryText(HWND control, UINT message, WPARAM which, Query& query, VString& out, int maxChars)
 {
-    if (maxChars <= 0)
-        return TextBufferChars;
-    return std::min(maxChars, TextBufferChars - 1) + 1;
-}
-
-// The text a list-view query answered; the control may point pszText at
-// its own copy instead of filling the buffer.
-const wchar_t* TakeText(VString& out, const wchar_t* text, int limit)
-{
-    if (!text || text == LPSTR_TEXTCALLBACKW)
-        text = L"";
-    const size_t length = wcsnlen(text, static_cast<size_t>(limit - 1));
-    if (length == 0)
-        out.Clear();
-    else
-        out.Assign(text, static_cast<uint32_t>(length));
-    return out.String();
+    const size_t limit = maxChars > 0 ? static_cast<size_t>(maxChars) : 0;
+    wchar_t firstBuffer[FirstBufferChars];
+    std::unique_ptr<wchar_t[]> larger;
+    wchar_t* buffer = firstBuffer;
+    size_t capacity = limit > 0 && limit < FirstBufferChars ? limit + 1 : FirstBufferChars;
+    for (;;) {
+        buffer[0] = L'\0';
+        query.pszText = buffer;
+        query.cchTextMax = static_cast<int>(capacity);
+        if (!SendMessageW(control, message, which, reinterpret_cast<LPARAM>(&query)))
+            return nullptr;
+        const wchar_t* text = query.pszText;
+        if (!text || text == LPSTR_TEXTCALLBACKW)
+            text = L"";
+        // The control may answer with its own copy of the text, which is whole.
+        const bool ownCopy = text != buffer;
+        size_t length = ownCopy ? std::wcslen(text) : wcsnlen(buffer, capacity - 1);
+        const bool mayBeCut = !ownCopy && length + 1 >= capacity && (limit == 0 || length < limit);
+        if (mayBeCut && capacity <= static_cast<size_t>(INT_MAX / 2)) {
+            capacity *= 2;
+            if (limit > 0)
+                capacity = std::min(capacity, limit + 1);
+            larger.reset(new (std::nothrow) wchar_t[capacity]);
+            if (!larger)
+                return nullptr;
+            buffer = larger.get();
+            continue;
+        }
+        if (limit > 0)
+            length = std::min(length, limit);
+        if (length == 0)
+            out.Clear();
+        else
+            out.Assign(text, static_cast<uint32_t>(length));
+        return out.String();
+    }
 }
 
 bool IsDoubleBufferedKind(WindowKind kind)
@@ -595,30 +624,18 @@ const wchar_t* VListView::GetColumnText(VString& out, int column, int maxChars)
 {
     if (!hwnd)
         return nullptr;
-    wchar_t buffer[TextBufferChars] = {};
-    const int limit = TextLimit(maxChars);
     LVCOLUMNW query{};
     query.mask = LVCF_TEXT;
-    query.pszText = buffer;
-    query.cchTextMax = limit;
-    if (!SendMessageW(hwnd, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&query)))
-        return nullptr;
-    return TakeText(out, query.pszText, limit);
+    return QueryText(hwnd, LVM_GETCOLUMNW, static_cast<WPARAM>(column), query, out, maxChars);
 }
 
 const wchar_t* VListView::GetItemText(VString& out, int item, int subItem, int maxChars)
 {
     if (!hwnd)
         return nullptr;
-    wchar_t buffer[TextBufferChars] = {};
-    const int limit = TextLimit(maxChars);
     LVITEMW query{};
     query.mask = LVIF_TEXT;
     query.iItem = item;
     query.iSubItem = subItem;
-    query.pszText = buffer;
-    query.cchTextMax = limit;
-    if (!SendMessageW(hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)))
-        return nullptr;
-    return TakeText(out, query.pszText, limit);
+    return QueryText(hwnd, LVM_GETITEMW, 0, query, out, maxChars);
 }

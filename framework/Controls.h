@@ -180,8 +180,9 @@ public:
     // VWindow's, then GetHeader.
     bool OnInitialUpdate() override;
 
-    // The column title (maxChars 0: up to 1023 characters) into out;
-    // null, out unchanged, when the column cannot be read.
+    // The column title into out, whole for maxChars 0, else at most
+    // maxChars characters; null, out unchanged, when the column cannot be
+    // read.
     virtual const wchar_t* GetColumnText(VString& out, int column, int maxChars = 0);
     // The text of an item's sub-item, as GetColumnText.
     virtual const wchar_t* GetItemText(VString& out, int item, int subItem, int maxChars = 0);

@@ -22,8 +22,11 @@ LRESULT MainDialog::OnLaunch(UINT, HWND)
                     MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    // The page's full path: a browser takes a relative one that begins with
+    // "-" for a switch, and over DDE reads it in its own folder.
+    const VString page = AbsolutePath(savePath.Buffer());
     VWebHyperLink browser;
-    browser.OpenUrl(savePath.Buffer());
+    browser.OpenUrl(page.Buffer());
     return 0;
 }
 

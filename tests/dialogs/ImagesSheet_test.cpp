@@ -256,13 +256,17 @@ TEST_F(ImagesSheetTest, EditAndDeleteNeedASelectedRowAndRemoveAllEmptiesTheTable
     EXPECT_EQ(main.fileTypeImages.count, 0);
 }
 
-TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
+TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPictureAndASemicolonInTheType)
 {
+    const wchar_t* const kEmpty = L"Please enter file type and image";
+    // The table is stored as type;picture and read back cut at the first ";".
+    const wchar_t* const kSemicolon = L"A file type cannot contain \";\".";
     const struct {
         const wchar_t* type;
         const wchar_t* image;
         bool accepted;
-        const wchar_t* stored = nullptr;  // the picture, when not as typed
+        const wchar_t* stored = nullptr;   // the picture, when not as typed
+        const wchar_t* message = nullptr;  // the refusal, when not kEmpty
     } cases[] = {
         {L"", L"", false},
         {L"gif", L"", false},
@@ -273,6 +277,10 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
         // A path pasted in quotes is the path; quotes alone are no picture.
         {L"gif", L"\"C:\\pics\\x.gif\"", true, L"C:\\pics\\x.gif"},
         {L"gif", L"\"\"", false},
+        {L"a;b", L"C:\\p\\semi.gif", false, nullptr, kSemicolon},
+        {L";", L"C:\\p\\semi.gif", false, nullptr, kSemicolon},
+        {L"ab", L"C:\\p\\semi.gif", true},
+        {L"gif", L"C:\\p\\semi;x.gif", true},  // the picture may hold one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(std::wstring(c.type) + L"|" + c.image));
@@ -299,7 +307,7 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPicture)
             EXPECT_EQ(std::wstring(editor.fileType.String()), c.type);
             EXPECT_EQ(std::wstring(editor.imagePath.String()), c.stored ? c.stored : c.image);
         } else {
-            EXPECT_EQ(message, L"Please enter file type and image");
+            EXPECT_EQ(message, c.message ? c.message : kEmpty);
             EXPECT_TRUE(stayedOpen);
         }
     }

@@ -423,6 +423,30 @@ TEST(ControlsTest, ListViewColumnsItemsAndHeader)
     EXPECT_STREQ(L"deta", list.GetItemText(text, 1, 1, 4));
     EXPECT_EQ(nullptr, list.GetItemText(text, 7, 0));
 
+    // Cells and titles of any length come back whole unless a limit is asked.
+    for (const size_t length : {size_t{1023}, size_t{1024}, size_t{1500}, size_t{5000}}) {
+        std::wstring cell;
+        while (cell.size() < length)
+            cell += std::to_wstring(cell.size()) + L' ';
+        cell.resize(length);
+        LVITEMW item{};
+        item.iSubItem = 1;
+        item.pszText = const_cast<wchar_t*>(cell.c_str());
+        SendMessageW(list.hwnd, LVM_SETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&item));
+        const auto expectText = [length](const wchar_t* got, const std::wstring& expected) {
+            const std::wstring gotText = got ? got : L"";
+            EXPECT_EQ(gotText.size(), expected.size()) << length;
+            EXPECT_TRUE(gotText == expected) << length;
+        };
+        expectText(list.GetItemText(text, 2, 1), cell);
+        expectText(list.GetItemText(text, 2, 1, 1100), cell.substr(0, 1100));
+        LVCOLUMNW title{};
+        title.mask = LVCF_TEXT;
+        title.pszText = item.pszText;
+        SendMessageW(list.hwnd, LVM_SETCOLUMNW, 3, reinterpret_cast<LPARAM>(&title));
+        expectText(list.GetColumnText(text, 3), cell);
+    }
+
     EXPECT_EQ(-1, list.GetFirstSelected());
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;

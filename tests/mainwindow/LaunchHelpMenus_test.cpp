@@ -2,8 +2,10 @@
 // so no real browser is ever started), Help and the two popup menus.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CiSkip.h"
+#include "DdeServer.h"
 #include "DialogDriver.h"
 #include "FakeBrowser.h"
 #include "MainWindowTest.h"
@@ -37,6 +39,18 @@ struct ShownMenu {
 
 ShownMenu* shownMenu = nullptr;
 
+// The process's current folder while the object lives.
+struct CurrentFolder {
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, before);
+        entered = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(before); }
+    wchar_t before[MAX_PATH] = {};
+    bool entered = false;
+};
+
 void CALLBACK EndShownMenu(HWND, UINT, UINT_PTR timer, DWORD)
 {
     // This thread's menu: other test programs on the display may show theirs.
@@ -62,6 +76,32 @@ TEST_F(LaunchTest, LaunchOpensTheWrittenPageInTheBrowser)
     // The page's own path, as one argument.
     EXPECT_EQ(browser.WaitForAddress(), page);
     EXPECT_EQ(driver.stepsRun, 0u);
+}
+
+// A page typed relative to the current folder reaches the browser as its
+// full path: as typed, a started browser would take this name for a switch,
+// and one reached over DDE would look for it in its own folder.
+TEST_F(LaunchTest, ARelativePageReachesTheBrowserAsItsFullPath)
+{
+    const std::wstring name = L"--renderer-cmd-prefix=calc.htm";
+    const std::wstring page = scratch.File(name, "<html></html>");
+    scratch.Folder(L"out");
+    const CurrentFolder here(scratch.Root());
+    ASSERT_TRUE(here.entered);
+    std::vector<std::wstring> requests;
+    {
+        DdeServer running({L"IEXPLORE"});
+        ASSERT_TRUE(running.registered);
+        for (const std::wstring& typed : {name, L"out\\..\\" + name})
+            Launch(typed);
+        requests = running.Requests();
+    }
+    EXPECT_FALSE(browser.Started());
+    Launch(name);
+
+    const std::wstring item = L"\"" + page + L"\",,-1,,,,";
+    EXPECT_EQ(requests, (std::vector<std::wstring>{item, item}));
+    EXPECT_EQ(browser.WaitForAddress(), page);
 }
 
 TEST_F(LaunchTest, LaunchBeforeTheFileExistsAsksForSave)
