@@ -29,15 +29,8 @@ public:
     virtual ~ByteSource() = default;
     virtual size_t Read(unsigned char* into, size_t wanted) = 0;
     bool Failed() const { return failed; }
-    // Back to the first byte of the data; false when that cannot be done.
-    bool Rewind()
-    {
-        failed = false;
-        return SeekToStart();
-    }
 
 protected:
-    virtual bool SeekToStart() = 0;
     bool failed = false;
 };
 
@@ -51,8 +44,6 @@ public:
             failed = true;
         return got;
     }
-    // The data begin at the stream's start (ReadLines reads from there).
-    bool SeekToStart() override { return _fseeki64(file, 0, SEEK_SET) == 0; }
 
 private:
     FILE* file;
@@ -78,11 +69,6 @@ public:
         }
         return total;
     }
-    bool SeekToStart() override
-    {
-        LARGE_INTEGER start{};
-        return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
-    }
 
 private:
     HANDLE file;
@@ -99,11 +85,6 @@ public:
             std::memcpy(into, bytes + position, got);
         position += got;
         return got;
-    }
-    bool SeekToStart() override
-    {
-        position = 0;
-        return true;
     }
 
 private:
@@ -153,22 +134,6 @@ public:
     long long Consumed() const { return consumed; }
     bool ReadError() const { return readError; }
 
-    // Back to the data's first byte. While the window still holds it (a
-    // small file, read in one take) nothing is read again.
-    bool Restart()
-    {
-        if (consumed == static_cast<long long>(position)) {
-            position = 0;
-            consumed = 0;
-            return true;
-        }
-        position = 0;
-        length = 0;
-        consumed = 0;
-        atEnd = false;
-        readError = false;
-        return source.Rewind();
-    }
     // Every byte the source gave has been used: a stream already stands there.
     bool Exhausted() const { return atEnd && position == length; }
 
@@ -195,11 +160,12 @@ bool IsUtf8Continuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// Decodes one well-formed UTF-8 sequence (shortest form, no surrogates, at
-// most U+10FFFF). False when the bytes do not form one.
-bool DecodeUtf8(ByteWindow& window, FileChar& out)
+// Decodes the well-formed UTF-8 sequence (shortest form, no surrogates, at
+// most U+10FFFF) that the bytes begin with; available counts the bytes
+// there are. False when they do not begin with one.
+bool DecodeUtf8(const unsigned char* b, size_t available, FileChar& out)
 {
-    const unsigned char lead = window.Data()[0];
+    const unsigned char lead = b[0];
     size_t sequenceLength;
     if (lead >= 0xC2 && lead <= 0xDF)
         sequenceLength = 2;
@@ -210,9 +176,8 @@ bool DecodeUtf8(ByteWindow& window, FileChar& out)
     else
         return false;
 
-    if (window.Ensure(sequenceLength) < sequenceLength)
+    if (available < sequenceLength)
         return false;
-    const unsigned char* b = window.Data();
     for (size_t i = 1; i < sequenceLength; ++i) {
         if (!IsUtf8Continuation(b[i]))
             return false;
@@ -240,6 +205,67 @@ bool DecodeUtf8(ByteWindow& window, FileChar& out)
     }
     out.byteCount = sequenceLength;
     return true;
+}
+
+// The same at the window's read point.
+bool DecodeUtf8(ByteWindow& window, FileChar& out)
+{
+    const size_t available = window.Ensure(4);
+    return DecodeUtf8(window.Data(), available, out);
+}
+
+// A line of a file without a mark, as the reader takes it: decoded as UTF-8
+// when all of it is well-formed UTF-8, else one character per byte of the
+// same value, so that a line saved in UTF-8 beside lines in 8-bit text reads
+// as it was written, and so does every 8-bit line. Answers the number of
+// units put into out, or -1 when there would be more than room.
+int DecodeUnmarkedLine(const unsigned char* bytes, size_t count, wchar_t* out, size_t room)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < count;) {
+        if (bytes[i] < 0x80) {
+            if (units >= room)
+                return -1;
+            out[units++] = bytes[i++];
+            continue;
+        }
+        FileChar c;
+        if (!DecodeUtf8(bytes + i, count - i, c)) {
+            // Not UTF-8: every byte its own character. There are never fewer
+            // bytes than units, so a line too long here is too long as 8-bit
+            // text as well.
+            if (count > room)
+                return -1;
+            for (size_t j = 0; j < count; ++j)
+                out[j] = bytes[j];
+            return static_cast<int>(count);
+        }
+        if (units + static_cast<size_t>(c.unitCount) > room)
+            return -1;
+        for (int j = 0; j < c.unitCount; ++j)
+            out[units++] = c.units[j];
+        i += c.byteCount;
+    }
+    return static_cast<int>(units);
+}
+
+// Whether the line, read without a mark, is decoded as UTF-8: well-formed
+// UTF-8 holding a sequence of more than one byte.
+bool UnmarkedLineIsUtf8(const unsigned char* bytes, size_t count)
+{
+    bool multiByte = false;
+    for (size_t i = 0; i < count;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        FileChar c;
+        if (!DecodeUtf8(bytes + i, count - i, c))
+            return false;
+        multiByte = true;
+        i += c.byteCount;
+    }
+    return multiByte;
 }
 
 // The next character at the window's read point, without taking it. False
@@ -410,36 +436,6 @@ TextEncoding DetectEncodingInWindow(ByteWindow& window, long& markLength)
     return first[0] < 0x80 ? TextEncoding::Ascii : TextEncoding::Ansi;
 }
 
-// A file without a mark is UTF-8 when its bytes are valid UTF-8 (as the
-// decoder takes it after a mark) and hold at least one sequence of more
-// than one byte; any other file is 8-bit text. The whole data are looked
-// at, then the window goes back to their start. False also when that
-// cannot be done.
-bool IsUtf8WithoutMark(ByteWindow& window, bool& restarted)
-{
-    bool multiByte = false;
-    bool valid = true;
-    size_t available;
-    while (valid && (available = window.Ensure(1)) > 0) {
-        const unsigned char* bytes = window.Data();
-        size_t run = 0;
-        while (run < available && bytes[run] < 0x80)
-            ++run;
-        window.Consume(run);
-        if (run == available)
-            continue;
-        FileChar c;
-        valid = DecodeUtf8(window, c);
-        if (valid) {
-            window.Consume(c.byteCount);
-            multiByte = true;
-        }
-    }
-    valid = valid && !window.ReadError();
-    restarted = window.Restart();
-    return restarted && valid && multiByte;
-}
-
 // White space before a value: tab, LF, VT, FF, CR and blank; above U+00FF
 // whatever the platform counts as space.
 bool IsValueSpace(wchar_t unit)
@@ -492,8 +488,12 @@ const KeptKey* FindKeptKey(const wchar_t* key, size_t keyLength, const KeptKey* 
 // ---------------------------------------------------------------------------
 // Line buffers
 
-// The line buffers of one reading: maxLineChars UTF-16 units, and as many
-// bytes for 8-bit files.
+// The most bytes a UTF-8 line takes for each of its UTF-16 units.
+constexpr size_t kBytesPerUnit = 3;
+
+// The line buffers of one reading: maxLineChars UTF-16 units, and three
+// bytes for each of them for files without a mark, whose lines may be
+// UTF-8 (up to three bytes a unit).
 struct LineBuffers {
     std::unique_ptr<wchar_t[]> wide;
     std::unique_ptr<char[]> narrow;
@@ -504,7 +504,7 @@ struct LineBuffers {
         if (units >= wanted)
             return true;
         wide.reset(new (std::nothrow) wchar_t[wanted]);
-        narrow.reset(new (std::nothrow) char[wanted]);
+        narrow.reset(new (std::nothrow) char[kBytesPerUnit * wanted]);
         units = wide && narrow ? wanted : 0;
         return units != 0;
     }
@@ -553,13 +553,6 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     TextEncoding encoding = DetectEncodingInWindow(window, markLength);
     if (!IsValidEncoding(encoding))
         return false;
-    if (markLength == 0) {
-        bool restarted = true;
-        if (IsUtf8WithoutMark(window, restarted))
-            encoding = TextEncoding::Utf8;
-        else if (!restarted)
-            return false;
-    }
     window.Consume(static_cast<size_t>(markLength));
 
     if (maxLineChars == 0)
@@ -568,8 +561,11 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     const bool wide = IsWideEncoding(encoding);
     if (!CanReadLine(wide ? L"" : nullptr, wide ? nullptr : "", maxChars, encoding))
         return false;
+    // Lines of a file without a mark are read as bytes, as many as the
+    // longest UTF-8 line may take, then decoded into the wide buffer.
+    const size_t unitLimit = static_cast<size_t>(maxChars - 1);
+    const int narrowMaxChars = static_cast<int>(kBytesPerUnit * unitLimit + 1);
 
-    // 8-bit lines are widened from the narrow buffer into the wide one.
     LineBufferLease buffers(static_cast<size_t>(maxLineChars));
     if (!buffers.Ready()) {
         reader.outOfMemory = true;
@@ -583,19 +579,21 @@ bool DeliverLines(VLineFileReader& reader, ByteWindow& window, bool keepEmptyLin
     int lineNumber = 0;
     for (;;) {
         int length = 0;
-        LineResult result = ReadFittingLine(window, wide ? wideLine : nullptr, wide ? nullptr : narrowLine,
-                                            maxChars, encoding, length);
+        LineResult result = wide ? ReadFittingLine(window, wideLine, nullptr, maxChars, encoding, length)
+                                 : ReadFittingLine(window, nullptr, narrowLine, narrowMaxChars, encoding, length);
         if (result != LineResult::Line)
             break;
         if (length == 0 && !keepEmptyLines)
             continue;
-
-        ++lineNumber;
         if (!wide) {
-            for (int i = 0; i < length; ++i)
-                wideLine[i] = static_cast<wchar_t>(static_cast<unsigned char>(narrowLine[i]));
+            length = DecodeUnmarkedLine(reinterpret_cast<const unsigned char*>(narrowLine),
+                                        static_cast<size_t>(length), wideLine, unitLimit);
+            if (length < 0)
+                continue;  // longer than a line may be: passed over whole
             wideLine[length] = 0;
         }
+
+        ++lineNumber;
         delivered = true;
         if (!reader.OnLine(length > 0 ? wideLine : nullptr, lineNumber, length))
             break;
@@ -630,10 +628,16 @@ bool IsWideEncoding(TextEncoding encoding)
 
 bool ReadsAsUtf8WithoutMark(const void* bytes, size_t count)
 {
-    MemorySource source(bytes, count);
-    ByteWindow window(source);
-    bool restarted = true;
-    return IsUtf8WithoutMark(window, restarted);
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    size_t start = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        if (i == count || data[i] == '\r' || data[i] == '\n') {
+            if (UnmarkedLineIsUtf8(data + start, i - start))
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
 }
 
 bool IsLittleEndian()

@@ -27,10 +27,11 @@ bool IsWideEncoding(TextEncoding encoding);
 bool IsLittleEndian();
 bool IsBigEndian();
 
-// Whether bytes without a byte-order mark are read as UTF-8: all of them
-// valid UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF, no
-// sequence cut short) with at least one sequence of more than one byte.
-// Any other such bytes are 8-bit text, one character per byte.
+// Whether any line of these bytes, read without a byte-order mark, is read
+// as UTF-8: all of the line valid UTF-8 (shortest forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short) with at least one sequence
+// of more than one byte. Any other line is 8-bit text, one character per
+// byte.
 bool ReadsAsUtf8WithoutMark(const void* bytes, size_t count);
 
 // The longest line read, in characters (UTF-16 units; bytes for 8-bit
@@ -44,12 +45,13 @@ constexpr int kDefaultMaxLineChars = kLongestLine + 2;
 // Hands a file line by line to OnLine.
 //
 // Files with a UTF-8 byte-order mark are decoded as UTF-8 (a byte that is
-// not part of a valid sequence stays one character of its own value). A
-// file without a mark is decoded as UTF-8 too when all of its bytes are
-// valid UTF-8 and hold at least one sequence of more than one byte, as
-// editors save it; any other file without a mark is 8-bit text, one
-// character per byte of the same value. UTF-16 files are read in their
-// marked byte order; a half unit at the very end is ignored.
+// not part of a valid sequence stays one character of its own value). In a
+// file without a mark each line is decoded as UTF-8 when all of it is
+// valid UTF-8, as editors save it, and is otherwise 8-bit text, one
+// character per byte of the same value: a line added in UTF-8 to a file
+// saved in 8-bit text reads as it was written, and so do the others.
+// UTF-16 files are read in their marked byte order; a half unit at the
+// very end is ignored.
 //
 // CR, LF, CR LF and LF CR each end one line. A line longer than the buffer
 // allows (maxLineChars - 2 characters) is passed over whole, up to its

@@ -258,9 +258,9 @@ std::string SettingsFileBytes(const std::wstring& text)
         oneByte = oneByte && unit <= 0xFF;
     if (oneByte) {
         std::string latin1(text.begin(), text.end());
-        // Without a mark, 8-bit bytes that are all valid UTF-8 would be read
-        // back as other letters (an A with tilde and a copyright sign, C3 A9,
-        // as one e with acute).
+        // Without a mark, a line of 8-bit bytes that is all valid UTF-8
+        // would be read back as other letters (an A with tilde and a
+        // copyright sign, C3 A9, as one e with acute).
         if (!ReadsAsUtf8WithoutMark(latin1.data(), latin1.size()))
             return latin1;
     }

@@ -2,6 +2,7 @@
 // each page run outside batch mode.
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "MainDialog.h"
 #include "OmitFolders.h"
@@ -136,15 +137,24 @@ void ReadHistories(MainDialog& window, const VRegistry& store)
     }
 }
 
-// Every entry a run stored, however many: a list cut short here would be
-// stored cut short by the next run.
+bool HasValue(HKEY key, const wchar_t* name)
+{
+    return key && RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// Every entry a run stored, however many, up to the first missing number: a
+// list cut short here would be stored cut short by the next run. A value
+// that names no folder (empty, two quotes, not text) is passed over, not
+// taken for the end.
 void ReadOmitList(const VRegistry& store)
 {
     for (int n = 0;; ++n) {
-        VString folder = ReadText(store, IndexedName(L"omit", n).c_str());
-        if (folder.IsEmpty())
+        const std::wstring name = IndexedName(L"omit", n);
+        const VString folder = WithoutQuotes(ReadText(store, name.c_str()).Buffer());
+        if (!folder.IsEmpty())
+            omitFolders.Add(new VLinkedListStringItem(folder.String()));
+        else if (!HasValue(store.key, name.c_str()))
             break;
-        omitFolders.Add(new VLinkedListStringItem(WithoutQuotes(folder.Buffer()).Buffer()));
     }
 }
 
@@ -214,14 +224,59 @@ void StoreHistories(HKEY key, MainDialog& window)
     }
 }
 
-// Old entries go first, so a shorter list leaves none of them behind.
+// The number of an omit value's name as the reader asks for it ("omit"
+// in any case, then decimal digits without a leading zero); -1 for any
+// other name.
+long long OmitNumber(const wchar_t* name, size_t length)
+{
+    constexpr size_t kPrefix = 4;
+    if (length <= kPrefix || length > kPrefix + 18 || _wcsnicmp(name, L"omit", kPrefix) != 0 ||
+        (name[kPrefix] == L'0' && length > kPrefix + 1))
+        return -1;
+    long long number = 0;
+    for (size_t i = kPrefix; i < length; ++i) {
+        if (name[i] < L'0' || name[i] > L'9')
+            return -1;
+        number = number * 10 + (name[i] - L'0');
+    }
+    return number;
+}
+
+// Deletes every omit value numbered from `first` on, wherever it stands:
+// one past a gap, left by an older list, would otherwise join the list as
+// soon as a longer one fills the gap.
+void DeleteOmitValuesFrom(HKEY key, int first)
+{
+    DWORD longestName = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<std::wstring> doomed;
+    for (DWORD index = 0;; ++index) {
+        DWORD units = static_cast<DWORD>(name.size());
+        const LONG result = RegEnumValueW(key, index, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result == ERROR_SUCCESS && OmitNumber(name.data(), units) >= first)
+            doomed.emplace_back(name.data(), units);
+    }
+    // Not while enumerating: a deletion renumbers the values after it.
+    for (const std::wstring& value : doomed)
+        RegDeleteValueW(key, value.c_str());
+}
+
+// The list as the user has it, numbered without a gap (an empty entry
+// would delete its value and end the list there), then no other omit value.
 void StoreOmitList(HKEY key)
 {
-    for (int n = 0; RegDeleteValueW(key, IndexedName(L"omit", n).c_str()) == ERROR_SUCCESS; ++n) {
-    }
     int n = 0;
-    for (auto* item = omitFolders.head; item; item = item->next, ++n)
-        StoreText(key, IndexedName(L"omit", n).c_str(), static_cast<VLinkedListStringItem*>(item)->Buffer());
+    for (auto* item = omitFolders.head; item; item = item->next) {
+        const wchar_t* folder = static_cast<VLinkedListStringItem*>(item)->Buffer();
+        if (folder && *folder)
+            StoreText(key, IndexedName(L"omit", n++).c_str(), folder);
+    }
+    DeleteOmitValuesFrom(key, n);
 }
 
 }  // namespace

@@ -226,6 +226,12 @@ void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
     });
 }
 
+// What the two commands say of a settings file they could not use.
+std::wstring SettingsFileNotice(const VString& path, const wchar_t* failure)
+{
+    return L"Settings file: " + std::wstring(path.String()) + L" " + failure + L".";
+}
+
 }  // namespace
 
 bool WriteSettingsFile(MainDialog& mainWindow, VString path)
@@ -282,7 +288,8 @@ LRESULT MainDialog::OnSaveSettings(UINT, HWND)
         return 0;
     ReadPages();
     settingsFilePath = dialog.initialName;
-    WriteSettingsFile(*this, settingsFilePath);
+    if (!WriteSettingsFile(*this, settingsFilePath))
+        ShowNotice(hwnd, SettingsFileNotice(settingsFilePath, L"could not be written").c_str());
     return 0;
 }
 
@@ -300,10 +307,9 @@ LRESULT MainDialog::OnLoadSettings(UINT, HWND)
     // stays in the fields.
     bool outOfMemory = false;
     if (!ReadSettingsFile(settingsFilePath, pairs, &outOfMemory)) {
-        const std::wstring text =
-            outOfMemory ? std::wstring(OutOfMemoryReading(settingsFilePath).String())
-                        : L"Settings file: " + std::wstring(settingsFilePath.String()) +
-                              L" could not be read or holds no settings.";
+        const std::wstring text = outOfMemory
+                                      ? std::wstring(OutOfMemoryReading(settingsFilePath).String())
+                                      : SettingsFileNotice(settingsFilePath, L"could not be read or holds no settings");
         ShowNotice(hwnd, text.c_str());
         return 0;
     }

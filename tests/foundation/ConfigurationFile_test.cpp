@@ -177,7 +177,9 @@ TEST_F(SettingsFileTest, Utf8AfterMarkIsDecoded)
     }
 }
 
-TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
+// Without a mark, a line is UTF-8 when all of it is; any other line is
+// 8-bit text, whatever the lines around it are.
+TEST_F(SettingsFileTest, LinesWithoutMarkAreUtf8WhereAllOfTheLineIs)
 {
     // 收藏夹 and Ελληνικά as an editor saves them: UTF-8 without a mark.
     const std::string chinese = "\xE6\x94\xB6\xE8\x97\x8F\xE5\xA4\xB9";
@@ -187,6 +189,9 @@ TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
     // Beyond the reader's first 4 KB read.
     const std::string filler = "pad=" + std::string(5000, 'p') + "\r\n";
     const Pairs paddedTail = {{L"pad", std::wstring(5000, L'p'), false}, {L"t", L"\u00E9", false}};
+    std::string euros;
+    for (int i = 0; i < 30000; ++i)
+        euros += "\xE2\x82\xAC";
 
     struct Case {
         const char* name;
@@ -198,15 +203,22 @@ TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
          {{L"root", L"C:\\" + chineseText, false}, {L"title", greekText, false}}},
         {"four-byte sequence", "k=\xF0\x9F\x98\x80", {{L"k", L"\xD83D\xDE00", false}}},
         {"8-bit e acute", "title=caf\xE9\r\n", {{L"title", L"caf\u00E9", false}}},
-        {"one invalid byte keeps the whole file 8-bit", "a=\xCE\x95\r\nb=caf\xE9",
-         {{L"a", L"\u00CE\u0095", false}, {L"b", L"caf\u00E9", false}}},
+        {"a UTF-8 line beside an 8-bit one", "a=\xCE\x95\r\nb=caf\xE9",
+         {{L"a", L"\u0395", false}, {L"b", L"caf\u00E9", false}}},
+        {"a UTF-8 line added to a file saved in 8-bit text",
+         "auto=true\r\ntitle=caf\xE9\r\nomit=C:\\Fav\\Caf\xC3\xA9\r\n",
+         {{L"auto", L"true", false}, {L"title", L"caf\u00E9", false}, {L"omit", L"C:\\Fav\\Caf\u00E9", false}}},
+        {"an 8-bit byte keeps its line 8-bit", "a=\xC3\xA9 caf\xE9\nb=\xC3\xA9",
+         {{L"a", L"\u00C3\u00A9 caf\u00E9", false}, {L"b", L"\u00E9", false}}},
         {"overlong form", "a=\xC0\xAF", {{L"a", L"\u00C0\u00AF", false}}},
         {"encoded surrogate", "a=\xED\xA0\x80", {{L"a", L"\u00ED\u00A0\u0080", false}}},
         {"sequence cut short by the end", "a=\xC3\xA9\r\nb=\xE2\x82",
-         {{L"a", L"\u00C3\u00A9", false}, {L"b", L"\u00E2\u0082", false}}},
+         {{L"a", L"\u00E9", false}, {L"b", L"\u00E2\u0082", false}}},
         {"first sequence after 4 KB", filler + "t=\xC3\xA9", paddedTail},
         {"UTF-8 first, an 8-bit byte after 4 KB", "t=\xC3\xA9\r\n" + filler + "u=\xE9",
-         {{L"t", L"\u00C3\u00A9", false}, {L"pad", std::wstring(5000, L'p'), false}, {L"u", L"\u00E9", false}}},
+         {{L"t", L"\u00E9", false}, {L"pad", std::wstring(5000, L'p'), false}, {L"u", L"\u00E9", false}}},
+        {"a UTF-8 line of more bytes than the longest line has characters", "k=" + euros,
+         {{L"k", std::wstring(30000, L'\u20AC'), false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,11 +235,11 @@ TEST_F(SettingsFileTest, FileWithoutMarkIsUtf8OnlyWhenAllOfItIs)
     }
 }
 
-// Each form the UTF-8 rule refuses, in a file that also holds a valid
-// sequence (C3 A9): the whole file is 8-bit, every byte one character. The
-// same file without it is UTF-8. The refused form stands near the start or
-// beyond the reader's first 4 KB.
-TEST_F(SettingsFileTest, RefusedUtf8FormsKeepTheFileEightBit)
+// Each form the UTF-8 rule refuses keeps its line 8-bit, every byte one
+// character, also beside a valid sequence (C3 A9) in the same line, while
+// a line with the valid sequence alone is UTF-8. The refused form stands
+// near the start or beyond the reader's first 4 KB.
+TEST_F(SettingsFileTest, RefusedUtf8FormsKeepTheirLineEightBit)
 {
     const struct {
         const char* name;
@@ -255,14 +267,16 @@ TEST_F(SettingsFileTest, RefusedUtf8FormsKeepTheFileEightBit)
         for (bool late : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (late ? ", beyond 4 KB" : ""));
             const std::string head = "a=\xC3\xA9\r\n" + (late ? filler : std::string());
-            Pairs expected = {{L"a", L"\u00C3\u00A9", false}};
+            Pairs expected = {{L"a", L"\u00E9", false}};
             if (late)
                 expected.push_back({L"pad", std::wstring(5000, L'p'), false});
             expected.push_back({L"b", L"x" + eightBit(r.bytes) + L"y", false});
-            EXPECT_EQ(Load(head + "b=x" + r.bytes + "y\r\n"), expected);
-            EXPECT_EQ(LoadFromMemory(head + "b=x" + r.bytes + "y\r\n"), expected);
+            expected.push_back({L"c", L"\u00C3\u00A9" + eightBit(r.bytes), false});
+            const std::string bytes = head + "b=x" + r.bytes + "y\r\nc=\xC3\xA9" + r.bytes + "\r\n";
+            EXPECT_EQ(Load(bytes), expected);
+            EXPECT_EQ(LoadFromMemory(bytes), expected);
 
-            expected.front().value = L"\u00E9";
+            expected.pop_back();
             expected.back().value = L"xy";
             EXPECT_EQ(Load(head + "b=xy\r\n"), expected);
         }
@@ -285,13 +299,13 @@ TEST_F(SettingsFileTest, ASequenceCutShortByTheEndIsNoCharacter)
         head += std::string(padding, 'p');
         const std::string bytes = head + tail;
 
-        std::wstring a = marked ? L"\u20AC" : std::wstring(tail.size() - 3, L'p') + L"\u00E2\u0082\u00AC";
-        a += std::wstring(padding, L'p');
+        const std::wstring a = std::wstring(marked ? 0 : tail.size() - 3, L'p') + L"\u20AC" + std::wstring(padding, L'p');
         const Pairs expected = {{L"a", a, false}, {L"b", L"x\u00E2", false}};
         EXPECT_EQ(Load(bytes), expected);
         EXPECT_EQ(LoadFromMemory(bytes), expected);
         if (!marked) {
-            EXPECT_FALSE(ReadsAsUtf8WithoutMark(bytes.data(), bytes.size()));
+            EXPECT_TRUE(ReadsAsUtf8WithoutMark(bytes.data(), bytes.size()));
+            EXPECT_FALSE(ReadsAsUtf8WithoutMark(tail.data(), tail.size()));
         }
     }
 }

@@ -53,6 +53,24 @@ protected:
     void Save() { Command(IDOK); }
     bool RunEnded() { return currentProcess == nullptr; }
 
+    // A start with "-c" on the settings file, which runs in batch mode: the
+    // page it wrote. The window is closed again afterwards.
+    std::string PageOfBatchRun(const std::wstring& settings)
+    {
+        ReadStartupSettings(VString(settings.c_str()));
+        if (!batchMode) {
+            ADD_FAILURE() << "no batch run: " << Utf8(settings);
+            return std::string();
+        }
+        HWND main = Open().hwnd;
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
+        const std::string written = ReadBytes(page);
+        CloseWindow();
+        batchMode = false;
+        omitFolders.DeleteAll();
+        return written;
+    }
+
     std::wstring favorites;
     std::wstring output;
     std::wstring page;
@@ -710,17 +728,48 @@ TEST_F(SaveTest, SavedSettingsKeepFoldersWhoseNamesEndInABlank)
         CloseWindow();
         omitFolders.DeleteAll();
 
-        ReadStartupSettings(VString(settings.c_str()));
-        ASSERT_TRUE(batchMode);
-        HWND main = Open().hwnd;
-        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }));
-        const std::string written = ReadBytes(page);
+        const std::string written = PageOfBatchRun(settings);
         EXPECT_NE(written.find("example.com/" + std::string(run.listed) + "\""), std::string::npos);
         EXPECT_EQ(written.find("example.com/" + std::string(run.notListed) + "\""), std::string::npos);
-        CloseWindow();
-        batchMode = false;
-        omitFolders.DeleteAll();
     }
+}
+
+// Save Settings writes 8-bit text where every letter fits; a line then added
+// in UTF-8, as editors write it, names its folder for Load Settings and for
+// a start with "-c" alike.
+TEST_F(SaveTest, ALineAddedInUtf8ToSavedSettingsNamesItsFolder)
+{
+    scratch.Shortcut(L"Links\\Caf\u00e9\\Menu.url", "http://www.example.com/cafe-menu");
+    const std::wstring cafe = favorites + L"\\Caf\u00e9";
+    const std::wstring settings = scratch.Path(L"Brambleleaf.ini");
+    MainDialog& window = OpenWithPaths(page);
+    window.title.Assign(L"Caf\u00e9 links");
+    window.RefreshPages();
+    window.settingsFilePath.Assign((scratch.Root() + L"\\").c_str());
+    {
+        DialogDriver driver({[](HWND box) { Press(box, IDOK); }});
+        Command(IDM_SAVE_SETTINGS);
+        ASSERT_EQ(driver.stepsRun, 1u);
+    }
+    const std::string saved = ReadBytes(settings);
+    ASSERT_NE(saved.find("\r\ntitle=Caf\xE9 links\r\n"), std::string::npos) << saved;
+    ASSERT_TRUE(WriteBytes(settings, saved + "omit=" + Utf8(cafe) + "\r\n"));
+
+    {
+        DialogDriver driver({PressOk}, std::vector<std::wstring>{L"Open", kTitle});
+        Command(IDM_LOAD_SETTINGS);
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_FALSE(driver.timedOut);
+    }
+    EXPECT_STREQ(window.title.String(), L"Caf\u00e9 links");
+    ASSERT_EQ(omitFolders.count, 1);
+    EXPECT_EQ(std::wstring(static_cast<VLinkedListStringItem*>(omitFolders.head)->String()), cafe);
+    CloseWindow();
+    omitFolders.DeleteAll();
+
+    const std::string written = PageOfBatchRun(settings);
+    EXPECT_NE(written.find("news.example.com/"), std::string::npos);
+    EXPECT_EQ(written.find("cafe-menu"), std::string::npos);
 }
 
 TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)

@@ -293,9 +293,8 @@ TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
     EXPECT_FALSE(HasValue(L"MRUSav11"));
     EXPECT_EQ(TextOf(L"omit299"), L"C:\\Fav\\Secret");
 
-    // The next start reads all of them, up to the first empty value, and
-    // its run stores them all again.
-    SetText(L"omit300", L"");
+    // The next start reads all of them, up to the first missing number,
+    // and its run stores them all again.
     SetText(L"omit301", L"C:\\after the gap");
     omitFolders.DeleteAll();
     EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"omit"), omitted);
@@ -311,6 +310,72 @@ TEST_F(OptionsRegistryTest, TenHistoryEntriesAndTheWholeOmitListAreStored)
     EXPECT_EQ(TextOf(L"omit1"), L"C:\\b");
     for (int n = 2; n < 300; ++n)
         ASSERT_FALSE(HasValue(IndexedName(L"omit", n))) << n;
+}
+
+// Between the entries a run stored, a value that names no folder (two
+// quotes, an empty text, a number, bytes) is passed over; the list ends at
+// the first missing number. A run stores the list without gaps and leaves
+// no other omit value, so one past a gap, left by an older list, never
+// joins the list.
+TEST_F(OptionsRegistryTest, OmitEntriesBesideAValueThatNamesNoFolderAllComeBack)
+{
+    const std::vector<std::wstring> folders = {L"C:\\Fav\\A", L"C:\\Fav\\B", L"C:\\Fav\\C",
+                                               L"C:\\Fav\\D", L"C:\\Fav\\E", L"C:\\Fav\\F"};
+    auto listOf = [&folders](size_t count) {
+        std::wstring list;
+        for (size_t i = 0; i < count; ++i)
+            list += folders[i] + L"\n";
+        return list;
+    };
+    const struct {
+        const char* label;
+        DWORD type;
+        std::string bytes;
+    } odd[] = {
+        {"two quotes", REG_SZ, TextBytes(L"\"\"")},
+        {"an empty text", REG_SZ, std::string()},
+        {"a number", REG_DWORD, std::string("\x01\0\0\0", 4)},
+        {"bytes", REG_BINARY, TextBytes(L"C:\\Fav\\X")},
+    };
+    for (const auto& o : odd) {
+        SCOPED_TRACE(o.label);
+        EmptyKey();
+        omitFolders.DeleteAll();
+        SetText(L"omit0", folders[0]);
+        SetText(L"omit1", folders[1]);
+        SetRaw(L"omit2", o.type, o.bytes);
+        SetText(L"omit3", folders[2]);
+        SetText(L"omit4", folders[3]);
+        SetText(L"OMIT6", L"C:\\Fav\\Stray");
+        SetText(L"omit9", L"C:\\Fav\\Stray too");
+        EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"omit"), listOf(4));
+
+        // The run's list is what the start read and two more.
+        omitFolders.Add(new VLinkedListStringItem(folders[4].c_str()));
+        omitFolders.Add(new VLinkedListStringItem(folders[5].c_str()));
+        Process job{PageOptions()};
+        Save(job);
+        for (int n = 0; n < 6; ++n)
+            EXPECT_EQ(TextOf(IndexedName(L"omit", n)), folders[static_cast<size_t>(n)]) << n;
+        for (int n = 6; n < 12; ++n)
+            EXPECT_FALSE(HasValue(IndexedName(L"omit", n))) << n;
+        omitFolders.DeleteAll();
+        EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"omit"), listOf(6));
+    }
+
+    // An entry of two quotes from a settings line omit="""", through a
+    // run's store and the next start, twice.
+    EmptyKey();
+    omitFolders.DeleteAll();
+    ApplySettingsBytes(*NewWindow(), "omit=\"\"\"\"\r\nomit=C:\\Fav\\A\r\nomit=C:\\Fav\\B\r\n"
+                                     "omit=C:\\Fav\\C\r\nomit=C:\\Fav\\D\r\n");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        Process job{PageOptions()};
+        Save(job);
+        omitFolders.DeleteAll();
+        EXPECT_EQ(Snapshot(*LoadedWindow()).at(L"omit"), listOf(4));
+    }
 }
 
 // Paths stored as Explorer copies them are read without their quotes;
@@ -429,7 +494,7 @@ TEST_F(OptionsRegistryTest, ValuesOfAnotherTypeCountAsMissing)
     // Values of the right types beside them are read as ever.
     SetRaw(L"Target", REG_EXPAND_SZ, TextBytes(L"%frame%"));
     SetText(L"MRUFav1", L"C:\\Kept");
-    SetText(L"omit1", L"C:\\Never");  // behind the missing omit0
+    SetText(L"omit1", L"C:\\Kept");  // the bytes of omit0 name no folder and are passed over
     SetDword(L"overrideImage", 1);
     HKEY pictures = FileImagesKey();
     SetText(L"image4", L"pdf;p.gif", pictures);
@@ -438,6 +503,7 @@ TEST_F(OptionsRegistryTest, ValuesOfAnotherTypeCountAsMissing)
 
     expected[L"target"] = L"%frame%";
     expected[L"MRUFav"] += L"C:\\Kept\n";
+    expected[L"omit"] = L"C:\\Kept\n";
     expected[L"MRUTarget"] += L"%frame%\n";
     expected[L"overrideImage"] = L"true";
     expected[L"fileTypeImages"] = L"pdf;p.gif\n";

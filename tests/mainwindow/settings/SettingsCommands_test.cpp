@@ -6,6 +6,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 #include "Application.h"
 #include "DialogDriver.h"
@@ -114,6 +115,46 @@ TEST_F(SettingsCommandsTest, SaveSettingsMakesANewFileWhereTheLastOneWas)
     }
     EXPECT_FALSE(FileExists(scratch.Path(L"never.ini")));
     EXPECT_TRUE(SamePath(window->settingsFilePath, scratch.Path(L"second.ini")));
+}
+
+// A file another program holds open without sharing cannot be replaced:
+// after the overwrite question, a message names it and the file keeps its
+// text. Once let go, the same save is silent.
+TEST_F(SettingsCommandsTest, SaveSettingsThatCannotWriteTheFileSaysSo)
+{
+    const std::string old = "title=Old\r\n";
+    const std::wstring path = scratch.File(L"held.ini", old);
+    const auto saveOver = [](std::vector<DialogDriver::Step> more) {
+        std::vector<DialogDriver::Step> steps = {[](HWND dialog) { TypeFileName(dialog, L"held.ini"); },
+                                                 [](HWND dialog) { Press(dialog, IDOK); },
+                                                 [](HWND question) { Press(question, IDYES); }};
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        DialogDriver driver(saveOver({[](HWND box) { Press(box, IDOK); }}));
+        Command(IDM_SAVE_SETTINGS);
+        EXPECT_EQ(driver.stepsRun, 4u);
+        EXPECT_FALSE(driver.timedOut);
+        EXPECT_EQ(driver.seenCaption, kTitle);
+        EXPECT_EQ(driver.seenText, L"Settings file: " + std::wstring(window->settingsFilePath.String()) +
+                                       L" could not be written.");
+    }
+    EXPECT_TRUE(SamePath(window->settingsFilePath, path));
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(path), old);
+
+    {
+        DialogDriver driver(saveOver({}));
+        Command(IDM_SAVE_SETTINGS);
+        EXPECT_EQ(driver.stepsRun, 3u);
+        EXPECT_FALSE(driver.timedOut);
+    }
+    const std::wstring copy = scratch.Path(L"copy.ini");
+    ASSERT_TRUE(WriteSettingsFile(*window, VString(copy.c_str())));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(copy));
 }
 
 TEST_F(SettingsCommandsTest, LoadSettingsAppliesTheChosenFile)

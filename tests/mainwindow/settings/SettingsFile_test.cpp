@@ -259,6 +259,7 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         const wchar_t* title;
         bool marked;
         size_t rootLength;  // 0: the default root
+        const wchar_t* root = nullptr;
     } cases[] = {
         {L"CIN\u00c9\u00a0!", true, 0},        // C9 A0 would read as U+0260
         {L"\u00d6\u00bb \u00c3\u00a9", true, 0},  // D6 BB and C3 A9: two other letters
@@ -266,6 +267,8 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         {L"plain", false, 0},
         // The only pair that reads as UTF-8 comes after 5,000 bytes of other settings.
         {L"\u00c3\u00a9", true, 5000},
+        // The title's line reads as UTF-8 although the root's cannot.
+        {L"\u00c3\u00a9", true, 0, L"C:\\Caf\u00e9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.title) + " after a root of " + std::to_string(c.rootLength));
@@ -273,6 +276,8 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         {
             auto window = DefaultsWindow();
             window->title = c.title;
+            if (c.root != nullptr)
+                window->favPath = c.root;
             if (c.rootLength > 0)
                 window->favPath = (L"C:\\" + std::wstring(c.rootLength - 3, L'r')).c_str();
             ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
