@@ -41,9 +41,9 @@ write_settings() {
     "activecolour=1973960" "visitcolour=9187950" \
     "Font=Arial" "FontSize=10" "FontWeight=400" "FontAttr=0"
 }
-# A file without a byte-order mark is read as UTF-8 only when all of it is
-# valid UTF-8, else one character per byte; a build path outside ASCII goes
-# as UTF-16 with its mark, which leaves the reader nothing to guess.
+# A file without a byte-order mark is read line by line as UTF-8 where the
+# line is valid UTF-8, else one character per byte; a build path outside
+# ASCII goes as UTF-16 with its mark, which leaves the reader nothing to guess.
 if write_settings | LC_ALL=C grep -q '[^[:print:][:space:]]'; then
   { printf '\xff\xfe'; write_settings | iconv -f UTF-8 -t UTF-16LE; } >"$settings"
 else
