@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppModule.h"
+#include "Application.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
 #include "OmitFolders.h"
@@ -53,6 +54,14 @@ void MyDirectoryTreeView::StopWatching()
 {
     LeaveLevel();
     omitCheck.reset();
+}
+
+bool MyDirectoryTreeView::WalkAsARun(const ListDir::FolderVisit& visit)
+{
+    if (!omitCheck || omitCheck->OutOfMemory() || filling)
+        return false;
+    omitCheck->WalkFolders(listedRoot.Buffer(), visit);
+    return !omitCheck->OutOfMemory();
 }
 
 bool MyDirectoryTreeView::EnterLevel(HTREEITEM item)
@@ -290,37 +299,50 @@ bool MyPropertyPage::OnOK()
 
 void MyPropertyPage::KeepWhatTheTreeShows()
 {
-    // The check reads the list's texts, which change below.
-    tree.StopWatching();
     const size_t count = static_cast<size_t>(omitFolders.count > 0 ? omitFolders.count : 0);
     std::vector<VLinkedListItem*> nodes;
     std::vector<VLinkedListStringItem*> fresh;
+    bool whole = true;
     try {
         // A folder unchecked is published: every entry that left it out goes.
         dropped.assign(count, false);
+        bool anyDropped = false;
         for (const auto& shown : tree.leftOut) {
             if (tree.IsChecked(shown.first))
                 continue;
             for (uint32_t position : shown.second) {
-                if (position < count)
+                if (position < count) {
                     dropped[position] = true;
+                    anyDropped = true;
+                }
             }
         }
         added.clear();
         CollectCheckedFolders(TVI_ROOT);
-        nodes.reserve(count);
-        for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
-            nodes.push_back(node);
-        fresh.reserve(added.size());
-        for (const VString& path : added) {
-            auto* entry = new VLinkedListStringItem(path.Buffer());
-            fresh.push_back(entry);
+        whole = !anyDropped || KeepOutWhatTheDroppedLeftOut();
+        if (whole) {
+            nodes.reserve(count);
+            for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
+                nodes.push_back(node);
+            fresh.reserve(added.size());
+            for (const VString& path : added) {
+                auto* entry = new VLinkedListStringItem(path.Buffer());
+                fresh.push_back(entry);
+            }
         }
     } catch (const std::bad_alloc&) {
-        // The list stays as it was rather than lose an entry.
         CountFailedAllocation();
+        whole = false;
+    }
+    // The check reads the list's texts, which change below.
+    tree.StopWatching();
+    if (!whole) {
+        // The list stays as it was rather than lose an entry or publish a
+        // folder nobody unchecked.
         for (VLinkedListStringItem* entry : fresh)
             delete entry;
+        dropped.clear();
+        added.clear();
         return;
     }
     // From here on nothing is allocated: the kept entries go back in their
@@ -338,6 +360,51 @@ void MyPropertyPage::KeepWhatTheTreeShows()
     }
     dropped.clear();
     added.clear();
+}
+
+bool MyPropertyPage::KeepOutWhatTheDroppedLeftOut()
+{
+    // A tree of the drives: no page lists it.
+    if (root.IsEmpty())
+        return true;
+    // As long as a run's walk of the folders.
+    VWaitCursor wait;
+    std::unordered_map<std::wstring, HTREEITEM> shown;
+    NoteShownFolders(TVI_ROOT, std::wstring(), shown);
+    return tree.WalkAsARun([&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
+        const auto found = shown.find(below);
+        const HTREEITEM item = found != shown.end() ? found->second : nullptr;
+        // A folder checked is added with everything below it.
+        if (item != nullptr && tree.IsChecked(item))
+            return false;
+        if (leavingOut.empty())
+            return true;
+        for (uint32_t position : leavingOut) {
+            if (position < dropped.size() && !dropped[position])
+                return false;  // an entry that stays leaves it out
+        }
+        // Unchecked by the user: published, with what lies below it.
+        if (item != nullptr && tree.leftOut.count(item) != 0)
+            return true;
+        // Nobody unchecked it: it stays out by an entry of its own.
+        VString path(tree.rootFolder);
+        path.Append(below);
+        added.push_back(path);
+        return false;
+    });
+}
+
+void MyPropertyPage::NoteShownFolders(HTREEITEM parent, const std::wstring& below,
+                                      std::unordered_map<std::wstring, HTREEITEM>& shown)
+{
+    for (HTREEITEM child = tree.GetFirstChild(parent); child; child = tree.GetNextSibling(child)) {
+        VString name;
+        if (tree.VTreeView::GetItemText(name, child) == nullptr)
+            continue;  // the placeholder of a folder not opened
+        std::wstring path = below.empty() ? std::wstring(name.String()) : below + L"\\" + name.String();
+        NoteShownFolders(child, path, shown);
+        shown.emplace(std::move(path), child);
+    }
 }
 
 void MyPropertyPage::CollectCheckedFolders(HTREEITEM parent)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Controls.h"
@@ -38,6 +39,9 @@ public:
     void WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder);
     // Stops the watch (before the list changes).
     void StopWatching();
+    // Walks the folders a page of the listed folder lists, as a run does
+    // (ListDir::WalkFolders); false when it could not be done whole.
+    bool WalkAsARun(const ListDir::FolderVisit& visit);
 
     void PopulateChildren(HTREEITEM item) override;
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
@@ -84,7 +88,8 @@ public:
     bool OnInitialUpdate() override;
     // omitFolders keeps every entry but those that leave out a folder the
     // user unchecked, and gains the folders checked that it did not leave
-    // out. Entries stay as they were stored.
+    // out, and the folders an entry taken off left out that the user did
+    // not uncheck, shown or not. Entries stay as they were stored.
     bool OnOK() override;
     // The image lists go before the tree, which does not own them.
     void OnDestroy() override;
@@ -105,6 +110,10 @@ private:
     void FillTree();
     void CheckOmittedFolders();
     void KeepWhatTheTreeShows();
+    bool KeepOutWhatTheDroppedLeftOut();
+    // The folders the tree shows below parent, by their paths below the root.
+    void NoteShownFolders(HTREEITEM parent, const std::wstring& below,
+                          std::unordered_map<std::wstring, HTREEITEM>& shown);
     void ReleaseImageLists();
 
     HIMAGELIST normalImages = nullptr;

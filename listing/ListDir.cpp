@@ -196,6 +196,94 @@ void ListDir::LeaveFolder()
         reachedPaths.pop_back();
 }
 
+namespace {
+
+// The folders of one level that a walk goes into, with their attributes.
+struct WalkedFolder {
+    std::wstring path;
+    DWORD attributes;
+};
+
+class WalkLevel : public VRecursiveDirectoryEnumeratorCallback {
+public:
+    WalkLevel(ListDir& listing, size_t topLength, const ListDir::FolderVisit& visitor,
+              std::vector<WalkedFolder>& into)
+        : listDir(listing), belowAt(topLength), visit(visitor), folders(into)
+    {
+    }
+
+    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, const WIN32_FIND_DATAW& findData,
+                      bool isFolder, void* /*user1*/, void* /*user2*/) override
+    {
+        if (!isFolder || fullPath == nullptr)
+            return true;
+        try {
+            listDir.LeavesOut(fullPath, findData, &leavingOut);
+            if (visit(fullPath + belowAt, leavingOut))
+                folders.push_back({fullPath, findData.dwFileAttributes});
+            return !listDir.OutOfMemory();
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();  // the walk stops
+            return false;
+        }
+    }
+
+private:
+    ListDir& listDir;
+    size_t belowAt;
+    const ListDir::FolderVisit& visit;
+    std::vector<WalkedFolder>& folders;
+    std::vector<uint32_t> leavingOut;
+};
+
+}  // namespace
+
+void ListDir::WalkFolders(const wchar_t* topFolder, const FolderVisit& visit)
+{
+    if (topFolder == nullptr || topFolder[0] == 0)
+        return;
+    // The entries' paths are the folder's without a "\" at its end (a
+    // drive's root), "\" and the name.
+    size_t topLength = std::wcslen(topFolder);
+    if (topFolder[topLength - 1] != L'\\')
+        ++topLength;
+    // One level a step, not a call: as deep as a run goes.
+    struct Level {
+        std::vector<WalkedFolder> folders;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    auto list = [&](const wchar_t* folder, DWORD attributes) {
+        levels.emplace_back();
+        if (!EnterFolder(folder, attributes)) {
+            levels.pop_back();
+            return;
+        }
+        if (folderChain.Depth() > deepestLevel + 1)
+            return;
+        VRecursiveDirectoryEnumerator enumerator;
+        WalkLevel found(*this, topLength, visit, levels.back().folders);
+        enumerator.EnumerateFolder(folder, &found, kFoldersSentinel, nullptr, nullptr);
+    };
+    try {
+        list(topFolder, INVALID_FILE_ATTRIBUTES);
+        while (!levels.empty() && !OutOfMemory()) {
+            Level& level = levels.back();
+            if (level.next == level.folders.size()) {
+                levels.pop_back();
+                LeaveFolder();
+                continue;
+            }
+            const WalkedFolder folder = std::move(level.folders[level.next++]);
+            list(folder.path.c_str(), folder.attributes);
+        }
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();
+    }
+    for (; !levels.empty(); levels.pop_back())
+        LeaveFolder();
+}
+
 const wchar_t* ListDir::BelowListingRoot(const wchar_t* fullPath) const
 {
     const size_t rootLength = listingRoot.IsEmpty() ? 0 : MatchPrefix(fullPath, listingRoot.Buffer());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +119,15 @@ public:
     // link leads.
     bool EnterFolder(const wchar_t* folderPath, DWORD attributes);
     void LeaveFolder();
+
+    // Walks the folders below topFolder (the folder given to SetListingRoot,
+    // spelled alike; nothing entered yet), entering them as a run does,
+    // hidden ones too. visit gets each folder met, with its part below
+    // topFolder and the list positions of every entry that leaves it out
+    // (empty: listed), and answers whether the walk goes into it. Stops
+    // when memory runs short (OutOfMemory).
+    using FolderVisit = std::function<bool(const wchar_t* below, const std::vector<uint32_t>& leavingOut)>;
+    void WalkFolders(const wchar_t* topFolder, const FolderVisit& visit);
 
     // A folder of the page that could not be searched (the level writer
     // notes it; the top folder with isTop).

@@ -2,7 +2,7 @@
 // shows checked the folders the page leaves out, and OK without changes
 // leaves the next page the same, written from the window, from the settings
 // file Save Settings wrote, and from the list the registry kept. Unchecking
-// a folder publishes it.
+// a folder publishes it and nothing else, whichever levels were opened.
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -29,7 +29,8 @@ constexpr const wchar_t* kSheetCaption = L"Select Folders to Omit";
 // a page links each.
 using Links = std::map<std::string, size_t>;
 
-const char* const kTags[] = {"ecole", "privet", "inside", "s18", "drv", "private", "secret", "kept", "other-secret"};
+const char* const kTags[] = {"ecole",  "privet", "inside", "s18",          "drv",
+                             "private", "secret", "kept",   "other-secret", "zed-deep"};
 
 Links LinksOf(const std::string& page)
 {
@@ -116,11 +117,13 @@ protected:
             {L"Private", "private"},
             {L"Secret", "secret"},
             {L"Pub", "kept"},
+            {L"Zed\\Deep", "zed-deep"},
         };
         for (const auto& shortcut : shortcuts)
             scratch.Shortcut(L"Base\\Fav\\" + std::wstring(shortcut.folder) + L"\\L.url",
                              std::string("http://example.com/") + shortcut.tag);
         scratch.Shortcut(L"Base\\other\\Secret\\O.url", "http://example.com/other-secret");
+        scratch.Folder(L"Base\\Fav\\Charlie");
         page = scratch.Folder(L"out") + L"\\Page.htm";
         settings = scratch.Path(L"Brambleleaf.ini");
     }
@@ -132,9 +135,10 @@ protected:
         MainWindowTest::TearDown();
     }
 
+    // A folder link below Base.
     bool MakeLink(const std::wstring& below, const std::wstring& target)
     {
-        const std::wstring link = fav + L"\\" + below;
+        const std::wstring link = base + L"\\" + below;
         if (!MakeFolderLinkTo(link, target))
             return false;
         links.push_back(link);
@@ -152,16 +156,18 @@ protected:
         return LinksOf(ReadBytes(page));
     }
 
-    // Opens the omit sheet, fills every level and presses OK after work;
-    // the folders it showed checked before work.
+    // Opens the omit sheet, fills every level (with fillAll; else only the
+    // top level shows) and presses OK after work; the folders it showed
+    // checked before work.
     std::vector<std::wstring> RunSheet(const std::function<void(MyDirectoryTreeView&)>& work,
-                                       const wchar_t* screenshot = nullptr)
+                                       const wchar_t* screenshot = nullptr, bool fillAll = true)
     {
         std::vector<std::wstring> checked;
         DialogDriver driver({[&](HWND sheet) {
                                  if (dialog->omitSheet) {
                                      MyDirectoryTreeView& tree = dialog->omitSheet->treePage.tree;
-                                     FillAll(tree, TVI_ROOT);
+                                     if (fillAll)
+                                         FillAll(tree, TVI_ROOT);
                                      CollectChecked(tree, TVI_ROOT, checked);
                                      if (screenshot) {
                                          bool found = false;
@@ -217,7 +223,10 @@ protected:
 
 TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublishes)
 {
-    if (!MakeLink(L"Pub\\IntoOther", base + L"\\other\\Secret") || !MakeLink(L"Pub\\ToOther", base + L"\\other"))
+    const std::wstring into = base + L"\\other";
+    if (!MakeLink(L"Fav\\Pub\\IntoOther", into + L"\\Secret") || !MakeLink(L"Fav\\Pub\\ToOther", into) ||
+        !MakeLink(L"Fav\\ToOther", into) || !MakeLink(L"Fav\\Charlie\\ToOther", into) ||
+        !MakeLink(L"Fav\\AAA", fav) || !MakeLink(L"other\\ToSecret", into + L"\\Secret"))
         SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
     MappedDrive drive(base);
     if (drive.Letter().empty())
@@ -226,6 +235,12 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
     if (shortName.empty() || shortName == L"InsideFolderLong")
         SKIP_OR_FAIL_UNDER_CI("no short names here");
     const std::wstring other = drive.Letter() + L"\\Fav";
+    // The links into "other", and the link in it; AAA leads back to the
+    // listed folder, which the page does not list again: nothing below it
+    // shows checked.
+    const std::vector<std::wstring> linksIntoOther = {
+        L"Charlie\\ToOther", L"Charlie\\ToOther\\ToSecret", L"Pub\\IntoOther", L"Pub\\ToOther",
+        L"Pub\\ToOther\\ToSecret", L"ToOther",           L"ToOther\\ToSecret"};
 
     const struct Shape {
         const char* name;
@@ -233,8 +248,10 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
         std::vector<std::wstring> entries;
         std::vector<std::wstring> checked;  // below the root, sorted
         std::vector<std::string> leftOut;   // the tags the page lacks
-        std::wstring uncheck;               // published then
+        std::wstring uncheck;               // published then, alone
         std::string published;
+        size_t publishedLinks = 1;  // how often the page links it then
+        bool fillAll = true;        // every level opened before the click, else none
     } shapes[] = {
         {"case beyond a-z",
          fav,
@@ -246,7 +263,14 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
         {"a short name", fav, {fav + L"\\" + shortName}, {L"InsideFolderLong"}, {"inside"}, L"InsideFolderLong",
          "inside"},
         {"a name the system reads without its dot", fav, {fav + L"\\S18."}, {L"S18"}, {"s18"}, L"S18", "s18"},
-        {"another drive letter", fav, {other + L"\\Drv"}, {L"Drv"}, {"drv"}, L"Drv", "drv"},
+        // Zed is opened after the levels of links.
+        {"another drive letter",
+         fav,
+         {other + L"\\Drv", other + L"\\Zed\\Deep"},
+         {L"Drv", L"Zed\\Deep"},
+         {"drv", "zed-deep"},
+         L"Drv",
+         "drv"},
         {"the root through another drive letter",
          other,
          {fav + L"\\Private", fav + L"\\Secret"},
@@ -261,28 +285,44 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
          {"private", "secret"},
          L"Private",
          "private"},
-        // The link's own entry goes too when it is unchecked.
+        // The link's own entry goes too when it is unchecked; the other
+        // links into "other" stay out.
         {"a folder outside the tree that links lead into",
          fav,
-         {base + L"\\other", fav + L"\\Pub\\IntoOther"},
-         {L"Pub\\IntoOther", L"Pub\\ToOther"},
+         {into, fav + L"\\Pub\\IntoOther"},
+         linksIntoOther,
          {"other-secret"},
          L"Pub\\IntoOther",
          "other-secret"},
-        // Typed twice, in either case: unchecking takes off both.
-        {"the root of a drive that links lead into",
+        // The entry goes; the links into "other" that were never shown stay
+        // out as those shown checked do.
+        {"one entry outside the tree, only the level of the folder unchecked opened",
+         fav,
+         {into},
+         linksIntoOther,
+         {"other-secret"},
+         L"Pub\\IntoOther",
+         "other-secret",
+         1,
+         false},
+        // Typed twice, in either case: unchecking takes off both. The link
+        // in the folder published, never shown, stays out.
+        {"the root of a drive that links lead into, no level opened",
          fav,
          {drive.Letter() + L"\\", std::wstring(1, towlower(drive.Letter()[0])) + L":\\"},
-         {L"Pub\\IntoOther", L"Pub\\ToOther"},
+         linksIntoOther,
          {"other-secret"},
-         L"Pub\\ToOther",
-         "other-secret"},
+         L"ToOther",
+         "other-secret",
+         1,
+         false},
         {"a folder below a link",
          fav,
-         {base + L"\\other\\Secret"},
-         {L"Pub\\IntoOther", L"Pub\\ToOther\\Secret"},
+         {into + L"\\Secret"},
+         {L"Charlie\\ToOther\\Secret", L"Charlie\\ToOther\\ToSecret", L"Pub\\IntoOther", L"Pub\\ToOther\\Secret",
+          L"Pub\\ToOther\\ToSecret", L"ToOther\\Secret", L"ToOther\\ToSecret"},
          {"other-secret"},
-         L"Pub\\ToOther\\Secret",
+         L"ToOther\\Secret",
          "other-secret"},
     };
     for (const Shape& shape : shapes) {
@@ -311,15 +351,22 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
         // A new start takes the list the window's run stored.
         Open();
         EXPECT_EQ(WritePage(), before) << "from the registry";
-        EXPECT_EQ(RunSheet([&](MyDirectoryTreeView& tree) { ClickCheckBox(tree, shape.uncheck); }),
-                  shape.checked);
-        Links after = WritePage();
-        EXPECT_GT(after.at(shape.published), 0u);
-        for (const std::string& tag : shape.leftOut) {
-            if (tag != shape.published) {
-                EXPECT_EQ(after.at(tag), 0u) << tag;
-            }
+        const std::vector<std::wstring> shown =
+            RunSheet([&](MyDirectoryTreeView& tree) { ClickCheckBox(tree, shape.uncheck); }, nullptr, shape.fillAll);
+        if (shape.fillAll) {
+            EXPECT_EQ(shown, shape.checked);
         }
+        Links published = before;
+        published[shape.published] = shape.publishedLinks;
+        EXPECT_EQ(WritePage(), published) << "after unchecking";
+        SaveSettings();
+        CloseWindow();
+        omitFolders.DeleteAll();
+        EXPECT_EQ(BatchRun(), published) << "from the settings file after unchecking";
+        Open();
+        EXPECT_EQ(WritePage(), published) << "from the registry after unchecking";
+        RunSheet(nullptr);
+        EXPECT_EQ(WritePage(), published) << "after OK without changes";
         CloseWindow();
         omitFolders.DeleteAll();
         DeleteTestRegistryKey(registryKey);
