@@ -64,9 +64,9 @@ bg_prefix_programs() {
   local environ pid cmd
   for environ in /proc/[0-9]*/environ; do
     pid=${environ#/proc/}; pid=${pid%/environ}
-    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    cmd=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline") || continue
     [[ ${cmd,,} == *.exe* && ${cmd,,} != *wineserver* ]] || continue
-    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     echo "$pid ${cmd% }"
   done
 }
@@ -84,7 +84,7 @@ bg_claim_wineserver() {
   programs=$(bg_prefix_programs)
   {
     echo "$(basename "$0"): programs are running in the Wine prefix $WINEPREFIX:"
-    if [[ -n "$programs" ]]; then sed 's/^/  /' <<<"$programs"; else echo "  (its Wine server alone)"; fi
+    if [[ -n "$programs" ]]; then sed 's/^/  /' <<<"$programs"; else echo "  (none yet: its Wine server, kept by another script)"; fi
     echo "Close them (a window started by tools/run-interactive.sh, or wait for another"
     echo "test run to end), or stop them all with"
     echo "  WINEPREFIX=$WINEPREFIX $BG_WINESERVER -k"
@@ -94,16 +94,24 @@ bg_claim_wineserver() {
 }
 
 bg_start_test_env() {
-  local n=90
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb takes a free display itself and names it once it accepts clients:
+  # two scripts started at the same moment never share one.
+  local ready n
+  ready=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
   bg_xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
+  trap bg_stop_test_env EXIT
+  for _ in $(seq 100); do
+    [[ -s "$ready" ]] && break
     sleep 0.1
   done
-  trap bg_stop_test_env EXIT
+  n=$(tr -dc 0-9 <"$ready")
+  rm -f "$ready"
+  if [[ -z "$n" ]]; then
+    echo "$(basename "$0"): Xvfb did not start a display within 10 s" >&2
+    exit 1
+  fi
+  export DISPLAY=":$n"
 
   mkdir -p "$WINEPREFIX"
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
