@@ -136,11 +136,10 @@ private:
     const uint32_t failuresAtStart = FailedAllocations();
 };
 
-// Copies a user's picture under its picture name; a picture without a name
-// is not copied.
-void CopyPicture(const VString& picturePath, const VString& imageFolder, Outcome& outcome)
+// Copies a user's picture under the name the page gives it; a picture
+// without a name is not copied.
+void CopyPicture(const VString& picturePath, const VString& name, const VString& imageFolder, Outcome& outcome)
 {
-    const VString name = PictureName(picturePath.Buffer());
     if (picturePath.IsEmpty() || name.IsEmpty())
         return;
     const VString target = Join(imageFolder, name.Buffer());
@@ -174,7 +173,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(!outcome.ShortOfMemory() && CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
 
-    CopyPicture(job.bgImage, imageFolder, outcome);
+    CopyPicture(job.bgImage, PictureName(job.bgImage.Buffer()), imageFolder, outcome);
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
@@ -197,14 +196,18 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
         const bool ownPicture = role.image >= 0 && job.overrideImage &&
                                 !PictureName(job.images[role.image].Buffer()).IsEmpty();
         if (ownPicture)
-            CopyPicture(job.images[role.image], imageFolder, outcome);
+            CopyPicture(job.images[role.image], PictureName(job.images[role.image].Buffer()), imageFolder, outcome);
         else
             ExtractFile(extractor, imageFolder, role.standardFile, outcome);
     }
 
     if (job.overrideImage) {
-        for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next)
-            CopyPicture(static_cast<VCommandParameterPair*>(item)->value, imageFolder, outcome);
+        FileTypePictureNames names;
+        names.Build(job.fileImages, job.images, sizeof job.images / sizeof job.images[0]);
+        for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next) {
+            const auto* pair = static_cast<const VCommandParameterPair*>(item);
+            CopyPicture(pair->value, names.NameOf(*pair), imageFolder, outcome);
+        }
     }
 
     ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif", outcome);

@@ -32,11 +32,16 @@ VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
     const VString fileTypeKey = extension.GetLength() > 1 ? extension.Mid(1) : VString();
 
     if (listDir.overrideImage && !fileTypeKey.IsEmpty()) {
-        // Only the picture's own file name counts: the page generator copies
-        // it into the image folder under that name. A picture without a name
-        // is not copied, so the standard picture stands in for it.
-        if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer()))
-            return ChoosePictureName(true, mapping->value, FindBuiltInFileImage(fileTypeKey.Buffer()));
+        // The name the page generator copies the picture under. A picture
+        // without a name is not copied, so the standard picture stands in.
+        if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer())) {
+            FileTypePictureNames& names = listDir.fileImageNames;
+            if (!names.BuiltFor(fileImages))
+                names.Build(fileImages, listDir.images.data(), listDir.images.size());
+            const VString name = names.NameOf(*mapping);
+            if (!name.IsEmpty())
+                return name;
+        }
     }
     return VString(FindBuiltInFileImage(fileTypeKey.Buffer()));
 }

@@ -17,6 +17,7 @@
 #include "LinkedList.h"
 #include "OmitMatcher.h"
 #include "PairList.h"
+#include "PictureName.h"
 #include "VString.h"
 
 // The page options that the listing needs, with the meanings of the ListDir
@@ -187,6 +188,9 @@ public:
     // for every item of the page (MakePictureAddress).
     VString folderPictureAddress;
     VString shortcutPictureAddress;
+    // The names of the user's file-type pictures, worked out at the first
+    // file that shows one.
+    mutable FileTypePictureNames fileImageNames;
     // Running item number of the page; 0 after construction.
     int32_t itemCounter = 0;
 

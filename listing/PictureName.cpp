@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <string>
+#include <unordered_set>
 
+#include "FileSystemCase.h"
 #include "HTMLStream.h"
 #include "Path.h"
 
@@ -55,10 +58,15 @@ bool NamesServer(const wchar_t* path)
 }
 
 // Whether a path that begins with a separator names its own drive or share:
-// a server, or a device form ("\\?\Y:\", "\??\Y:\").
+// a server, or a device form ("\\?\Y:\", "\??\Y:\"). An image path
+// comes with "/" from the Save command, and "/??/" is read as "\??\", as
+// the pictures step reads it.
 bool NamesItsRoot(const wchar_t* path)
 {
-    return NamesServer(path) || HasDeviceForm(path);
+    wchar_t start[5] = {};
+    for (size_t i = 0; i < 4 && path[i] != 0; ++i)
+        start[i] = IsSeparator(path[i]) ? L'\\' : path[i];
+    return NamesServer(path) || HasDeviceForm(start);
 }
 
 // What a rooted path lies on when read from the page: its drive "X:", its
@@ -88,7 +96,98 @@ VString PageRoot(const wchar_t* pageText)
     return root;
 }
 
+// A name or path as the file system compares it: every letter in one case.
+std::wstring Folded(const VString& text)
+{
+    const auto& upper = UpperCase().units;
+    std::wstring folded(text.String(), text.GetLength());
+    for (wchar_t& unit : folded)
+        unit = upper[static_cast<uint16_t>(unit)];
+    return folded;
+}
+
+// "name (n).ext" of a picture's name ("name (n)" when it has no ".").
+VString Numbered(const VString& name, unsigned number)
+{
+    const int32_t dot = name.ReverseFindChar(L'.');
+    const uint32_t stem = dot < 0 ? name.GetLength() : static_cast<uint32_t>(dot);
+    VString numbered = name.Left(stem);
+    numbered.Append(L" (");
+    numbered.Append(std::to_wstring(number).c_str());
+    numbered.AppendChar(L')');
+    numbered.Append(name.String() + stem);
+    return numbered;
+}
+
 }  // namespace
+
+void FileTypePictureNames::Build(const VCommandParameterPairList& fileImages, const VString* roles,
+                                 size_t roleCount)
+{
+    renamed.clear();
+    list = &fileImages;
+    listCount = fileImages.count;
+
+    // Each name the pictures bear as their own, held by the first picture
+    // that bears it; the other files under it are noted by their paths once
+    // a second one comes.
+    struct Holder {
+        const VCommandParameterPair* first = nullptr;
+        std::unordered_map<std::wstring, VString> files;  // folded canonical path -> name given
+        unsigned next = 2;
+    };
+    std::unordered_map<std::wstring, Holder> holders;
+    for (VLinkedListItem* item = fileImages.head; item != nullptr; item = item->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        const VString name = PictureName(pair->value.Buffer());
+        if (!name.IsEmpty()) {
+            Holder& holder = holders[Folded(name)];
+            if (holder.first == nullptr)
+                holder.first = pair;
+        }
+    }
+    std::unordered_set<std::wstring> given;  // the role pictures' names and those given here
+    for (size_t i = 0; i < roleCount; ++i) {
+        const VString name = PictureName(roles[i].Buffer());
+        if (!name.IsEmpty())
+            given.insert(Folded(name));
+    }
+
+    for (VLinkedListItem* item = fileImages.head; item != nullptr; item = item->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        const VString name = PictureName(pair->value.Buffer());
+        if (name.IsEmpty())
+            continue;
+        Holder& holder = holders[Folded(name)];
+        if (holder.first == pair)
+            continue;
+        if (holder.files.empty()) {
+            holder.files.emplace(Folded(CanonicalPath(holder.first->value.Buffer())),
+                                 PictureName(holder.first->value.Buffer()));
+        }
+        const auto file = holder.files.emplace(Folded(CanonicalPath(pair->value.Buffer())), VString());
+        if (file.second) {
+            // Another file under a name taken: the next number free.
+            VString numbered;
+            std::wstring folded;
+            do {
+                numbered = Numbered(name, holder.next++);
+                folded = Folded(numbered);
+            } while (holders.count(folded) != 0 || given.count(folded) != 0);
+            given.insert(folded);
+            file.first->second = numbered;
+        }
+        // The same file spelled in another case keeps the first one's name.
+        if (std::wcscmp(file.first->second.String(), name.String()) != 0)
+            renamed.emplace(pair, file.first->second);
+    }
+}
+
+VString FileTypePictureNames::NameOf(const VCommandParameterPair& pair) const
+{
+    const auto found = renamed.find(&pair);
+    return found != renamed.end() ? found->second : PictureName(pair.value.Buffer());
+}
 
 VString PictureName(const wchar_t* path)
 {
@@ -123,7 +222,8 @@ VString PictureAddress(const VString& folder, const VString& fileName)
             address.AppendChar(L'/');
     }
     address.Append(fileName.Buffer());
-    return IsAbsoluteWindowsPath(address.Buffer()) ? FileUrl(address.Buffer()) : address;
+    // Encoded as a file URL's path is: "#" would end a relative address too.
+    return IsAbsoluteWindowsPath(address.Buffer()) ? FileUrl(address.Buffer()) : PercentEncodePath(address.Buffer());
 }
 
 VString RootedImageFolder(const wchar_t* imagePath, const wchar_t* pagePath)

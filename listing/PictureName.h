@@ -4,12 +4,47 @@
 // every local path reaches the page in one form.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "PairList.h"
 #include "VString.h"
 
 // The name under which a user's picture is referred to and copied: the file
 // name and extension of the path as stored; empty when the name part is
 // empty (a path without any ".", or one ending in "\").
 VString PictureName(const wchar_t* path);
+
+// The names under which the user's file-type pictures (the values of
+// fileImages: their paths) go into the pictures folder, and by which the
+// page refers to them. A picture keeps its PictureName unless an earlier
+// picture of the list, another file, bears that name (names compared as the
+// file system compares them: "Same.gif" is "same.gif"); it then gets
+// "name (2).ext", "name (3).ext" and so on, the first that no picture of
+// the list, no name given before and none of the user's role pictures
+// bears. One file named by several types (its paths compared as SamePath
+// does) is one picture, under the name the first of them gives it.
+class FileTypePictureNames {
+public:
+    // Works the names out for the list as it stands; roles are the user's
+    // role pictures (empty ones name nothing), whose names are kept free.
+    void Build(const VCommandParameterPairList& fileImages, const VString* roles, size_t roleCount);
+    // Whether Build was last run for this list at its present length.
+    bool BuiltFor(const VCommandParameterPairList& fileImages) const
+    {
+        return list == &fileImages && listCount == fileImages.count;
+    }
+    // The name of a pair of that list: empty for a picture without a name,
+    // which is not copied.
+    VString NameOf(const VCommandParameterPair& pair) const;
+
+private:
+    const VCommandParameterPairList* list = nullptr;
+    int32_t listCount = -1;
+    // The pictures whose name is not their PictureName.
+    std::unordered_map<const VCommandParameterPair*, VString> renamed;
+};
 
 // The file name the page uses for a picture role: the user's picture name
 // when override is on and that name is not empty; otherwise standardFile

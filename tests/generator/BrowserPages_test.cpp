@@ -3,8 +3,9 @@
 // go into its sub-folders "folder" (Folder style), "folder-expand" (Folder
 // style with expand-all) and "menu" (Menu style), each as index.htm with its
 // pictures and script beside it, made from one small tree of shortcuts, and
-// "files", a page of relative links to the files beside it, and
-// "menu-case", a Menu page of folders whose names differ only in case.
+// "files", a page of relative links to the files beside it,
+// "menu-case", a Menu page of folders whose names differ only in case, and
+// "pictures", a page whose pictures bear names that need encoding.
 
 #include <windows.h>
 
@@ -103,6 +104,37 @@ void CasePage(const std::wstring& folder)
     RunPageJob(options);
 }
 
+// A page whose pictures folder, background, link picture and file-type
+// pictures bear names with "#", "%" and blanks, and two file types whose
+// pictures share a name (from two folders): x.one shows the badge's
+// picture (88 pixels wide), y.two the link picture (16), Link.url the
+// 32-pixel picture.
+void PicturesPage(const std::wstring& folder)
+{
+    ScratchFolder art(L"bg-browser-art");
+    const std::wstring tree = art.Folder(L"tree");
+    art.Shortcut(L"tree\\Link.url", "http://127.0.0.1:9/link");
+    art.Shortcut(L"tree\\Sub\\Inner.url", "http://127.0.0.1:9/inner");
+    for (const wchar_t* file : {L"tree\\x.one", L"tree\\y.two", L"tree\\z.pdf"})
+        art.File(file, "listed");
+    ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
+    PageOptions options = FixtureOptions(tree, folder, L"Pictures fixture", L"Folder");
+    options.iconPath = L"pic #1 %41";
+    options.includeAllFiles = true;
+    options.incSubFolders = true;
+    options.bgImage = art.File(L"bg #2.gif", ResourceBytes(L"URLFLDR.GIF")).c_str();
+    options.overrideImage = true;
+    options.images[3] = art.File(L"a#b%20c.gif", ResourceBytes(L"URLCHG.GIF")).c_str();
+    Process job(options);
+    job.fileImages.AddPair(L"one", art.File(L"one\\same.gif", ResourceBytes(L"VALID-XHTML10.GIF")).c_str());
+    job.fileImages.AddPair(L"two", art.File(L"two\\same.gif", ResourceBytes(L"URL.GIF")).c_str());
+    job.fileImages.AddPair(L"pdf", art.File(L"100% #3.gif", ResourceBytes(L"ACROBAT.GIF")).c_str());
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(job.Wait(60000));
+    EXPECT_TRUE(job.PageWritten());
+    EXPECT_TRUE(job.PicturesWritten());
+}
+
 }  // namespace
 
 TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
@@ -155,5 +187,6 @@ TEST(BrowserPages, GeneratePagesForTheBrowserChecks)
         EXPECT_EQ(menuStyle, IsRegularFile((folder + L"\\CascadeMenu.js").c_str()));
     }
     FilesPage(target + L"\\files");
+    PicturesPage(target + L"\\pictures");
     CasePage(target + L"\\menu-case");
 }

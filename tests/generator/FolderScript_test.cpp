@@ -335,25 +335,25 @@ TEST(FolderScript, PictureAddressesSurviveAsScriptStrings)
         {L"C:\\Web\\art\\icons", nullptr, nullptr, "file:///C:/Web/art/icons/urlfldro.gif",
          "file:///C:/Web/art/icons/urlfldr.gif"},
         {L"\\\\server\\share", nullptr, nullptr, "file://server/share/urlfldro.gif", "file://server/share/urlfldr.gif"},
-        // A double quote stays a double quote.
-        {L"say \"cheese\"", nullptr, nullptr, "say \"cheese\"/urlfldro.gif", "say \"cheese\"/urlfldr.gif"},
-        {L"a\\\"b", nullptr, nullptr, "a\\\"b/urlfldro.gif", "a\\\"b/urlfldr.gif"},
+        // A double quote is encoded, as in a file URL; a backslash stays.
+        {L"say \"cheese\"", nullptr, nullptr, "say%20%22cheese%22/urlfldro.gif", "say%20%22cheese%22/urlfldr.gif"},
+        {L"a\\\"b", nullptr, nullptr, "a\\%22b/urlfldro.gif", "a\\%22b/urlfldr.gif"},
         // No end tag, comment end or entity start reaches the page as such.
-        {L"x</script><!--y-->&amp;", nullptr, nullptr, "x</script><!--y-->&amp;/urlfldro.gif",
-         "x</script><!--y-->&amp;/urlfldr.gif"},
+        {L"x</script><!--y-->&amp;", nullptr, nullptr, "x%3C/script%3E%3C!--y--%3E&amp;/urlfldro.gif",
+         "x%3C/script%3E%3C!--y--%3E&amp;/urlfldr.gif"},
         {L"my--icons", nullptr, nullptr, "my--icons/urlfldro.gif", "my--icons/urlfldr.gif"},
         {L"http://example.com/pics", nullptr, nullptr, "http://example.com/pics/urlfldro.gif",
          "http://example.com/pics/urlfldr.gif"},
-        {L"Bilder/\u00D6ffnen", nullptr, nullptr, "Bilder/\xC3\x96" "ffnen/urlfldro.gif",
-         "Bilder/\xC3\x96" "ffnen/urlfldr.gif"},
+        {L"Bilder/\u00D6ffnen", nullptr, nullptr, "Bilder/%C3%96ffnen/urlfldro.gif",
+         "Bilder/%C3%96ffnen/urlfldr.gif"},
         // No image path: the pictures lie beside the page.
         {L"", nullptr, nullptr, "urlfldro.gif", "urlfldr.gif"},
-        // The user's own pictures by their name alone, blank and case kept.
-        {L"icons", L"D:\\Pics\\Open Folder.PNG", nullptr, "icons/Open Folder.PNG", "icons/urlfldr.gif"},
+        // The user's own pictures by their name alone, case kept, blank encoded.
+        {L"icons", L"D:\\Pics\\Open Folder.PNG", nullptr, "icons/Open%20Folder.PNG", "icons/urlfldr.gif"},
         {L"icons", nullptr, L"D:\\Pics\\shut.gif", "icons/urlfldro.gif", "icons/shut.gif"},
         {L"icons", L"D:\\Pics\\o.gif", L"E:\\c.gif", "icons/o.gif", "icons/c.gif"},
-        {L"icons", L"D:\\Pics\\it's \"new\".gif", L"D:\\x\\a</script>--b.gif", "icons/it's \"new\".gif",
-         "icons/a</script>--b.gif"},
+        {L"icons", L"D:\\Pics\\it's \"new\".gif", L"D:\\x\\a</script>--b.gif", "icons/it's%20%22new%22.gif",
+         "icons/a%3C/script%3E--b.gif"},
         {L"icons", L"D:\\a&b\\c&amp;d.gif", nullptr, "icons/c&amp;d.gif", "icons/urlfldr.gif"},
         {L"", L"D:\\Pics\\open.png", nullptr, "open.png", "urlfldr.gif"},
         // A chosen path without a file name keeps the standard picture.

@@ -10,6 +10,7 @@
 
 #include "CiSkip.h"
 #include "HostFiles.h"
+#include "PageAddresses.h"
 #include "PageFixture.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
@@ -193,29 +194,63 @@ TEST(ImageFolderFiles, StandardSetAndTheFileTypeIconsNothingElse)
     }
 }
 
-TEST(ImageFolderFiles, FileTypePicturesCopiedOnlyWithOverrideLaterOneWinning)
+// The path of the picture the page shows for the listed file of that name
+// (as its link's text), from the page at pagePath.
+std::wstring PictureShownFor(const std::string& page, const std::string& name, const std::wstring& pagePath)
+{
+    const size_t item = page.find("\" />" + name + "</a>");
+    const size_t src = page.rfind("src=\"", item);
+    if (item == std::string::npos || src == std::string::npos)
+        return L"";
+    const std::string address = page.substr(src + 5, page.find('"', src + 5) - src - 5);
+    return PathOfAddress(address, pagePath);
+}
+
+// The user's file-type pictures are copied only with override, each under
+// the name by which the page shows it: two files of one name, in any case,
+// are two pictures, and each type shows its own; one file named by two
+// types, in another case, is one.
+TEST(ImageFolderFiles, FileTypePicturesCopiedOnlyWithOverrideEachUnderTheNameThePageShows)
 {
     for (bool overrideImage : {true, false}) {
+        SCOPED_TRACE(overrideImage);
         ScratchFolder scratch;
-        scratch.Folder(L"fav");
-        scratch.Folder(L"site");
+        for (const wchar_t* file : {L"fav\\a.doc", L"fav\\b.docx", L"fav\\c.pdf", L"fav\\d.dot"})
+            scratch.File(file, "listed");
+        const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
         const std::wstring first = UserPicture(scratch, L"one\\doc.gif", L"first");
-        const std::wstring second = UserPicture(scratch, L"two\\doc.gif", L"second");
+        const std::wstring second = UserPicture(scratch, L"two\\Doc.gif", L"second");
         const std::wstring pdf = UserPicture(scratch, L"one\\pdf.png", L"pdf");
-        PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
         options.overrideImage = overrideImage;
+        options.includeAllFiles = true;
         Process job(options);
         FixEnvironment(job);
         job.fileImages.AddPair(L"doc", first.c_str());
         job.fileImages.AddPair(L"pdf", pdf.c_str());
         job.fileImages.AddPair(L"docx", second.c_str());
+        job.fileImages.AddPair(L"dot", scratch.Path(L"ONE\\DOC.GIF").c_str());
         job.fileImages.AddPair(L"none", scratch.Path(L"one\\noextension").c_str());
         job.Run();
-        SCOPED_TRACE(overrideImage);
-        EXPECT_EQ(overrideImage ? UserPictureBytes(L"second") : std::string(),
-                  ReadBytes(scratch.Path(L"site\\icons\\doc.gif")));
-        EXPECT_EQ(overrideImage, FileExists(scratch.Path(L"site\\icons\\pdf.png")));
-        EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\url.gif")));
+        EXPECT_TRUE(job.PicturesWritten());
+
+        const std::string page = PageText(ReadBytes(pagePath));
+        const struct {
+            const char* item;
+            std::string shows;
+        } items[] = {
+            {"a", overrideImage ? UserPictureBytes(L"first") : ResourceBytes(L"WORD.GIF")},
+            {"b", overrideImage ? UserPictureBytes(L"second") : ResourceBytes(L"FILE.GIF")},
+            {"c", overrideImage ? UserPictureBytes(L"pdf") : ResourceBytes(L"ACROBAT.GIF")},
+            {"d", overrideImage ? UserPictureBytes(L"first") : ResourceBytes(L"FILE.GIF")},
+        };
+        for (const auto& item : items) {
+            const std::wstring shown = PictureShownFor(page, item.item, pagePath);
+            EXPECT_TRUE(!shown.empty() && ReadBytes(shown) == item.shows) << item.item << "\n" << page;
+        }
+        // The standard pictures and file-type icons, and three of the user's.
+        EXPECT_EQ((overrideImage ? 3u : 0u) + 21u, FilesIn(scratch.Path(L"site\\icons")).size());
+        EXPECT_EQ(overrideImage, FileExists(scratch.Path(L"site\\icons\\Doc (2).gif")));
     }
 }
 

@@ -117,8 +117,10 @@ std::vector<std::string> LocalAddresses(const std::string& pageText)
     return addresses;
 }
 
-std::wstring PathOfAddress(const std::string& address, const std::wstring& page)
+std::wstring PathOfAddress(const std::string& typedAddress, const std::wstring& page)
 {
+    // A browser ends the path at a fragment or a query.
+    const std::string address = typedAddress.substr(0, typedAddress.find_first_of("#?"));
     const std::wstring path = Decoded(address);
     if (address.compare(0, 8, "file:///") == 0)
         return path.substr(8);

@@ -16,7 +16,8 @@ std::vector<std::string> LocalAddresses(const std::string& pageText);
 // it: a file URL ("file:///C:/..." or "file://server/share/..."), a path
 // that begins with "/" (or "\") on the page's drive or, for a page on a
 // share, on its server; any other path from the page's folder.
-// Percent-decoded as UTF-8, "\" as separator. Empty for an address with
+// Percent-decoded as UTF-8, "\" as separator, without the fragment or query
+// that a "#" or "?" begins. Empty for an address with
 // another scheme (a browser reads "C:x/y.gif" as the scheme "c"), and for a
 // file URL whose host is no server name or that names no share.
 std::wstring PathOfAddress(const std::string& address, const std::wstring& page);

@@ -127,8 +127,8 @@ TEST_F(PageBody, HeadingPictureAddress)
         // No image path: the pictures lie beside the page.
         {false, L"", L"", "src=\"urlfldr.top.gif\""},
         {true, L"", L"D:\\Pics\\Top.PNG", "src=\"Top.PNG\""},
-        {false, L"a&b\"c", L"", "src=\"a&amp;b&quot;c/urlfldr.top.gif\""},
-        {true, L"p", L"D:\\x\\<b>&\".gif", "src=\"p/&lt;b&gt;&amp;&quot;.gif\""},
+        {false, L"a&b\"c", L"", "src=\"a&amp;b%22c/urlfldr.top.gif\""},
+        {true, L"p", L"D:\\x\\<b>&\".gif", "src=\"p/%3Cb%3E&amp;%22.gif\""},
         // An absolute image path as a file URL: a browser reads "Z:" as a scheme.
         {true, L"Z:/my pics", L"D:\\x\\a&b.gif", "src=\"file:///Z:/my%20pics/a&amp;b.gif\""},
     };

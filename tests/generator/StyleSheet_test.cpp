@@ -127,7 +127,7 @@ TEST_F(StyleSheet, BackgroundDeclarations)
     } cases[] = {
         {L"icons", L"D:\\Pictures\\sky.jpg", false, L"", " background-image: url(\"icons/sky.jpg\"); }"},
         {L"icons", L"D:\\Pictures\\sky blue.jpg", true, L"  no-repeat  ",
-         " background-image: url(\"icons/sky blue.jpg\"); background-attachment: fixed; background-repeat: "
+         " background-image: url(\"icons/sky%20blue.jpg\"); background-attachment: fixed; background-repeat: "
          "no-repeat; }"},
         {L"icons", L"", true, L"no-repeat", "#FFFFFF; background-attachment: fixed; background-repeat: no-repeat; }"},
         {L"icons", L"D:\\Pictures\\noname", false, L"", " background-image: url(\"icons/\"); }"},
@@ -137,7 +137,7 @@ TEST_F(StyleSheet, BackgroundDeclarations)
         {L"icons", L"", false, L" \t ", "#FFFFFF; }"},
         // Nothing from outside can end the declaration, the rule or the element.
         {L"a\"b", L"D:\\x\\q\"<&>.jpg", false, L"repeat-x; } </style><p>",
-         " background-image: url(\"a\\22 b/q\\22 \\3C \\26 \\3E .jpg\"); background-repeat: repeat-x  stylep; }"},
+         " background-image: url(\"a%22b/q%22%3C\\26 %3E.jpg\"); background-repeat: repeat-x  stylep; }"},
     };
     for (const Case& c : cases) {
         options.iconPath = VString(c.iconPath);

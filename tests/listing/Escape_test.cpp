@@ -116,10 +116,10 @@ TEST(PictureAddress, ImageFolderAndPictureNameAreEscaped)
         {L"", true, L"D:\\pics\\Mine.GIF", L"Mine.GIF"},
         {L"icons", true, L"", L"icons/urlfldr.gif"},
         {L"icons", false, L"D:\\pics\\Mine.GIF", L"icons/urlfldr.gif"},
-        {L"icons", true, L"D:\\pics\\My Folder.GIF", L"icons/My Folder.GIF"},
+        {L"icons", true, L"D:\\pics\\My Folder.GIF", L"icons/My%20Folder.GIF"},
         {L"icons", true, L"D:\\pics\\", L"icons/urlfldr.gif"},
         {L"icons", true, L"D:\\pics\\folder", L"icons/urlfldr.gif"},
-        {L"R&D \"pics\"", false, L"", L"R&amp;D &quot;pics&quot;/urlfldr.gif"},
+        {L"R&D \"pics\"", false, L"", L"R&amp;D%20%22pics%22/urlfldr.gif"},
         {L"icons", true, L"D:\\pics\\a&b.png", L"icons/a&amp;b.png"},
     };
     for (const Case& c : cases) {

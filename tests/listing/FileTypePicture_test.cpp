@@ -89,6 +89,9 @@ TEST(FileTypePicture, UserTableComesFirstWhenImagesAreOverridden)
     AddMapping(images, L"bin", L"plain.gif");
     AddMapping(images, L"csv", L"D:\\pictures\\sheet");
     AddMapping(images, L"csv", L"D:\\pictures\\later.gif");
+    // Two files of one name: the second gets a name of its own.
+    AddMapping(images, L"one", L"D:\\pictures\\one\\same.gif");
+    AddMapping(images, L"two", L"D:\\pictures\\two\\Same.gif");
 
     const ListDir overriding(PictureOptions(L"icons", true));
     struct Case {
@@ -96,7 +99,7 @@ TEST(FileTypePicture, UserTableComesFirstWhenImagesAreOverridden)
         const wchar_t* address;
     };
     const Case cases[] = {
-        {L"D:\\Links\\a.pdf", L"icons/My Pdf.PNG"},        // first pair wins, case and blank kept
+        {L"D:\\Links\\a.pdf", L"icons/My%20Pdf.PNG"},      // first pair wins, case kept, blank encoded
         {L"D:\\Links\\a.doc", L"icons/word.gif"},          // a type written with its dot never matches
         {L"D:\\Links\\a.txt", L"icons/file.gif"},          // mapped to an empty path: standard
         {L"D:\\Links\\a.xls", L"icons/excel.gif"},         // mapped to a folder: standard
@@ -104,6 +107,8 @@ TEST(FileTypePicture, UserTableComesFirstWhenImagesAreOverridden)
         {L"D:\\Links\\a.bin", L"icons/plain.gif"},         // a bare file name
         {L"D:\\Links\\a.zip", L"icons/zip.gif"},           // not mapped
         {L"D:\\Links\\Makefile", L"icons/file.gif"},       // no extension: no mapping applies
+        {L"D:\\Links\\a.one", L"icons/same.gif"},
+        {L"D:\\Links\\a.TWO", L"icons/Same%20(2).gif"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureFor(overriding, images, c.path), std::wstring(L"<img src=\"") + c.address) << Utf8(c.path);
@@ -121,7 +126,7 @@ TEST(FileTypePicture, AddressStartsWithTheImageFolderAndIsEscaped)
 
     const ListDir hostileFolder(PictureOptions(L"ic\"><b>ons", true));
     EXPECT_EQ(PictureFor(hostileFolder, images, L"D:\\Links\\x.pdf"),
-              L"<img src=\"ic&quot;&gt;&lt;b&gt;ons/a&quot;b&amp;c.gif");
+              L"<img src=\"ic%22%3E%3Cb%3Eons/a%22b&amp;c.gif");
 }
 
 TEST(FileTypePicture, FileMatchingTwoPatternsIsListedOnce)

@@ -332,7 +332,7 @@ TEST_F(ListingTest, FolderItemOptions)
     options.images[1] = L"D:\\My Pictures\\Closed Folder.GIF";
     options.iconPath = L"";
     page = List(options, tree.Root());
-    EXPECT_EQ(CountOf(page, "<img src=\"Closed Folder.GIF\" border=\"0\""), 2u) << page;
+    EXPECT_EQ(CountOf(page, "<img src=\"Closed%20Folder.GIF\" border=\"0\""), 2u) << page;
 }
 
 TEST_F(ListingTest, EveryStyleGivesAWellFormedListing)

@@ -18,8 +18,12 @@ TEST(PictureName, NameChoiceAndAddress)
         const wchar_t* address;  // PictureAddress of folder and the chosen name
     };
     const Case cases[] = {
-        {true, L"D:\\Pics\\My Folder.GIF", L"icons", L"My Folder.GIF", L"icons/My Folder.GIF"},
-        {true, L"D:\\Pics\\My Folder.GIF", L"", L"My Folder.GIF", L"My Folder.GIF"},
+        {true, L"D:\\Pics\\My Folder.GIF", L"icons", L"My Folder.GIF", L"icons/My%20Folder.GIF"},
+        {true, L"D:\\Pics\\My Folder.GIF", L"", L"My Folder.GIF", L"My%20Folder.GIF"},
+        // Encoded as file URLs are: "#" would end the address, "%" begin a code.
+        {true, L"D:\\Pics\\a#b%20c.gif", L"icons", L"a#b%20c.gif", L"icons/a%23b%2520c.gif"},
+        {false, L"", L"pics #1/caf\u00E9", L"", L"pics%20%231/caf%C3%A9/urlfldr.gif"},
+        {false, L"", L"../pics", L"", L"../pics/urlfldr.gif"},
         {false, L"D:\\Pics\\My Folder.GIF", L"icons", L"My Folder.GIF", L"icons/urlfldr.gif"},
         {true, L"", L"icons", L"", L"icons/urlfldr.gif"},
         {true, L"D:\\Pics\\", L"icons", L"", L"icons/urlfldr.gif"},
@@ -123,6 +127,12 @@ TEST(PictureName, RootedImagePathsAreReadFromThePage)
         {L"\\\\", L"\\\\server\\share\\links.htm", L"\\\\server\\share\\", L"file://server/share/url.gif"},
         {L"\\\\?\\Y:\\pics", L"D:\\Web\\links.htm", L"\\\\?\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
         {L"\\??\\Y:\\pics", L"D:\\Web\\links.htm", L"\\??\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        // As the Save command stores them, with "/".
+        {L"/\?\?/Y:/pics", L"D:\\Web\\links.htm", L"\\??\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        {L"/\?\?/UNC/server/share/pics", L"D:\\Web\\links.htm", L"\\??\\UNC\\server\\share\\pics\\",
+         L"file://server/share/pics/url.gif"},
+        {L"//?/Y:/pics", L"D:\\Web\\links.htm", L"\\\\?\\Y:\\pics\\", L"file:///Y:/pics/url.gif"},
+        {L"/pics #1", L"D:\\Web\\links.htm", L"D:\\pics #1\\", L"/pics%20%231/url.gif"},
         {L"\\\\.\\z:\\pics", L"D:\\Web\\links.htm", L"\\\\.\\z:\\pics\\", L"file:///z:/pics/url.gif"},
         {L"\\pics", L"\\??\\D:\\Web\\links.htm", L"D:\\pics\\", L"/pics/url.gif"},
         {L"//server/share/pics", L"D:\\Web\\links.htm", L"\\\\server\\share\\pics\\",
@@ -138,4 +148,47 @@ TEST(PictureName, RootedImagePathsAreReadFromThePage)
         EXPECT_EQ(Text(RootedImageFolder(c.imagePath, c.pagePath)), c.folder);
         EXPECT_EQ(Text(PictureAddress(PictureFolder(c.imagePath, c.pagePath), VString(L"url.gif"))), c.address);
     }
+}
+
+// The user's file-type pictures each get a name of their own in the pictures
+// folder: another file under a name taken gets the next number that no
+// picture of the list, no name given before and no role picture bears; one
+// file named by several types, in any case, is one picture.
+TEST(PictureName, FileTypePicturesEachGetANameOfTheirOwn)
+{
+    struct Row {
+        const wchar_t* type;
+        const wchar_t* picture;
+        const wchar_t* name;  // in the pictures folder
+    };
+    const Row rows[] = {
+        {L"one", L"D:\\pics\\one\\same.gif", L"same.gif"},
+        {L"two", L"D:\\pics\\two\\same.gif", L"same (4).gif"},      // (2) is a picture's own, (3) a role's
+        {L"three", L"D:\\PICS\\ONE\\SAME.GIF", L"same.gif"},         // the first file in other case
+        {L"four", L"D:\\pics\\two\\.\\same.gif", L"same (4).gif"},       // the second file, spelled otherwise
+        {L"five", L"D:\\pics\\five\\same (2).gif", L"same (2).gif"},
+        {L"six", L"D:\\pics\\six\\Same.gif", L"Same (5).gif"},
+        {L"seven", L"D:\\pics\\\u00C9t\u00E9.gif", L"\u00C9t\u00E9.gif"},
+        {L"eight", L"D:\\pics\\eight\\\u00E9T\u00C9.gif", L"\u00E9T\u00C9 (2).gif"},  // beyond a-z
+        {L"nine", L"D:\\pics\\nine", L""},                              // no name: not copied
+        {L"ten", L"D:\\pics\\ten\\other.gif", L"other.gif"},
+    };
+    VCommandParameterPairList images;
+    for (const Row& row : rows)
+        ASSERT_NE(images.AddPair(row.type, row.picture), nullptr);
+    const VString roles[4] = {VString(L"D:\\roles\\same (3).gif"), VString(), VString(L"D:\\roles\\nine"),
+                              VString(L"D:\\roles\\link.gif")};
+    FileTypePictureNames names;
+    EXPECT_FALSE(names.BuiltFor(images));
+    names.Build(images, roles, 4);
+    EXPECT_TRUE(names.BuiltFor(images));
+    const VLinkedListItem* item = images.head;
+    for (const Row& row : rows) {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Text(names.NameOf(*static_cast<const VCommandParameterPair*>(item))), row.name) << Utf8(row.type);
+        item = item->next;
+    }
+    // A list that grew is worked out again.
+    ASSERT_NE(images.AddPair(L"eleven", L"D:\\pics\\x.gif"), nullptr);
+    EXPECT_FALSE(names.BuiltFor(images));
 }

@@ -97,7 +97,7 @@ TEST(ShortcutItem, EachStyleAndOption)
              o.overrideImage = true;
              o.images[3] = L"D:\\pics\\My Link.GIF";
          },
-         kDiv + ">" + link + Picture("url", "icons/My Link.GIF") + kName + "</a></div>\n"},
+         kDiv + ">" + link + Picture("url", "icons/My%20Link.GIF") + kName + "</a></div>\n"},
         {"override without a link picture", [](ListDirOptions& o) { o.overrideImage = true; }, plain},
         // A picture without a name is never copied: the standard one stands.
         {"own link picture without a file name",
@@ -122,7 +122,7 @@ TEST(ShortcutItem, EachStyleAndOption)
              o.overrideImage = true;
              o.images[3] = L"D:\\pics\\My Link.GIF";
          },
-         kDiv + ">" + link + Picture("url", "My Link.GIF") + kName + "</a></div>\n"},
+         kDiv + ">" + link + Picture("url", "My%20Link.GIF") + kName + "</a></div>\n"},
     };
     ExpectEachOption(ItemOptions(), cases, [&](const ListDirOptions& options) { return ShortcutItem(options, path); });
 }
@@ -318,7 +318,7 @@ TEST(ShortcutItem, HostileAddressStaysText)
     const std::string item = ShortcutItem(options, path);
     const std::string escapedUrl = "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;a x=&quot;";
     EXPECT_EQ(item, kDiv + " title=\"Evil\"><a href=\"" + escapedUrl + "\" target=\"_x&quot;&gt;&lt;i&gt;\">" +
-                        Picture("Evil", "ic&quot;ons/a&amp;b&lt;c&gt;.gif") + "Evil</a> [" + escapedUrl + "]</div>\n");
+                        Picture("Evil", "ic%22ons/a&amp;b%3Cc%3E.gif") + "Evil</a> [" + escapedUrl + "]</div>\n");
     EXPECT_EQ(item.find("<script"), std::string::npos);
     EXPECT_TRUE(IsWellFormedXml(item)) << item;
 

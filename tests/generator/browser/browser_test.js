@@ -450,6 +450,39 @@ check('files page: a relative link to a name with "#", "%" and a blank opens tha
   });
 });
 
+// ---- Pictures -------------------------------------------------------------
+
+check('pictures page: pictures whose folder and names hold "#", "%" and blanks load; two types whose pictures share a name show their own', async (browser) => {
+  await withPage(browser, 'pictures/index.htm', async (page) => {
+    await waitPicturesLoaded(page);
+    const pictures = await page.evaluate(() => Array.from(document.images).map((image) => ({
+      src: image.getAttribute('src'),
+      width: image.complete ? image.naturalWidth : 0,
+      item: image.parentElement.textContent.trim(),
+    })));
+    // Heading, badge, the folder Sub, Link and Inner in it, and the three files.
+    assert(pictures.length === 8, `pictures: ${JSON.stringify(pictures)}`);
+    for (const picture of pictures) assert(picture.width > 0, `not loaded: ${picture.src}`);
+    const widthOf = (item) => (pictures.find((picture) => picture.item === item) || {}).width;
+    assert(widthOf('x') === 88, `x.one shows a picture ${widthOf('x')} wide`);
+    assert(widthOf('y') === 16, `y.two shows a picture ${widthOf('y')} wide`);
+    assert(widthOf('Link') === 32, `Link shows a picture ${widthOf('Link')} wide`);
+    const background = await page.evaluate(async () => {
+      const match = /url\("(.*)"\)/.exec(getComputedStyle(document.getElementById('brambleleaf')).backgroundImage);
+      if (!match) return 'none';
+      const response = await fetch(match[1]);
+      return response.ok ? (await response.arrayBuffer()).byteLength : response.status;
+    });
+    assert(typeof background === 'number' && background > 100, `background: ${background}`);
+    // The folder's picture swapped by the script loads too.
+    const sub = await folderItem(page, 'Sub');
+    await page.click(`#${sub}`);
+    await waitPicturesLoaded(page);
+    const state = await containerState(page, sub);
+    assert(state.shown && state.pictureLoaded, `open folder: ${JSON.stringify(state)}`);
+  });
+});
+
 (async () => {
   let passed = 0;
   let failed = 0;

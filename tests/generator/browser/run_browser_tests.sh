@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Serves PAGE_DIR on a free loopback port and runs the browser checks on the
 # pages in it with Debian's Chromium. PAGE_DIR holds folder/, folder-expand/,
-# menu/ and files/ as the generator's BrowserPages test writes them.
+# menu/, files/ and pictures/ as the generator's BrowserPages test writes them.
 #   tests/generator/browser/run_browser_tests.sh PAGE_DIR
 # Needs: python3, node, /usr/bin/chromium, and `npm ci` run in this folder.
 set -euo pipefail
@@ -13,7 +13,7 @@ if [[ $# -ne 1 || ! -d "$1" ]]; then
 fi
 page_dir=$(cd "$1" && pwd)
 
-for page in folder/index.htm folder-expand/index.htm menu/index.htm files/index.htm; do
+for page in folder/index.htm folder-expand/index.htm menu/index.htm files/index.htm pictures/index.htm; do
   if [[ ! -f "$page_dir/$page" ]]; then
     echo "missing $page_dir/$page: run the generator's BrowserPages test first" >&2
     echo "0 passed, 1 failed"

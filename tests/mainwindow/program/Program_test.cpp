@@ -271,6 +271,79 @@ TEST_F(ProgramTest, BatchRunIntoFoldersTypedWithANameTheSystemCutsPastMaxPath)
     EXPECT_EQ(FilesIn(L"\\\\?\\" + folder + L"\\pics").size(), 7u);
 }
 
+// The page or its pictures folder typed in a device form: the pictures go
+// into the folder the form names, and the page addresses them there (a
+// "\??\" path stored with "/" by the Save command is still that form).
+TEST_F(ProgramTest, BatchRunWithDeviceFormsWritesThePicturesWhereThePageAddressesThem)
+{
+    scratch.Folder(L"drive\\page");
+    MappedDrive drive(scratch.Path(L"drive"));
+    MappedShare share(scratch.Root());
+    if (drive.Letter().empty() || share.Path().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter or share can be given to a folder here");
+    auto slashed = [](std::wstring text) {
+        for (wchar_t& unit : text) {
+            if (unit == L'\\')
+                unit = L'/';
+        }
+        return Utf8(text);
+    };
+    const struct {
+        std::wstring output;
+        std::wstring icons;
+        std::wstring pictures;  // where they must be
+        std::string address;    // of url.gif in the page
+    } runs[] = {
+        {page, L"\\??\\" + scratch.Path(L"pics"), scratch.Path(L"pics"),
+         "file:///" + slashed(scratch.Path(L"pics")) + "/url.gif"},
+        {page, L"\\??\\UNC\\" + share.Path().substr(2) + L"\\pics", scratch.Path(L"pics"),
+         "file:" + slashed(share.Path()) + "/pics/url.gif"},
+        {L"\\\\?\\" + drive.Letter() + L"\\page\\index.htm", L"icons", scratch.Path(L"drive\\page\\icons"),
+         "icons/url.gif"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.output) + " " + Utf8(run.icons));
+        Start(BatchSettings(run.output) + "icons=" + Utf8(run.icons) + "\r\n");
+        EXPECT_EQ(ExitCode(), 0);
+        EXPECT_EQ(FilesIn(run.pictures).size(), 7u);
+        const std::string written = ReadBytes(run.output);
+        EXPECT_NE(written.find("src=\"" + run.address + "\""), std::string::npos) << written;
+        // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+        RemoveTree(run.pictures);
+    }
+}
+
+// A folder to list typed with a "." at the end of its name where only the
+// name without it exists: read as Windows reads it in a plain path, but
+// in the "\??\" form, which takes names as they stand, a folder that is
+// missing: the run shows that and stays open.
+TEST_F(ProgramTest, BatchRunReadsAFolderTypedWithADotAsItsFormSays)
+{
+    const auto settings = [this](const std::wstring& root) {
+        return "auto=true\r\nroot=" + Utf8(root) + "\r\noutput=" + Utf8(page) + "\r\n";
+    };
+    Start(settings(favorites + L"."));
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_NE(ReadBytes(page).find("Paper"), std::string::npos);
+    TearDown();
+    process = PROCESS_INFORMATION{};
+    DeleteFileW(page.c_str());
+
+    const std::wstring typed = L"\\??\\" + favorites + L".";
+    Start(settings(typed));
+    HWND error = FindProgramWindow(L"Brambleleaf Error");
+    ASSERT_NE(error, nullptr) << "no error shown";
+    EXPECT_EQ(TextOf(GetDlgItem(error, 0xFFFF)), L"Favorites path: " + typed + L" not found.");
+    PostMessageW(error, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND main = FindProgramWindow(L"Brambleleaf Gold");
+    ASSERT_NE(main, nullptr);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(), 1);
+    EXPECT_FALSE(FileExists(page));
+}
+
 // The page names pictures that are not there: said by a status of its own.
 TEST_F(ProgramTest, BatchRunThatCannotWriteThePicturesExitsWithItsOwnStatus)
 {
