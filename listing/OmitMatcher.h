@@ -34,8 +34,9 @@ public:
     // Takes the entries (their texts must outlive the matcher and stay
     // unchanged) against the listed folder, in any spelling; an empty root
     // matches entries against whole paths. No file-system call is made for
-    // an entry but one for each text naming a drive's or share's root. False, with nothing to match and the failure counted, when
-    // memory ran short: a shorter list would publish what it leaves out.
+    // an entry but one for each text naming a drive's or share's root.
+    // False, with nothing to match and the failure counted, when memory ran
+    // short: a shorter list would publish what it leaves out.
     bool Build(const VSortedStringLinkedList& entries, const wchar_t* root);
     void Clear();
     bool Empty() const { return entries.empty(); }

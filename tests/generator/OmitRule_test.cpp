@@ -367,10 +367,11 @@ TEST(OmitRule, AFolderPastMaxPathIsLeftOutWhereverALinkLeadsIntoIt)
 
 // The root of a drive or share, however typed, that maps a folder of the
 // tree leaves that folder out; one that maps a folder outside the tree
-// leaves out a link into it; nothing else is left out. Under Wine a drive letter names its own root
-// (final paths go through the deepest drive), so the drive's rows of the
-// folder in the tree run where the system names the root by its folder
-// (Windows, subst), the share's where shares can be made (Wine).
+// leaves out a link into it; nothing else is left out. Under Wine a drive
+// letter names its own root (final paths go through the deepest drive), so
+// the drive's rows of the folder in the tree run where the system names the
+// root by its folder (Windows, subst), the share's where shares can be made
+// (Wine).
 TEST(OmitRule, TheRootOfADriveOrShareMappingAFolderLeavesItOut)
 {
     ScratchFolder scratch;
