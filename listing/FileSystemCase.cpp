@@ -34,3 +34,12 @@ const UpperCaseTable& UpperCase()
     static const UpperCaseTable table;
     return table;
 }
+
+std::wstring FoldedCase(const wchar_t* text, size_t length)
+{
+    const auto& upper = UpperCase().units;
+    std::wstring folded(text, length);
+    for (wchar_t& unit : folded)
+        unit = upper[static_cast<uint16_t>(unit)];
+    return folded;
+}

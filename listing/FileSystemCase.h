@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
+#include <string>
 
 // The system's invariant upper case of every unit, made once: one call for
 // the whole table rather than one per name compared.
@@ -19,3 +21,7 @@ private:
 
 // The table, made at its first use.
 const UpperCaseTable& UpperCase();
+
+// The text with every unit in that upper case: a key for names and paths
+// that the file system takes as one.
+std::wstring FoldedCase(const wchar_t* text, size_t length);

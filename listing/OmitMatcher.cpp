@@ -388,10 +388,7 @@ bool OmitMatcher::Build(const VSortedStringLinkedList& list, const wchar_t* root
 
 const OmitMatcher::RootRead& OmitMatcher::ReadRoot(const wchar_t* text, size_t length)
 {
-    std::wstring folded(text, length);
-    const auto& upper = UpperCase().units;
-    for (wchar_t& unit : folded)
-        unit = upper[static_cast<uint16_t>(unit)];
+    std::wstring folded = FoldedCase(text, length);
     const auto found = rootsRead.find(folded);
     if (found != rootsRead.end())
         return found->second;

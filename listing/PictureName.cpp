@@ -99,11 +99,7 @@ VString PageRoot(const wchar_t* pageText)
 // A name or path as the file system compares it: every letter in one case.
 std::wstring Folded(const VString& text)
 {
-    const auto& upper = UpperCase().units;
-    std::wstring folded(text.String(), text.GetLength());
-    for (wchar_t& unit : folded)
-        unit = upper[static_cast<uint16_t>(unit)];
-    return folded;
+    return FoldedCase(text.String(), text.GetLength());
 }
 
 // "name (n).ext" of a picture's name ("name (n)" when it has no ".").
