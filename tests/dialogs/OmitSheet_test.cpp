@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "CiSkip.h"
 #include "DialogSupport.h"
 #include "DialogsTestSupport.h"
+#include "HostFiles.h"
 #include "MainDialog.h"
 #include "OmitFolders.h"
 #include "OmitSheet.h"
@@ -295,6 +297,34 @@ TEST_F(OmitSheetTest, UncheckingAFolderTakesOffEveryEntryThatLeftItOut)
              },
              IDOK);
     EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{news, L"D:\\Other"}));
+}
+
+// OK adds an entry only for a folder that an entry taken off left out and
+// nobody unticked: the folders the entries that stay leave out (a link into
+// a folder outside the tree, in a level never opened; a folder below the
+// input folder) get none, however often OK takes an entry off.
+TEST_F(OmitSheetTest, OKAddsNoEntryForWhatTheEntriesThatStayLeaveOut)
+{
+    const std::wstring other = scratch.Folder(L"other");
+    scratch.Folder(L"other\\Inner");
+    const std::wstring link = fav + L"\\2\\ToOther";
+    if (!MakeFolderLinkTo(link, other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    struct LinkRemoval {
+        std::wstring link;
+        ~LinkRemoval() { RemoveFolderLink(link); }
+    } removal{link};
+    const std::wstring news = fav + L"\\News";
+    SetTexts(omitFolders, {links, fav + L"\\Work\\Old", news, other});
+    for (const wchar_t* untick : {L"Links", L"News"}) {
+        SCOPED_TRACE(Utf8(untick));
+        const std::vector<std::wstring> before = TextsOf(omitFolders);
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet, [&](HWND) { SetChecked(sheet.treePage, untick, false); }, IDOK);
+        std::vector<std::wstring> after = before;
+        after.erase(std::find(after.begin(), after.end(), fav + L"\\" + untick));
+        EXPECT_EQ(TextsOf(omitFolders), after);
+    }
 }
 
 TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)
