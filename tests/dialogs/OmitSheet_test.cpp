@@ -327,6 +327,63 @@ TEST_F(OmitSheetTest, OKAddsNoEntryForWhatTheEntriesThatStayLeaveOut)
     }
 }
 
+// What the thread's cursor was whenever OK asked the tree for a mark (it
+// does for every folder its walk meets that the tree shows), from OK's
+// arrival on.
+struct CursorsDuringOK {
+    bool okArrived = false;
+    std::vector<HCURSOR> seen;
+};
+CursorsDuringOK* cursorsDuringOK = nullptr;
+
+LRESULT CALLBACK NoteOK(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && cursorsDuringOK && message->message == WM_COMMAND && LOWORD(message->wParam) == IDOK)
+        cursorsDuringOK->okArrived = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK NoteCursor(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cursorsDuringOK && cursorsDuringOK->okArrived && call->message == TVM_GETITEMSTATE)
+        cursorsDuringOK->seen.push_back(GetCursor());
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// OK's work (its walk of the folders the page lists, its check of what
+// stays out) shows the wait cursor, and the cursor before it comes back.
+TEST_F(OmitSheetTest, OKShowsTheWaitCursorWhileItWorks)
+{
+    SetTexts(omitFolders, {links, fav + L"\\Work\\Old"});
+    CursorsDuringOK cursors;
+    cursorsDuringOK = &cursors;
+    HHOOK posted = SetWindowsHookExW(WH_GETMESSAGE, NoteOK, nullptr, GetCurrentThreadId());
+    HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, NoteCursor, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(posted && sent);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    {
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet,
+                 [&](HWND) {
+                     SetChecked(sheet.treePage, L"Links", false);
+                     SetCursor(arrow);
+                 },
+                 IDOK);
+    }
+    UnhookWindowsHookEx(sent);
+    UnhookWindowsHookEx(posted);
+    cursorsDuringOK = nullptr;
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work\\Old"});
+    // Links, Work and Work\Old at least.
+    EXPECT_GE(cursors.seen.size(), 3u);
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    for (HCURSOR cursor : cursors.seen)
+        EXPECT_EQ(cursor, wait);
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)
 {
     const std::wstring old = fav + L"\\Work\\Old";
