@@ -36,6 +36,16 @@ POINT CentreOf(HWND button)
     return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
 }
 
+std::chrono::steady_clock::time_point* clicked = nullptr;
+
+LRESULT CALLBACK NoteClick(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && message->message == WM_LBUTTONUP && clicked)
+        *clicked = std::chrono::steady_clock::now();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -100,19 +110,9 @@ int main(int argc, char** argv)
                                 nullptr, L"Select Folders to Omit");
             // The click's arrival, as the sheet's page sees it.
             HHOOK hook = nullptr;
-            static std::chrono::steady_clock::time_point* clicked = nullptr;
             clicked = &pressed;
-            if (click) {
-                hook = SetWindowsHookExW(
-                    WH_GETMESSAGE,
-                    [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                        const auto* message = reinterpret_cast<const MSG*>(lParam);
-                        if (code == HC_ACTION && message->message == WM_LBUTTONUP && clicked)
-                            *clicked = std::chrono::steady_clock::now();
-                        return CallNextHookEx(nullptr, code, wParam, lParam);
-                    },
-                    nullptr, GetCurrentThreadId());
-            }
+            if (click)
+                hook = SetWindowsHookExW(WH_GETMESSAGE, NoteClick, nullptr, GetCurrentThreadId());
             RunModalSheet(sheet, &owner);
             if (hook) {
                 UnhookWindowsHookEx(hook);
