@@ -17,6 +17,11 @@ namespace {
 // Transparent pixels of the tree's pictures.
 constexpr COLORREF kTreeMaskColour = RGB(0, 128, 128);
 
+bool IsLeftOut(int stateImage)
+{
+    return stateImage == kOmittedStateImage || stateImage == kLeftOutWithStateImage;
+}
+
 HIMAGELIST LoadTreeImages(int bitmapId)
 {
     return ImageList_LoadImageW(GetAppResources(), MAKEINTRESOURCEW(bitmapId), 16, 0, kTreeMaskColour, IMAGE_BITMAP,
@@ -35,11 +40,13 @@ bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
     return true;
 }
 
-void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder)
+void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
+                                        const VString& patterns)
 {
     StopWatching();
     ListDirOptions options;
     options.omitFolders = &list;
+    options.omitPattern = patterns;
     omitCheck.reset(new (std::nothrow) ListDir(options));
     if (!omitCheck) {
         // Nothing shows checked then, and OK takes no entry off.
@@ -68,6 +75,7 @@ bool MyDirectoryTreeView::EnterLevel(HTREEITEM item)
 {
     levelListed = false;
     levelLeftOut.clear();
+    levelPatternLeftOut.clear();
     if (!omitCheck || omitCheck->OutOfMemory())
         return false;
     // The levels from the listed folder down, entered as a run enters them,
@@ -130,6 +138,8 @@ bool MyDirectoryTreeView::OnFoundEntry(const wchar_t* fullPath, const wchar_t* p
         std::vector<uint32_t> positions;
         if (omitCheck->LeavesOut(path.c_str(), findData, &positions))
             levelLeftOut[name] = std::move(positions);
+        else if (omitCheck->PatternLeavesOut(path.c_str()))
+            levelPatternLeftOut.insert(name);
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();  // shown unchecked; OK then takes no entry off for it
     }
@@ -148,6 +158,7 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
         levelListed = false;
         VDirectoryTreeView::PopulateChildren(item);
         levelListed = outerListed;
+        RefreshMarks(item);
         return;
     }
     filling = true;
@@ -160,47 +171,227 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
     VDirectoryTreeView::PopulateChildren(item);
     LeaveLevel();
     filling = false;
-    if (levelLeftOut.empty())
-        return;
     std::map<std::wstring, std::vector<uint32_t>> found;
     found.swap(levelLeftOut);
-    for (HTREEITEM child = GetFirstChild(item); child != nullptr; child = GetNextSibling(child)) {
+    std::set<std::wstring> byPattern;
+    byPattern.swap(levelPatternLeftOut);
+    for (HTREEITEM child = GetFirstChild(item); child != nullptr && !(found.empty() && byPattern.empty());
+         child = GetNextSibling(child)) {
         VString name;
         if (VTreeView::GetItemText(name, child) == nullptr)
             continue;
-        const auto shown = found.find(name.String());
-        if (shown == found.end())
-            continue;
         try {
-            leftOut[child] = shown->second;
-            MarkOmitted(child);
+            const auto shown = found.find(name.String());
+            if (shown != found.end()) {
+                leftOut[child] = shown->second;
+                MarkOmitted(child);
+            } else if (byPattern.count(name.String()) != 0) {
+                patternLeftOut.insert(child);
+            }
         } catch (const std::bad_alloc&) {
             CountFailedAllocation();
         }
     }
+    RefreshMarks(item);
 }
 
 int MyDirectoryTreeView::OnDeleteItem(NMTREEVIEWW* info, LRESULT* result)
 {
-    if (info != nullptr)
+    if (info != nullptr) {
         leftOut.erase(info->itemOld.hItem);
+        patternLeftOut.erase(info->itemOld.hItem);
+    }
     return VDirectoryTreeView::OnDeleteItem(info, result);
 }
 
-void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
+void MyDirectoryTreeView::SetStateImage(HTREEITEM item, int image)
 {
     TVITEMW record{};
     record.mask = TVIF_HANDLE | TVIF_STATE;
     record.hItem = item;
     record.stateMask = TVIS_STATEIMAGEMASK;
-    record.state = INDEXTOSTATEIMAGEMASK(kOmittedStateImage);
+    record.state = INDEXTOSTATEIMAGEMASK(image);
     SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
+{
+    SetStateImage(item, kOmittedStateImage);
+}
+
+int MyDirectoryTreeView::StateImage(HTREEITEM item) const
+{
+    const LRESULT state = SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+    return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
 }
 
 bool MyDirectoryTreeView::IsChecked(HTREEITEM item) const
 {
-    const LRESULT state = SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
-    return ((state & TVIS_STATEIMAGEMASK) >> 12) == kOmittedStateImage;
+    return StateImage(item) == kOmittedStateImage;
+}
+
+void MyDirectoryTreeView::RefreshMarks(HTREEITEM parent)
+{
+    const bool parentLeftOut = parent != nullptr && parent != TVI_ROOT && IsLeftOut(StateImage(parent));
+    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
+        LPARAM data = LazyPlaceholder;
+        if (!GetItemData(child, data) || data == LazyPlaceholder)
+            continue;
+        if (!IsChecked(child)) {
+            const bool dimmed = parentLeftOut || patternLeftOut.count(child) != 0;
+            SetStateImage(child, dimmed ? kLeftOutWithStateImage : kListedStateImage);
+        }
+        RefreshMarks(child);
+    }
+}
+
+void MyDirectoryTreeView::Toggle(HTREEITEM item)
+{
+    if (item == nullptr)
+        return;
+    if (!IsChecked(item)) {
+        MarkOmitted(item);
+        RefreshMarks(item);
+        return;
+    }
+    // Unticked: what the page then does with it, worked out with its
+    // siblings' marks (which stay as they are).
+    SetStateImage(item, kListedStateImage);
+    const HTREEITEM parent = GetParentItem(item);
+    const bool parentLeftOut = parent != nullptr && IsLeftOut(StateImage(parent));
+    if (parentLeftOut || patternLeftOut.count(item) != 0)
+        SetStateImage(item, kLeftOutWithStateImage);
+    RefreshMarks(item);
+}
+
+HTREEITEM MyDirectoryTreeView::LeftOutWith(HTREEITEM item) const
+{
+    for (HTREEITEM parent = GetParentItem(item); parent != nullptr; parent = GetParentItem(parent)) {
+        if (IsChecked(parent))
+            return parent;
+    }
+    return nullptr;
+}
+
+bool MyDirectoryTreeView::FindListedLeftOutBy(const VSortedStringLinkedList& list,
+                                              std::vector<ListedButLeftOut>& found)
+{
+    // A tree of the drives: no page lists it.
+    if (listedRoot.IsEmpty())
+        return true;
+    ListDirOptions options;
+    options.omitFolders = &list;
+    std::unique_ptr<ListDir> check(new (std::nothrow) ListDir(options));
+    if (!check) {
+        CountFailedAllocation();
+        return false;
+    }
+    check->SetListingRoot(listedRoot);
+    const std::wstring top = listedRoot.String();
+    if (check->EnterFolder(top.c_str(), INVALID_FILE_ATTRIBUTES)) {
+        try {
+            FindListedLeftOutBelow(*check, TVI_ROOT, top, std::wstring(), found);
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();
+        }
+        check->LeaveFolder();
+    }
+    return !check->OutOfMemory();
+}
+
+void MyDirectoryTreeView::FindListedLeftOutBelow(ListDir& check, HTREEITEM parent, const std::wstring& folder,
+                                                 const std::wstring& below, std::vector<ListedButLeftOut>& found)
+{
+    // Only folders with an empty box, and those below them: the others show
+    // already that the page leaves them out.
+    for (HTREEITEM child = GetFirstChild(parent); child != nullptr && !check.OutOfMemory();
+         child = GetNextSibling(child)) {
+        VString name;
+        if (StateImage(child) != kListedStateImage || VTreeView::GetItemText(name, child) == nullptr)
+            continue;
+        const std::wstring path = JoinPath(folder.c_str(), name.String()).String();
+        WIN32_FIND_DATAW data{};
+        const HANDLE search = FindFirstFileW(LongPathForm(path.c_str()).String(), &data);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;  // gone meanwhile: nothing to publish
+        FindClose(search);
+        const std::wstring childBelow = below.empty() ? std::wstring(name.String()) : below + L"\\" + name.String();
+        LeftOutBy why;
+        if (check.LeavesOut(path.c_str(), data, why)) {
+            found.push_back({child, childBelow, std::move(why)});
+            continue;
+        }
+        LPARAM data0 = LazyPlaceholder;
+        const HTREEITEM first = GetFirstChild(child);
+        if (first == nullptr || !GetItemData(first, data0) || data0 == LazyPlaceholder)
+            continue;  // not opened: nothing shown below it
+        if (check.EnterFolder(path.c_str(), data.dwFileAttributes)) {
+            FindListedLeftOutBelow(check, child, path, childBelow, found);
+            check.LeaveFolder();
+        }
+    }
+}
+
+LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The control would cycle through every picture of the state list (or
+    // leave a third one as it is): each click sets the mark itself.
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        TVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        SendMessageW(window, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem != nullptr && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
+            SetFocus(window);
+            Toggle(hit.hItem);
+            return 0;
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            Toggle(GetSelectedItem());
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L' ')
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return VDirectoryTreeView::WindowProc(window, message, wParam, lParam);
+}
+
+LRESULT MyDirectoryTreeView::OnReflectedNotify(NMHDR* header, LRESULT* result)
+{
+    if (header == nullptr || header->code != TVN_GETINFOTIPW)
+        return VDirectoryTreeView::OnReflectedNotify(header, result);
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
+    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || StateImage(tip->hItem) != kLeftOutWithStateImage)
+        return VDirectoryTreeView::OnReflectedNotify(header, result);
+    try {
+        const HTREEITEM with = LeftOutWith(tip->hItem);
+        if (with != nullptr) {
+            VString path;
+            VTreeView::GetItemPath(path, with, L"\\");
+            infoTip = std::wstring(L"Left out of the page with ") + path.String() +
+                      L", which holds it. To publish it, untick " + path.String() +
+                      L"; to keep it out by an entry of its own, tick it.";
+        } else {
+            infoTip = L"Left out of the page by an omit pattern. To publish it, change the patterns on the "
+                      L"Omit Pattern page; to keep it out by an entry of its own, tick it.";
+        }
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();
+        return VDirectoryTreeView::OnReflectedNotify(header, result);
+    }
+    wcsncpy(tip->pszText, infoTip.c_str(), static_cast<size_t>(tip->cchTextMax) - 1);
+    tip->pszText[tip->cchTextMax - 1] = 0;
+    *result = 0;
+    return -1;
 }
 
 // --- MyPropertyPage ------------------------------------------------------------------
@@ -225,7 +416,7 @@ bool MyPropertyPage::OnInitialUpdate()
     CreateTree();
     SetImageLists();
     if (tree.hwnd)
-        tree.WatchOmitList(omitFolders, listedFolder);
+        tree.WatchOmitList(omitFolders, listedFolder, patterns);
     FillTree();
     CheckOmittedFolders();
     return VPropertyPage::OnInitialUpdate();
@@ -233,8 +424,9 @@ bool MyPropertyPage::OnInitialUpdate()
 
 void MyPropertyPage::CreateTree()
 {
+    // Tips say why a dimmed folder is left out.
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                        TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS;
+                        TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | TVS_INFOTIP;
     if (tree.Create(this, VRect(), style, WC_TREEVIEWW, nullptr, IDC_OMIT_TREE))
         SetClientWindow(&tree);
 }
@@ -291,59 +483,84 @@ void MyPropertyPage::CheckOmittedFolders()
 
 bool MyPropertyPage::OnOK()
 {
-    if (tree.hwnd && IsWindow(tree.hwnd))
-        KeepWhatTheTreeShows();
+    if (tree.hwnd && IsWindow(tree.hwnd) && !KeepWhatTheTreeShows())
+        return false;
     ReadDialogData();
     return true;
 }
 
-void MyPropertyPage::KeepWhatTheTreeShows()
+bool MyPropertyPage::KeepWhatTheTreeShows()
 {
     const size_t count = static_cast<size_t>(omitFolders.count > 0 ? omitFolders.count : 0);
     std::vector<VLinkedListItem*> nodes;
     std::vector<VLinkedListStringItem*> fresh;
     bool whole = true;
-    try {
-        // A folder unchecked is published: every entry that left it out goes.
-        dropped.assign(count, false);
-        bool anyDropped = false;
-        for (const auto& shown : tree.leftOut) {
-            if (tree.IsChecked(shown.first))
-                continue;
-            for (uint32_t position : shown.second) {
-                if (position < count) {
-                    dropped[position] = true;
-                    anyDropped = true;
+    bool anyDropped = false;
+    auto forget = [&]() {
+        for (VLinkedListStringItem* entry : fresh)
+            delete entry;
+        fresh.clear();
+        dropped.clear();
+        added.clear();
+    };
+    {
+        // OK's walk takes a while on a large tree.
+        VWaitCursor wait;
+        try {
+            // A folder unchecked is published: every entry that left it out goes.
+            dropped.assign(count, false);
+            for (const auto& shown : tree.leftOut) {
+                if (tree.IsChecked(shown.first))
+                    continue;
+                for (uint32_t position : shown.second) {
+                    if (position < count) {
+                        dropped[position] = true;
+                        anyDropped = true;
+                    }
                 }
             }
-        }
-        added.clear();
-        CollectCheckedFolders(TVI_ROOT);
-        whole = !anyDropped || KeepOutWhatTheDroppedLeftOut();
-        if (whole) {
-            nodes.reserve(count);
-            for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
-                nodes.push_back(node);
-            fresh.reserve(added.size());
-            for (const VString& path : added) {
-                auto* entry = new VLinkedListStringItem(path.Buffer());
-                fresh.push_back(entry);
+            added.clear();
+            CollectCheckedFolders(TVI_ROOT);
+            whole = !anyDropped || KeepOutWhatTheDroppedLeftOut();
+            if (whole) {
+                nodes.reserve(count);
+                for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
+                    nodes.push_back(node);
+                fresh.reserve(added.size());
+                for (const VString& path : added) {
+                    auto* entry = new VLinkedListStringItem(path.Buffer());
+                    fresh.push_back(entry);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();
+            whole = false;
         }
-    } catch (const std::bad_alloc&) {
-        CountFailedAllocation();
-        whole = false;
+    }
+    if (whole && (anyDropped || !fresh.empty())) {
+        std::vector<VLinkedListItem*> kept;
+        try {
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                if (i >= dropped.size() || !dropped[i])
+                    kept.push_back(nodes[i]);
+            }
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();
+            whole = false;
+        }
+        if (whole && !MayStand(kept, fresh)) {
+            // Back to the sheet, its ticks as the user left them.
+            forget();
+            return false;
+        }
     }
     // The check reads the list's texts, which change below.
     tree.StopWatching();
     if (!whole) {
         // The list stays as it was rather than lose an entry or publish a
         // folder nobody unchecked.
-        for (VLinkedListStringItem* entry : fresh)
-            delete entry;
-        dropped.clear();
-        added.clear();
-        return;
+        forget();
+        return true;
     }
     // From here on nothing is allocated: the kept entries go back in their
     // order, as they were stored.
@@ -358,8 +575,65 @@ void MyPropertyPage::KeepWhatTheTreeShows()
         if (!omitFolders.Add(entry))
             delete entry;
     }
-    dropped.clear();
-    added.clear();
+    fresh.clear();
+    forget();
+    return true;
+}
+
+bool MyPropertyPage::MayStand(const std::vector<VLinkedListItem*>& kept,
+                              const std::vector<VLinkedListStringItem*>& fresh)
+{
+    std::vector<MyDirectoryTreeView::ListedButLeftOut> found;
+    std::wstring text;
+    try {
+        VSortedStringLinkedList list;
+        list.flags.bits = VSortedStringLinkedList::Ascending;
+        for (VLinkedListItem* node : kept)
+            list.Add(new VLinkedListStringItem(static_cast<VLinkedListStringItem*>(node)->Buffer()));
+        for (VLinkedListStringItem* entry : fresh)
+            list.Add(new VLinkedListStringItem(entry->Buffer()));
+        {
+            VWaitCursor wait;
+            // Could not be told: the list stands, as it did before the check.
+            if (!tree.FindListedLeftOutBy(list, found) || found.empty())
+                return true;
+        }
+        std::vector<const wchar_t*> entries;
+        for (VLinkedListItem* node = list.head; node; node = node->next)
+            entries.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
+        auto named = [&](const std::vector<uint32_t>& positions) {
+            std::wstring names;
+            for (uint32_t position : positions) {
+                if (position >= entries.size())
+                    continue;
+                if (!names.empty())
+                    names += L" and ";
+                names += entries[position];
+            }
+            return names;
+        };
+        // A few are named: the box must fit on the screen.
+        constexpr size_t kNamed = 5;
+        text = L"These folders show an empty box, but the list OK would keep still leaves them out of the page:\n";
+        for (size_t i = 0; i < found.size() && i < kNamed; ++i) {
+            const LeftOutBy& why = found[i].why;
+            text += L"\n" + found[i].below + L":";
+            if (!why.target.empty()) {
+                text += L" the link leads into ";
+                text += WithoutLongPathPrefix(why.targetPath.c_str()).String();
+                text += L", which " + named(why.target) + L" leaves out.";
+            }
+            if (!why.itself.empty())
+                text += L" the entry " + named(why.itself) + L" names it too.";
+        }
+        if (found.size() > kNamed)
+            text += L"\n... and " + std::to_wstring(found.size() - kNamed) + L" more.";
+        text += L"\n\nKeep the list as it stands, with these folders left out (Yes), or go back to the sheet (No)?";
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();
+        return true;
+    }
+    return ShowMessage(hwnd, text.c_str(), GetAppTitle(), MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool MyPropertyPage::KeepOutWhatTheDroppedLeftOut()
@@ -367,8 +641,6 @@ bool MyPropertyPage::KeepOutWhatTheDroppedLeftOut()
     // A tree of the drives: no page lists it.
     if (root.IsEmpty())
         return true;
-    // As long as a run's walk of the folders.
-    VWaitCursor wait;
     std::unordered_map<std::wstring, HTREEITEM> shown;
     NoteShownFolders(TVI_ROOT, std::wstring(), shown);
     return tree.WalkAsARun([&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
@@ -495,6 +767,8 @@ MyPropertySheet::~MyPropertySheet() = default;
 
 bool MyPropertySheet::OnInitialUpdate()
 {
+    // The tree's marks follow the patterns stored when the sheet opened.
+    treePage.patterns = pattern;
     PrepareSheet(*this, IDS_OMIT_SHEET_TITLE, startPage);
     patternPage.BindPatterns(&pattern);
     return VPropertySheet::OnInitialUpdate();

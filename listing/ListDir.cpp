@@ -295,8 +295,31 @@ bool ListDir::LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findDat
     return fullPath != nullptr && LeftOut(fullPath, BelowListingRoot(fullPath), findData, leavingOut);
 }
 
+bool ListDir::LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData, LeftOutBy& why)
+{
+    why.itself.clear();
+    why.target.clear();
+    why.targetPath.clear();
+    return fullPath != nullptr && LeftOut(fullPath, BelowListingRoot(fullPath), findData, nullptr, &why);
+}
+
+bool ListDir::PatternLeavesOut(const wchar_t* fullPath) const
+{
+    if (fullPath == nullptr || omitPatternList.count == 0)
+        return false;
+    // Only the part below the listed folder: a pattern must not match the
+    // folders above it (a pattern "temp" and a profile C:\Users\tempuser).
+    const wchar_t* listedBelow = BelowListingRoot(fullPath);
+    const wchar_t* below = listedBelow != nullptr ? listedBelow : fullPath;
+    for (VLinkedListItem* node = omitPatternList.head; node != nullptr; node = node->next) {
+        if (ContainsAsFileSystem(below, static_cast<VLinkedListStringItem*>(node)->Buffer()))
+            return true;
+    }
+    return false;
+}
+
 bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
-                      std::vector<uint32_t>* leavingOut)
+                      std::vector<uint32_t>* leavingOut, LeftOutBy* why)
 {
     if (!omitMatcherBuilt) {
         omitMatcherBuilt = true;
@@ -308,18 +331,22 @@ bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32
         static const std::wstring none;
         // Asked for every entry that leaves it out, the folder's own and its
         // target's are all wanted: the sheet takes them all off to publish it.
+        std::vector<uint32_t>* byFolder = why != nullptr ? &why->itself : leavingOut;
         if (omitMatcher.LeavesOutFolder(fullPath, below, findData, reachedPaths.empty() ? none : reachedPaths.back(),
-                                        leavingOut) &&
-            leavingOut == nullptr)
+                                        byFolder) &&
+            byFolder == nullptr)
             return true;
         if ((findData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-            return leavingOut != nullptr && !leavingOut->empty();
+            return byFolder != nullptr && !byFolder->empty();
         // A link: left out where it leads; its target is kept for the cycle
         // check and the folders below it.
         VFolderTarget target = ReadFolderTarget(fullPath);
-        if (leavingOut == nullptr) {
+        if (byFolder == nullptr) {
             if (omitMatcher.LeavesOutTarget(target))
                 return true;
+        } else if (why != nullptr) {
+            if (omitMatcher.LeavesOutTarget(target, &why->target))
+                why->targetPath = target.finalPath;
         } else {
             std::vector<uint32_t> byTarget;
             omitMatcher.LeavesOutTarget(target, &byTarget);
@@ -327,7 +354,7 @@ bool ListDir::LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32
             std::sort(leavingOut->begin(), leavingOut->end());
             leavingOut->erase(std::unique(leavingOut->begin(), leavingOut->end()), leavingOut->end());
         }
-        if (leavingOut != nullptr && !leavingOut->empty())
+        if (byFolder != nullptr && (!byFolder->empty() || (why != nullptr && !why->target.empty())))
             return true;
         linkTargets[fullPath] = std::move(target);
         return false;
@@ -370,20 +397,8 @@ bool ListDir::OnFoundEntry(const wchar_t* fullPath, const wchar_t* /*pattern*/, 
         return true;
     }
 
-    const wchar_t* listedBelow = BelowListingRoot(fullPath);
-    if (LeftOut(fullPath, listedBelow, findData))
+    if (LeftOut(fullPath, BelowListingRoot(fullPath), findData) || PatternLeavesOut(fullPath))
         return true;
-    const wchar_t* below = listedBelow != nullptr ? listedBelow : fullPath;
-
-    if (omitPatternList.count > 0) {
-        // Only the part below the listed folder: a pattern must not match the
-        // folders above it (a pattern "temp" and a profile C:\Users\tempuser).
-        for (VLinkedListItem* node = omitPatternList.head; node != nullptr; node = node->next) {
-            const auto* piece = static_cast<VLinkedListStringItem*>(node);
-            if (ContainsAsFileSystem(below, piece->Buffer()))
-                return true;
-        }
-    }
 
     AddEntry(user1, fullPath, findData);
     return true;

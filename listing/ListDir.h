@@ -62,6 +62,16 @@ struct FoundEntry : public VLinkedListStringItem {
     WIN32_FILE_ATTRIBUTE_DATA data;
 };
 
+// Why the omit list leaves out a folder (see ListDir::LeavesOut): the list
+// positions of the entries that name the folder itself (in any spelling, or
+// where links above it lead), and for a link those that name where it leads
+// or a folder above that, with that place (its final path).
+struct LeftOutBy {
+    std::vector<uint32_t> itself;
+    std::vector<uint32_t> target;
+    std::wstring targetPath;
+};
+
 // How many levels below the input folder the listing goes: each level of
 // the tree takes its share of the worker's stack, whatever its path length.
 constexpr uint32_t kDeepestLevel = 1000;
@@ -113,6 +123,11 @@ public:
     // positions of every entry that leaves it out (see OmitMatcher).
     bool LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData,
                    std::vector<uint32_t>* leavingOut = nullptr);
+    // The same, with the entries that leave it out told apart by why.
+    bool LeavesOut(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData, LeftOutBy& why);
+    // Whether an omit pattern leaves out the folder at fullPath (as found
+    // by the folder search).
+    bool PatternLeavesOut(const wchar_t* fullPath) const;
 
     // The level writer enters each folder before it is searched and leaves
     // it afterwards (see VFolderChain): false for a link that would close a
@@ -208,7 +223,7 @@ private:
     VString listingRoot;
     const wchar_t* BelowListingRoot(const wchar_t* fullPath) const;
     bool LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,
-                 std::vector<uint32_t>* leavingOut = nullptr);
+                 std::vector<uint32_t>* leavingOut = nullptr, LeftOutBy* why = nullptr);
 
     OmitMatcher omitMatcher;
     // Built at SetListingRoot, or at the first folder without one.

@@ -825,13 +825,18 @@ CROSS = [  # blanks leave the box as it is
 ]
 
 
-def check_box(cv, crossed):
-    cv.rect(2, 2, 14, 14, "w")
-    cv.frame(2, 2, 14, 14, "K")
-    cv.rect(3, 3, 13, 3, "l")
-    cv.rect(3, 3, 3, 13, "l")
+def check_box(cv, crossed, dimmed=False):
+    """The tree's boxes: empty, with the red cross, or dimmed (a grey box
+    with a grey cross: left out with the folder that holds it, or by a
+    pattern)."""
+    cv.rect(2, 2, 14, 14, "g" if dimmed else "w")
+    cv.frame(2, 2, 14, 14, "d" if dimmed else "K")
+    if not dimmed:
+        cv.rect(3, 3, 13, 3, "l")
+        cv.rect(3, 3, 3, 13, "l")
     if crossed:
-        cv.sprite(4, 4, CROSS)
+        cross = [row.replace("r", "d") for row in CROSS] if dimmed else CROSS
+        cv.sprite(4, 4, cross)
 
 
 def outlined(cv, inside, fill, edge):
@@ -946,7 +951,8 @@ def canvases():
     tree = from_chars([small(draw) for draw in TREE_PICTURES], MASK, VGA)
     out["tree_images.bmp"] = ([tree], bmp_bytes(tree))
     states = from_chars([small(lambda cv: None), small(lambda cv: check_box(cv, False)),
-                         small(lambda cv: check_box(cv, True))], MASK, VGA)
+                         small(lambda cv: check_box(cv, True)),
+                         small(lambda cv: check_box(cv, True, dimmed=True))], MASK, VGA)
     out["tree_states.bmp"] = ([states], bmp_bytes(states))
     icons = [draw_program_icon(size) for size in (16, 32, 48)]
     out["brambleleaf.ico"] = (icons, icon_file(icons))

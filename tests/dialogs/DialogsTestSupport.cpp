@@ -57,24 +57,6 @@ void DialogsTest::SetUp()
 
 // --- lists -------------------------------------------------------------------------------
 
-std::vector<std::wstring> TextsOf(const VSortedStringLinkedList& list)
-{
-    std::vector<std::wstring> texts;
-    for (VLinkedListItem* node = list.head; node; node = node->next)
-        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
-    return texts;
-}
-
-void SetTexts(VSortedStringLinkedList& list, const std::vector<std::wstring>& texts)
-{
-    list.DeleteAll();
-    for (const std::wstring& text : texts) {
-        auto* item = new VLinkedListStringItem(text.c_str());
-        if (!list.Add(item))
-            delete item;
-    }
-}
-
 OmitFoldersGuard::OmitFoldersGuard() : saved_(TextsOf(omitFolders)) {}
 
 OmitFoldersGuard::~OmitFoldersGuard()

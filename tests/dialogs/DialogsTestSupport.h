@@ -51,11 +51,6 @@ protected:
     void SetUp() override;
 };
 
-// The texts of a string list, head first.
-std::vector<std::wstring> TextsOf(const VSortedStringLinkedList& list);
-// Replaces the list's items by these texts, each added in the list's order.
-void SetTexts(VSortedStringLinkedList& list, const std::vector<std::wstring>& texts);
-
 // Keeps the process-wide omit list as it was before the test.
 class OmitFoldersGuard {
 public:

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "CiSkip.h"
 #include "DialogSupport.h"
 #include "DialogsTestSupport.h"
+#include "HostFiles.h"
 #include "MainDialog.h"
 #include "OmitFolders.h"
 #include "OmitSheet.h"
@@ -295,6 +297,91 @@ TEST_F(OmitSheetTest, UncheckingAFolderTakesOffEveryEntryThatLeftItOut)
              },
              IDOK);
     EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{news, L"D:\\Other"}));
+}
+
+// OK adds an entry only for a folder that an entry taken off left out and
+// nobody unticked: the folders the entries that stay leave out (a link into
+// a folder outside the tree, in a level never opened; a folder below the
+// input folder) get none, however often OK takes an entry off.
+TEST_F(OmitSheetTest, OKAddsNoEntryForWhatTheEntriesThatStayLeaveOut)
+{
+    const std::wstring other = scratch.Folder(L"other");
+    scratch.Folder(L"other\\Inner");
+    const std::wstring link = fav + L"\\2\\ToOther";
+    if (!MakeFolderLinkTo(link, other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    struct LinkRemoval {
+        std::wstring link;
+        ~LinkRemoval() { RemoveFolderLink(link); }
+    } removal{link};
+    const std::wstring news = fav + L"\\News";
+    SetTexts(omitFolders, {links, fav + L"\\Work\\Old", news, other});
+    for (const wchar_t* untick : {L"Links", L"News"}) {
+        SCOPED_TRACE(Utf8(untick));
+        const std::vector<std::wstring> before = TextsOf(omitFolders);
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet, [&](HWND) { SetChecked(sheet.treePage, untick, false); }, IDOK);
+        std::vector<std::wstring> after = before;
+        after.erase(std::find(after.begin(), after.end(), fav + L"\\" + untick));
+        EXPECT_EQ(TextsOf(omitFolders), after);
+    }
+}
+
+// What the thread's cursor was whenever OK asked the tree for a mark (it
+// does for every folder its walk meets that the tree shows), from OK's
+// arrival on.
+struct CursorsDuringOK {
+    bool okArrived = false;
+    std::vector<HCURSOR> seen;
+};
+CursorsDuringOK* cursorsDuringOK = nullptr;
+
+LRESULT CALLBACK NoteOK(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && cursorsDuringOK && message->message == WM_COMMAND && LOWORD(message->wParam) == IDOK)
+        cursorsDuringOK->okArrived = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK NoteCursor(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cursorsDuringOK && cursorsDuringOK->okArrived && call->message == TVM_GETITEMSTATE)
+        cursorsDuringOK->seen.push_back(GetCursor());
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// OK's work (its walk of the folders the page lists, its check of what
+// stays out) shows the wait cursor, and the cursor before it comes back.
+TEST_F(OmitSheetTest, OKShowsTheWaitCursorWhileItWorks)
+{
+    SetTexts(omitFolders, {links, fav + L"\\Work\\Old"});
+    CursorsDuringOK cursors;
+    cursorsDuringOK = &cursors;
+    HHOOK posted = SetWindowsHookExW(WH_GETMESSAGE, NoteOK, nullptr, GetCurrentThreadId());
+    HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, NoteCursor, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(posted && sent);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    {
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet,
+                 [&](HWND) {
+                     SetChecked(sheet.treePage, L"Links", false);
+                     SetCursor(arrow);
+                 },
+                 IDOK);
+    }
+    UnhookWindowsHookEx(sent);
+    UnhookWindowsHookEx(posted);
+    cursorsDuringOK = nullptr;
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work\\Old"});
+    // Links, Work and Work\Old at least.
+    EXPECT_GE(cursors.seen.size(), 3u);
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    for (HCURSOR cursor : cursors.seen)
+        EXPECT_EQ(cursor, wait);
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(OmitSheetTest, WithoutInputFolderTheTreeShowsTheDrives)

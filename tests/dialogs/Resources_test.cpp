@@ -32,8 +32,8 @@ TEST(DialogResources, EveryTemplateMenuAndPictureIsThere)
     for (const auto& resource : resources)
         EXPECT_NE(FindResourceW(GetAppResources(), resource.name, resource.type), nullptr)
             << reinterpret_cast<uintptr_t>(resource.name);
-    // The tree's pictures: 16 pixels wide each, eight of them and three states.
-    for (const auto& bitmap : {std::make_pair(IDB_TREE_IMAGES, 8), std::make_pair(IDB_TREE_STATES, 3)}) {
+    // The tree's pictures: 16 pixels wide each, eight of them and four states.
+    for (const auto& bitmap : {std::make_pair(IDB_TREE_IMAGES, 8), std::make_pair(IDB_TREE_STATES, 4)}) {
         HIMAGELIST images = ImageList_LoadImageW(GetAppResources(), MAKEINTRESOURCEW(bitmap.first), 16, 0,
                                                  RGB(0, 128, 128), IMAGE_BITMAP, LR_DEFAULTCOLOR);
         ASSERT_NE(images, nullptr);

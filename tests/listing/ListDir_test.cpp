@@ -133,3 +133,41 @@ TEST(ListDirFolderIds, EachPathFindsItsOwnIdCaseCounting)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(std::wstring(added->String()), L"3_4");
 }
+
+// The walk the omit sheet's OK takes enters and leaves every level as a run
+// does: two links into one folder each lead to its folders, each left out by
+// the entry naming that folder; a level left but still counted as entered
+// would take the second link for a cycle and leave its folders unvisited.
+TEST_F(ListingTest, TheWalkMeetsTheFoldersOfEveryLinkIntoOneFolder)
+{
+    TestTree tree;
+    const std::wstring fav = tree.Folder(L"Fav");
+    tree.Folder(L"Fav\\Plain\\Inner");
+    tree.Folder(L"other\\Secret\\Deeper");
+    tree.Folder(L"other\\Open");
+    if (!tree.MakeFolderLink(L"Fav\\First", L"other") || !tree.MakeFolderLink(L"Fav\\Second", L"other"))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    VSortedStringLinkedList entries;
+    entries.flags.bits = VSortedStringLinkedList::Ascending;
+    entries.Add(new VLinkedListStringItem(tree.Path(L"other\\Secret").c_str()));
+    ListDirOptions options;
+    options.omitFolders = &entries;
+    ListDir listDir(options);
+    listDir.SetListingRoot(VString(fav.c_str()));
+
+    std::vector<std::wstring> met;
+    listDir.WalkFolders(fav.c_str(), [&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
+        std::wstring seen(below);
+        for (uint32_t position : leavingOut)
+            seen += L" out by " + std::to_wstring(position);
+        met.push_back(seen);
+        // Into every folder the page lists, as the sheet goes into those
+        // whose entries are taken off.
+        return leavingOut.empty();
+    });
+    std::sort(met.begin(), met.end());
+    EXPECT_EQ(met, (std::vector<std::wstring>{L"First", L"First\\Open", L"First\\Secret out by 0", L"Plain",
+                                              L"Plain\\Inner", L"Second", L"Second\\Open",
+                                              L"Second\\Secret out by 0"}));
+    EXPECT_FALSE(listDir.OutOfMemory());
+}

@@ -29,8 +29,9 @@ constexpr const wchar_t* kSheetCaption = L"Select Folders to Omit";
 // a page links each.
 using Links = std::map<std::string, size_t>;
 
-const char* const kTags[] = {"ecole",  "privet", "inside", "s18",          "drv",
-                             "private", "secret", "kept",   "other-secret", "zed-deep"};
+const char* const kTags[] = {"ecole",  "privet", "inside",       "s18",      "drv",  "private",
+                             "secret", "kept",   "other-secret", "zed-deep", "work", "work-private",
+                             "priv",   "PRIV",   "tmp-inside"};
 
 Links LinksOf(const std::string& page)
 {
@@ -71,7 +72,8 @@ void CollectChecked(MyDirectoryTreeView& tree, HTREEITEM parent, std::vector<std
 void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below)
 {
     bool found = false;
-    HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', false, &found);
+    // Names that differ only in case are folders of their own.
+    HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
     ASSERT_TRUE(item && found) << Utf8(below);
     SendMessageW(tree.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     // The item goes in, its rectangle comes back, in one buffer.
@@ -96,6 +98,14 @@ void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below)
         }
     }
     ADD_FAILURE() << "no check box for " << Utf8(below);
+}
+
+// The state image of the item at the path below the tree's root.
+int StateAt(MyDirectoryTreeView& tree, const std::wstring& below)
+{
+    bool found = false;
+    HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
+    return item && found ? tree.StateImage(item) : -1;
 }
 
 class OmitSheetWindowTest : public MainWindowTest {
@@ -371,6 +381,178 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
         omitFolders.DeleteAll();
         DeleteTestRegistryKey(registryKey);
     }
+}
+
+// Unticking a folder that stays out all the same (a link into a folder an
+// entry left ticked leaves out; a folder whose name the entry of another
+// differing only in case also names) makes OK say which and why before the
+// sheet closes: No goes back to the sheet as the user left it, Yes keeps the
+// list as it then stands. Unticking what keeps them out too publishes them
+// without a word.
+TEST_F(OmitSheetWindowTest, OKSaysWhichUntickedFoldersStayOutAndMayGoBackToTheSheet)
+{
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    if (!MakeLink(L"Fav\\Via", fav + L"\\Work\\Private"))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    const std::wstring cases = scratch.Folder(L"Base\\Fav\\Case");
+    if (!MakeHostFolders(cases, L"Priv") || !MakeHostFolders(cases, L"PRIV") ||
+        !WaitFor([&] { return FoldersIn(cases) == std::vector<std::wstring>{L"PRIV", L"Priv"}; }))
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    scratch.Shortcut(L"Base\\Fav\\Case\\Priv\\L.url", "http://example.com/priv");
+    scratch.Shortcut(L"Base\\Fav\\Case\\PRIV\\L.url", "http://example.com/PRIV");
+    const std::vector<std::wstring> entries = {fav + L"\\Case\\PRIV", fav + L"\\Work"};
+    SetTexts(omitFolders, entries);
+    MainDialog& window = Open();
+    window.favPath.Assign(fav.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    const Links before = WritePage();
+    for (const char* tag : {"work-private", "priv", "PRIV"})
+        EXPECT_EQ(before.at(tag), 0u) << tag;
+
+    std::vector<int> marks;
+    std::vector<int> marksWhenBack;
+    std::wstring said;
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    const std::vector<std::wstring> shown = {L"Via", L"Work", L"Work\\Private", L"Case\\Priv", L"Case\\PRIV"};
+    {
+        DialogDriver driver({[&](HWND sheet) {
+                                 FillAll(tree(), TVI_ROOT);
+                                 for (const std::wstring& below : shown)
+                                     marks.push_back(StateAt(tree(), below));
+                                 ClickCheckBox(tree(), L"Via");
+                                 ClickCheckBox(tree(), L"Case\\Priv");
+                                 Press(sheet, IDOK);
+                             },
+                             [&](HWND box) {
+                                 said = WindowText(GetDlgItem(box, 0xFFFF));
+                                 Press(box, IDNO);
+                             },
+                             [&](HWND sheet) {
+                                 for (const std::wstring& below : shown)
+                                     marksWhenBack.push_back(StateAt(tree(), below));
+                                 Press(sheet, IDOK);
+                             },
+                             [&](HWND box) { Press(box, IDYES); }},
+                            std::vector<std::wstring>{kTitle, kSheetCaption});
+        Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+        EXPECT_EQ(driver.stepsRun, 4u);
+        EXPECT_EQ(driver.seenCaption, kTitle);
+    }
+    // The link's box and the entry's own show the red cross, the folder in
+    // the folder left out the dimmed one.
+    EXPECT_EQ(marks, (std::vector<int>{2, 2, 3, 2, 2}));
+    EXPECT_EQ(marksWhenBack, (std::vector<int>{1, 2, 3, 1, 2}));
+    EXPECT_EQ(said,
+              L"These folders show an empty box, but the list OK would keep still leaves them out of the page:\n"
+              L"\nCase\\Priv: the entry " + fav + L"\\Case\\PRIV names it too."
+              L"\nVia: the link leads into " + fav + L"\\Work\\Private, which " + fav + L"\\Work leaves out."
+              L"\n\nKeep the list as it stands, with these folders left out (Yes), or go back to the sheet (No)?");
+    EXPECT_EQ(TextsOf(omitFolders), entries);
+    EXPECT_EQ(WritePage(), before);
+
+    // What keeps them out unticked too: published, nothing said.
+    {
+        DialogDriver driver({[&](HWND sheet) {
+                                 FillAll(tree(), TVI_ROOT);
+                                 for (const wchar_t* below : {L"Via", L"Case\\Priv", L"Case\\PRIV", L"Work"})
+                                     ClickCheckBox(tree(), below);
+                                 Press(sheet, IDOK);
+                             },
+                             [&](HWND) { ADD_FAILURE() << "a box after the sheet"; }},
+                            std::vector<std::wstring>{kTitle, kSheetCaption});
+        Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+        EXPECT_EQ(driver.stepsRun, 1u);
+    }
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{});
+    Links published = before;
+    published["work-private"] = 2;
+    published["priv"] = 1;
+    published["PRIV"] = 1;
+    EXPECT_EQ(WritePage(), published);
+    CloseWindow();
+    omitFolders.DeleteAll();
+    DeleteTestRegistryKey(registryKey);
+}
+
+// Every folder the page leaves out shows a mark: its own entry the red
+// cross; inside a folder left out, or left out by a pattern (as stored when
+// the sheet opened), the dimmed box, whose tip says how to publish it. A
+// click on a dimmed box ticks the folder as an entry of its own, which
+// keeps it out when the folder holding it is unticked; a click on a red
+// cross inside a folder left out shows the dimmed box again.
+TEST_F(OmitSheetWindowTest, EveryFolderThePageLeavesOutShowsAMarkAndOKDoesWhatTheMarksShow)
+{
+    scratch.Shortcut(L"Base\\Fav\\Work\\L.url", "http://example.com/work");
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    scratch.Shortcut(L"Base\\Fav\\Tmp\\Inside\\L.url", "http://example.com/tmp-inside");
+    SetTexts(omitFolders, {fav + L"\\Work"});
+    MainDialog& window = Open();
+    window.favPath.Assign(fav.c_str());
+    window.savePath.Assign(page.c_str());
+    window.omitPattern.Assign(L"tmp");
+    window.RefreshPages();
+    const Links before = WritePage();
+    for (const char* tag : {"work", "work-private", "tmp-inside"})
+        EXPECT_EQ(before.at(tag), 0u) << tag;
+
+    const std::vector<std::wstring> shown = {L"Work", L"Work\\Private", L"Tmp", L"Tmp\\Inside", L"Pub"};
+    std::vector<std::vector<int>> marks;
+    std::wstring tipWork, tipPattern;
+    DialogDriver driver(
+        {[&](HWND sheet) {
+            MyDirectoryTreeView& tree = dialog->omitSheet->treePage.tree;
+            FillAll(tree, TVI_ROOT);
+            auto note = [&] {
+                marks.emplace_back();
+                for (const std::wstring& below : shown)
+                    marks.back().push_back(StateAt(tree, below));
+            };
+            note();
+            auto tip = [&](const wchar_t* below) {
+                bool found = false;
+                wchar_t text[512] = {};
+                NMTVGETINFOTIPW info{};
+                info.hdr.hwndFrom = tree.hwnd;
+                info.hdr.code = TVN_GETINFOTIPW;
+                info.hItem = tree.FindItemByPath(below, nullptr, L'\\', false, &found);
+                info.pszText = text;
+                info.cchTextMax = 512;
+                SendMessageW(GetParent(tree.hwnd), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+                return std::wstring(text);
+            };
+            tipWork = tip(L"Work\\Private");
+            tipPattern = tip(L"Tmp\\Inside");
+            for (const wchar_t* below : {L"Tmp", L"Work"}) {
+                bool found = false;
+                tree.Expand(tree.FindItemByPath(below, nullptr, L'\\', true, &found), TVE_EXPAND);
+            }
+            TakeScreenshot(sheet, L"omit-folders-marks");
+            ClickCheckBox(tree, L"Work\\Private");
+            note();
+            ClickCheckBox(tree, L"Work\\Private");
+            note();
+            ClickCheckBox(tree, L"Work\\Private");
+            ClickCheckBox(tree, L"Work");
+            note();
+            Press(sheet, IDOK);
+        }},
+        std::vector<std::wstring>{kTitle, kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_EQ(marks, (std::vector<std::vector<int>>{
+                         {2, 3, 3, 3, 1}, {2, 2, 3, 3, 1}, {2, 3, 3, 3, 1}, {1, 2, 3, 3, 1}}));
+    EXPECT_EQ(tipWork, L"Left out of the page with Work, which holds it. To publish it, untick Work; to keep it out "
+                       L"by an entry of its own, tick it.");
+    EXPECT_EQ(tipPattern, L"Left out of the page by an omit pattern. To publish it, change the patterns on the Omit "
+                          L"Pattern page; to keep it out by an entry of its own, tick it.");
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work\\Private"});
+    Links published = before;
+    published["work"] = 1;
+    EXPECT_EQ(WritePage(), published);
+    CloseWindow();
+    omitFolders.DeleteAll();
+    DeleteTestRegistryKey(registryKey);
 }
 
 }  // namespace

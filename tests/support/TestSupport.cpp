@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ConfigurationFile.h"
+#include "LinkedList.h"
 #include "PairList.h"
 
 namespace {
@@ -144,7 +145,9 @@ bool FileExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder)
+namespace {
+
+std::vector<std::wstring> NamesIn(const std::wstring& folder, bool folders)
 {
     std::vector<std::wstring> found;
     WIN32_FIND_DATAW data;
@@ -152,12 +155,44 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder)
     if (search == INVALID_HANDLE_VALUE)
         return found;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            found.push_back(data.cFileName);
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::wstring name = data.cFileName;
+        if (isFolder == folders && name != L"." && name != L"..")
+            found.push_back(name);
     } while (FindNextFileW(search, &data));
     FindClose(search);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+}  // namespace
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    return NamesIn(folder, false);
+}
+
+std::vector<std::wstring> FoldersIn(const std::wstring& folder)
+{
+    return NamesIn(folder, true);
+}
+
+std::vector<std::wstring> TextsOf(const VSortedStringLinkedList& list)
+{
+    std::vector<std::wstring> texts;
+    for (VLinkedListItem* node = list.head; node; node = node->next)
+        texts.emplace_back(static_cast<VLinkedListStringItem*>(node)->String());
+    return texts;
+}
+
+void SetTexts(VSortedStringLinkedList& list, const std::vector<std::wstring>& texts)
+{
+    list.DeleteAll();
+    for (const std::wstring& text : texts) {
+        auto* item = new VLinkedListStringItem(text.c_str());
+        if (!list.Add(item))
+            delete item;
+    }
 }
 
 bool SetLastWriteTime(const std::wstring& path, const FILETIME& time)

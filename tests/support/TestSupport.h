@@ -12,6 +12,7 @@
 #include <vector>
 
 class VCommandParameterPairList;
+class VSortedStringLinkedList;
 
 // A new, empty folder under the temporary folder, named after the tag, the
 // process and a sequence number. A folder that cannot be made fails the
@@ -63,6 +64,8 @@ bool FolderExists(const std::wstring& path);
 // The names of the files in the folder (hidden ones too, not its folders),
 // in ascending order.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// The same for its folders (as spelled, sorted; "." and ".." left out).
+std::vector<std::wstring> FoldersIn(const std::wstring& folder);
 
 // Sets the file's last-write time; false when it cannot be set.
 bool SetLastWriteTime(const std::wstring& path, const FILETIME& time);
@@ -117,6 +120,11 @@ using PairTexts = std::vector<PairText>;
 
 // Prints "[key=value]" (" const]" for a constant), non-ASCII as \u escapes.
 std::ostream& operator<<(std::ostream& out, const PairText& pair);
+
+// The texts of a string list, head first.
+std::vector<std::wstring> TextsOf(const VSortedStringLinkedList& list);
+// Replaces the list's items by these texts, each added in the list's order.
+void SetTexts(VSortedStringLinkedList& list, const std::vector<std::wstring>& texts);
 
 // The list's pairs from head to tail; also checks the list's count.
 PairTexts PairTextsOf(const VCommandParameterPairList& list);
