@@ -1,18 +1,18 @@
 #include "UpdateCheck.h"
 
 #include <windows.h>
-#include <ole2.h>
-#include <urlmon.h>
-#include <wininet.h>
+#include <shlwapi.h>
+#include <winhttp.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cstdarg>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "AppModule.h"
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
@@ -77,22 +77,6 @@ public:
     }
 };
 
-// OLE for the download, on this thread, for as long as the object lives.
-class OleSession {
-public:
-    OleSession() : initialised(SUCCEEDED(OleInitialize(nullptr))) {}
-    ~OleSession()
-    {
-        if (initialised)
-            OleUninitialize();
-    }
-    OleSession(const OleSession&) = delete;
-    OleSession& operator=(const OleSession&) = delete;
-
-private:
-    bool initialised;
-};
-
 const wchar_t kTooLarge[] = L"The version list is larger than 1 MB.";  // kMaxVersionListBytes
 
 bool TooLarge(unsigned long long bytes)
@@ -100,266 +84,179 @@ bool TooLarge(unsigned long long bytes)
     return bytes > CheckUpdate::kMaxVersionListBytes;
 }
 
-// What the download's thread and the waiting check share. The check may stop
-// waiting before the download has ended (its time is up): the thread keeps
-// the record alive for as long as it still needs it.
+// Sent as the request's User-Agent.
+const wchar_t kAgent[] = L"Brambleleaf Gold";
+
+// Server texts quoted in a message (status texts, encodings) are cut there.
+constexpr size_t kQuotedText = 64;
+
+// How the download ended.
+enum class Outcome { Read, Refused, TimedOut };
+
+// What the download's thread and the waiting check share. When the check
+// stops waiting (its time is up, or the program ends) it closes the
+// download's handles itself, which ends a download that waits for the
+// server; the thread keeps the record alive for as long as it needs it.
 struct ListDownload {
     std::wstring address;
-    VHandle done;  // manual-reset event: the thread has finished with the download
-    std::atomic<bool> stop{false};
-    // Takes the stop request to the download's own thread, which may be
-    // waiting for a server that never answers.
-    std::atomic<HWND> stopWindow{nullptr};
+    ULONGLONG deadline = 0;  // GetTickCount64
+    VHandle done;            // manual-reset event: the thread has finished with the download
+
+    // The download's handles, closed by whichever side comes first; a
+    // blocking call runs outside the lock.
+    std::mutex mutex;
+    bool stopped = false;  // closed: no handle is kept any more
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
 
     // Written by the thread before `done` is set.
-    HRESULT result = E_FAIL;
-    std::wstring cacheFile;
+    Outcome outcome = Outcome::Refused;
+    std::string body;
     std::wstring refusal;  // why what arrived is not taken as the list
 };
 
-constexpr UINT kStopDownload = WM_APP;
-const wchar_t kStopWindowClass[] = L"BrambleleafVersionListDownload";
-
-// Watches the download as it goes and ends it at the first sign that what
-// comes is no version list. Lives on the download's thread.
-class ListStatus : public IBindStatusCallback, public IHttpNegotiate {
-public:
-    explicit ListStatus(const ListDownload& download) : download(download) {}
-    ~ListStatus() { ReleaseBinding(); }
-    ListStatus(const ListStatus&) = delete;
-    ListStatus& operator=(const ListStatus&) = delete;
-
-    // The check has stopped waiting.
-    void Stop() { Abort(); }
-
-    // After the download: refuses an answer shorter than it announced, or
-    // larger than a version list (a body that arrived at once is reported
-    // only at its end).
-    void CheckWhole(const std::wstring& file)
-    {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!refusal.empty() || file.empty() || !GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data))
-            return;
-        const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        if (TooLarge(size)) {
-            refusal = kTooLarge;
-        } else if (announced != kNone && size < announced) {
-            wchar_t reason[160] = {};
-            swprintf(reason, 160, L"The version list arrived incomplete (%llu of %llu bytes).", size, announced);
-            refusal = reason;
-        }
+void CloseRequest(ListDownload& download)
+{
+    for (HINTERNET* handle : {&download.request, &download.connection}) {
+        if (*handle)
+            WinHttpCloseHandle(*handle);
+        *handle = nullptr;
     }
+}
 
-    // Takes the entries and files of a refused download out of the cache.
-    void Forget(const std::wstring& address, const std::wstring& file) const
-    {
-        DeleteUrlCacheEntryW(address.c_str());
-        for (const std::wstring& target : redirectTargets)
-            DeleteUrlCacheEntryW(target.c_str());
-        for (const std::wstring* name : {&file, &bindingFile}) {
-            if (!name->empty())
-                DeleteFileW(name->c_str());
-        }
-    }
+// Closes the download's handles, which ends its connection, and keeps no new
+// one: the check does so when it stops waiting, the download when it is done.
+void CloseDownload(ListDownload& download)
+{
+    std::lock_guard<std::mutex> lock(download.mutex);
+    download.stopped = true;
+    CloseRequest(download);
+    if (download.session)
+        WinHttpCloseHandle(download.session);
+    download.session = nullptr;
+}
 
-    std::wstring refusal;
+// Keeps a new handle of the download in its place, or closes it when the
+// check no longer waits. False when it is not kept.
+bool Keep(ListDownload& download, HINTERNET ListDownload::*place, HINTERNET handle)
+{
+    std::lock_guard<std::mutex> lock(download.mutex);
+    if (handle && download.stopped)
+        WinHttpCloseHandle(handle);
+    if (!handle || download.stopped)
+        return false;
+    download.*place = handle;
+    return true;
+}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IBindStatusCallback)
-            *object = static_cast<IBindStatusCallback*>(this);
-        else if (iid == IID_IHttpNegotiate)
-            *object = static_cast<IHttpNegotiate*>(this);
-        else
-            *object = nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    // On the stack of the download's thread, which outlives the download.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+// The handle for the next call; null when the check no longer waits.
+HINTERNET Current(ListDownload& download, HINTERNET ListDownload::*place)
+{
+    std::lock_guard<std::mutex> lock(download.mutex);
+    return download.stopped ? nullptr : download.*place;
+}
 
-    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding* started) override
-    {
-        ReleaseBinding();
-        binding = started;
-        if (binding)
-            binding->AddRef();
-        if (aborted || download.stop.load()) {
-            aborted = false;
-            Abort();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG progressMax, ULONG status, LPCWSTR text) override
-    {
-        switch (status) {
-        case BINDSTATUS_SENDINGREQUEST:
-            // Wine follows redirections inside its HTTP layer and reports
-            // only a new request for each.
-            if (++requests > CheckUpdate::kMaxRedirects + 1)
-                Refuse(TooManyRedirects());
+std::wstring Format(const wchar_t* format, ...)
+{
+    wchar_t text[256] = {};
+    va_list arguments;
+    va_start(arguments, format);
+    vswprintf(text, 256, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// A header of the answer; false when it is missing. (The system limits the
+// size of an answer's header.)
+bool QueryHeader(HINTERNET request, DWORD info, std::wstring& value)
+{
+    DWORD bytes = 0;
+    WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &bytes,
+                        WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return false;
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, &text[0], &bytes, WINHTTP_NO_HEADER_INDEX))
+        return false;
+    text.resize(bytes / sizeof(wchar_t));
+    value = text;
+    return true;
+}
+
+// A server's text as a message may quote it: one line, printable, short.
+std::wstring Quoted(const std::wstring& text)
+{
+    std::wstring quoted;
+    for (wchar_t unit : text) {
+        if (quoted.size() == kQuotedText)
             break;
-        case BINDSTATUS_REDIRECTING:
-            if (text)
-                redirectTargets.emplace_back(text);
-            if (static_cast<int>(redirectTargets.size()) > CheckUpdate::kMaxRedirects)
-                Refuse(TooManyRedirects());
-            break;
-        case BINDSTATUS_CACHEFILENAMEAVAILABLE:
-            if (text)
-                bindingFile = text;
-            break;
-        default:
-            break;
-        }
-        if (TooLarge(progress) || TooLarge(progressMax))
-            Refuse(kTooLarge);
-        return Continue();
+        quoted += unit < 0x20 || unit == 0x7F ? L' ' : unit;
     }
-    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override
-    {
-        ReleaseBinding();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return S_OK; }
+    const size_t first = quoted.find_first_not_of(L' ');
+    if (first == std::wstring::npos)
+        return std::wstring();
+    return quoted.substr(first, quoted.find_last_not_of(L' ') - first + 1);
+}
 
-    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override
-    {
-        if (additionalHeaders)
-            *additionalHeaders = nullptr;
-        return Continue();
-    }
-    HRESULT STDMETHODCALLTYPE OnResponse(DWORD statusCode, LPCWSTR headers, LPCWSTR, LPWSTR* additionalHeaders) override
-    {
-        if (additionalHeaders)
-            *additionalHeaders = nullptr;
-        // An error page is no list, whatever its lines say.
-        if (statusCode < 200 || statusCode > 299) {
-            wchar_t reason[80] = {};
-            swprintf(reason, 80, L"The server answered with status %lu.", static_cast<unsigned long>(statusCode));
-            Refuse(reason);
-        }
-        ReadLength(headers);
-        if (announced != kNone && TooLarge(announced))
-            Refuse(kTooLarge);
-        return Continue();
-    }
-
-private:
-    static constexpr unsigned long long kNone = ~0ull;
-
-    static std::wstring TooManyRedirects()
-    {
-        wchar_t reason[96] = {};
-        swprintf(reason, 96, L"The server redirected the request more than %d times.", CheckUpdate::kMaxRedirects);
-        return reason;
-    }
-
-    // The announced length, when the body arrives as announced: a body
-    // decoded on its way (Content-Encoding) has another length on disk.
-    void ReadLength(LPCWSTR headers)
-    {
-        announced = kNone;
-        bool encoded = false;
-        for (const wchar_t* line = headers; line && *line;) {
-            const wchar_t* end = wcschr(line, L'\n');
-            const size_t length = end ? static_cast<size_t>(end - line) : wcslen(line);
-            const std::wstring text(line, length);
-            const size_t colon = text.find(L':');
-            if (colon != std::wstring::npos) {
-                const std::wstring name = text.substr(0, colon);
-                const wchar_t* value = text.c_str() + colon + 1;
-                while (*value == L' ' || *value == L'\t')
-                    ++value;
-                if (_wcsicmp(name.c_str(), L"Content-Length") == 0 && *value >= L'0' && *value <= L'9')
-                    announced = wcstoull(value, nullptr, 10);
-                else if (_wcsicmp(name.c_str(), L"Content-Encoding") == 0 && _wcsnicmp(value, L"identity", 8) != 0)
-                    encoded = true;
-            }
-            line = end ? end + 1 : line + length;
-        }
-        if (encoded)
-            announced = kNone;
-    }
-
-    void Refuse(const std::wstring& reason)
-    {
-        if (refusal.empty())
-            refusal = reason;
-        Abort();
-    }
-
-    HRESULT Continue()
-    {
-        if (download.stop.load())
-            Abort();
-        return refusal.empty() && !aborted ? S_OK : E_ABORT;
-    }
-
-    // Ends the binding once; before it has begun, it is ended as it begins.
-    void Abort()
-    {
-        if (aborted)
-            return;
-        aborted = true;
-        if (IBinding* current = binding) {
-            // Aborting may report the end (OnStopBinding) at once.
-            current->AddRef();
-            current->Abort();
-            current->Release();
-        }
-    }
-
-    void ReleaseBinding()
-    {
-        if (binding)
-            binding->Release();
-        binding = nullptr;
-    }
-
-    const ListDownload& download;
-    IBinding* binding = nullptr;
-    bool aborted = false;
-    int requests = 0;
-    unsigned long long announced = kNone;
-    std::vector<std::wstring> redirectTargets;
-    std::wstring bindingFile;  // the download's own copy in the cache
+// An http or https address in the parts a request is made of.
+struct Target {
+    bool secure = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;  // with the query, without a fragment
 };
 
-LRESULT CALLBACK StopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool Crack(const std::wstring& address, Target& target)
 {
-    if (message == kStopDownload) {
-        if (auto* status = reinterpret_cast<ListStatus*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            status->Stop();
-        return 0;
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    // Other schemes are not taken.
+    if (!WinHttpCrackUrl(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts) || !parts.lpszHostName ||
+        parts.dwHostNameLength == 0)
+        return false;
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.path.clear();
+    if (parts.lpszUrlPath)
+        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    target.path = target.path.substr(0, target.path.find(L'#'));
+    if (target.path.empty())
+        target.path = L"/";
+    return true;
+}
+
+// The address a redirection leads to, relative ones taken from `base`.
+std::wstring Combine(const std::wstring& base, const std::wstring& location)
+{
+    DWORD size = static_cast<DWORD>(base.size() + location.size() + 64);
+    std::wstring combined(size, L'\0');
+    HRESULT result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
+    if (result == E_POINTER) {
+        combined.assign(size + 1, L'\0');
+        size = static_cast<DWORD>(combined.size());
+        result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    if (FAILED(result))
+        return std::wstring();
+    combined.resize(size);
+    return combined;
 }
 
-// A message-only window of the download's thread: the synchronous download
-// still takes messages sent to it while it waits for the server.
-HWND CreateStopWindow(ListStatus& status)
+bool IsRedirection(DWORD status)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = StopWindowProc;
-    windowClass.hInstance = GetAppInstance();
-    windowClass.lpszClassName = kStopWindowClass;
-    RegisterClassExW(&windowClass);  // fails harmlessly once it exists
-    HWND window = CreateWindowExW(0, kStopWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetAppInstance(),
-                                  nullptr);
-    if (window)
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&status));
-    return window;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Downloads the list on its own thread and deletes itself when done; the
+// Reads the list on its own thread and deletes itself when done; the
 // waiting check only looks at the shared record.
 class ListDownloadThread : public VThread {
 public:
@@ -370,33 +267,172 @@ public:
 
     void Run() override
     {
-        OleSession ole;
-        ListStatus status(*download);
-        HWND stopWindow = CreateStopWindow(status);
-        download->stopWindow.store(stopWindow);
-        wchar_t buffer[MAX_PATH + 1] = {};
-        HRESULT result = E_ABORT;
-        if (!download->stop.load())
-            result = URLDownloadToCacheFileW(nullptr, download->address.c_str(), buffer, MAX_PATH + 1, 0, &status);
-        buffer[MAX_PATH] = L'\0';
-        download->stopWindow.store(nullptr);
-        if (stopWindow)
-            DestroyWindow(stopWindow);
-
-        const std::wstring file = result == S_OK ? buffer : L"";
-        status.CheckWhole(file);
-        if (!status.refusal.empty() || download->stop.load()) {
-            status.Forget(download->address, file);
-        } else {
-            download->cacheFile = file;
-        }
-        download->refusal = status.refusal;
-        download->result = result;
+        Fetch();
+        CloseDownload(*download);
     }
 
     void OnExit() override { SetEvent(download->done.Get()); }
 
 private:
+    void Refuse(const std::wstring& reason)
+    {
+        download->outcome = Outcome::Refused;
+        download->refusal = reason;
+    }
+
+    // A call that failed: the server's time is up, or the download failed.
+    void Failed(DWORD error)
+    {
+        // Wine answers the socket's own error for a time-out.
+        if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT)
+            download->outcome = Outcome::TimedOut;
+        else
+            Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
+    }
+
+    // The new handle, kept in its place; null when it could not be made (the
+    // failure is noted) or the check no longer waits.
+    HINTERNET Kept(HINTERNET ListDownload::*place, HINTERNET handle)
+    {
+        const DWORD error = GetLastError();
+        if (Keep(*download, place, handle))
+            return handle;
+        if (!handle)
+            Failed(error);
+        return nullptr;
+    }
+
+    // The request for the address, sent and answered; null when the
+    // download ends here.
+    HINTERNET Ask(const std::wstring& address, bool redirected)
+    {
+        Target target;
+        if (!Crack(address, target)) {
+            Refuse(redirected ? L"The server redirected the request to an address that is not http or https."
+                              : L"The version list could not be downloaded (not an http or https address).");
+            return nullptr;
+        }
+        HINTERNET session = Current(*download, &ListDownload::session);
+        HINTERNET connection =
+            session ? Kept(&ListDownload::connection, WinHttpConnect(session, target.host.c_str(), target.port, 0))
+                    : nullptr;
+        // Never an answer kept by a cache on the way.
+        const DWORD flags = WINHTTP_FLAG_REFRESH | (target.secure ? WINHTTP_FLAG_SECURE : 0);
+        HINTERNET request =
+            connection ? Kept(&ListDownload::request, WinHttpOpenRequest(connection, L"GET", target.path.c_str(),
+                                                                         nullptr, WINHTTP_NO_REFERER,
+                                                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags))
+                       : nullptr;
+        if (!request)
+            return nullptr;
+        // Redirections are followed here. Every wait for the server ends with
+        // the check's time: under Wine only these limits end a call that
+        // waits, closing its handles does not.
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        const ULONGLONG now = GetTickCount64();
+        DWORD wait = now < download->deadline ? static_cast<DWORD>(download->deadline - now) : 1;
+        const int limit = static_cast<int>(wait);
+        if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) ||
+            !WinHttpSetTimeouts(request, limit, limit, limit, limit) ||
+            !WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait) ||
+            !WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !WinHttpReceiveResponse(request, nullptr)) {
+            Failed(GetLastError());
+            return nullptr;
+        }
+        return request;
+    }
+
+    void Fetch()
+    {
+        // The user's proxy settings, as the browser follows them (Windows 8.1
+        // on); before that, the system's own.
+        HINTERNET session =
+            WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        if (!session)
+            session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0);
+        if (!Kept(&ListDownload::session, session))
+            return;
+        std::wstring address = download->address;
+        for (int redirections = 0;; ++redirections) {
+            HINTERNET request = Ask(address, redirections > 0);
+            if (!request)
+                return;
+            DWORD status = 0;
+            DWORD size = sizeof status;
+            if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                     WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+                return Failed(GetLastError());
+            std::wstring location;
+            if (IsRedirection(status) && QueryHeader(request, WINHTTP_QUERY_LOCATION, location)) {
+                if (redirections == CheckUpdate::kMaxRedirects)
+                    return Refuse(Format(L"The server redirected the request more than %d times.",
+                                         CheckUpdate::kMaxRedirects));
+                address = Combine(address, location);
+                std::lock_guard<std::mutex> lock(download->mutex);
+                CloseRequest(*download);
+                continue;
+            }
+            // An error page is no list, whatever its lines say.
+            if (status < 200 || status > 299) {
+                std::wstring text;
+                QueryHeader(request, WINHTTP_QUERY_STATUS_TEXT, text);
+                text = Quoted(text);
+                return Refuse(text.empty() ? Format(L"The server answered %lu.", status)
+                                           : Format(L"The server answered %lu %ls.", status, text.c_str()));
+            }
+            return Read(request);
+        }
+    }
+
+    // The body into memory, one byte past the largest list at most.
+    void Read(HINTERNET request)
+    {
+        // Nothing here decodes a body, and an encoded one is no list.
+        std::wstring encoding;
+        if (QueryHeader(request, WINHTTP_QUERY_CONTENT_ENCODING, encoding) &&
+            _wcsicmp(Quoted(encoding).c_str(), L"identity") != 0)
+            return Refuse(Format(L"The server sent the version list encoded (%ls).", Quoted(encoding).c_str()));
+        // A length counts unless the body comes in chunks.
+        unsigned long long announced = ~0ull;
+        std::wstring text;
+        if (QueryHeader(request, WINHTTP_QUERY_CONTENT_LENGTH, text) && !text.empty() && text.size() < 20 &&
+            text.find_first_not_of(L"0123456789") == std::wstring::npos)
+            announced = wcstoull(text.c_str(), nullptr, 10);
+        if (QueryHeader(request, WINHTTP_QUERY_TRANSFER_ENCODING, text))
+            announced = ~0ull;
+        if (announced != ~0ull && TooLarge(announced))
+            return Refuse(kTooLarge);
+        std::string& body = download->body;
+        if (announced != ~0ull)
+            body.reserve(static_cast<size_t>(announced));
+        for (;;) {
+            request = Current(*download, &ListDownload::request);
+            DWORD available = 0;
+            if (!request)
+                return;
+            if (!WinHttpQueryDataAvailable(request, &available))
+                return Failed(GetLastError());
+            const size_t have = body.size();
+            const size_t room = static_cast<size_t>(CheckUpdate::kMaxVersionListBytes + 1) - have;
+            body.resize(have + std::min<size_t>({available, room, 65536}));
+            DWORD got = 0;
+            if (available > 0 &&
+                !WinHttpReadData(request, &body[have], static_cast<DWORD>(body.size() - have), &got))
+                return Failed(GetLastError());
+            body.resize(have + got);
+            if (TooLarge(body.size()))
+                return Refuse(kTooLarge);
+            if (got == 0)
+                break;
+        }
+        if (announced != ~0ull && body.size() < announced)
+            return Refuse(Format(L"The version list arrived incomplete (%llu of %llu bytes).",
+                                 static_cast<unsigned long long>(body.size()), announced));
+        download->outcome = Outcome::Read;
+    }
+
     std::shared_ptr<ListDownload> download;
 };
 
@@ -462,10 +498,11 @@ int CompareVersions(const wchar_t* left, const wchar_t* right)
 
 // --- CheckUpdate -------------------------------------------------------------------------
 
-bool CheckUpdate::Download(const VString& address, VString& cacheFile)
+bool CheckUpdate::Download(const VString& address, std::string& body)
 {
     auto download = std::make_shared<ListDownload>();
     download->address = address.String();
+    download->deadline = GetTickCount64() + timeLimit;
     download->done.Set(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     auto* thread = download->done.IsSet() ? new ListDownloadThread(download) : nullptr;
     if (!thread || !thread->Start()) {
@@ -474,35 +511,26 @@ bool CheckUpdate::Download(const VString& address, VString& cacheFile)
         return false;
     }
     // From here on the thread owns itself.
-    if (!WaitDispatching(download->done.Get(), timeLimit, waitingWindow, interrupted)) {
-        download->stop.store(true);
-        if (HWND stopWindow = download->stopWindow.load())
-            SendNotifyMessageW(stopWindow, kStopDownload, 0, 0);
-        wchar_t reason[96] = {};
-        if (interrupted)
-            swprintf(reason, 96, L"The check was interrupted.");
-        else
-            swprintf(reason, 96, L"The version list did not arrive within %lu seconds.",
-                     static_cast<unsigned long>((timeLimit + 999) / 1000));
-        failureReason.Assign(reason);
+    const bool finished = WaitDispatching(download->done.Get(), timeLimit, waitingWindow, interrupted);
+    const std::wstring timeUp = Format(L"The version list did not arrive within %lu seconds.",
+                                       static_cast<unsigned long>((timeLimit + 999) / 1000));
+    if (!finished) {
+        CloseDownload(*download);
+        failureReason.Assign(interrupted ? L"The check was interrupted." : timeUp.c_str());
         return false;
     }
-    if (!download->refusal.empty()) {
-        failureReason.Assign(download->refusal.c_str());
+    switch (download->outcome) {
+    case Outcome::Read:
+        body.swap(download->body);
+        return true;
+    case Outcome::TimedOut:
+        failureReason.Assign(timeUp.c_str());
         return false;
+    case Outcome::Refused:
+        break;
     }
-    if (download->result != S_OK) {
-        wchar_t reason[128] = {};
-        swprintf(reason, 128, L"The version list could not be downloaded (error 0x%08lX).",
-                 static_cast<unsigned long>(download->result));
-        failureReason.Assign(reason);
-        return false;
-    }
-    // An empty name would make the reader take the program's own settings file.
-    cacheFile.Assign(download->cacheFile.c_str());
-    if (cacheFile.IsEmpty())
-        failureReason.Assign(L"The version list could not be read.");
-    return !cacheFile.IsEmpty();
+    failureReason.Assign(download->refusal.c_str());
+    return false;
 }
 
 bool CheckUpdate::IsNewer(VString versionListAddress, const wchar_t* key)
@@ -510,17 +538,16 @@ bool CheckUpdate::IsNewer(VString versionListAddress, const wchar_t* key)
     failureReason.Clear();
     interrupted = false;
     pairs.DeleteAll();
-    VString cacheFile;
-    if (!Download(versionListAddress, cacheFile))
+    std::string list;
+    if (!Download(versionListAddress, list))
         return false;
     const wchar_t* name = key ? key : internalName.Buffer();
     if (name == nullptr)
         name = L"";  // finds no line
     const KeptKey keys[] = {{name}, {nullptr}};
-    // Read-only, closed again by the reader; the file stays in the cache.
     VersionListReader reader;
     reader.keptKeys = keys;
-    if (!reader.Load(&pairs, cacheFile.Buffer())) {
+    if (!reader.LoadBytes(&pairs, list.data(), list.size())) {
         failureReason.Assign(L"The version list could not be read.");
         return false;
     }

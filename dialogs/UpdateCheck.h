@@ -1,9 +1,11 @@
-// The update check: the maker's version list is downloaded and the program's
+// The update check: the maker's version list is read and the program's
 // entry compared with the running version; a higher listed version offers
 // the setup program in the "Update Available" box (template 900).
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "DialogSupport.h"
 #include "PairList.h"
@@ -28,14 +30,18 @@ public:
     // version for the key, the answer is false and failureReason says why;
     // otherwise failureReason is empty.
     //
-    // The download runs on a thread of its own while this thread goes on
-    // dispatching its messages, with waitingWindow (when set) disabled. It
-    // ends after timeLimit milliseconds at most. Only a whole answer with a
-    // success status, of at most kMaxVersionListBytes, reached through at
-    // most kMaxRedirects redirections, is read as the list; a download
-    // stops as soon as it breaks one of these, and what it left in the
-    // browser cache is removed. A WM_QUIT that comes meanwhile ends the
-    // wait (interrupted) and is posted again.
+    // The list is read over http or https into memory on a thread of its
+    // own, while this thread goes on dispatching its messages with
+    // waitingWindow (when set) disabled; nothing of it is written to a file
+    // or a cache, and nothing is decoded. The wait ends after timeLimit
+    // milliseconds at most; the download's handles are then closed, which
+    // ends its connection. Only a whole, unencoded answer with a success
+    // status, of at most kMaxVersionListBytes, reached through at most
+    // kMaxRedirects redirections (followed here, to http and https
+    // addresses only), is read as the list; the reading stops as soon as
+    // the answer breaks one of these, one byte past the largest list at
+    // most. A WM_QUIT that comes meanwhile ends the wait (interrupted) and
+    // is posted again.
     bool IsNewer(VString versionListAddress, const wchar_t* key);
 
     // A version list is a few lines. A larger download is no version list,
@@ -54,7 +60,7 @@ public:
     bool interrupted = false;         // the program is ending: a WM_QUIT came during the wait
 
 private:
-    bool Download(const VString& address, VString& cacheFile);
+    bool Download(const VString& address, std::string& body);
 };
 
 // "Update Available": a link label (904) with the setup program's address.

@@ -75,7 +75,9 @@ LRESULT MainDialog::OnCheckUpdates(UINT, HWND)
     check.waitingWindow = window;
     if (updateCheckTimeLimit != 0)
         check.timeLimit = updateCheckTimeLimit;
+    checkingForUpdates = true;
     const bool newer = check.IsNewer(versionListAddress, kVersionListKey);
+    checkingForUpdates = false;
     // The program is ending (or the window is gone): nothing to report.
     if (check.interrupted || (window && !IsWindow(window)))
         return 0;

@@ -125,6 +125,10 @@ LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT MainDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)
 {
+    // Posted to the disabled window meanwhile (a Save, a second check): it
+    // would run inside the check's wait.
+    if (checkingForUpdates)
+        return 0;
     for (const Command& command : kCommands) {
         if (commandId >= command.first && commandId <= command.last)
             return (this->*command.run)(commandId, control);

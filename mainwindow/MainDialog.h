@@ -46,7 +46,8 @@ public:
     bool PreTranslateMessage(MSG* message) override;
     // RunFinished -> FinishRun; everything else to VMainDialog.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The command table; ids without a row go to VDialog::OnCommand.
+    // The command table; ids without a row go to VDialog::OnCommand. While
+    // the update check waits, every command is dropped.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     bool OnInitialUpdate() override;
     // False while a job exists: the window may not close then.
@@ -263,6 +264,7 @@ private:
 
     bool endingSession = false;
     bool finishingRun = false;  // FinishRun is under way (its report may be open)
+    bool checkingForUpdates = false;  // the update check waits for its list: no command runs
 };
 
 // The program's exit status. Outside batch mode it is always kStatusWritten,

@@ -1,16 +1,18 @@
-// The update check: version ordering, the check against version lists that a
-// small web server of the test serves on 127.0.0.1, the whole command with
-// its three outcomes, and the download link of the "Update Available" box.
+// The update check: version ordering, the check against version lists and
+// hostile answers that a small web server of the test serves on 127.0.0.1
+// (what ends it, what it leaves on disk, when its connection closes), the
+// whole command with its three outcomes and the window while it waits, and
+// the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
-#include <objbase.h>
-#include <urlmon.h>
-#include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,17 +32,24 @@ const wchar_t kUpdateCaption[] = L"Update Available";
 const wchar_t kBoxCaption[] = L"Brambleleaf";
 const wchar_t kRunningVersion[] = L"2.2.18 Gold";
 
+// Every filler line of the test's bodies, and the text by which a file that
+// holds part of such a body is found.
+const std::string kFillerLine = "# brambleleaf-test-filler-7731\r\n";
+const std::string kFillerMark = "brambleleaf-test-filler-7731";
+
 // Serves what it is given on 127.0.0.1 (any other path: 404 with an HTML
 // page), each connection on a thread of its own, until it is destroyed:
 // files with their length, answers written out whole, and the ways a server
-// can hold a client up (no answer, a redirection to itself, a body without
-// end, fast or slow). Counts the requests of each path, the bytes of endless
-// bodies and the clients that hung up on slow ones.
+// can hold a client up (no answer, half an answer, a redirection to itself,
+// a body without end, fast, chunked or slow). Counts the requests and the
+// body bytes sent of each path, and notes when the client of a connection
+// held open hung up.
 class LocalWebServer {
 public:
     // A server that holds a connection without answering lets go after this
-    // long, so that a check that waits for it cannot hang the test program.
-    static constexpr DWORD kSilenceMs = 20000;
+    // long (longer than the check's own limit of 30 s), so that a check that
+    // waits for it cannot hang the test program.
+    static constexpr ULONGLONG kSilenceMs = 60000;
     // An endless body ends after this many bytes, and a path asked for more
     // often is not found, for the same reason.
     static constexpr size_t kEndlessBytes = 64u << 20;
@@ -84,20 +93,42 @@ public:
     }
     // Reads the request and never answers.
     void Silent(const std::string& path) { Set(path, {Kind::Silent, std::string()}); }
+    // Sends the start of an answer (head and part of the body) and then nothing.
+    void Stall(const std::string& path, const std::string& start) { Set(path, {Kind::Stall, start}); }
     // The head and these lines, then a filler line every 100 ms until the
     // client hangs up.
     void Trickle(const std::string& path, const std::string& start) { Set(path, {Kind::Trickle, start}); }
     // The head and these lines, then filler lines for as long as the client reads.
     void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
+    // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
+    void Chunked(const std::string& path, const std::string& start) { Set(path, {Kind::Chunked, start}); }
 
     int Requests(const std::string& path)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_[path];
     }
-    size_t EndlessBytesSent() const { return endlessBytes_; }
-    // Trickling bodies whose client hung up.
-    int HangUps() const { return hangUps_; }
+    // Bytes of the endless bodies of the path.
+    size_t BytesSent(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sent_[path];
+    }
+    // When (GetTickCount64) the client of a connection that the path holds
+    // open hung up; 0 while none has.
+    ULONGLONG HungUpAt(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hungUp_[path];
+    }
+    // Waits up to `milliseconds` for that; 0 when it did not come.
+    ULONGLONG AwaitHangUp(const std::string& path, DWORD milliseconds)
+    {
+        const ULONGLONG since = GetTickCount64();
+        while (HungUpAt(path) == 0 && GetTickCount64() - since < milliseconds)
+            Sleep(50);
+        return HungUpAt(path);
+    }
 
     std::wstring Address(const std::string& path) const
     {
@@ -114,10 +145,12 @@ public:
     }
 
 private:
-    enum class Kind { Whole, Silent, Endless, Trickle };
+    enum class Kind { Whole, Silent, Stall, Endless, Chunked, Trickle };
     // The head of a body whose end is its connection's.
     static constexpr const char* kOpenEndedHead =
         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    static constexpr const char* kChunkedHead =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     struct Behaviour {
         Kind kind;
         std::string text;
@@ -190,6 +223,62 @@ private:
         return true;
     }
 
+    void NoteHangUp(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (hungUp_[path] == 0)
+            hungUp_[path] = GetTickCount64();
+    }
+
+    // Sends nothing more until the client hangs up or the server's patience ends.
+    void HoldUntilHangUp(SOCKET client, const std::string& path)
+    {
+        const ULONGLONG since = GetTickCount64();
+        char buffer[2048];
+        while (!stop_ && GetTickCount64() - since < kSilenceMs) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(client, &set);
+            timeval wait{0, 50000};
+            if (select(0, &set, nullptr, nullptr, &wait) <= 0)
+                continue;
+            const int got = recv(client, buffer, sizeof buffer, 0);
+            if (got == 0 || (got == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)) {
+                NoteHangUp(path);
+                return;
+            }
+        }
+    }
+
+    // Filler for as long as the client takes it (up to kEndlessBytes), as
+    // chunks when asked.
+    void SendEndlessly(SOCKET client, const std::string& path, bool chunked)
+    {
+        std::string filler;
+        while (filler.size() < 8192)
+            filler += kFillerLine;
+        if (chunked)
+            filler = Chunk(filler);
+        size_t sent = 0;
+        while (sent < kEndlessBytes && !stop_) {
+            if (!SendAll(client, filler.data(), filler.size())) {
+                if (!stop_)
+                    NoteHangUp(path);
+                return;
+            }
+            sent += filler.size();
+            std::lock_guard<std::mutex> lock(mutex_);
+            sent_[path] = sent;
+        }
+    }
+
+    static std::string Chunk(const std::string& text)
+    {
+        char size[16];
+        snprintf(size, sizeof size, "%zx\r\n", text.size());
+        return size + text + "\r\n";
+    }
+
     void Converse(SOCKET client)
     {
         u_long nonBlocking = 1;
@@ -228,33 +317,33 @@ private:
         case Kind::Whole:
             SendAll(client, behaviour.text.data(), behaviour.text.size());
             break;
-        case Kind::Silent: {
-            const DWORD since = GetTickCount();
-            while (!stop_ && GetTickCount() - since < kSilenceMs)
-                Sleep(50);
+        case Kind::Silent:
+            HoldUntilHangUp(client, path);
             return;
-        }
+        case Kind::Stall:
+            if (SendAll(client, behaviour.text.data(), behaviour.text.size()))
+                HoldUntilHangUp(client, path);
+            return;
         case Kind::Trickle: {
             const std::string head = kOpenEndedHead + behaviour.text;
             if (!SendAll(client, head.data(), head.size()))
                 return;
-            const DWORD since = GetTickCount();
-            while (!stop_ && GetTickCount() - since < kSilenceMs) {
+            const ULONGLONG since = GetTickCount64();
+            while (!stop_ && GetTickCount64() - since < kSilenceMs) {
                 Sleep(100);
                 if (send(client, "#\r\n", 3, 0) == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
-                    ++hangUps_;
+                    NoteHangUp(path);
                     return;
                 }
             }
             return;
         }
-        case Kind::Endless: {
-            const std::string head = kOpenEndedHead + behaviour.text;
-            if (!SendAll(client, head.data(), head.size()))
-                return;
-            const std::string filler = "# " + std::string(8188, '-') + "\r\n";
-            while (endlessBytes_ < kEndlessBytes && SendAll(client, filler.data(), filler.size()))
-                endlessBytes_ += filler.size();
+        case Kind::Endless:
+        case Kind::Chunked: {
+            const bool chunked = behaviour.kind == Kind::Chunked;
+            const std::string head = chunked ? kChunkedHead + Chunk(behaviour.text) : kOpenEndedHead + behaviour.text;
+            if (SendAll(client, head.data(), head.size()))
+                SendEndlessly(client, path, chunked);
             break;
         }
         }
@@ -268,110 +357,198 @@ private:
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<size_t> endlessBytes_{0};
-    std::atomic<int> hangUps_{0};
     std::thread thread_;
     std::vector<std::thread> connections_;  // used by the server's own thread only
     std::mutex mutex_;
     std::map<std::string, Behaviour> paths_;
     std::map<std::string, int> requests_;
+    std::map<std::string, size_t> sent_;
+    std::map<std::string, ULONGLONG> hungUp_;
 };
 
-// Every list gets a path of its own, so no answer comes from the cache.
+// Every list gets a path of its own, so that no answer is another's.
 std::string NextPath()
 {
     static int count = 0;
     return "/list" + std::to_string(++count) + "/versions.txt";
 }
 
-// A list offering a newer version in its first line, filled up with comment
+// A list offering a newer version in its first line, filled up with filler
 // lines to exactly the given size.
 std::string NewerListOfSize(size_t bytes)
 {
     std::string list = "bleafgold=2.3.0 Gold\r\n";
-    while (list.size() + 64 <= bytes)
-        list += "# " + std::string(60, '-') + "\r\n";
+    while (list.size() + kFillerLine.size() <= bytes)
+        list += kFillerLine;
     list += "#" + std::string(bytes - list.size() - 1, '-');
     return list;
 }
 
-// Whether the browser cache holds an entry for the address.
-bool InCache(const std::wstring& address)
+// A gzip stream that decodes to filler lines, at least `decodedBytes` of them
+// and at most 257 more: one deflate block with the fixed codes holding the
+// first line as it is and then copies of 258 bytes from 32 back, two bytes
+// each, so it is 129 times smaller than what it decodes to.
+std::string GzipOfFiller(size_t decodedBytes)
 {
-    DWORD size = 0;
-    if (GetUrlCacheEntryInfoW(address.c_str(), nullptr, &size))
-        return true;
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    auto bits = [&](uint32_t value, int count) {  // least significant bit first
+        pending |= value << pendingBits;
+        pendingBits += count;
+        for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+            out += static_cast<char>(pending & 0xFF);
+    };
+    auto code = [&](uint32_t value, int count) {  // a code goes most significant bit first
+        for (int bit = count - 1; bit >= 0; --bit)
+            bits((value >> bit) & 1, 1);
+    };
+    bits(1, 1);  // the last block,
+    bits(1, 2);  // fixed codes
+    for (char byte : kFillerLine)
+        code(0x30 + static_cast<unsigned char>(byte), 8);  // literals below 144
+    size_t decoded = kFillerLine.size();
+    for (; decoded < decodedBytes; decoded += 258) {
+        code(0xC5, 8);  // length 258 (code 285)
+        code(9, 5);     // distance 25 to 32 (code 9) ...
+        bits(7, 3);     // ... 32
+    }
+    code(0, 7);  // end of the block (256)
+    if (pendingBits > 0)
+        bits(0, 8 - pendingBits);
+    uint32_t crc = 0;
+    for (size_t done = 0; done < decoded; done += kFillerLine.size())
+        crc = Crc32(kFillerLine.data(), std::min(kFillerLine.size(), decoded - done), crc);
+    for (uint32_t word : {crc, static_cast<uint32_t>(decoded)})
+        for (int byte = 0; byte < 4; ++byte)
+            out += static_cast<char>((word >> (8 * byte)) & 0xFF);
+    return out;
 }
 
-// Stands in for the http protocol while it lives: fetches nothing, and notes
-// whether the thread that asked for the download had OLE initialised.
-class OleNotingProtocol : public IInternetProtocol, public IClassFactory {
+// Whether the file holds a filler line of the test's bodies.
+bool HoldsFiller(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<char> buffer(1 << 20);
+    std::string tail;
+    bool found = false;
+    DWORD got = 0;
+    while (!found && ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+        tail.append(buffer.data(), got);
+        found = tail.find(kFillerMark) != std::string::npos;
+        tail.erase(0, tail.size() - std::min(tail.size(), kFillerMark.size()));
+    }
+    CloseHandle(file);
+    return found;
+}
+
+// What is written below the prefix's users folder (C:\users) while it
+// lives: the files that are new or changed, and of those the ones that hold
+// part of a body the test's server sent. The links that a new prefix makes
+// into the host's home folder are not followed.
+class UserFolderWatch {
 public:
-    OleNotingProtocol()
+    UserFolderWatch()
     {
-        if (SUCCEEDED(CoInternetGetSession(0, &session_, 0)))
-            registered_ = SUCCEEDED(session_->RegisterNameSpace(this, kNoClass, L"http", 0, nullptr, 0));
-    }
-    ~OleNotingProtocol()
-    {
-        if (registered_)
-            session_->UnregisterNameSpace(this, L"http");
-        if (session_)
-            session_->Release();
+        const std::wstring profile = EnvironmentText(L"USERPROFILE");
+        root_ = profile.substr(0, profile.find_last_of(L'\\'));
+        List(root_, before_);
     }
 
-    bool registered() const { return registered_; }
-    std::atomic<int> starts{0};
-    std::atomic<bool> oleSeen{false};
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    struct Written {
+        int files = 0;                  // new or changed
+        unsigned long long bytes = 0;   // their growth
+        int bodyFiles = 0;              // of those, the ones holding body bytes
+        unsigned long long bodyBytes = 0;
+        std::wstring bodyPaths;
+    };
+    Written Now() const
     {
-        if (iid == IID_IUnknown || iid == IID_IInternetProtocolRoot || iid == IID_IInternetProtocol)
-            *object = static_cast<IInternetProtocol*>(this);
-        else if (iid == IID_IClassFactory)
-            *object = static_cast<IClassFactory*>(this);
-        else
-            *object = nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
+        std::map<std::wstring, Entry> after;
+        List(root_, after);
+        Written written;
+        for (const auto& file : after) {
+            auto old = before_.find(file.first);
+            if (old != before_.end() && old->second.size == file.second.size &&
+                old->second.written == file.second.written)
+                continue;
+            const unsigned long long was = old == before_.end() ? 0 : old->second.size;
+            ++written.files;
+            written.bytes += file.second.size > was ? file.second.size - was : 0;
+            if (HoldsFiller(file.first)) {
+                ++written.bodyFiles;
+                written.bodyBytes += file.second.size;
+                written.bodyPaths += L"\n  " + file.first + L" (" + std::to_wstring(file.second.size) + L" bytes)";
+            }
+        }
+        return written;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, object);
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-    HRESULT STDMETHODCALLTYPE Start(LPCWSTR, IInternetProtocolSink*, IInternetBindInfo*, DWORD, HANDLE_PTR) override
-    {
-        APTTYPE type;
-        APTTYPEQUALIFIER qualifier;
-        oleSeen = CoGetApartmentType(&type, &qualifier) == S_OK && (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
-        ++starts;
-        return INET_E_RESOURCE_NOT_FOUND;
-    }
-    HRESULT STDMETHODCALLTYPE Continue(PROTOCOLDATA*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Abort(HRESULT, DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Terminate(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Suspend() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG* read) override
-    {
-        if (read)
-            *read = 0;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRequest(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE UnlockRequest() override { return S_OK; }
+    bool Found() const { return !root_.empty() && !before_.empty(); }
 
 private:
-    static constexpr CLSID kNoClass = {0x6b1f0c2e, 0x3d4a, 0x4f7b, {0x9a, 0x51, 0x2c, 0x7e, 0x80, 0x13, 0xd4, 0x66}};
-    IInternetSession* session_ = nullptr;
-    bool registered_ = false;
+    struct Entry {
+        unsigned long long size;
+        unsigned long long written;
+    };
+
+    static void List(const std::wstring& folder, std::map<std::wstring, Entry>& files)
+    {
+        WIN32_FIND_DATAW entry;
+        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L".." || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                List(path, files);
+                continue;
+            }
+            files[path] = {(static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow,
+                           (static_cast<unsigned long long>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+                               entry.ftLastWriteTime.dwLowDateTime};
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+
+    std::wstring root_;
+    std::map<std::wstring, Entry> before_;
 };
+
+// Counts the dialogs and message boxes this thread creates while it lives,
+// also those that close again before anyone could see them.
+class DialogCounter {
+public:
+    DialogCounter()
+    {
+        count_ = 0;
+        hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~DialogCounter() { UnhookWindowsHookEx(hook_); }
+    bool Hooked() const { return hook_ != nullptr; }
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            wchar_t name[16] = {};
+            GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
+            if (std::wstring(name) == L"#32770")
+                ++count_;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static int count_;
+    HHOOK hook_ = nullptr;
+};
+int DialogCounter::count_ = 0;
 
 class UpdateCheckTest : public DialogsTest {
 protected:
@@ -494,7 +671,6 @@ TEST_F(UpdateCheckTest, ALongListKeepsOnlyTheEntryAndALargerOneIsAFailure)
         EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.newer);
         EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
         EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
-        EXPECT_EQ(InCache(address), c.newer) << "a list too large stays in the cache";
     }
 }
 
@@ -506,7 +682,7 @@ TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
         const wchar_t* reason;
     } cases[] = {
         {"not found (the server's page)", server.Address("/missing/versions.txt"),
-         L"The server answered with status 404."},
+         L"The server answered 404 Not Found."},
         {"nothing listening", LocalWebServer::UnusedAddress(), L"The version list could not be downloaded"},
     };
     for (const auto& c : cases) {
@@ -521,13 +697,13 @@ TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
 
 // Only a whole answer with a success status, within the size and the number
 // of redirections, is read as the list; a download that breaks a bound stops
-// there, and nothing of it is left in the browser cache.
+// there.
 TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
 {
     const std::string list = "bleafgold=2.3.0 Gold\r\n";
-    auto answer = [&](const char* status, size_t length) {
+    auto answer = [&](const std::string& status, size_t length, const std::string& fields = std::string()) {
         const std::string path = NextPath();
-        server.Answer(path, std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+        server.Answer(path, "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\n" + fields + "Content-Length: " +
                                 std::to_string(length) + "\r\nConnection: close\r\n\r\n" + list);
         return path;
     };
@@ -548,7 +724,18 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
     server.Endless(endless, list);
     const std::string trickle = NextPath();
     server.Trickle(trickle, list);
+    const std::string toFile = NextPath();
+    server.Redirect(toFile, "file:///C:/windows/win.ini");
+    const std::string relative = NextPath();
+    server.Redirect(relative, "moved.txt");
+    server.Serve(relative.substr(0, relative.rfind('/')) + "/moved.txt", list);
+    const std::string chunks = NextPath();
+    // A length beside the chunks does not count.
+    server.Answer(chunks, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5000\r\n"
+                          "Connection: close\r\n\r\n10\r\n" +
+                              list.substr(0, 16) + "\r\n6\r\n" + list.substr(16) + "\r\n0\r\n\r\n");
     const std::wstring redirections = L"The server redirected the request more than 10 times.";
+    const std::wstring longText = L"The server answered 503 Busy now " + std::wstring(55, L'x') + L".";
     const struct {
         const char* name;
         std::string path;
@@ -557,10 +744,17 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
     } cases[] = {
         {"a whole answer", answer("200 OK", list.size()), L""},
         {"an error page with a version line (404)", answer("404 Not Found", list.size()),
-         L"The server answered with status 404."},
+         L"The server answered 404 Not Found."},
         {"an error page with a version line (500)", answer("500 Internal Server Error", list.size()),
-         L"The server answered with status 500."},
+         L"The server answered 500 Internal Server Error."},
+        {"a status without its text", answer("404 ", list.size()), L"The server answered 404."},
+        {"a status text with a tab, past 64 characters", answer("503 Busy\tnow " + std::string(100, 'x'), list.size()),
+         longText.c_str()},
         {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
+        {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
+        {"in chunks", chunks, L""},
+        {"redirected by a relative address", relative, L""},
+        {"redirected to a file", toFile, L"The server redirected the request to an address that is not http or https."},
         {"10 redirections, then the list", chain(10), L""},
         {"11 redirections, then the list", chain(11), redirections.c_str()},
         {"a redirection to itself", toItself, redirections.c_str()},
@@ -578,19 +772,105 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
         check.timeLimit = c.timeLimit;
         EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), read);
         EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        // The cache keeps a list that was read, as the download left it.
-        EXPECT_EQ(InCache(address), read);
         if (c.path == toItself)
             requestsToItself = server.Requests(toItself);
     }
-    // Wine's HTTP layer goes on following the loop after the check has ended
-    // it; what counts is that the check stopped long before the server's cap.
-    EXPECT_LE(requestsToItself, 2 * (CheckUpdate::kMaxRedirects + 1));
-    EXPECT_LT(server.EndlessBytesSent(), 8u << 20) << "the body was read on past 1 MB";
+    EXPECT_EQ(requestsToItself, CheckUpdate::kMaxRedirects + 1);
+    EXPECT_LT(server.BytesSent(endless), 16u << 20) << "the body was read on past 1 MB";
     // The download that ran out of time is ended, not left reading behind the check.
-    for (int wait = 0; wait < 100 && server.HangUps() == 0; ++wait)
-        Sleep(100);
-    EXPECT_EQ(server.HangUps(), 1) << "the slow body is still being read";
+    EXPECT_NE(server.AwaitHangUp(trickle, 10000), 0u) << "the slow body is still being read";
+}
+
+// What a hostile or broken server may answer. Each ends within its bound
+// with its message; no byte of a body is left in any file below the
+// prefix's users folder (the browser's cache and cookies are there); and a
+// connection that the check gave up is closed within seconds.
+TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
+{
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const size_t mb = CheckUpdate::kMaxVersionListBytes;
+    auto head = [](const char* status, const std::string& fields) {
+        return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\n" + fields +
+               "Connection: close\r\n\r\n";
+    };
+    auto length = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n"; };
+    // A cookie that a browser would keep after the program has ended.
+    const std::string cookie =
+        "Set-Cookie: note=" + kFillerMark + "; Expires=Wed, 01 Jan 2048 00:00:00 GMT; Path=/\r\n";
+    auto answer = [&](const std::string& text) {
+        const std::string path = NextPath();
+        server.Answer(path, text);
+        return path;
+    };
+    ASSERT_EQ(kFillerLine.size(), 32u) << "the gzip body copies whole lines";
+    const std::string gzip = GzipOfFiller(64u << 20);
+    ASSERT_LT(gzip.size(), mb) << "only its decoding is past the bound";
+    const std::string chunked = NextPath();
+    server.Chunked(chunked, entry);
+    std::string half = entry;
+    while (half.size() < 300000)
+        half += kFillerLine;
+    const std::string stalled = NextPath();
+    server.Stall(stalled, head("200 OK", "Content-Length: " + std::to_string(2 * half.size()) + "\r\n") + half);
+    const std::string listed = answer(head("200 OK", length(entry)) + entry);
+    const wchar_t* larger = L"The version list is larger than 1 MB.";
+    const struct {
+        const char* name;
+        std::string path;
+        const wchar_t* reason;  // "" when the list is read
+        bool hangsUp;           // the check ends the connection itself
+        DWORD timeLimit = CheckUpdate::kTimeLimit;
+    } cases[] = {
+        {"gzip decoding to 64 MB", answer(head("200 OK", "Content-Encoding: gzip\r\n" + length(gzip)) + gzip),
+         L"The server sent the version list encoded (gzip).", false},
+        {"chunks without end", chunked, larger, true},
+        {"half the announced body, then silence", stalled, L"The version list did not arrive within 3 seconds.",
+         true, 3000},
+        {"exactly 1 MB", answer(head("200 OK", cookie + length(NewerListOfSize(mb))) + NewerListOfSize(mb)), L"",
+         false},
+        {"exactly 1 MB, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb)), L"", false},
+        {"1 MB + 1 byte", answer(head("200 OK", length(NewerListOfSize(mb + 1))) + NewerListOfSize(mb + 1)), larger,
+         false},
+        {"1 MB + 1 byte, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb + 1)), larger,
+         false},
+        {"300 with a version line",
+         answer(head("300 Multiple Choices", "Location: " + listed + "\r\n" + length(entry)) + entry),
+         L"The server answered 300 Multiple Choices.", false},
+        {"304 with a version line", answer(head("304 Not Modified", length(entry)) + entry),
+         L"The server answered 304 Not Modified.", false},
+        {"404 with a version line", answer(head("404 Not Found", cookie + length(half)) + half),
+         L"The server answered 404 Not Found.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolderWatch watch;
+        ASSERT_TRUE(watch.Found()) << "no users folder to watch";
+        const bool read = *c.reason == L'\0';
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = c.timeLimit;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold"), read);
+        const ULONGLONG end = GetTickCount64();
+        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+        // Far above what an idle machine needs: a few ms, or the limit.
+        EXPECT_LT(end - start, (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000u);
+        std::string closed = "-";
+        if (c.hangsUp) {
+            const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
+            EXPECT_NE(hungUp, 0u) << "the connection is still open";
+            const long long after = static_cast<long long>(hungUp) - static_cast<long long>(end);
+            EXPECT_LT(after, 10000) << "the connection was closed long after the check";
+            closed = hungUp == 0 ? "never" : std::to_string(after) + " ms after the end";
+        }
+        const UserFolderWatch::Written written = watch.Now();
+        EXPECT_EQ(written.bodyFiles, 0) << Utf8(written.bodyPaths);
+        printf("  %-42s %7.2f s, connection closed %s; in users\\: %llu bytes of the body in %d files, "
+               "%llu bytes in %d files in all\n",
+               c.name, (end - start) / 1000.0, closed.c_str(),
+               written.bodyBytes, written.bodyFiles, written.bytes, written.files);
+    }
+    EXPECT_LT(server.BytesSent(chunked), 16u << 20) << "the body was read on past 1 MB";
 }
 
 HWND waitingWindow;
@@ -604,64 +884,111 @@ void CALLBACK ShootWhileWaiting(HWND, UINT, UINT_PTR timer, DWORD)
     }
 }
 
-// A server that takes the request and never answers: the check ends at its
-// time limit, and meanwhile the window is disabled but goes on answering
-// its messages.
-TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAtItsTimeLimitWhileTheWindowAnswers)
+// Dispatches this thread's messages for that long (a WM_QUIT is put back).
+void DispatchMessagesFor(DWORD milliseconds)
+{
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    for (ULONGLONG now = GetTickCount64(); now < until; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// A server that takes the request and never answers: the check gives up at
+// its own limit of 30 seconds and closes the connection. Meanwhile the window
+// is disabled and goes on answering its messages, but takes no command: a
+// Save and a second check posted to it then do nothing.
+TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterThirtySecondsWhileTheWindowAnswersButTakesNoCommand)
 {
     OleInitialize(nullptr);
     const std::wstring key = TestRegistryKeyPath(L"UpdateCheck");
     DeleteTestRegistryKey(key);
+    ScratchFolder scratch(L"bg-update");
+    scratch.Shortcut(L"fav\\site.url", "http://example.com/");
+    scratch.Folder(L"out");
+    const std::wstring page = scratch.Path(L"out\\page.htm");
     {
         MainDialog main;
         main.registryKeyPath.Assign(key.c_str());
         ASSERT_NE(CreateMainWindow(main), nullptr);
         ShowMainWindow(main, SW_SHOWNORMAL, false);
+        // A Save that got through would write this page.
+        main.favPath.Assign(scratch.Path(L"fav").c_str());
+        main.savePath.Assign(page.c_str());
+        main.RefreshPages();
         const std::string path = NextPath();
         server.Silent(path);
         main.versionListAddress.Assign(server.Address(path).c_str());
-        main.updateCheckTimeLimit = 3000;
+        ASSERT_EQ(main.updateCheckTimeLimit, 0u) << "the check's own limit counts";
         HWND window = main.hwnd;
         waitingWindow = window;
 
-        // Another program asks the window something while the check waits:
-        // from the moment the window is disabled, before the time is up.
+        // Another program asks the window something while the check waits,
+        // from the moment the window is disabled, and posts it a Save and a
+        // second check.
         HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        DWORD commandAt = 0;
-        DWORD disabledAfter = ~0u;
-        DWORD answeredAfter = ~0u;
+        ULONGLONG commandAt = 0;
+        ULONGLONG disabledAfter = ~0ull;
+        ULONGLONG answeredAfter = ~0ull;
         std::thread asker([&] {
             WaitForSingleObject(started, 10000);
             for (int poll = 0; poll < 1500 && IsWindowEnabled(window); ++poll)
                 Sleep(10);
             if (IsWindowEnabled(window))
                 return;
-            disabledAfter = GetTickCount() - commandAt;
+            disabledAfter = GetTickCount64() - commandAt;
             DWORD_PTR result = 0;
             if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
-                answeredAfter = GetTickCount() - commandAt;
+                answeredAfter = GetTickCount64() - commandAt;
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_CHECK_UPDATES, 0), 0);
         });
         const UINT_PTR shot = SetTimer(nullptr, 0, 300, ShootWhileWaiting);
         std::wstring message;
-        DWORD boxAfter = 0;
-        Script script({{kBoxCaption, [&](HWND box) {
-                            boxAfter = GetTickCount() - commandAt;
-                            message = MessageText(box);
-                            TakeScreenshot(box, L"update-check-failed");
-                            Press(box, IDOK);
-                        }}});
-        commandAt = GetTickCount();
+        ULONGLONG boxAt = 0;
+        // The box comes after 30 seconds: only a box of this caption counts
+        // (the main window is a dialog too).
+        DialogDriver boxes({[&](HWND box) {
+                               boxAt = GetTickCount64();
+                               message = MessageText(box);
+                               TakeScreenshot(box, L"update-check-failed");
+                               Press(box, IDOK);
+                           }},
+                           nullptr, kBoxCaption);
+        commandAt = GetTickCount64();
         SetEvent(started);
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_CHECK_UPDATES, 0), 0);
         asker.join();
         KillTimer(nullptr, shot);
         CloseHandle(started);
-        EXPECT_TRUE(script.Done());
-        EXPECT_EQ(message, L"Could not check for updates.\nThe version list did not arrive within 3 seconds.");
-        EXPECT_LT(boxAfter, 12000u);
-        EXPECT_LT(disabledAfter, 3000u) << "the window took commands while the check waited";
-        EXPECT_LT(answeredAfter, 3000u) << "the window did not answer while the check waited";
+        // What the posted commands might have set going has its time.
+        DispatchMessagesFor(2000);
+        EXPECT_EQ(boxes.stepsRun, 1u);
+        EXPECT_FALSE(boxes.timedOut) << "a second box";
+        EXPECT_EQ(message, L"Could not check for updates.\nThe version list did not arrive within 30 seconds.");
+        EXPECT_GE(boxAt - commandAt, 29900u);
+        EXPECT_LT(boxAt - commandAt, 30000u + 15000u);
+        EXPECT_LT(disabledAfter, 30000u) << "the window took commands while the check waited";
+        EXPECT_LT(answeredAfter, 30000u) << "the window did not answer while the check waited";
         EXPECT_TRUE(IsWindowEnabled(window));
+        EXPECT_EQ(server.Requests(path), 1) << "a second check ran";
+        EXPECT_FALSE(FileExists(page)) << "a Save ran while the check waited";
+        EXPECT_EQ(currentProcess, nullptr);
+        const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
+        EXPECT_NE(hungUp, 0u) << "the connection is still open";
+        const long long closedAfter = static_cast<long long>(hungUp) - static_cast<long long>(boxAt);
+        EXPECT_LT(closedAfter, 10000);
+        printf("  a silent server: the box after %.2f s, the connection closed %s\n", (boxAt - commandAt) / 1000.0,
+               hungUp == 0 ? "never" : (std::to_string(closedAfter) + " ms after it").c_str());
         DestroyWindow(window);
     }
     MSG quit;
@@ -671,24 +998,38 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAtItsTimeLimitWhileTheWindowAns
     OleUninitialize();
 }
 
-TEST_F(UpdateCheckTest, TheDownloadHasOLEOnItsThreadAndGivesItBack)
+// The program is ending (a WM_QUIT comes while the check waits, here while
+// a body trickles in): the wait ends at once, the WM_QUIT is posted again
+// for the message loop, the check shows no box, and the download's
+// connection is closed.
+TEST_F(UpdateCheckTest, AQuitDuringTheWaitIsPostedAgainAndTheCheckShowsNoBox)
 {
-    OleNotingProtocol protocol;
-    ASSERT_TRUE(protocol.registered());
-    HRESULT after = S_OK;
-    // A thread of its own, without OLE.
-    std::thread worker([&] {
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        EXPECT_FALSE(check.IsNewer(VString(L"http://127.0.0.1/versions.txt"), L"bleafgold"));
-        APTTYPE type;
-        APTTYPEQUALIFIER qualifier;
-        after = CoGetApartmentType(&type, &qualifier);
+    const std::string path = NextPath();
+    server.Trickle(path, "bleafgold=2.3.0 Gold\r\n");
+    MainDialog main;
+    main.versionListAddress.Assign(server.Address(path).c_str());
+    const DWORD thread = GetCurrentThreadId();
+    std::thread quitter([&] {
+        for (int poll = 0; poll < 1000 && server.Requests(path) == 0; ++poll)
+            Sleep(10);
+        Sleep(300);
+        PostThreadMessageW(thread, WM_QUIT, 7, 0);
     });
-    worker.join();
-    EXPECT_EQ(protocol.starts, 1);
-    EXPECT_TRUE(protocol.oleSeen);
-    EXPECT_EQ(after, CO_E_NOTINITIALIZED);
+    DialogCounter dialogs;
+    ASSERT_TRUE(dialogs.Hooked());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
+    const ULONGLONG end = GetTickCount64();
+    quitter.join();
+    EXPECT_EQ(server.Requests(path), 1);
+    EXPECT_LT(end - start, 15000u) << "the wait went on after the WM_QUIT";
+    EXPECT_EQ(dialogs.Count(), 0) << "the interrupted check showed a box";
+    MSG quit;
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT was lost";
+    EXPECT_EQ(quit.wParam, 7u);
+    const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
+    EXPECT_NE(hungUp, 0u) << "the download goes on";
+    EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
 }
 
 TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)

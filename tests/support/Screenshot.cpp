@@ -11,23 +11,6 @@
 
 namespace {
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
-{
-    static uint32_t table[256];
-    if (table[1] == 0) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-    }
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 void PutBig32(std::string& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -40,7 +23,7 @@ void PutChunk(std::string& png, const char* type, const std::string& data)
     std::string typed(type, 4);
     typed += data;
     png += typed;
-    PutBig32(png, Crc32(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()));
+    PutBig32(png, Crc32(typed.data(), typed.size()));
 }
 
 // A PNG of 8-bit RGB rows (top first). The image data is deflated in stored

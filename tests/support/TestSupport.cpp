@@ -355,3 +355,21 @@ void WhileLineBuffersAreTaken(const std::function<void()>& run)
     reader.LoadBytes(&pairs, line, sizeof line - 1);
     EXPECT_TRUE(reader.ran) << "the holding reading read no line";
 }
+
+uint32_t Crc32(const void* bytes, size_t count, uint32_t crc)
+{
+    static uint32_t table[256];
+    if (table[1] == 0) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+    }
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    crc = ~crc;
+    for (size_t i = 0; i < count; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -101,6 +102,9 @@ std::wstring TestRegistryKeyPath(const wchar_t* name);
 // Deletes that key with everything below it, and the process's
 // BrambleleafTest key itself when nothing else is left in it.
 void DeleteTestRegistryKey(const std::wstring& path);
+
+// The CRC-32 of PNG and gzip over the bytes, continuing from crc (0 to start).
+uint32_t Crc32(const void* bytes, size_t count, uint32_t crc = 0);
 
 // Registers a window class of the test program (once; later calls only
 // answer the name) with an arrow cursor and the background.
