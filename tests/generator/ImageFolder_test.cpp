@@ -142,9 +142,9 @@ const FolderCase kFolderCases[] = {
      [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\sky blue.jpg", L"sky").c_str()); },
      {{L"site\\icons\\sky blue.jpg", L"user:sky"}},
      {}},
-    {"BackgroundPictureReplacedByAStandardOfTheSameName",
+    {"BackgroundPictureNamedLikeAStandardOneBesideIt",
      [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\url.gif", L"bg").c_str()); },
-     {{L"site\\icons\\url.gif", L"URL.GIF"}},
+     {{L"site\\icons\\url.gif", L"URL.GIF"}, {L"site\\icons\\url (2).gif", L"user:bg"}},
      {}},
 };
 
