@@ -1,5 +1,7 @@
 #include "ImagesSheet.h"
 
+#include <windowsx.h>
+
 #include <cwchar>
 
 #include "AppModule.h"
@@ -74,18 +76,79 @@ bool MoreListView::OnInitialUpdate()
     return true;
 }
 
+LRESULT MoreListView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Otherwise the dialog manager takes Enter for the sheet's OK.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        LRESULT code = VListView::WindowProc(window, message, wParam, lParam);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_DELETE) {
+            // Posted, as the menu's commands are.
+            PostMessageW(GetParent(window), WM_COMMAND,
+                         MAKEWPARAM(wParam == VK_RETURN ? IDM_IMAGE_EDIT : IDM_IMAGE_DELETE, 0), 0);
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+        // The Menu key, pressed and released. Taken here, so no default
+        // handling makes a second menu of it (Wine's makes none at all).
+        if (wParam == VK_APPS) {
+            ShowMenu();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\r')
+            return 0;  // the Enter that edits
+        break;
+    case WM_CONTEXTMENU:
+        // From the keyboard; a right click has shown the menu already.
+        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) {
+            ShowMenu();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return VListView::WindowProc(window, message, wParam, lParam);
+}
+
 LRESULT MoreListView::OnRightClick(NMHDR*, LRESULT*)
+{
+    ShowMenu();
+    return 0;
+}
+
+LRESULT MoreListView::OnDblClick(NMHDR* header, LRESULT*)
+{
+    const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+    if (!click || click->iItem < 0 || !hwnd)
+        return 0;
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(click->iItem), reinterpret_cast<LPARAM>(&state));
+    PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(IDM_IMAGE_EDIT, 0), 0);
+    return 0;
+}
+
+void MoreListView::ShowMenu()
 {
     HMENU popup = menu.menu ? GetSubMenu(menu.menu, 0) : nullptr;
     if (!popup || !hwnd)
-        return 0;
+        return;
     RECT frame{};
     GetWindowRect(hwnd, &frame);
     const POINT at = PrepareMenu(popup, frame);
     // Where the row is, not where the mouse is.
     TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_VCENTERALIGN, frame.left + at.x, frame.top + at.y, 0, GetParent(hwnd),
                    nullptr);
-    return 0;
 }
 
 POINT MoreListView::PrepareMenu(HMENU popup, const RECT& frame)
@@ -117,9 +180,8 @@ MoreImagesPage::~MoreImagesPage() = default;
 bool MoreImagesPage::OnInitialUpdate()
 {
     HWND list = GetDlgItem(hwnd, IDC_IMAGES_LIST);
-    // Held, not subclassed: its notifications reach it through the page.
+    // Held while it is filled; bound for its keys once it is.
     listView.hwnd = list;
-    listView.OnInitialUpdate();
     static const UINT kColumnTitles[] = {IDS_TYPE_COLUMN, IDS_IMAGE_FILE_COLUMN, 0};
     listView.InsertColumns(kColumnTitles, 0, -1, -1);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kTypeColumn, LVSCW_AUTOSIZE_USEHEADER);
@@ -130,6 +192,7 @@ bool MoreImagesPage::OnInitialUpdate()
     // made thousands of rows take several times as long.
     if (firstRows)
         AppendRows(*firstRows);
+    listView.Attach(list, true);
     if (toolTip.CreateFor(this)) {
         toolTip.AddTool(hwnd, IDS_PAGE_TOOLTIP);
         toolTip.AddTool(list, IDC_IMAGES_LIST);

@@ -15,7 +15,11 @@
 // trimmed, none constant).
 void CopyPairs(const VCommandParameterPairList& from, VCommandParameterPairList& to);
 
-// The list of the page (control 1301), with the context menu 1400.
+// The list of the page (control 1301), with the context menu 1400. From the
+// keyboard, Shift+F10 and the Menu key open the menu as a right click does,
+// Enter edits the selected row and Delete removes it; a double-click edits
+// the row clicked. Each sends its command to the list's parent as the menu
+// does.
 class MoreListView : public VListView {
 public:
     MoreListView() = default;
@@ -23,9 +27,16 @@ public:
 
     // Loads menu 1400; the list view's own initial update is not wanted.
     bool OnInitialUpdate() override;
-    // The menu at the selected row, or at the list's centre without one;
-    // its commands go to the list's parent. Answers 0.
+    // The keys above; Enter is the list's, not the sheet's OK.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // ShowMenu. Answers 0.
     LRESULT OnRightClick(NMHDR* header, LRESULT* result) override;
+    // Edit on a row. Answers 0.
+    LRESULT OnDblClick(NMHDR* header, LRESULT* result) override;
+
+    // The menu at the selected row, or at the list's centre without one;
+    // its commands go to the list's parent.
+    void ShowMenu();
 
     // Enables the menu's items for the current rows and answers where the
     // menu belongs, relative to the list's window rectangle.

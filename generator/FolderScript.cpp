@@ -53,14 +53,14 @@ void WriteClickHandler(favOut& out, const Process& job)
 
     const char* const pictureHead = "           document.images[srcId + \"i\"].src = ";
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
 
     WriteLine(out, "           setCookie( targetId, \"show\" );\n");
     WriteLine(out, "        } else {\n");
     WriteLine(out, "           targetElement.style.display = \"none\";\n");
 
     if (!job.textOnly)
-        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, FolderPicture));
 
     static const char* const closing[] = {
         "           setCookie( targetId, \"none\" );\n",
@@ -102,7 +102,7 @@ void WriteCookieFunctions(favOut& out, const Process& job)
 
     if (!job.textOnly)
         WritePictureLine(out, "          document.images[targetId.substr(0,targetId.length-1)+\"i\"].src = ",
-                         PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
+                         PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
 
     static const char* const closing[] = {
         "        }\n",
@@ -141,7 +141,7 @@ void WriteToggleAll(favOut& out, const Process& job)
     const char* const pictureHead = "document.images[srcId + \"i\"].src = ";
     if (!job.textOnly) {
         WriteLine(out, "           \t");
-        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 2, L"urlfldro.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
     }
 
     WriteLine(out, "\t        } else {\n");
@@ -149,7 +149,7 @@ void WriteToggleAll(favOut& out, const Process& job)
 
     if (!job.textOnly) {
         WriteLine(out, "  \t         ");
-        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, 1, L"urlfldr.gif"));
+        WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, FolderPicture));
     }
 
     static const char* const closing[] = {

@@ -13,12 +13,6 @@
 
 namespace {
 
-// The file-type icons, in the order they are written.
-const wchar_t* const kFileTypeIcons[] = {
-    L"acrobat.gif", L"excel.gif", L"exe.gif", L"file.gif",  L"help.gif", L"image.gif", L"powerpoint.gif",
-    L"project.gif", L"sound.gif", L"video.gif", L"web.gif", L"php.gif",  L"word.gif",  L"zip.gif",
-};
-
 // The page file's folder, up to and including its last backslash; empty
 // when the path has none.
 VString OutputFolder(const VString& pagePath)
@@ -173,44 +167,31 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(!outcome.ShortOfMemory() && CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
 
-    CopyPicture(job.bgImage, PictureName(job.bgImage.Buffer()), imageFolder, outcome);
+    // Each under the name the page gives it: a picture of the user's named
+    // like another picture of the run is not written over it.
+    const PictureNames& names = job.pictureNames;
+    CopyPicture(job.bgImage, names.Background(), imageFolder, outcome);
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
-        ExtractFile(extractor, outputFolder, L"CascadeMenu.js", outcome);
-    if (job.includeAllFiles) {
-        for (const wchar_t* icon : kFileTypeIcons)
-            ExtractFile(extractor, imageFolder, icon, outcome);
-    }
-
-    // Role pictures: the user's own one where chosen, else the standard one.
-    struct Role {
-        int image;  // index into images, -1: always the standard file
-        const wchar_t* standardFile;
-    };
-    static const Role roles[] = {
-        {-1, L"folder.gif"},  {3, L"url.gif"},          {-1, L"urlchg.gif"},
-        {1, L"urlfldr.gif"},  {0, L"urlfldr.top.gif"}, {2, L"urlfldro.gif"},
-    };
-    for (const Role& role : roles) {
-        const bool ownPicture = role.image >= 0 && job.overrideImage &&
-                                !PictureName(job.images[role.image].Buffer()).IsEmpty();
-        if (ownPicture)
-            CopyPicture(job.images[role.image], PictureName(job.images[role.image].Buffer()), imageFolder, outcome);
-        else
-            ExtractFile(extractor, imageFolder, role.standardFile, outcome);
+        ExtractFile(extractor, outputFolder, kMenuScript, outcome);
+    // The role pictures: the user's own one where chosen, else the standard one.
+    for (size_t i = 0; i < kProgramPictureCount; ++i) {
+        const ProgramPicture& picture = kProgramPictures[i];
+        if (names.OwnPicture(picture.role))
+            CopyPicture(job.images[picture.role], names.Role(picture.role), imageFolder, outcome);
+        else if (names.Writes(picture))
+            ExtractFile(extractor, imageFolder, picture.file, outcome);
     }
 
     if (job.overrideImage) {
-        FileTypePictureNames names;
-        names.Build(job.fileImages, job.images, sizeof job.images / sizeof job.images[0]);
         for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next) {
             const auto* pair = static_cast<const VCommandParameterPair*>(item);
             CopyPicture(pair->value, names.NameOf(*pair), imageFolder, outcome);
         }
     }
 
-    ExtractFile(extractor, imageFolder, L"valid-xhtml10.gif", outcome);
+    ExtractFile(extractor, imageFolder, kBadgePicture, outcome);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ ListDirOptions ListingOptions(const Process& job)
     options.overrideImage = job.overrideImage;
     for (int i = 0; i < 4; ++i)
         options.images[static_cast<size_t>(i)] = job.images[i];
+    options.bgImage = job.bgImage;
     options.relativeLinks = job.relativeLinks;
     options.omitPattern = job.omitPattern;
     options.showExtension = job.showExtension;
@@ -78,7 +79,7 @@ void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
     if (job.topLink)
         out.WriteStartTag(L"a", L"name=\"0\"");
     if (!job.textOnly) {
-        const VString address = PictureAddress(PictureFolderOf(job), RolePictureName(job, 0, L"urlfldr.top.gif"));
+        const VString address = PictureAddress(PictureFolderOf(job), RolePictureName(job, HeadingPicture));
         VString alt;
         if (job.incAltText && job.showFileName)
             alt.Append(job.pageTitle.Buffer());
@@ -139,7 +140,7 @@ void WriteFooter(favOut& out, const Process& job)
     // one the page is written as asked, but does not claim to be valid.
     if (job.target.IsEmpty() || IsNameTokenValue(job.target)) {
         VString badge(L"src=\"");
-        badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(L"valid-xhtml10.gif"))).Buffer());
+        badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(kBadgePicture))).Buffer());
         badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
         out.WriteEmptyTag(L"img", badge.Buffer());
     }

@@ -13,10 +13,9 @@ bool IsFolderStyle(const VString& animation);
 bool IsMenuStyle(const VString& animation);
 
 // The file name that the page uses for one of the four picture roles
-// (index into Process::images): the user's picture name when override is on
-// and that name is not empty, otherwise standardFile. The picture rules
-// (PictureName, PictureAddress) are the listing's, so both agree.
-VString RolePictureName(const Process& job, int index, const wchar_t* standardFile);
+// (PictureRole, an index into Process::images): the job's PictureNames,
+// worked out by the listing's rules, so both agree.
+const VString& RolePictureName(const Process& job, int role);
 
 // The image folder as every picture address of the page begins with it
 // (PictureFolder of the job's image path, read from its page), so that each

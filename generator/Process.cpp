@@ -73,7 +73,24 @@ Process::Process(const PageOptions& options)
     title.Assign(options.title);
     target.Assign(options.target);
     owner = options.owner;
+    try {
+        NamePictures();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     outOfMemory = outOfMemory || FailedAllocations() != failures;
+}
+
+void Process::NamePictures()
+{
+    PictureChoices choices;
+    choices.overrideImage = overrideImage;
+    choices.includeAllFiles = includeAllFiles;
+    choices.menuStyle = IsMenuStyle(animation);
+    choices.bgImage = bgImage;
+    for (size_t role = 0; role < kPictureRoles; ++role)
+        choices.images[role] = images[role];
+    pictureNames.Build(choices, &fileImages);
 }
 
 Process::~Process()
@@ -103,6 +120,7 @@ void Process::Run()
         // is read as it reads it, once, for the folder and for the page.
         inputFolder = ListedFolder(favPath.Buffer());
         savePath = PathAsRead(savePath.Buffer());
+        NamePictures();
         WritePageHead(*this);
         if (IsFolderStyle(animation))
             WriteFolderStyleScript(*this);
@@ -181,11 +199,9 @@ bool IsMenuStyle(const VString& animation)
     return EqualsIgnoringCase(animation.String(), L"menu");
 }
 
-VString RolePictureName(const Process& job, int index, const wchar_t* standardFile)
+const VString& RolePictureName(const Process& job, int role)
 {
-    if (index < 0 || index >= 4)
-        return VString(standardFile);
-    return ChoosePictureName(job.overrideImage, job.images[index], standardFile);
+    return job.pictureNames.Role(role);
 }
 
 namespace {

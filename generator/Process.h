@@ -8,6 +8,7 @@
 
 #include "Drawing.h"  // VFont
 #include "PairList.h"
+#include "PictureName.h"
 #include "Thread.h"
 #include "VString.h"
 
@@ -176,6 +177,10 @@ public:
     VString inputFolder;
     VString pageTitle;                 // worked out by the head, written by the body
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
+    // The names the page and the pictures step use, worked out from the
+    // options when the job is made and again when it runs.
+    PictureNames pictureNames;
+    void NamePictures();
     bool pageWritten = false;
     bool picturesWritten = false;
     VString unwrittenFolder;

@@ -109,7 +109,7 @@ void WritePageBlockRule(favOut& out, const Process& job)
     out.WriteString(ColourText(job.bkColour));
     out.Write(L";");
     if (!job.bgImage.IsEmpty()) {
-        const VString address = PictureAddress(PictureFolderOf(job), PictureName(job.bgImage.Buffer()));
+        const VString address = PictureAddress(PictureFolderOf(job), job.pictureNames.Background());
         out.Write(L" background-image: url(\"");
         out.WriteString(CssStringText(address.Buffer()));
         out.Write(L"\");");

@@ -35,9 +35,9 @@ VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
         // The name the page generator copies the picture under. A picture
         // without a name is not copied, so the standard picture stands in.
         if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer())) {
-            FileTypePictureNames& names = listDir.fileImageNames;
+            PictureNames& names = listDir.pictureNames;
             if (!names.BuiltFor(fileImages))
-                names.Build(fileImages, listDir.images.data(), listDir.images.size());
+                names.Build(listDir.pictureChoices, &fileImages);
             const VString name = names.NameOf(*mapping);
             if (!name.IsEmpty())
                 return name;

@@ -372,10 +372,9 @@ void WritePathComment(const VString& path)
     out->Write(L" -->\n");
 }
 
-VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile)
+VString MakePictureAddress(const ListDir& listDir, int role)
 {
-    return EscapeHtml(
-        PictureAddress(listDir.iconPath, ChoosePictureName(listDir.overrideImage, userPicture, standardFile)));
+    return EscapeHtml(PictureAddress(listDir.iconPath, listDir.pictureNames.Role(role)));
 }
 
 void WriteItemStart(const ListDir& listDir, const ListEntry& entry, const VString* tooltip)

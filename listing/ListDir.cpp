@@ -123,8 +123,15 @@ ListDir::ListDir(const ListDirOptions& options)
     folderIds.replaceValues = false;
     folderIds.protectConstants = false;
 
-    folderPictureAddress = MakePictureAddress(*this, images[1], L"urlfldr.gif");
-    shortcutPictureAddress = MakePictureAddress(*this, images[3], L"url.gif");
+    pictureChoices.overrideImage = overrideImage;
+    pictureChoices.includeAllFiles = includeAllFiles;
+    pictureChoices.menuStyle = IsMenuStyle();
+    pictureChoices.bgImage = options.bgImage;
+    for (size_t role = 0; role < kPictureRoles; ++role)
+        pictureChoices.images[role] = images[role];
+    pictureNames.Build(pictureChoices, nullptr);
+    folderPictureAddress = MakePictureAddress(*this, FolderPicture);
+    shortcutPictureAddress = MakePictureAddress(*this, LinkPicture);
 }
 
 ListDir::~ListDir() = default;

@@ -39,6 +39,8 @@ struct ListDirOptions {
     VString animation;  // "None", "Folder" or "Menu" (any case)
     bool overrideImage = false;
     std::array<VString, 4> images;  // heading, folder, open folder, shortcut
+    // The background picture, whose name the pictures' names keep free.
+    VString bgImage;
     bool relativeLinks = false;
     VString omitPattern;  // patterns separated by ";"
     bool showExtension = false;
@@ -203,9 +205,10 @@ public:
     // for every item of the page (MakePictureAddress).
     VString folderPictureAddress;
     VString shortcutPictureAddress;
-    // The names of the user's file-type pictures, worked out at the first
-    // file that shows one.
-    mutable FileTypePictureNames fileImageNames;
+    // The names of the page's pictures: the roles' at construction, the
+    // user's file-type pictures' too at the first file that shows one.
+    PictureChoices pictureChoices;
+    mutable PictureNames pictureNames;
     // Running item number of the page; 0 after construction.
     int32_t itemCounter = 0;
 

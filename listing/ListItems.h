@@ -75,10 +75,10 @@ void WritePathComment(const VString& path);
 // The text that WritePathComment puts between "<!-- " and " -->".
 VString MakeCommentText(const VString& path);
 
-// The escaped address of a standard or user picture in the image folder:
-// PictureAddress of iconPath and ChoosePictureName (PictureName.h). Ready
-// to stand in an attribute value.
-VString MakePictureAddress(const ListDir& listDir, const VString& userPicture, const wchar_t* standardFile);
+// The escaped address of a role's picture (PictureRole), the standard or the
+// user's one: PictureAddress of iconPath and the name PictureNames gives it
+// (PictureName.h). Ready to stand in an attribute value.
+VString MakePictureAddress(const ListDir& listDir, int role);
 
 // The start tag of a shortcut, channel or other-file item: `<div id="item`
 // + itemId + `" class="menuItem"`, in the Menu style

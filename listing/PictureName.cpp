@@ -117,69 +117,140 @@ VString Numbered(const VString& name, unsigned number)
 
 }  // namespace
 
-void FileTypePictureNames::Build(const VCommandParameterPairList& fileImages, const VString* roles,
-                                 size_t roleCount)
+const ProgramPicture kProgramPictures[] = {
+    {L"acrobat.gif", -1, true},      {L"excel.gif", -1, true},        {L"exe.gif", -1, true},
+    {L"file.gif", -1, true},         {L"help.gif", -1, true},         {L"image.gif", -1, true},
+    {L"powerpoint.gif", -1, true},   {L"project.gif", -1, true},      {L"sound.gif", -1, true},
+    {L"video.gif", -1, true},        {L"web.gif", -1, true},          {L"php.gif", -1, true},
+    {L"word.gif", -1, true},         {L"zip.gif", -1, true},          {L"folder.gif", -1, false},
+    {L"url.gif", LinkPicture, false}, {L"urlchg.gif", -1, false},     {L"urlfldr.gif", FolderPicture, false},
+    {L"urlfldr.top.gif", HeadingPicture, false}, {L"urlfldro.gif", OpenFolderPicture, false},
+};
+const size_t kProgramPictureCount = sizeof kProgramPictures / sizeof kProgramPictures[0];
+const wchar_t kBadgePicture[] = L"valid-xhtml10.gif";
+const wchar_t kMenuScript[] = L"CascadeMenu.js";
+
+namespace {
+
+// Hands out the names of the user's pictures, one picture at a time, in the
+// order they claim them.
+class NameGiver {
+public:
+    void Take(const wchar_t* name) { taken.emplace(Folded(VString(name)), Holder{}); }
+    // A name a picture of the user's bears as its own: no number gives it.
+    void Reserve(const VString& name)
+    {
+        if (!name.IsEmpty())
+            ownNames.insert(Folded(name));
+    }
+
+    // The name of the picture at path, whose PictureName is name (not empty).
+    VString Give(const VString& path, const VString& name)
+    {
+        const std::wstring key = Folded(name);
+        const auto claim = taken.emplace(key, Holder{path.Buffer(), name});
+        if (claim.second)
+            return name;
+        // Taken: by the same file under that name or a number, or by another.
+        Holder& holder = claim.first->second;
+        if (holder.path != nullptr && !holder.noted) {
+            holder.noted = true;
+            files.emplace(Folded(CanonicalPath(holder.path)), holder.name);
+        }
+        const auto file = files.emplace(Folded(CanonicalPath(path.Buffer())), VString());
+        if (!file.second)
+            return file.first->second;
+        unsigned& next = numbers.emplace(key, 2u).first->second;
+        VString numbered;
+        std::wstring folded;
+        do {
+            numbered = Numbered(name, next++);
+            folded = Folded(numbered);
+        } while (taken.count(folded) != 0 || ownNames.count(folded) != 0);
+        taken.emplace(folded, Holder{path.Buffer(), numbered, true});
+        file.first->second = numbered;
+        return numbered;
+    }
+
+private:
+    struct Holder {
+        const wchar_t* path = nullptr;  // null for a program file
+        VString name;
+        bool noted = false;  // its file is in files
+    };
+    std::unordered_map<std::wstring, Holder> taken;  // folded name -> who bears it
+    std::unordered_set<std::wstring> ownNames;
+    // The user's files met under a name taken, and those bearing it, by
+    // folded canonical path -> the name given.
+    std::unordered_map<std::wstring, VString> files;
+    std::unordered_map<std::wstring, unsigned> numbers;  // folded name -> next number to try
+};
+
+}  // namespace
+
+bool PictureNames::Writes(const ProgramPicture& picture) const
+{
+    if (picture.fileTypeIcon)
+        return includeAllFiles;
+    return !OwnPicture(picture.role);
+}
+
+void PictureNames::Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
 {
     renamed.clear();
-    list = &fileImages;
-    listCount = fileImages.count;
+    list = fileImages;
+    listCount = fileImages ? fileImages->count : -1;
+    includeAllFiles = choices.includeAllFiles;
 
-    // Each name the pictures bear as their own, held by the first picture
-    // that bears it; the other files under it are noted by their paths once
-    // a second one comes.
-    struct Holder {
-        const VCommandParameterPair* first = nullptr;
-        std::unordered_map<std::wstring, VString> files;  // folded canonical path -> name given
-        unsigned next = 2;
-    };
-    std::unordered_map<std::wstring, Holder> holders;
-    for (VLinkedListItem* item = fileImages.head; item != nullptr; item = item->next) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        const VString name = PictureName(pair->value.Buffer());
-        if (!name.IsEmpty()) {
-            Holder& holder = holders[Folded(name)];
-            if (holder.first == nullptr)
-                holder.first = pair;
-        }
-    }
-    std::unordered_set<std::wstring> given;  // the role pictures' names and those given here
-    for (size_t i = 0; i < roleCount; ++i) {
-        const VString name = PictureName(roles[i].Buffer());
-        if (!name.IsEmpty())
-            given.insert(Folded(name));
+    VString roleNames[kPictureRoles];
+    for (size_t role = 0; role < kPictureRoles; ++role) {
+        if (choices.overrideImage)
+            roleNames[role] = PictureName(choices.images[role].Buffer());
+        own[role] = !roleNames[role].IsEmpty();
     }
 
-    for (VLinkedListItem* item = fileImages.head; item != nullptr; item = item->next) {
+    NameGiver giver;
+    for (size_t i = 0; i < kProgramPictureCount; ++i) {
+        const ProgramPicture& picture = kProgramPictures[i];
+        if (Writes(picture))
+            giver.Take(picture.file);
+        if (picture.role >= 0)
+            roles[picture.role] = VString(picture.file);
+    }
+    giver.Take(kBadgePicture);
+    if (choices.menuStyle)
+        giver.Take(kMenuScript);
+
+    background = PictureName(choices.bgImage.Buffer());
+    giver.Reserve(background);
+    for (const VString& name : roleNames)
+        giver.Reserve(name);
+    if (choices.overrideImage && fileImages) {
+        for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next)
+            giver.Reserve(PictureName(static_cast<const VCommandParameterPair*>(item)->value.Buffer()));
+    }
+
+    if (!background.IsEmpty())
+        background = giver.Give(choices.bgImage, background);
+    for (size_t role = 0; role < kPictureRoles; ++role) {
+        if (own[role])
+            roles[role] = giver.Give(choices.images[role], roleNames[role]);
+    }
+    if (!choices.overrideImage || !fileImages)
+        return;
+    for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
         const VString name = PictureName(pair->value.Buffer());
         if (name.IsEmpty())
             continue;
-        Holder& holder = holders[Folded(name)];
-        if (holder.first == pair)
-            continue;
-        if (holder.files.empty()) {
-            holder.files.emplace(Folded(CanonicalPath(holder.first->value.Buffer())),
-                                 PictureName(holder.first->value.Buffer()));
-        }
-        const auto file = holder.files.emplace(Folded(CanonicalPath(pair->value.Buffer())), VString());
-        if (file.second) {
-            // Another file under a name taken: the next number free.
-            VString numbered;
-            std::wstring folded;
-            do {
-                numbered = Numbered(name, holder.next++);
-                folded = Folded(numbered);
-            } while (holders.count(folded) != 0 || given.count(folded) != 0);
-            given.insert(folded);
-            file.first->second = numbered;
-        }
+        VString given = giver.Give(pair->value, name);
         // The same file spelled in another case keeps the first one's name.
-        if (std::wcscmp(file.first->second.String(), name.String()) != 0)
-            renamed.emplace(pair, file.first->second);
+        if (std::wcscmp(given.String(), name.String()) != 0)
+            renamed.emplace(pair, std::move(given));
     }
 }
 
-VString FileTypePictureNames::NameOf(const VCommandParameterPair& pair) const
+VString PictureNames::NameOf(const VCommandParameterPair& pair) const
 {
     const auto found = renamed.find(&pair);
     return found != renamed.end() ? found->second : PictureName(pair.value.Buffer());
@@ -197,16 +268,6 @@ VString PictureName(const wchar_t* path)
         name.Append(parts.extension.Buffer());
     }
     return name;
-}
-
-VString ChoosePictureName(bool overrideImage, const VString& userPicture, const wchar_t* standardFile)
-{
-    if (overrideImage && !userPicture.IsEmpty()) {
-        VString name = PictureName(userPicture.Buffer());
-        if (!name.IsEmpty())
-            return name;
-    }
-    return VString(standardFile);
 }
 
 VString PictureAddress(const VString& folder, const VString& fileName)

@@ -16,41 +16,87 @@
 // empty (a path without any ".", or one ending in "\").
 VString PictureName(const wchar_t* path);
 
-// The names under which the user's file-type pictures (the values of
-// fileImages: their paths) go into the pictures folder, and by which the
-// page refers to them. A picture keeps its PictureName unless an earlier
-// picture of the list, another file, bears that name (names compared as the
-// file system compares them: "Same.gif" is "same.gif"); it then gets
-// "name (2).ext", "name (3).ext" and so on, the first that no picture of
-// the list, no name given before and none of the user's role pictures
-// bears. One file named by several types (its paths compared as SamePath
-// does) is one picture, under the name the first of them gives it.
-class FileTypePictureNames {
+// The four pictures a user may choose for a role, as indices into the
+// images of the options.
+enum PictureRole { HeadingPicture = 0, FolderPicture = 1, OpenFolderPicture = 2, LinkPicture = 3 };
+constexpr size_t kPictureRoles = 4;
+
+// A picture the program carries and writes into the pictures folder, in
+// the order a run writes them (the user's file-type pictures come after
+// these, the badge last). Its resource bears its name.
+struct ProgramPicture {
+    const wchar_t* file;
+    int role;           // the role whose own picture takes its place; -1 none
+    bool fileTypeIcon;  // written only when all files are listed
+};
+extern const ProgramPicture kProgramPictures[];
+extern const size_t kProgramPictureCount;
+// The XHTML badge, written after the user's pictures, and the menu script,
+// written beside the page in the Menu style.
+extern const wchar_t kBadgePicture[];
+extern const wchar_t kMenuScript[];
+
+// What a run writes into the pictures folder, as far as the names go.
+struct PictureChoices {
+    bool overrideImage = false;
+    bool includeAllFiles = false;
+    bool menuStyle = false;
+    VString bgImage;
+    VString images[kPictureRoles];  // heading, closed folder, open folder, link
+};
+
+// The names under which the page addresses its pictures and the run writes
+// them into the pictures folder, so that each picture shows where it
+// belongs. Every program picture the run writes (and the menu script, which
+// may share the folder) keeps its own name. A picture of the user's (the
+// background, then with override the role pictures in their order, then the
+// file-type pictures in the list's order) keeps its PictureName unless a
+// program picture the run writes or an earlier picture of the user's, another
+// file, bears that name (compared as the file system compares names:
+// "Same.gif" is "same.gif"); it then gets "name (2).ext", "name (3).ext" and
+// so on, the first that is neither taken nor any picture's own name. A role
+// picture takes the place of its role's standard picture, which the run then
+// does not write, so it keeps that name. One file chosen several times (its
+// paths compared as SamePath does) is one picture, under the name it got
+// first.
+class PictureNames {
 public:
-    // Works the names out for the list as it stands; roles are the user's
-    // role pictures (empty ones name nothing), whose names are kept free.
-    void Build(const VCommandParameterPairList& fileImages, const VString* roles, size_t roleCount);
+    // Works the names out for the choices and the file-type pictures
+    // (fileImages: key a file type, value the picture's path; none when
+    // null). The names of the background and the roles do not depend on
+    // fileImages.
+    void Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages);
     // Whether Build was last run for this list at its present length.
     bool BuiltFor(const VCommandParameterPairList& fileImages) const
     {
         return list == &fileImages && listCount == fileImages.count;
     }
-    // The name of a pair of that list: empty for a picture without a name,
+    // Whether the user's own picture stands for the role: override on and a
+    // picture with a name chosen (one without a name is never copied).
+    bool OwnPicture(int role) const { return role >= 0 && role < static_cast<int>(kPictureRoles) && own[role]; }
+    // Whether the run writes the program's picture: a file-type icon when
+    // all files are listed, a role's standard picture unless the user's own
+    // picture stands for the role, any other always.
+    bool Writes(const ProgramPicture& picture) const;
+    // The file name the page uses for the role: the user's picture under the
+    // name given it, or the standard picture.
+    const VString& Role(int role) const { return roles[role]; }
+    // The background picture's name; empty when there is none.
+    const VString& Background() const { return background; }
+    // The name of a pair of the list: empty for a picture without a name,
     // which is not copied.
     VString NameOf(const VCommandParameterPair& pair) const;
 
 private:
+    bool includeAllFiles = false;
+    bool own[kPictureRoles] = {};
+    VString roles[kPictureRoles];
+    VString background;
     const VCommandParameterPairList* list = nullptr;
     int32_t listCount = -1;
-    // The pictures whose name is not their PictureName.
+    // The file-type pictures whose name is not their PictureName.
     std::unordered_map<const VCommandParameterPair*, VString> renamed;
 };
-
-// The file name the page uses for a picture role: the user's picture name
-// when override is on and that name is not empty; otherwise standardFile
-// (a user's picture without a name is never copied, so it counts as not
-// chosen).
-VString ChoosePictureName(bool overrideImage, const VString& userPicture, const wchar_t* standardFile);
 
 // A picture address: folder, "/" and file name (no second "/" after a folder
 // that ends with one, such as the root "/"); just the file name when the

@@ -108,14 +108,15 @@ void CasePage(const std::wstring& folder)
 // pictures bear names with "#", "%" and blanks, and two file types whose
 // pictures share a name (from two folders): x.one shows the badge's
 // picture (88 pixels wide), y.two the link picture (16), Link.url the
-// 32-pixel picture.
+// 32-pixel picture; w.four's picture is named like the badge, and each
+// shows its own.
 void PicturesPage(const std::wstring& folder)
 {
     ScratchFolder art(L"bg-browser-art");
     const std::wstring tree = art.Folder(L"tree");
     art.Shortcut(L"tree\\Link.url", "http://127.0.0.1:9/link");
     art.Shortcut(L"tree\\Sub\\Inner.url", "http://127.0.0.1:9/inner");
-    for (const wchar_t* file : {L"tree\\x.one", L"tree\\y.two", L"tree\\z.pdf"})
+    for (const wchar_t* file : {L"tree\\w.four", L"tree\\x.one", L"tree\\y.two", L"tree\\z.pdf"})
         art.File(file, "listed");
     ASSERT_TRUE(CreateDirectoryPath(folder.c_str(), false));
     PageOptions options = FixtureOptions(tree, folder, L"Pictures fixture", L"Folder");
@@ -129,6 +130,7 @@ void PicturesPage(const std::wstring& folder)
     job.fileImages.AddPair(L"one", art.File(L"one\\same.gif", ResourceBytes(L"VALID-XHTML10.GIF")).c_str());
     job.fileImages.AddPair(L"two", art.File(L"two\\same.gif", ResourceBytes(L"URL.GIF")).c_str());
     job.fileImages.AddPair(L"pdf", art.File(L"100% #3.gif", ResourceBytes(L"ACROBAT.GIF")).c_str());
+    job.fileImages.AddPair(L"four", art.File(L"four\\valid-xhtml10.gif", ResourceBytes(L"URLFLDRO.GIF")).c_str());
     ASSERT_TRUE(job.Start());
     ASSERT_TRUE(job.Wait(60000));
     EXPECT_TRUE(job.PageWritten());

@@ -142,9 +142,9 @@ const FolderCase kFolderCases[] = {
      [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\sky blue.jpg", L"sky").c_str()); },
      {{L"site\\icons\\sky blue.jpg", L"user:sky"}},
      {}},
-    {"BackgroundPictureReplacedByAStandardOfTheSameName",
+    {"BackgroundPictureNamedLikeAStandardOneBesideIt",
      [](ScratchFolder& s, PageOptions& o) { o.bgImage = VString(UserPicture(s, L"pics\\url.gif", L"bg").c_str()); },
-     {{L"site\\icons\\url.gif", L"URL.GIF"}},
+     {{L"site\\icons\\url.gif", L"URL.GIF"}, {L"site\\icons\\url (2).gif", L"user:bg"}},
      {}},
 };
 
@@ -251,6 +251,122 @@ TEST(ImageFolderFiles, FileTypePicturesCopiedOnlyWithOverrideEachUnderTheNameThe
         // The standard pictures and file-type icons, and three of the user's.
         EXPECT_EQ((overrideImage ? 3u : 0u) + 21u, FilesIn(scratch.Path(L"site\\icons")).size());
         EXPECT_EQ(overrideImage, FileExists(scratch.Path(L"site\\icons\\Doc (2).gif")));
+    }
+}
+
+// The address of the first picture after the marker in the page (before it
+// when before is set), read out of its quotes.
+std::string PictureAddressNear(const std::string& page, const std::string& marker, bool before)
+{
+    const size_t at = page.find(marker);
+    if (at == std::string::npos)
+        return std::string();
+    const std::string src = "src=\"";
+    const size_t start = before ? page.rfind(src, at) : page.find(src, at);
+    if (start == std::string::npos)
+        return std::string();
+    return page.substr(start + src.size(), page.find('"', start + src.size()) - start - src.size());
+}
+
+// Pictures of the user's named like the program's own, or like each other,
+// each get a name of their own in the pictures folder: every item shows
+// the picture that belongs to it, the program's where it is the program's,
+// and every address of the page leads to a file of the run.
+TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
+{
+    for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
+        SCOPED_TRACE(Utf8(style));
+        ScratchFolder scratch;
+        scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+        scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
+        for (const wchar_t* file : {L"fav\\a.doc", L"fav\\b.pdf", L"fav\\c.zip", L"fav\\d.txt"})
+            scratch.File(file, "listed");
+        const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+        options.animation = VString(style);
+        options.includeAllFiles = true;
+        options.overrideImage = true;
+        options.bgImage = VString(UserPicture(scratch, L"bg\\valid-xhtml10.gif", L"background").c_str());
+        options.images[1] = VString(UserPicture(scratch, L"role\\url.gif", L"closed").c_str());
+        options.images[2] = VString(UserPicture(scratch, L"role\\word.gif", L"open").c_str());
+        Process job(options);
+        FixEnvironment(job);
+        job.fileImages.AddPair(L"doc", UserPicture(scratch, L"types\\word.gif", L"doc").c_str());
+        job.fileImages.AddPair(L"pdf", UserPicture(scratch, L"types\\url.gif", L"pdf").c_str());
+        job.fileImages.AddPair(L"zip", UserPicture(scratch, L"types\\folder.gif", L"zip").c_str());
+        job.Run();
+        EXPECT_TRUE(job.PicturesWritten());
+        EXPECT_STREQ(L"", job.pageNamedFile.String());
+
+        const std::string page = PageText(ReadBytes(pagePath));
+        const bool menu = std::wstring(style) == L"Menu";
+        const struct {
+            const char* what;
+            std::string address;
+            std::string bytes;
+        } shown[] = {
+            {"link", PictureAddressNear(page, "\" />Link</a>", true), ResourceBytes(L"URL.GIF")},
+            {"closed folder", PictureAddressNear(page, "\" /> Sub<", true), UserPictureBytes(L"closed")},
+            {"doc", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"doc")},
+            {"pdf", PictureAddressNear(page, "\" />b</a>", true), UserPictureBytes(L"pdf")},
+            {"zip", PictureAddressNear(page, "\" />c</a>", true), UserPictureBytes(L"zip")},
+            {"txt", PictureAddressNear(page, "\" />d</a>", true), ResourceBytes(L"FILE.GIF")},
+            {"heading", PictureAddressNear(page, "<div class=\"head\"", false), ResourceBytes(L"URLFLDR.TOP.GIF")},
+            {"badge", PictureAddressNear(page, "alt=\"Valid XHTML 1.0!\"", true), ResourceBytes(L"VALID-XHTML10.GIF")},
+        };
+        for (const auto& item : shown) {
+            SCOPED_TRACE(item.what);
+            ASSERT_FALSE(item.address.empty()) << page;
+            const std::wstring path = PathOfAddress(item.address, pagePath);
+            EXPECT_TRUE(ReadBytes(path) == item.bytes) << item.address;
+        }
+        // The background, in the style sheet.
+        const size_t background = page.find("background-image: url(\"");
+        ASSERT_NE(background, std::string::npos);
+        const size_t start = background + std::string("background-image: url(\"").size();
+        const std::string backgroundAddress = page.substr(start, page.find('"', start) - start);
+        EXPECT_TRUE(ReadBytes(PathOfAddress(backgroundAddress, pagePath)) == UserPictureBytes(L"background"))
+            << backgroundAddress;
+        // The open folder, in the Folder style's script.
+        if (std::wstring(style) == L"Folder") {
+            const std::string open = "icons/word%20(2).gif";
+            EXPECT_NE(page.find("\"" + open + "\""), std::string::npos);
+            EXPECT_TRUE(ReadBytes(PathOfAddress(open, pagePath)) == UserPictureBytes(L"open"));
+        }
+        for (const std::string& address : LocalAddresses(page)) {
+            const std::wstring path = PathOfAddress(address, pagePath);
+            EXPECT_TRUE(!path.empty() && FileExists(path)) << address;
+        }
+
+        // The program's own pictures whole under their names, the user's
+        // beside them; the menu script beside the page in the Menu style.
+        const struct {
+            const wchar_t* file;
+            std::string bytes;
+        } files[] = {
+            {L"url.gif", ResourceBytes(L"URL.GIF")},
+            {L"word.gif", ResourceBytes(L"WORD.GIF")},
+            {L"folder.gif", ResourceBytes(L"FOLDER.GIF")},
+            {L"urlfldro.gif", std::string()},  // the open folder's own picture stands for it
+            {L"urlfldr.gif", std::string()},
+            {L"valid-xhtml10.gif", ResourceBytes(L"VALID-XHTML10.GIF")},
+            {L"valid-xhtml10 (2).gif", UserPictureBytes(L"background")},
+            {L"url (2).gif", UserPictureBytes(L"closed")},
+            {L"word (2).gif", UserPictureBytes(L"open")},
+            {L"word (3).gif", UserPictureBytes(L"doc")},
+            {L"url (3).gif", UserPictureBytes(L"pdf")},
+            {L"folder (2).gif", UserPictureBytes(L"zip")},
+        };
+        for (const auto& file : files) {
+            const std::wstring path = scratch.Path(std::wstring(L"site\\icons\\") + file.file);
+            EXPECT_EQ(FileExists(path), !file.bytes.empty()) << Utf8(file.file);
+            if (!file.bytes.empty()) {
+                EXPECT_TRUE(ReadBytes(path) == file.bytes) << Utf8(file.file);
+            }
+        }
+        // 14 icons, folder, url, urlchg, the heading, the badge and six of the user's.
+        EXPECT_EQ(25u, FilesIn(scratch.Path(L"site\\icons")).size());
+        EXPECT_EQ(menu, FileExists(scratch.Path(L"site\\CascadeMenu.js")));
     }
 }
 

@@ -123,8 +123,10 @@ TEST(PictureAddress, ImageFolderAndPictureNameAreEscaped)
         {L"icons", true, L"D:\\pics\\a&b.png", L"icons/a&amp;b.png"},
     };
     for (const Case& c : cases) {
-        const ListDir listDir(PictureOptions(c.iconPath, c.overrideImage));
-        EXPECT_EQ(Text(MakePictureAddress(listDir, VString(c.userPicture), L"urlfldr.gif")), c.expected)
+        ListDirOptions options = PictureOptions(c.iconPath, c.overrideImage);
+        options.images[FolderPicture] = VString(c.userPicture);
+        const ListDir listDir(options);
+        EXPECT_EQ(Text(MakePictureAddress(listDir, FolderPicture)), c.expected)
             << Utf8(c.iconPath) << " / " << Utf8(c.userPicture);
     }
 }

@@ -38,9 +38,13 @@ TEST(PictureName, NameChoiceAndAddress)
         {false, L"", L"//server/share/icons", L"", L"file://server/share/icons/urlfldr.gif"},
     };
     for (const Case& c : cases) {
-        const VString picture(c.userPicture);
         EXPECT_EQ(Text(PictureName(c.userPicture)), c.name) << Utf8(c.userPicture);
-        const VString chosen = ChoosePictureName(c.overrideImage, picture, L"urlfldr.gif");
+        PictureChoices choices;
+        choices.overrideImage = c.overrideImage;
+        choices.images[FolderPicture] = VString(c.userPicture);
+        PictureNames names;
+        names.Build(choices, nullptr);
+        const VString& chosen = names.Role(FolderPicture);
         EXPECT_EQ(Text(PictureAddress(VString(c.folder), chosen)), c.address) << Utf8(c.userPicture);
     }
     EXPECT_EQ(Text(PictureName(nullptr)), L"");
@@ -172,15 +176,19 @@ TEST(PictureName, FileTypePicturesEachGetANameOfTheirOwn)
         {L"eight", L"D:\\pics\\eight\\\u00E9T\u00C9.gif", L"\u00E9T\u00C9 (2).gif"},  // beyond a-z
         {L"nine", L"D:\\pics\\nine", L""},                              // no name: not copied
         {L"ten", L"D:\\pics\\ten\\other.gif", L"other.gif"},
+        {L"eleven", L"D:\\pics\\eleven\\LINK.gif", L"LINK (2).gif"},  // a role picture's name
     };
     VCommandParameterPairList images;
     for (const Row& row : rows)
         ASSERT_NE(images.AddPair(row.type, row.picture), nullptr);
-    const VString roles[4] = {VString(L"D:\\roles\\same (3).gif"), VString(), VString(L"D:\\roles\\nine"),
-                              VString(L"D:\\roles\\link.gif")};
-    FileTypePictureNames names;
+    PictureChoices choices;
+    choices.overrideImage = true;
+    choices.images[0] = VString(L"D:\\roles\\same (3).gif");
+    choices.images[2] = VString(L"D:\\roles\\nine");
+    choices.images[3] = VString(L"D:\\roles\\link.gif");
+    PictureNames names;
     EXPECT_FALSE(names.BuiltFor(images));
-    names.Build(images, roles, 4);
+    names.Build(choices, &images);
     EXPECT_TRUE(names.BuiltFor(images));
     const VLinkedListItem* item = images.head;
     for (const Row& row : rows) {
@@ -189,6 +197,118 @@ TEST(PictureName, FileTypePicturesEachGetANameOfTheirOwn)
         item = item->next;
     }
     // A list that grew is worked out again.
-    ASSERT_NE(images.AddPair(L"eleven", L"D:\\pics\\x.gif"), nullptr);
+    ASSERT_NE(images.AddPair(L"twelve", L"D:\\pics\\x.gif"), nullptr);
     EXPECT_FALSE(names.BuiltFor(images));
+}
+
+// A picture of the user's named like one of the program's own pictures that
+// the run writes (the menu script too, which may share the folder) gets a
+// number, whichever place it takes: background, role or file type. A role
+// picture keeps the name of the standard picture it replaces, which the run
+// then does not write; the names the run does not write stay free.
+TEST(PictureName, PicturesOfTheUsersNamedLikeTheProgramsGetANameOfTheirOwn)
+{
+    struct Picture {
+        const wchar_t* path;  // "" for none
+        const wchar_t* name;  // the name the page uses
+    };
+    struct Scenario {
+        const char* what;
+        bool overrideImage;
+        bool allFiles;
+        bool menu;
+        Picture background;
+        Picture roles[4];  // heading, closed folder, open folder, link
+        std::vector<Picture> fileTypes;
+    };
+    const Picture kHeading = {L"", L"urlfldr.top.gif"};
+    const Picture kClosed = {L"", L"urlfldr.gif"};
+    const Picture kOpen = {L"", L"urlfldro.gif"};
+    const Picture kLink = {L"", L"url.gif"};
+    const Scenario scenarios[] = {
+        {"file types named like the standard pictures",
+         true, false, false, {L"", L""}, {kHeading, kClosed, kOpen, kLink},
+         {{L"D:\\p\\url.gif", L"url (2).gif"},
+          {L"D:\\p\\FOLDER.GIF", L"FOLDER (2).GIF"},
+          {L"D:\\p\\urlchg.gif", L"urlchg (2).gif"},
+          {L"D:\\p\\URLFLDR.TOP.GIF", L"URLFLDR.TOP (2).GIF"},
+          {L"D:\\p\\valid-xhtml10.gif", L"valid-xhtml10 (2).gif"},
+          // Not written by this run.
+          {L"D:\\p\\word.gif", L"word.gif"},
+          {L"D:\\p\\CascadeMenu.js", L"CascadeMenu.js"},
+          // The same file again is the same picture.
+          {L"d:\\P\\Url.gif", L"url (2).gif"}}},
+        {"file-type icons with all files listed, the menu script in the Menu style",
+         true, true, true, {L"", L""}, {kHeading, kClosed, kOpen, kLink},
+         {{L"D:\\p\\word.gif", L"word (2).gif"},
+          {L"D:\\p\\Project.gif", L"Project (2).gif"},
+          {L"D:\\p\\cascademenu.js", L"cascademenu (2).js"},
+          // A number the user's own name takes is passed over.
+          {L"D:\\p\\file.gif", L"file (3).gif"},
+          {L"D:\\q\\file (2).gif", L"file (2).gif"}}},
+        {"role pictures",
+         true, false, false, {L"", L""},
+         {{L"D:\\p\\urlchg.gif", L"urlchg (2).gif"},         // written for every page
+          {L"D:\\p\\urlfldro.gif", L"urlfldro (2).gif"},     // the open folder's, written
+          kOpen,
+          {L"D:\\p\\url.gif", L"url.gif"}},                  // its own role's: in its place
+         {{L"E:\\q\\url.gif", L"url (2).gif"},                // another file
+          {L"D:\\P\\URL.GIF", L"url.gif"},                    // the link picture itself
+          {L"E:\\q\\urlfldro.gif", L"urlfldro (3).gif"}}},
+        {"roles swapped: neither standard picture is written",
+         true, false, false, {L"", L""},
+         {kHeading, {L"D:\\p\\urlfldro.gif", L"urlfldro.gif"}, {L"D:\\p\\urlfldr.gif", L"urlfldr.gif"}, kLink},
+         {}},
+        {"two roles, two files of one name",
+         true, false, false, {L"", L""},
+         {{L"D:\\a\\x.gif", L"x.gif"}, {L"D:\\b\\x.gif", L"x (2).gif"}, {L"D:\\a\\X.GIF", L"x.gif"}, kLink},
+         {}},
+        {"a background named like a standard picture",
+         false, false, false, {L"D:\\p\\url.gif", L"url (2).gif"}, {kHeading, kClosed, kOpen, kLink},
+         // Without override no file-type picture is copied or renamed.
+         {{L"D:\\q\\url (2).gif", L"url (2).gif"}}},
+        {"a background, a link picture and a file type of one name",
+         true, false, false, {L"D:\\p\\url.gif", L"url.gif"},
+         {kHeading, kClosed, kOpen, {L"E:\\q\\url.gif", L"url (2).gif"}},
+         {{L"F:\\r\\url.gif", L"url (3).gif"}, {L"D:\\p\\url.gif", L"url.gif"}}},
+        {"a picture without a name counts as not chosen",
+         true, false, false, {L"D:\\p\\noname", L""},
+         {kHeading, {L"D:\\p\\folder", L"urlfldr.gif"}, kOpen, kLink},
+         {{L"D:\\p\\urlfldr.gif", L"urlfldr (2).gif"}}},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.what);
+        PictureChoices choices;
+        choices.overrideImage = s.overrideImage;
+        choices.includeAllFiles = s.allFiles;
+        choices.menuStyle = s.menu;
+        choices.bgImage = VString(s.background.path);
+        for (int role = 0; role < 4; ++role)
+            choices.images[role] = VString(s.roles[role].path);
+        VCommandParameterPairList fileImages;
+        for (size_t i = 0; i < s.fileTypes.size(); ++i)
+            ASSERT_NE(fileImages.AddPair((L"t" + std::to_wstring(i)).c_str(), s.fileTypes[i].path), nullptr);
+        PictureNames names;
+        names.Build(choices, &fileImages);
+        EXPECT_EQ(Text(names.Background()), s.background.name);
+        for (int role = 0; role < 4; ++role) {
+            EXPECT_EQ(Text(names.Role(role)), s.roles[role].name) << role;
+        }
+        // The names of the background and the roles are the same without the list.
+        PictureNames withoutList;
+        withoutList.Build(choices, nullptr);
+        EXPECT_EQ(Text(withoutList.Background()), s.background.name);
+        for (int role = 0; role < 4; ++role) {
+            EXPECT_EQ(Text(withoutList.Role(role)), s.roles[role].name) << role;
+        }
+        if (!s.overrideImage)
+            continue;
+        const VLinkedListItem* item = fileImages.head;
+        for (const Picture& picture : s.fileTypes) {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(Text(names.NameOf(*static_cast<const VCommandParameterPair*>(item))), picture.name)
+                << Utf8(picture.path);
+            item = item->next;
+        }
+    }
 }

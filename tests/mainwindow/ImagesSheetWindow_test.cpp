@@ -1,7 +1,13 @@
 // The file-type images sheet through the real window: OK without edits gives
 // the main window back every row whole, however long its cells and however
-// many rows there are.
+// many rows there are; the list paints its rows and works from the keyboard.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +108,97 @@ protected:
     HWND SheetList() const { return dialog->imagesSheet->page.listView.hwnd; }
 };
 
+void Select(HWND list, int row)
+{
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+// A key as the keyboard sends it to the window with the focus: posted, so
+// that the sheet's dialog manager sees it first. With shift, the thread's
+// key state says Shift is down while the key is read.
+void PostKey(HWND window, WORD key, bool system = false, bool shift = false)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    if (shift) {
+        state[VK_SHIFT] |= 0x80;
+        SetKeyboardState(state);
+    }
+    const UINT down = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    const UINT up = system ? WM_SYSKEYUP : WM_KEYUP;
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    PostMessageW(window, down, key, 1 | (scan << 16));
+    PostMessageW(window, up, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+// Lets go of Shift in the thread's key state.
+void ReleaseShift()
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] &= 0x7F;
+    SetKeyboardState(state);
+}
+
+// What a context menu of the list showed: where it opened and whether Edit
+// was enabled.
+struct MenuSeen {
+    bool shown = false;
+    RECT window{};
+    bool editEnabled = false;
+};
+
+// The menu that is open now, then closed.
+MenuSeen SeeAndCloseMenu(HMENU menu)
+{
+    MenuSeen seen;
+    HWND window = FindThreadWindow(L"#32768");
+    seen.shown = window != nullptr;
+    if (window)
+        GetWindowRect(window, &seen.window);
+    seen.editEnabled = (GetMenuState(menu, IDM_IMAGE_EDIT, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    EndMenu();
+    return seen;
+}
+
+// The pixels of one rectangle of the list's client area as the list paints
+// itself when the system asks it to (WM_PAINT, here into a bitmap: the
+// common controls take a device context with it), top row first; all of
+// them white before it paints. WM_PRINTCLIENT would draw the rows even
+// where the list's painting is switched off.
+std::vector<COLORREF> PaintedPixels(HWND window, const RECT& part)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<COLORREF> pixels;
+    if (bitmap && bits) {
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, client.right, client.bottom, WHITENESS);
+        SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        GdiFlush();
+        for (LONG y = std::max<LONG>(part.top, 0); y < std::min(part.bottom, client.bottom); ++y) {
+            const DWORD* line = static_cast<const DWORD*>(bits) + y * client.right;
+            for (LONG x = std::max<LONG>(part.left, 0); x < std::min(part.right, client.right); ++x)
+                pixels.push_back(RGB((line[x] >> 16) & 0xFF, (line[x] >> 8) & 0xFF, line[x] & 0xFF));
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
+}
+
 // Cells longer than a page of text come back whole from OK, and through Edit.
 TEST_F(ImagesSheetWindowTest, OKWithoutEditsKeepsLongTypesAndPicturesWhole)
 {
@@ -114,9 +211,7 @@ TEST_F(ImagesSheetWindowTest, OKWithoutEditsKeepsLongTypesAndPicturesWhole)
     std::wstring editorType, editorPicture;
     RunSheet({
         {kSheetCaption, [&](HWND) {
-            LVITEMW state{};
-            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(SheetList(), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+            Select(SheetList(), 1);
             PostMessageW(SheetPage(), WM_COMMAND, MAKEWPARAM(IDM_IMAGE_EDIT, 0), 0);
         }},
         {kEditorCaption, [&](HWND editor) {
@@ -161,6 +256,125 @@ TEST_F(ImagesSheetWindowTest, FiveThousandRowsOpenAndComeBackFromOK)
     RecordProperty("okMilliseconds", static_cast<int>(times.closed));
     EXPECT_EQ(shownRows, 5000);
     EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == rows);
+}
+
+// The list shows its rows when the sheet opens: each row's type is drawn
+// in the list's text colour, and the list is shown at all.
+TEST_F(ImagesSheetWindowTest, TheListPaintsItsRows)
+{
+    const Rows rows = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}};
+    OpenWith(rows);
+    bool visible = false;
+    std::vector<std::vector<COLORREF>> rowPixels;
+    COLORREF text = 0;
+    RunSheet({{kSheetCaption, [&](HWND sheet) {
+        HWND list = SheetList();
+        UpdateWindow(sheet);
+        visible = IsWindowVisible(list) != FALSE;
+        text = static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0));
+        if (text == CLR_DEFAULT)
+            text = GetSysColor(COLOR_WINDOWTEXT);
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            RECT label{};
+            label.left = LVIR_LABEL;
+            SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+            rowPixels.push_back(PaintedPixels(list, label));
+        }
+        TakeScreenshot(sheet, L"file-type-images-painted");
+        Press(sheet, IDOK);
+    }}});
+    EXPECT_TRUE(visible);
+    ASSERT_EQ(rowPixels.size(), rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const auto& pixels = rowPixels[row];
+        EXPECT_FALSE(pixels.empty()) << row;
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), text), 5) << "row " << row << " shows no text";
+    }
+    EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == rows);
+}
+
+// Shift+F10 and the Menu key open the list's menu at the selected row, as a
+// right click does; Enter and a double-click edit a row and Delete removes
+// one, as the menu's commands do; Enter with the focus elsewhere presses OK.
+TEST_F(ImagesSheetWindowTest, TheListWorksFromTheKeyboard)
+{
+    const Rows rows = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}};
+    OpenWith(rows);
+    MenuSeen byMenuKey, byShiftF10, withoutRow;
+    RECT frame{};
+    POINT rowAt{};
+    std::wstring enterType, clickType;
+    Rows beforeOk;
+    auto menu = [&] { return GetSubMenu(dialog->imagesSheet->page.listView.menu.menu, 0); };
+    RunSheet({
+        {kSheetCaption, [&](HWND) {
+             SetFocus(SheetList());
+             Select(SheetList(), 1);
+             GetWindowRect(SheetList(), &frame);
+             SendMessageW(SheetList(), LVM_GETITEMPOSITION, 1, reinterpret_cast<LPARAM>(&rowAt));
+             PostKey(SheetList(), VK_APPS);
+         }},
+        {kSheetCaption, [&](HWND) {
+             byMenuKey = SeeAndCloseMenu(menu());
+             PostKey(SheetList(), VK_F10, true, true);
+         }},
+        {kSheetCaption, [&](HWND sheet) {
+             ReleaseShift();
+             TakeScreenshot(sheet, L"file-type-images-keyboard-menu");
+             byShiftF10 = SeeAndCloseMenu(menu());
+             PostKey(SheetList(), VK_RETURN);
+         }},
+        {kEditorCaption, [&](HWND editor) {
+             enterType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
+             SetDlgItemTextW(editor, IDC_FILETYPE, L"docx");
+             Press(editor, IDOK);
+         }},
+        {kSheetCaption, [&](HWND) {
+             Select(SheetList(), 0);
+             PostKey(SheetList(), VK_DELETE);
+         }},
+        {kSheetCaption, [&](HWND) {
+             // Row 1 is "txt" now; double-clicked in its middle.
+             RECT cell{};
+             cell.left = LVIR_LABEL;
+             SendMessageW(SheetList(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+             PostMessageW(SheetList(), WM_LBUTTONDBLCLK, MK_LBUTTON,
+                          MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+         }},
+        {kEditorCaption, [&](HWND editor) {
+             clickType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
+             Press(editor, IDCANCEL);
+         }},
+        {kSheetCaption, [&](HWND) {
+             // No row selected: the menu opens with Edit grayed.
+             LVITEMW none{};
+             none.stateMask = LVIS_SELECTED;
+             SendMessageW(SheetList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+             PostKey(SheetList(), VK_APPS);
+         }},
+        {kSheetCaption, [&](HWND sheet) {
+             withoutRow = SeeAndCloseMenu(menu());
+             beforeOk = RowsOf(dialog->imagesSheet->pairs);
+             HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+             SetFocus(tabs);
+             PostKey(tabs, VK_RETURN);
+         }},
+    });
+    for (const MenuSeen* seen : {&byMenuKey, &byShiftF10}) {
+        SCOPED_TRACE(seen == &byMenuKey ? "Menu key" : "Shift+F10");
+        EXPECT_TRUE(seen->shown);
+        EXPECT_TRUE(seen->editEnabled);
+        // Left edge at the row, centred on its top.
+        EXPECT_EQ(seen->window.left, frame.left + rowAt.x);
+        EXPECT_LE(std::abs((seen->window.top + seen->window.bottom) / 2 - (frame.top + rowAt.y)), 2);
+    }
+    EXPECT_TRUE(withoutRow.shown);
+    EXPECT_FALSE(withoutRow.editEnabled);
+    EXPECT_EQ(enterType, L"doc");
+    EXPECT_EQ(clickType, L"txt");
+    // The sheet's list changes at OK only: Enter on the tabs pressed it.
+    EXPECT_TRUE(beforeOk == rows);
+    EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == (Rows{{L"docx", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}}));
 }
 
 }  // namespace

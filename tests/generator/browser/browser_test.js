@@ -452,7 +452,7 @@ check('files page: a relative link to a name with "#", "%" and a blank opens tha
 
 // ---- Pictures -------------------------------------------------------------
 
-check('pictures page: pictures whose folder and names hold "#", "%" and blanks load; two types whose pictures share a name show their own', async (browser) => {
+check('pictures page: pictures whose folder and names hold "#", "%" and blanks load; two types whose pictures share a name show their own, and so do the badge and a picture named like it', async (browser) => {
   await withPage(browser, 'pictures/index.htm', async (page) => {
     await waitPicturesLoaded(page);
     const pictures = await page.evaluate(() => Array.from(document.images).map((image) => ({
@@ -460,13 +460,16 @@ check('pictures page: pictures whose folder and names hold "#", "%" and blanks l
       width: image.complete ? image.naturalWidth : 0,
       item: image.parentElement.textContent.trim(),
     })));
-    // Heading, badge, the folder Sub, Link and Inner in it, and the three files.
-    assert(pictures.length === 8, `pictures: ${JSON.stringify(pictures)}`);
+    // Heading, badge, the folder Sub, Link and Inner in it, and the four files.
+    assert(pictures.length === 9, `pictures: ${JSON.stringify(pictures)}`);
     for (const picture of pictures) assert(picture.width > 0, `not loaded: ${picture.src}`);
     const widthOf = (item) => (pictures.find((picture) => picture.item === item) || {}).width;
     assert(widthOf('x') === 88, `x.one shows a picture ${widthOf('x')} wide`);
     assert(widthOf('y') === 16, `y.two shows a picture ${widthOf('y')} wide`);
     assert(widthOf('Link') === 32, `Link shows a picture ${widthOf('Link')} wide`);
+    assert(widthOf('w') === 16, `w.four shows a picture ${widthOf('w')} wide`);
+    const badge = pictures.find((picture) => picture.src.endsWith('/valid-xhtml10.gif'));
+    assert(badge && badge.width === 88, `the badge: ${JSON.stringify(badge)}`);
     const background = await page.evaluate(async () => {
       const match = /url\("(.*)"\)/.exec(getComputedStyle(document.getElementById('brambleleaf')).backgroundImage);
       if (!match) return 'none';
