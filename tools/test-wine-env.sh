@@ -63,5 +63,20 @@ check "a program in the prefix is named" 1 "$program_pid C:\\windows\\system32\\
 check "and how to stop it" 1 "WINEPREFIX=$prefix $work/wineserver -k"
 kill -0 "$program_pid" 2>/dev/null || { failed=$((failed + 1)); echo "FAILED: the program was stopped" >&2; }
 
+# The listing reads the processes with the shell's own built-ins, starting
+# no program for each (a busy machine has hundreds): it finds the program
+# with none to start at all.
+listing=$(cd "$work" && BG_BUILD="$work/build" bash -c '
+    source "$1/tools/wine-env.sh" || exit 99
+    PATH=
+    bg_prefix_programs' _ "$root" 2>&1)
+if [[ $listing == *"$program_pid C:\\windows\\system32\\notepad.exe"* ]]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAILED: the listing without programs to start, output:" >&2
+  echo "$listing" >&2
+fi
+
 echo "$passed passed, $failed failed"
 ((failed == 0))
