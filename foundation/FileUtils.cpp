@@ -39,6 +39,13 @@ bool IsDirectory(const wchar_t* typedPath)
 {
     if (!typedPath || !*typedPath)
         return false;
+    // A drive named alone ("C" or "C:") is tested by its root; the rule
+    // looks at the path as typed: ".\" is the current folder, not a drive
+    // "." left once its separator is taken off.
+    if (typedPath[1] == 0 || (typedPath[1] == L':' && typedPath[2] == 0)) {
+        const wchar_t root[] = {typedPath[0], L':', L'\\', 0};
+        return (FileMode(root) & kFileModeDirectory) != 0;
+    }
     // Any run of separators at the end names the folder itself ("C:\Fav\\\",
     // "\\server\share\\"), and the status call refuses them except on a drive
     // root, which keeps its one.
@@ -56,14 +63,7 @@ bool IsDirectory(const wchar_t* typedPath)
         return false;
 
     wchar_t copy[kPathBufferUnits + 1];
-    if (length == 1 || (length == 2 && path[1] == L':')) {
-        copy[0] = path[0];
-        copy[1] = L':';
-        copy[2] = L'\\';
-        copy[3] = L'\0';
-    } else {
-        wmemcpy(copy, path, length + 1);
-    }
+    wmemcpy(copy, path, length + 1);
     return (FileMode(copy) & kFileModeDirectory) != 0;
 }
 

@@ -2,6 +2,16 @@
 
 #include <process.h>
 
+#include <exception>
+
+void PrepareThreadForThrows()
+{
+    // The count of uncaught exceptions lives in that record; the call has
+    // no effect the compiler sees, so its answer is kept.
+    volatile int inFlight = std::uncaught_exceptions();
+    static_cast<void>(inFlight);
+}
+
 void VHandle::Set(HANDLE newHandle)
 {
     if (newHandle == INVALID_HANDLE_VALUE)

@@ -30,6 +30,12 @@ public:
     std::atomic<HANDLE> handle{nullptr};
 };
 
+// Has the run-time library make the calling thread's record of exceptions
+// in flight now, while memory is there. It makes it at the thread's first
+// throw and ends the program when it finds no memory then, which is just
+// when a std::bad_alloc is thrown to be caught.
+void PrepareThreadForThrows();
+
 // Derived classes supply Run; the owner calls Start, may poll IsRunning,
 // and calls Wait (or StopAndWait) before it destroys the object, so that
 // the thread no longer uses any member, of the derived class either.

@@ -7,6 +7,7 @@
 #include "ModuleResources.h"
 #include "Path.h"
 #include "StartUp.h"
+#include "Thread.h"
 #include "resource.h"
 
 namespace {
@@ -22,6 +23,8 @@ void LoadOwnVersion()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
+    // A settings file too large for memory is caught as such.
+    PrepareThreadForThrows();
     VApplication application;
     application.Init(instance, showCommand);
     VResourceString title;

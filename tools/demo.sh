@@ -13,6 +13,11 @@ source "$root/tools/demo/program.sh"
 
 bg_build_program "$root"
 
+# The prefix first: a run refused because it is in use keeps the last demo's
+# page and screenshot.
+source "$root/tools/wine-env.sh"
+bg_start_test_env
+
 # A fresh copy of the sample tree; git keeps no empty folder, so it is made here.
 rm -rf "$demo"
 mkdir -p "$demo/site"
@@ -50,8 +55,6 @@ else
   write_settings >"$settings"
 fi
 
-source "$root/tools/wine-env.sh"
-bg_start_test_env
 echo "Writing the page: brambleleaf.exe -c $(bg_windows_path "$settings")"
 status=0
 # A batch run that meets a missing folder shows its error and waits for a

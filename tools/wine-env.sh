@@ -59,15 +59,22 @@ bg_stop_test_env() {
 }
 
 # Lines "pid command" of the Windows programs that run in this prefix (the
-# shell's own helpers carry the prefix in their environment too).
+# shell's own helpers carry the prefix in their environment too). Read with
+# the shell's own built-ins: a program started for each of a busy machine's
+# hundreds of processes took most of a minute.
 bg_prefix_programs() {
-  local environ pid cmd
-  for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}; pid=${pid%/environ}
-    cmd=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline") || continue
+  local dir pid cmd entry IFS=" "
+  local -a words
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    # A process that has ended meanwhile, or another user's, is passed over.
+    mapfile -d '' -t words 2>/dev/null <"$dir/cmdline" || continue
+    cmd=${words[*]}
     [[ ${cmd,,} == *.exe* && ${cmd,,} != *wineserver* ]] || continue
-    tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    echo "$pid ${cmd% }"
+    mapfile -d '' -t words 2>/dev/null <"$dir/environ" || continue
+    for entry in "${words[@]}"; do
+      [[ $entry == "WINEPREFIX=$WINEPREFIX" ]] && { echo "$pid $cmd"; break; }
+    done
   done
 }
 

@@ -310,6 +310,58 @@ TEST_F(SettingsFileTest, ASequenceCutShortByTheEndIsNoCharacter)
     }
 }
 
+// A character whose UTF-8 bytes lie in two of the reader's 4 KB takes is
+// one character, split after any of its bytes: with a mark, where the
+// bytes are decoded as they are read, and without, where each line is
+// decoded whole. Read from a file, from memory and through a stream.
+TEST_F(SettingsFileTest, AUtf8SequenceAcrossTheReadWindowIsOneCharacter)
+{
+    constexpr size_t kTake = 4096;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } sequences[] = {
+        {"e acute", "\xC3\xA9", L"\u00E9"},
+        {"euro sign", "\xE2\x82\xAC", L"\u20AC"},
+        {"emoji, a surrogate pair", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+    };
+    for (const auto& s : sequences) {
+        for (size_t inFirstTake = 1; inFirstTake < s.bytes.size(); ++inFirstTake) {
+            for (bool marked : {true, false}) {
+                SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(inFirstTake) + " byte(s) before 4096, " +
+                             (marked ? "with mark" : "without mark"));
+                std::string bytes = marked ? "\xEF\xBB\xBF" "omit=C:\\Fav\\" : "omit=C:\\Fav\\";
+                const size_t padding = kTake - inFirstTake - bytes.size() - 3;
+                bytes += std::string(padding, 'p') + "Caf";
+                ASSERT_EQ(bytes.size() + inFirstTake, kTake);
+                bytes += s.bytes + "\r\nnext=1\r\n";
+
+                const std::wstring pad(padding, L'p');
+                const Pairs expected = {{L"omit", L"C:\\Fav\\" + pad + L"Caf" + s.text, false}, {L"next", L"1", false}};
+                // A failure shows the padding, found whole, by its length.
+                auto shown = [&](Pairs pairs) {
+                    for (PairText& pair : pairs) {
+                        const size_t at = pair.value.find(pad);
+                        if (at != std::wstring::npos)
+                            pair.value.replace(at, pad.size(), L"<" + std::to_wstring(padding) + L" x p>");
+                    }
+                    return pairs;
+                };
+                EXPECT_EQ(shown(Load(bytes)), shown(expected));
+                EXPECT_EQ(shown(LoadFromMemory(bytes)), shown(expected));
+                Pairs streamed;
+                for (const auto& line : ReadLines(bytes)) {
+                    const size_t equals = line.text.find(L'=');
+                    EXPECT_EQ(line.length, static_cast<int>(line.text.size()));
+                    streamed.push_back({line.text.substr(0, equals), line.text.substr(equals + 1), false});
+                }
+                EXPECT_EQ(shown(streamed), shown(expected));
+            }
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, LineBreakVariants)
 {
     const Pairs ab = {{L"a", L"1", false}, {L"b", L"2", false}};

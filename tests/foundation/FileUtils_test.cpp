@@ -123,6 +123,8 @@ TEST_F(FileUtilsTest, ModesOfFilesAndFolders)
         {L"C", true},
         {L"C:", true},
         {L"C:\\", true},
+        {L".\\", true},
+        {L"./", true},
         {L"C:\\" + Repeat(L'a', 3000), false},
     };
     for (const Case& c : cases)

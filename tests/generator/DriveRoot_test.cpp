@@ -17,21 +17,6 @@
 
 namespace {
 
-// The process's current folder while the object lives.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder)
-    {
-        GetCurrentDirectoryW(MAX_PATH, before);
-        made = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentFolder() { SetCurrentDirectoryW(before); }
-    bool made = false;
-
-private:
-    wchar_t before[MAX_PATH] = {};
-};
-
 // A page of every kind of local address (heading, badge, background, folder,
 // shortcut, file picture, file link and the Folder script's five pictures)
 // with the image path, written to pagePath from the input folder (scratch's
@@ -123,7 +108,7 @@ TEST(DriveRoot, PictureFoldersOnADriveRootOrRootedLeadToTheirPictures)
         SKIP_OR_FAIL_UNDER_CI("no drive letters can be given to folders here");
     // A rooted folder resolved on the current drive would land in scratch.
     CurrentFolder current(currentDrive.Letter() + L"\\");
-    ASSERT_TRUE(current.made);
+    ASSERT_TRUE(current.entered);
     const std::wstring plainPage = pageDrive.Letter() + L"\\site\\links.htm";
 
     const std::wstring y = pictureDrive.Letter();
@@ -170,7 +155,7 @@ TEST(DriveRoot, InputFoldersInTheLongOrARelativeFormLinkTheirFiles)
     MakePageInputs(scratch);
     scratch.Folder(L"site");
     CurrentFolder current(scratch.Root());
-    ASSERT_TRUE(current.made);
+    ASSERT_TRUE(current.entered);
     for (const std::wstring& input :
          {L"\\\\?\\" + scratch.Path(L"fav"), L"\\\\.\\" + scratch.Path(L"fav"), std::wstring(L"fav")}) {
         SCOPED_TRACE(Utf8(input));

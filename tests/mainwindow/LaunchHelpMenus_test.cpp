@@ -39,18 +39,6 @@ struct ShownMenu {
 
 ShownMenu* shownMenu = nullptr;
 
-// The process's current folder while the object lives.
-struct CurrentFolder {
-    explicit CurrentFolder(const std::wstring& folder)
-    {
-        GetCurrentDirectoryW(MAX_PATH, before);
-        entered = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentFolder() { SetCurrentDirectoryW(before); }
-    wchar_t before[MAX_PATH] = {};
-    bool entered = false;
-};
-
 void CALLBACK EndShownMenu(HWND, UINT, UINT_PTR timer, DWORD)
 {
     // This thread's menu: other test programs on the display may show theirs.

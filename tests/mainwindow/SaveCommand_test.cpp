@@ -9,6 +9,7 @@
 #include "AllocationBudget.h"
 #include "CiSkip.h"
 #include "DialogDriver.h"
+#include "FakeBrowser.h"
 #include "HostFiles.h"
 #include "MainWindowTest.h"
 #include "OmitFolders.h"
@@ -149,6 +150,54 @@ TEST_F(SaveTest, MissingFoldersAreReportedAndStartNothing)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.hwnd, IDOK)));
     }
     EXPECT_FALSE(FileExists(page));
+}
+
+// A page path needs a folder part: a bare name is refused, while ".",
+// "..\out" or "sub" before it names a folder of the current folder, which
+// passes. The page and its pictures are written in the folder the check
+// found, the path is stored as typed, and Launch opens that same file.
+TEST_F(SaveTest, APagePathWithoutAFolderIsRefusedAndARelativeFolderIsTheCurrentFolders)
+{
+    const std::wstring here = scratch.Folder(L"here");
+    scratch.Folder(L"here\\sub");
+    const CurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
+    MainDialog& window = OpenWithPaths(L"rel.htm");
+    {
+        DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
+        Save();
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_EQ(driver.seenText, L"Save path: rel.htm not found.");
+        EXPECT_EQ(currentProcess, nullptr);
+        EXPECT_FALSE(FileExists(here + L"\\rel.htm"));
+    }
+
+    const struct {
+        std::wstring typed;
+        std::wstring written;
+    } passed[] = {
+        {L".\\rel.htm", here + L"\\rel.htm"},
+        {L"..\\out\\up.htm", output + L"\\up.htm"},
+        {L"sub\\down.htm", here + L"\\sub\\down.htm"},
+    };
+    for (const auto& c : passed) {
+        SCOPED_TRACE(Utf8(c.typed));
+        window.savePath.Assign(c.typed.c_str());
+        window.RefreshPages();
+        DialogDriver driver({PressOk}, {kTitle, L"Brambleleaf Error"});
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.stepsRun, 1u);
+        ASSERT_EQ(driver.seenText, L"Favorites saved to " + c.typed);
+        EXPECT_NE(ReadBytes(c.written).find("Paper"), std::string::npos);
+        const std::wstring folder = c.written.substr(0, c.written.rfind(L'\\'));
+        EXPECT_TRUE(FileExists(folder + L"\\icons\\url.gif"));
+        EXPECT_EQ(RegistryText(registryKey, L"SavePath"), c.typed);
+
+        FakeBrowser browser{FakeBrowserProgram()};
+        Command(IDC_LAUNCH);
+        EXPECT_EQ(browser.WaitForAddress(), c.written);
+    }
 }
 
 TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)

@@ -50,6 +50,24 @@ private:
 // Removes the folder with everything below it; links are not descended into.
 void RemoveTree(const std::wstring& folder);
 
+// The process's current folder while the object lives.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, before);
+        entered = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(before); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+    bool entered = false;
+
+private:
+    wchar_t before[MAX_PATH] = {};
+};
+
 // Creates or replaces the file with exactly these bytes.
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 // The file's bytes; false (and no bytes) when it cannot be opened.

@@ -481,12 +481,15 @@ TEST_F(ProgramTest, RunsSideBySideOnOnePageEachWriteIt)
     }
 }
 
-// A batch run in a process whose memory runs out (the host's ulimit -v at
-// 2 GB, a stand-in for the 32-bit program's address space; Wine takes part
-// of it) ends by itself with status 1, and the old page stays; under the
-// same cap a small settings file writes its page. The cap is the real
-// thing: a hook in the program could not fail Wine's own allocations as
-// the system would.
+// A batch run in a process whose memory runs out ends by itself with
+// status 1, and the old page stays; under the same cap a small settings
+// file writes its page. The cap is the real thing, the host's ulimit -d on
+// the memory the process holds (Wine's own and what it commits for the
+// program): a hook in the program could not fail Wine's allocations as the
+// system would. At 256 MB, some eight times what a small run holds, the
+// large file runs out within seconds. (An address-space cap must leave
+// Wine its reserved areas, about 1.8 GB, in which the program could then
+// fill close to 2 GB: some 5 million lines, about 100 s.)
 TEST_F(ProgramTest, BatchRunShortOfMemoryEndsByItselfAndKeepsTheOldPage)
 {
     std::string loader;
@@ -501,7 +504,7 @@ TEST_F(ProgramTest, BatchRunShortOfMemoryEndsByItselfAndKeepsTheOldPage)
     auto cappedRun = [&](const std::wstring& settings) {
         const std::wstring status = scratch.Path(L"status.txt");
         DeleteFileW(status.c_str());
-        const std::string script = "ulimit -v 2097152; timeout -s KILL 150 " + loader + " '" + BG_PROGRAM + "' -c '" +
+        const std::string script = "ulimit -d 262144; timeout -s KILL 150 " + loader + " '" + BG_PROGRAM + "' -c '" +
                                    Utf8(settings) +
                                    "' </dev/null >/dev/null 2>&1; echo $? >status.tmp; mv status.tmp status.txt";
         std::wstring commandLine = L"sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
@@ -522,11 +525,11 @@ TEST_F(ProgramTest, BatchRunShortOfMemoryEndsByItselfAndKeepsTheOldPage)
         return code.empty() ? -1 : std::atoi(code.c_str());
     };
 
-    // Each short line costs a pair (more than 200 bytes): far more than the
-    // gigabyte or so that the cap leaves.
+    // Each short line costs a pair (more than 200 bytes): 1.6 million lines,
+    // several times what the cap leaves.
     std::string images;
-    images.reserve(101u << 20);
-    for (int n = 4; images.size() < (100u << 20); ++n)
+    images.reserve(21u << 20);
+    for (int n = 4; images.size() < (20u << 20); ++n)
         images += "image" + std::to_string(n) + "=a\r\n";
     const struct {
         const char* name;
@@ -534,7 +537,7 @@ TEST_F(ProgramTest, BatchRunShortOfMemoryEndsByItselfAndKeepsTheOldPage)
         int status;
     } runs[] = {
         {"a small file", BatchSettings(page), 0},
-        {"100 MB of file-type pictures", BatchSettings(page) + "overrideImage=true\r\n" + images, 1},
+        {"20 MB of file-type pictures", BatchSettings(page) + "overrideImage=true\r\n" + images, 1},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
