@@ -486,7 +486,14 @@ public:
         }
         return written;
     }
-    bool Found() const { return !root_.empty() && !before_.empty(); }
+    // A new prefix may hold no file there yet: the folder itself must be.
+    bool Found() const
+    {
+        if (root_.empty())
+            return false;
+        const DWORD attributes = GetFileAttributesW(root_.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
 
 private:
     struct Entry {
