@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Batch runs whose settings files hold more than the memory left: 200 MB of
 # distinct omit lines, and 200 MB of distinct image<n> lines, each run with
-# its address space capped (ulimit -v, 2 GB by default: a stand-in for the
-# 32-bit program's). Each run must either write its page (status 0) or end
-# with status 1 and the old page kept, within two minutes.
+# the memory it holds capped (ulimit -d, 1 GB by default: Wine's own and
+# what it commits for the program). An address-space cap (ulimit -v) counts
+# Wine's reserved areas, some 1.8 GB, whatever the program commits in them.
+# At 2 GB the omit lines fit (1.8 GB held) and the page's thread cannot be
+# started: the program says so and stays open, as it should. Each run must
+# either write its page (status 0) or end with status 1 and the old page
+# kept, within two minutes.
 #
 #   BG_BUILD=build/x86_64 bench/capped_batch_runs.sh [--cap KB] [--megabytes 200]
 #       [--program PATH]
@@ -12,7 +16,7 @@
 # is 0 only when every run met the target. A run still going after two
 # minutes is ended.
 set -euo pipefail
-cap=2097152
+cap=1048576
 megabytes=200
 source "$(dirname "$0")/program_runs.sh" "$@"
 set -- "${options[@]+"${options[@]}"}"
@@ -60,7 +64,7 @@ for name in omit image; do
   printf 'the old page' >"$page"
   start=$(date +%s.%N)
   status=0
-  (ulimit -v "$cap"; exec timeout -s KILL 150 "$BG_WINE64" "$program" -c "$(windows_path "$work/$name.ini")" \
+  (ulimit -d "$cap"; exec timeout -s KILL 150 "$BG_WINE64" "$program" -c "$(windows_path "$work/$name.ini")" \
     </dev/null >/dev/null 2>&1) || status=$?
   seconds=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
   if [[ "$(cat "$page")" == "the old page" ]]; then outcome="old page kept"
@@ -72,7 +76,7 @@ for name in omit image; do
     met=yes
   fi
   [[ $met == yes ]] || failed=1
-  echo "$megabytes MB of $name lines, ulimit -v $cap: status $status in $seconds s, $outcome; target met: $met"
+  echo "$megabytes MB of $name lines, ulimit -d $cap: status $status in $seconds s, $outcome; target met: $met"
 done
 rm -f "$work"/*.ini
 exit $failed

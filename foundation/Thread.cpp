@@ -131,6 +131,8 @@ unsigned __stdcall VThread::ThreadStart(void* object)
     VThread* self = static_cast<VThread*>(object);
     if (self->abandon.load())
         return 0;
+    // Run may throw first when memory has run out.
+    PrepareThreadForThrows();
     self->threadId.store(GetCurrentThreadId());
     self->Run();
     self->Cleanup();

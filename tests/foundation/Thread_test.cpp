@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationBudget.h"
 #include "Thread.h"
 
 namespace {
@@ -226,6 +230,60 @@ TEST(Thread, AutoDeleteObjectIsDeletedOnItsOwnThreadAfterOnExit)
     ASSERT_TRUE(thread->Start());
     EXPECT_TRUE(deleted.WaitFor(5000));
     autoDeleted = nullptr;
+}
+
+namespace {
+
+// Runs out of memory at once: its first allocation fails and must be caught.
+class OutOfMemoryThread : public VThread {
+public:
+    ~OutOfMemoryThread() override { Wait(); }
+    void Run() override
+    {
+        AllocationBudget noneLeft(AllocationBudget::NoneLeft{});
+        try {
+            block.resize(4096);
+        } catch (const std::bad_alloc&) {
+            caught = true;
+        }
+    }
+    std::vector<char> block;
+    bool caught = false;  // read after Wait
+};
+
+// A crash ends the process at once with the exception's code, rather than
+// leaving it to a debugger (Wine starts one, which waits).
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* crash)
+{
+    TerminateProcess(GetCurrentProcess(), crash->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Status 0 when the thread caught its std::bad_alloc, 1 when it did not,
+// the exception's code when the process crashed.
+[[noreturn]] void RunOutOfMemoryOnAFreshThread()
+{
+    if (!AllocationBudget::NumbersTexts()) {
+        std::fputs("the run-time library's allocations cannot be refused here\n", stderr);
+        std::exit(1);
+    }
+    SetUnhandledExceptionFilter(EndOnCrash);
+    PrepareThreadForThrows();  // as the program's first thread does
+    OutOfMemoryThread thread;
+    const bool ran = thread.Start() && thread.Wait();
+    std::fputs(!ran ? "no thread\n" : thread.caught ? "caught\n" : "not caught\n", stderr);
+    std::exit(ran && thread.caught ? 0 : 1);
+}
+
+}  // namespace
+
+// A worker's first throw may well be the one for memory that has run out.
+// The run-time library makes each thread's record of exceptions at its
+// first throw and cannot go on without memory for it, so the case runs in
+// a process of its own.
+TEST(Thread, AWorkerOutOfMemoryCatchesItsFirstThrow)
+{
+    EXPECT_EXIT(RunOutOfMemoryOnAFreshThread(), testing::ExitedWithCode(0), "^caught");
 }
 
 TEST(Handle, ClosesPreviousAndStoresFailureAsNull)

@@ -15,6 +15,7 @@ constexpr size_t kHeader = alignof(std::max_align_t);
 std::atomic<size_t> held{0};
 std::atomic<bool> armed{false};
 std::atomic<size_t> limit{0};
+std::atomic<bool> refuseAll{false};
 std::atomic<size_t> refuseOnly{0};  // 0: the limit decides
 std::atomic<size_t> refuseFrom{0};
 std::atomic<size_t> refuseTo{SIZE_MAX};
@@ -41,15 +42,16 @@ bool RefusedByNumber(size_t size)
 }
 
 // A request of the text type (the C library's calloc and realloc, which the
-// program's own code alone calls; the run-time library's helpers take
-// malloc and may not check it): numbered and refused only while a budget
-// refuses by number (the byte limit leaves it alone, as before).
+// program's own code calls, and the run-time libraries for a thread's record
+// of exceptions at its first throw; their other helpers take malloc and may
+// not check it): numbered and refused only while a budget refuses by number
+// or leaves no room (the byte limit leaves it alone, as before).
 bool RefusedText(size_t size)
 {
-    if (!armed.load() || refuseOnly.load() == 0)
+    if (!armed.load() || (refuseOnly.load() == 0 && !refuseAll.load()))
         return false;
     ++requests;
-    if (!RefusedByNumber(size))
+    if (!refuseAll.load() && !RefusedByNumber(size))
         return false;
     ++refused;
     return true;
@@ -97,7 +99,8 @@ void* Take(size_t size) noexcept
     if (counting)
         ++requests;
     const size_t now = held.fetch_add(size) + size;
-    if (counting && (refuseOnly.load() != 0 ? RefusedByNumber(size) : now > limit.load())) {
+    if (counting &&
+        (refuseAll.load() || (refuseOnly.load() != 0 ? RefusedByNumber(size) : now > limit.load()))) {
         held.fetch_sub(size);
         ++refused;
         return nullptr;
@@ -134,7 +137,7 @@ void* TakeOrThrow(size_t size)
     return block;
 }
 
-void Arm(size_t moreBytes, const AllocationBudget::OnlyRequest& refusedOne)
+void Arm(size_t moreBytes, const AllocationBudget::OnlyRequest& refusedOne, bool noneLeft = false)
 {
     TextsNumbered();
     requests = 0;
@@ -146,6 +149,7 @@ void Arm(size_t moreBytes, const AllocationBudget::OnlyRequest& refusedOne)
     refuseFrom = refusedOne.fromBytes;
     refuseTo = refusedOne.toBytes;
     refuseOnly = refusedOne.number;
+    refuseAll = noneLeft;
     armed = true;
 }
 
@@ -161,10 +165,16 @@ AllocationBudget::AllocationBudget(OnlyRequest refused)
     Arm(0, refused);
 }
 
+AllocationBudget::AllocationBudget(NoneLeft)
+{
+    Arm(0, OnlyRequest{0}, true);
+}
+
 AllocationBudget::~AllocationBudget()
 {
     armed = false;
     refuseOnly = 0;
+    refuseAll = false;
 }
 
 size_t AllocationBudget::Requests()

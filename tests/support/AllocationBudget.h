@@ -8,7 +8,8 @@
 // A budget that refuses one allocation by its number numbers the calloc and
 // realloc calls of this program too (the text type's buffers, the lists'
 // indexes) among the operator new requests, so that a text that cannot be
-// had can be refused like any other allocation.
+// had can be refused like any other allocation; one that leaves no room
+// refuses them all.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,10 @@ public:
         size_t toBytes = SIZE_MAX;
     };
     explicit AllocationBudget(OnlyRequest refused);
+    // Room for nothing: every operator new, calloc and realloc fails, as
+    // in a process whose memory has run out.
+    struct NoneLeft {};
+    explicit AllocationBudget(NoneLeft);
     ~AllocationBudget();
     AllocationBudget(const AllocationBudget&) = delete;
     AllocationBudget& operator=(const AllocationBudget&) = delete;
@@ -39,6 +44,7 @@ public:
     static size_t MostHeld();
 
     // Whether the text type's allocations take part in a budget that
-    // refuses by number (this program's import table could be changed).
+    // refuses by number or leaves no room (this program's import table
+    // could be changed).
     static bool NumbersTexts();
 };
