@@ -11,6 +11,7 @@ BG_BUILD=${BG_BUILD:-$root/build/x86_64}
 demo=$BG_BUILD/demo
 source "$root/tools/demo/program.sh"
 
+echo "Building the program in $BG_BUILD ..."
 bg_build_program "$root"
 
 # The prefix first: a run refused because it is in use keeps the last demo's
@@ -77,6 +78,7 @@ if [[ ! -s "$page" ]]; then
   exit 1
 fi
 
+echo "Taking a screenshot of the page with headless Chromium ..."
 # A local file only: the page's links are not followed, and no host name is
 # resolved, so nothing leaves this machine.
 shot=$demo/site/index.png
