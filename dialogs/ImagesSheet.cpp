@@ -24,6 +24,13 @@ void SetCell(HWND list, int row, int column, const wchar_t* text)
     SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&cell));
 }
 
+void SelectAndFocus(HWND list, int row)
+{
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
 int RowCount(HWND list)
 {
     return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -131,9 +138,7 @@ LRESULT MoreListView::OnDblClick(NMHDR* header, LRESULT*)
     const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
     if (!click || click->iItem < 0 || !hwnd)
         return 0;
-    LVITEMW state{};
-    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(click->iItem), reinterpret_cast<LPARAM>(&state));
+    SelectAndFocus(hwnd, click->iItem);
     PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(IDM_IMAGE_EDIT, 0), 0);
     return 0;
 }
@@ -192,6 +197,10 @@ bool MoreImagesPage::OnInitialUpdate()
     // made thousands of rows take several times as long.
     if (firstRows)
         AppendRows(*firstRows);
+    // The list is the sheet's first tab stop and has the focus at open: the
+    // keys that work on the selected row then work on the first at once.
+    if (RowCount(list) > 0)
+        SelectAndFocus(list, 0);
     listView.Attach(list, true);
     if (toolTip.CreateFor(this)) {
         toolTip.AddTool(hwnd, IDS_PAGE_TOOLTIP);
@@ -255,14 +264,17 @@ void MoreImagesPage::AppendRows(const VCommandParameterPairList& pairs)
     // Sized once over all rows, and not drawn row by row: sizing after each
     // row measured every row again, minutes for a few thousand.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    int at = RowCount(list);
+    const int first = RowCount(list);
+    int at = first;
     for (VLinkedListItem* node = pairs.head; node; node = node->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(node);
         if (InsertRow(at, pair->Buffer(), pair->value.Buffer()))
             ++at;
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    FitImageColumn();
+    // Without rows the column keeps the width that shows its heading.
+    if (at > first)
+        FitImageColumn();
     InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -292,6 +304,8 @@ void MoreImagesPage::SetRow(int row, const wchar_t* fileType, const wchar_t* ima
 void MoreImagesPage::FitImageColumn()
 {
     SendMessageW(listView.hwnd, LVM_SETCOLUMNWIDTH, kImageColumn, LVSCW_AUTOSIZE);
+    // Pictures named shorter than the heading, or none, would cut it.
+    FitColumnToHeading(listView.hwnd, kImageColumn);
 }
 
 void MoreImagesPage::ReadRows(VCommandParameterPairList& pairs)

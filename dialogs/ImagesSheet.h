@@ -53,7 +53,8 @@ public:
 
     // Add, Edit, Delete and Remove All of the context menu.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
-    // The list, its two columns and the first rows, then the tooltips.
+    // The list, its two columns and the first rows (the first selected),
+    // then the tooltips.
     bool OnInitialUpdate() override;
 
     // A new last row; the picture column is then sized to its contents.

@@ -72,6 +72,15 @@ void Select(HWND list, int row)
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
 
+// No row selected, as after a click below the rows (the sheet opens with
+// the first selected).
+void SelectNone(HWND list)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
 // The header's pixels left of x, as it draws itself.
 std::vector<DWORD> HeaderPixels(HWND header, int x)
 {
@@ -178,7 +187,7 @@ TEST_F(ImagesSheetTest, RowsAreAddedEditedAndDeletedAndOnlyOKReplacesTheTable)
         MainDialog main;
         SetPairs(main.fileTypeImages, table);
         Rows shown, edited, final;
-        std::wstring editorType, editorImage;
+        std::wstring editorType, editorImage, okText;
         auto page = [&] { return main.imagesSheet->page.hwnd; };
         auto list = [&] { return main.imagesSheet->page.listView.hwnd; };
         Script script({
@@ -188,6 +197,7 @@ TEST_F(ImagesSheetTest, RowsAreAddedEditedAndDeletedAndOnlyOKReplacesTheTable)
                  Choose(page(), IDM_IMAGE_ADD);
              }},
             {kEditorCaption, [&](HWND editor) {
+                 okText = WindowText(GetDlgItem(editor, IDOK));
                  Type(editor, IDC_FILETYPE, L" zip ");
                  Type(editor, IDC_FILETYPE_IMAGE, L"C:\\pics\\zip.gif");
                  Press(editor, IDOK);
@@ -216,6 +226,7 @@ TEST_F(ImagesSheetTest, RowsAreAddedEditedAndDeletedAndOnlyOKReplacesTheTable)
         EXPECT_EQ(main.imagesSheet, nullptr);
 
         EXPECT_EQ(shown, table);
+        EXPECT_EQ(okText, L"OK");
         EXPECT_EQ(editorType, L"pdf");
         EXPECT_EQ(editorImage, L"C:\\pics\\pdf.gif");
         // A new row goes last, an edited row keeps its place; blanks show.
@@ -238,7 +249,10 @@ TEST_F(ImagesSheetTest, EditAndDeleteNeedASelectedRowAndRemoveAllEmptiesTheTable
     Rows afterMessages;
     auto page = [&] { return main.imagesSheet->page.hwnd; };
     Script script({
-        {kSheetCaption, [&](HWND) { Choose(page(), IDM_IMAGE_EDIT); }},
+        {kSheetCaption, [&](HWND) {
+             SelectNone(main.imagesSheet->page.listView.hwnd);
+             Choose(page(), IDM_IMAGE_EDIT);
+         }},
         Answer(editMessage),
         {kSheetCaption, [&](HWND) { Choose(page(), IDM_IMAGE_DELETE); }},
         Answer(deleteMessage),
@@ -357,6 +371,7 @@ TEST_F(ImagesSheetTest, ContextMenuGraysWhatNeedsARowAndOpensAtTheListCentreWith
     Script script({{kSheetCaption, [&](HWND dialog) {
                         MoreListView& list = sheet.page.listView;
                         GetWindowRect(list.hwnd, &frame);
+                        SelectNone(list.hwnd);
                         noSelection = RightClick(list);
                         Select(list.hwnd, 1);
                         selected = RightClick(list);
@@ -392,27 +407,55 @@ TEST_F(ImagesSheetTest, ContextMenuGraysWhatNeedsARowAndOpensAtTheListCentreWith
     EXPECT_EQ(RowsOf(sheet.pairs), table);
 }
 
-// The type column opens wide enough for its heading: the header draws it
-// as it does in a column twice as wide, not cut short.
-TEST_F(ImagesSheetTest, TheTypeColumnShowsItsWholeHeading)
+// Both columns open wide enough for their headings, with rows, with a row
+// narrower than its heading and with none: each item holds its text and
+// the margins the header keeps on both sides, and the header draws it as it
+// does in a column twice as wide, not cut short. Without rows the picture
+// column reaches the list's right edge.
+TEST_F(ImagesSheetTest, BothColumnsShowTheirWholeHeadingsWithAndWithoutRows)
 {
-    ImagesPropertySheet sheet;
-    SetPairs(sheet.pairs, table);
-    std::vector<DWORD> atFirst, wide;
-    Script script({{kSheetCaption, [&](HWND dialog) {
-        HWND list = sheet.page.listView.hwnd;
-        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
-        // Short of the column's edge, which moves.
-        atFirst = HeaderPixels(header, width - 2);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(2 * width, 0));
-        wide = HeaderPixels(header, width - 2);
-        Press(dialog, IDCANCEL);
-    }}});
-    EXPECT_TRUE(RunModalSheet(sheet, &owner));
-    EXPECT_TRUE(script.Done());
-    ASSERT_FALSE(atFirst.empty());
-    EXPECT_TRUE(atFirst == wide);
+    const struct {
+        const char* name;
+        Rows rows;
+    } cases[] = {{"rows", table}, {"a short row", {{L"t", L"a.gif"}}}, {"no rows", {}}};
+    for (const auto& c : cases) {
+        for (int column : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", column " + std::to_string(column));
+            ImagesPropertySheet sheet;
+            SetPairs(sheet.pairs, c.rows);
+            int width = 0, needed = 0;
+            bool reachesEdge = false;
+            std::vector<DWORD> atFirst, wide;
+            Script script({{kSheetCaption, [&](HWND dialog) {
+                HWND list = sheet.page.listView.hwnd;
+                HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+                RECT item{};
+                SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+                width = item.right - item.left;
+                RECT client{};
+                GetClientRect(list, &client);
+                reachesEdge = item.right >= client.right;
+                // The heading as the list measures it in the font it gives
+                // its header, and the margin the header keeps on each side.
+                const wchar_t* heading = column == 0 ? L"Type" : L"Image File";
+                needed = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(heading))) +
+                         2 * static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+                // Short of the column's edge, which moves.
+                atFirst = HeaderPixels(header, item.right - 2);
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(2 * width, 0));
+                wide = HeaderPixels(header, item.right - 2);
+                Press(dialog, IDCANCEL);
+            }}});
+            EXPECT_TRUE(RunModalSheet(sheet, &owner));
+            EXPECT_TRUE(script.Done());
+            EXPECT_GE(width, needed);
+            if (column == 1 && c.rows.empty()) {
+                EXPECT_TRUE(reachesEdge);
+            }
+            ASSERT_FALSE(atFirst.empty());
+            EXPECT_TRUE(atFirst == wide);
+        }
+    }
 }
 
 TEST_F(ImagesSheetTest, ScreenshotImagesSheetAndEditDialog)
@@ -422,7 +465,6 @@ TEST_F(ImagesSheetTest, ScreenshotImagesSheetAndEditDialog)
     Script script({
         {kSheetCaption, [&](HWND dialog) {
              TakeScreenshot(dialog, L"file-type-images");
-             Select(sheet.page.listView.hwnd, 0);
              Choose(sheet.page.hwnd, IDM_IMAGE_EDIT);
          }},
         {kEditorCaption, [&](HWND editor) {
@@ -433,6 +475,14 @@ TEST_F(ImagesSheetTest, ScreenshotImagesSheetAndEditDialog)
     });
     EXPECT_TRUE(RunModalSheet(sheet, &owner));
     EXPECT_TRUE(script.Done());
+
+    ImagesPropertySheet empty;
+    Script emptyScript({{kSheetCaption, [&](HWND dialog) {
+        TakeScreenshot(dialog, L"file-type-images-empty");
+        Press(dialog, IDCANCEL);
+    }}});
+    EXPECT_TRUE(RunModalSheet(empty, &owner));
+    EXPECT_TRUE(emptyScript.Done());
 }
 
 }  // namespace

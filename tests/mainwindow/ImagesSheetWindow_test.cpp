@@ -199,6 +199,21 @@ std::vector<COLORREF> PaintedPixels(HWND window, const RECT& part)
     return pixels;
 }
 
+// A key pressed where the focus is, as the keyboard sends it.
+void PressKey(WORD key, bool shift = false)
+{
+    PostKey(GetFocus(), key, false, shift);
+}
+
+// The row the list has selected and the row it has focused; -1 for none.
+std::pair<int, int> SelectedAndFocused(HWND list)
+{
+    auto next = [list](UINT flag) {
+        return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag));
+    };
+    return {next(LVNI_SELECTED), next(LVNI_FOCUSED)};
+}
+
 // Cells longer than a page of text come back whole from OK, and through Edit.
 TEST_F(ImagesSheetWindowTest, OKWithoutEditsKeepsLongTypesAndPicturesWhole)
 {
@@ -259,22 +274,28 @@ TEST_F(ImagesSheetWindowTest, FiveThousandRowsOpenAndComeBackFromOK)
 }
 
 // The list shows its rows when the sheet opens: each row's type is drawn
-// in the list's text colour, and the list is shown at all.
+// in the list's text colour (the selected first row on the selection's
+// colour), and the list is shown at all.
 TEST_F(ImagesSheetWindowTest, TheListPaintsItsRows)
 {
     const Rows rows = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}};
     OpenWith(rows);
     bool visible = false;
     std::vector<std::vector<COLORREF>> rowPixels;
-    COLORREF text = 0;
+    // Per row, a colour only a drawn row shows: its text's, or for the
+    // selected row the selection's fill (its text is white like the bitmap).
+    std::vector<COLORREF> drawnColours;
     RunSheet({{kSheetCaption, [&](HWND sheet) {
         HWND list = SheetList();
         UpdateWindow(sheet);
         visible = IsWindowVisible(list) != FALSE;
-        text = static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0));
+        COLORREF text = static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0));
         if (text == CLR_DEFAULT)
             text = GetSysColor(COLOR_WINDOWTEXT);
+        // The sheet opens with the list focused and its first row selected.
+        const int highlighted = GetFocus() == list ? SelectedAndFocused(list).first : -1;
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            drawnColours.push_back(row == highlighted ? GetSysColor(COLOR_HIGHLIGHT) : text);
             RECT label{};
             label.left = LVIR_LABEL;
             SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
@@ -288,7 +309,7 @@ TEST_F(ImagesSheetWindowTest, TheListPaintsItsRows)
     for (size_t row = 0; row < rows.size(); ++row) {
         const auto& pixels = rowPixels[row];
         EXPECT_FALSE(pixels.empty()) << row;
-        EXPECT_GT(std::count(pixels.begin(), pixels.end(), text), 5) << "row " << row << " shows no text";
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), drawnColours[row]), 5) << "row " << row << " is not drawn";
     }
     EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == rows);
 }
@@ -375,6 +396,116 @@ TEST_F(ImagesSheetWindowTest, TheListWorksFromTheKeyboard)
     // The sheet's list changes at OK only: Enter on the tabs pressed it.
     EXPECT_TRUE(beforeOk == rows);
     EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == (Rows{{L"docx", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}}));
+}
+
+// The list has the focus when the sheet opens, its first row selected and
+// focused when there is one; Tab, pressed from there, reaches every control
+// of the sheet and comes back to the list, and Shift+Tab goes the same way
+// back. With or without rows. What is selected changes nothing OK stores.
+TEST_F(ImagesSheetWindowTest, TheListHasTheFocusAtOpenAndTabReachesEveryControl)
+{
+    constexpr size_t kPresses = 6;  // more than the sheet has controls
+    const Rows threeRows = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}};
+    for (const Rows& rows : {threeRows, Rows{}}) {
+        SCOPED_TRACE(rows.size());
+        CloseWindow();
+        OpenWith(rows);
+        HWND atOpen = nullptr, list = nullptr, ok = nullptr, cancel = nullptr, tabs = nullptr;
+        std::pair<int, int> rowAtOpen{-2, -2};
+        std::vector<HWND> forward, backward;  // the focus after each press
+        bool shifted = false;
+        std::vector<Act> acts = {{kSheetCaption, [&](HWND sheet) {
+            atOpen = GetFocus();
+            list = SheetList();
+            rowAtOpen = SelectedAndFocused(list);
+            ok = GetDlgItem(sheet, IDOK);
+            cancel = GetDlgItem(sheet, IDCANCEL);
+            tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+            PressKey(VK_TAB);
+        }}};
+        for (size_t press = 0; press < 2 * kPresses; ++press) {
+            acts.push_back({kSheetCaption, [&](HWND) {
+                (shifted ? backward : forward).push_back(GetFocus());
+                // Back on the list (or lost): from here on, Shift+Tab.
+                if (!shifted && (forward.back() == list || forward.size() == kPresses))
+                    shifted = true;
+                PressKey(VK_TAB, shifted);
+            }});
+        }
+        acts.push_back({kSheetCaption, [&](HWND sheet) {
+            ReleaseShift();
+            Press(sheet, IDOK);
+        }});
+        RunSheet(acts);
+
+        EXPECT_EQ(atOpen, list) << "the focus at open is elsewhere";
+        EXPECT_EQ(rowAtOpen, rows.empty() ? std::make_pair(-1, -1) : std::make_pair(0, 0));
+        EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == rows);
+        for (HWND control : {ok, cancel, tabs})
+            EXPECT_NE(std::find(forward.begin(), forward.end(), control), forward.end()) << control;
+        const bool cameBack = !forward.empty() && forward.back() == list;
+        EXPECT_TRUE(cameBack) << "Tab never came back to the list";
+        // Shift+Tab from the list: the same controls the other way round.
+        std::vector<HWND> reversed(forward.rbegin() + (cameBack ? 1 : 0), forward.rend());
+        reversed.push_back(list);
+        EXPECT_TRUE(backward.size() >= reversed.size() &&
+                    std::equal(reversed.begin(), reversed.end(), backward.begin()));
+    }
+}
+
+// From the sheet's opening, without a click into the list: Enter edits the
+// first row and Shift+F10 opens the menu at it; the arrows, Home and Delete
+// then move through the rows and remove the first.
+TEST_F(ImagesSheetWindowTest, TheKeysWorkOnTheListFromTheSheetsOpening)
+{
+    const Rows rows = {{L"pdf", L"C:\\pics\\pdf.gif"}, {L"doc", L"C:\\pics\\doc.gif"}, {L"txt", L"C:\\pics\\t.gif"}};
+    OpenWith(rows);
+    std::wstring enterType;
+    MenuSeen byShiftF10;
+    RECT frame{};
+    POINT rowAt{};
+    int afterDowns = -2, afterHome = -2;
+    int rowsAfterDelete = -1;
+    auto menu = [&] { return GetSubMenu(dialog->imagesSheet->page.listView.menu.menu, 0); };
+    RunSheet({
+        {kSheetCaption, [&](HWND) { PressKey(VK_RETURN); }},
+        {kEditorCaption, [&](HWND editor) {
+             enterType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
+             Press(editor, IDCANCEL);
+         }},
+        {kSheetCaption, [&](HWND) {
+             GetWindowRect(SheetList(), &frame);
+             SendMessageW(SheetList(), LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&rowAt));
+             PostKey(GetFocus(), VK_F10, true, true);
+         }},
+        {kSheetCaption, [&](HWND) {
+             ReleaseShift();
+             byShiftF10 = SeeAndCloseMenu(menu());
+             PressKey(VK_DOWN);
+             PressKey(VK_DOWN);
+         }},
+        {kSheetCaption, [&](HWND) {
+             afterDowns = SelectedAndFocused(SheetList()).first;
+             PressKey(VK_HOME);
+         }},
+        {kSheetCaption, [&](HWND) {
+             afterHome = SelectedAndFocused(SheetList()).first;
+             PressKey(VK_DELETE);
+         }},
+        {kSheetCaption, [&](HWND sheet) {
+             rowsAfterDelete = static_cast<int>(SendMessageW(SheetList(), LVM_GETITEMCOUNT, 0, 0));
+             Press(sheet, IDOK);
+         }},
+    });
+    EXPECT_EQ(enterType, L"pdf");
+    EXPECT_TRUE(byShiftF10.shown);
+    EXPECT_TRUE(byShiftF10.editEnabled);
+    EXPECT_EQ(byShiftF10.window.left, frame.left + rowAt.x);
+    EXPECT_EQ(afterDowns, 2);
+    EXPECT_EQ(afterHome, 0);
+    const Rows rest(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rowsAfterDelete, 2);
+    EXPECT_TRUE(RowsOf(dialog->fileTypeImages) == rest);
 }
 
 }  // namespace
