@@ -428,6 +428,13 @@ VString PathAsRead(const wchar_t* path)
     return VString(exact ? DeviceForm(read).c_str() : read.c_str());
 }
 
+VString FullPathAsRead(const wchar_t* path)
+{
+    if (!path || !*path || TakesNamesAsTheyStand(path))
+        return VString(path);
+    return PathAsRead(AbsolutePath(path).Buffer());
+}
+
 VString CanonicalPath(const wchar_t* path)
 {
     if (!path || !*path)

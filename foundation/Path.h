@@ -88,6 +88,15 @@ bool HasDeviceForm(const wchar_t* path);
 // and those in the "\\?\" or "\??\" form as they are.
 VString PathAsRead(const wchar_t* path);
 
+// A typed path as Windows reads it when it opens the file, absolute and
+// resolved once: a relative path taken from the current folder, "\name"
+// from the current drive's root, "C:name" from drive C's own current folder,
+// "." and ".." taken out (see AbsolutePath), then its names read as the
+// system reads them (see PathAsRead). A path in the "\\?\" or "\??\" form,
+// which the system takes as it stands, comes back as it is; so does an
+// empty or null one.
+VString FullPathAsRead(const wchar_t* path);
+
 // The one spelling of a path in which two spellings of the same folder or
 // file are the same text (compared ignoring case): the absolute form (see
 // AbsolutePath) without a separator at the end but a drive root's ("C:\"),

@@ -17,14 +17,15 @@ constexpr UINT kDisplayTableOfContents = 1;  // HH_DISPLAY_TOC
 LRESULT MainDialog::OnLaunch(UINT, HWND)
 {
     ReadPages();
-    if (!IsRegularFile(savePath.Buffer())) {
+    // The file Save writes for this path, by its full path: a browser takes
+    // a relative one that begins with "-" for a switch, and over DDE reads
+    // it in its own folder.
+    const VString page = FullPathAsRead(savePath.Buffer());
+    if (!IsRegularFile(page.Buffer())) {
         ShowMessage(hwnd, L"Please use Save before trying to view the generated output.", kErrorCaption,
                     MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    // The page's full path: a browser takes a relative one that begins with
-    // "-" for a switch, and over DDE reads it in its own folder.
-    const VString page = AbsolutePath(savePath.Buffer());
     VWebHyperLink browser;
     browser.OpenUrl(page.Buffer());
     return 0;

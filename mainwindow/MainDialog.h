@@ -153,7 +153,8 @@ public:
     std::unique_ptr<VWaitCursor> waitCursor;  // while a job runs
     mTabWindow tabWindow;
     VString settingsFilePath;  // the Load and Save Settings dialogs start there
-    VString runOutputPath;     // the output file handed to the current job
+    VString runOutputPath;     // the output file of the current run as typed, which the store keeps
+    VString runPageFile;       // that file as Windows reads it, handed to the current job
     VString runImagePath;      // the image path handed to the current job
 
     // The registry key of the options (kRegistryKeyPath); tests point it at

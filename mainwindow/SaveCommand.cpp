@@ -1,6 +1,7 @@
 // Save starts a page run on a worker thread; the run's end comes back to
 // the window's own thread as RunFinished and is finished there. Exit and
 // every other close request wait for a run to end.
+#include <cwchar>
 #include <new>
 #include <string>
 
@@ -24,6 +25,31 @@ VString FolderAsTyped(const VString& folder)
     if (last == L"." || last == L"..")
         return WithoutTrailingSeparators(AbsolutePath(text.Buffer()).Buffer());
     return text;
+}
+
+// A page path names its folder: a drive ("C:page.htm") or a separator
+// before its name. A name alone counts as missing, though Windows would
+// read it in the current folder; ".\page.htm" names that.
+bool NamesAFolder(const VString& typed)
+{
+    const wchar_t* text = typed.String();
+    return (typed.GetLength() >= 2 && text[1] == L':') || std::wcspbrk(text, L"\\/") != nullptr;
+}
+
+// The folder of a full path, up to and including its last "\".
+VString FolderOf(const VString& file)
+{
+    const int32_t slash = file.ReverseFindChar(L'\\');
+    return slash < 0 ? VString() : file.Left(static_cast<uint32_t>(slash) + 1);
+}
+
+// The job with its page path as the user typed it, for the store (with
+// "\" as the run spells it): the run wrote to it as Windows read it.
+Process& WithPathAsTyped(Process& job, const VString& typed)
+{
+    job.savePath.Assign(typed);
+    job.savePath.ReplaceChar(L'/', L'\\');
+    return job;
 }
 
 VString OutOfMemoryMaking(const VString& page)
@@ -99,14 +125,15 @@ bool MainDialog::CheckRunPaths()
         ReportPathError(L"Favorites path: ", favPath);
         return false;
     }
-    VPathParser parts;
-    parts.Parse(savePath.Buffer());
-    VString folder(parts.root);
-    folder.Append(parts.folder.Buffer());
-    if (folder.IsEmpty() || !IsDirectory(PathAsRead(folder.Buffer()).Buffer())) {
+    // Read once as Windows reads it, so that the folder checked is the one
+    // the run writes into, and no folder named on the way is made
+    // ("sub\..\page.htm" writes beside sub, which need not exist).
+    const VString page = FullPathAsRead(savePath.Buffer());
+    if (!NamesAFolder(savePath) || !IsDirectory(FolderOf(page).Buffer())) {
         ReportPathError(L"Save path: ", savePath);
         return false;
     }
+    runPageFile = page;
     return true;
 }
 
@@ -125,7 +152,7 @@ PageOptions MainDialog::CollectOptions()
 {
     PageOptions options;
     options.favPath.Assign(favPath);
-    options.savePath.Assign(runOutputPath);
+    options.savePath.Assign(runPageFile);
     options.iconPath.Assign(runImagePath);
     options.foldersFirst = foldersFirst;
     options.sortedOutput = sortedOutput;
@@ -215,7 +242,7 @@ void MainDialog::CompleteRun(Process* job)
     if (batchMode)
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     else
-        SaveToRegistry(*job);
+        SaveToRegistry(WithPathAsTyped(*job, runOutputPath));
     EnableWindow(GetDlgItem(hwnd, IDOK), TRUE);
     EnableWindow(GetDlgItem(hwnd, IDCANCEL), TRUE);
 

@@ -388,6 +388,41 @@ TEST(PathCanonical, EverySpellingOfAFolderGivesOneText)
     SetCurrentDirectoryW(current);
 }
 
+// A typed path read as Windows opens it: where no name ends in "." or " ",
+// the system's own full-path call is the reference (the current folder, the
+// current drive's root, a drive's own current folder kept in "=X:", "." and
+// ".." never above the root, "/" and runs of separators). A name with a "."
+// at its end is read without it where it does not exist as typed; the
+// "\\?\" form is taken as it stands.
+TEST(PathFull, APathIsReadAsWindowsOpensIt)
+{
+    ScratchFolder scratch;
+    const std::wstring here = scratch.Folder(L"here");
+    const CurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
+    const ScopedEnvironment driveFolder(L"=Q:", L"Q:\\Sites\\Old");
+    const std::wstring typedPaths[] = {
+        L"x.htm",
+        L".\\sub\\..\\x.htm",
+        L"sub/x.htm",
+        L"sub\\\\x.htm",
+        L"\\x.htm",
+        L"..\\..\\..\\..\\..\\..\\..\\..\\x.htm",
+        L"Q:x.htm",
+        L"Q:..\\x.htm",
+        here.substr(0, 2) + L"x.htm",
+        L"\\\\server\\share\\a\\..\\x.htm",
+    };
+    for (const std::wstring& typed : typedPaths) {
+        wchar_t full[MAX_PATH] = {};
+        ASSERT_NE(GetFullPathNameW(typed.c_str(), MAX_PATH, full, nullptr), 0u);
+        EXPECT_EQ(Text(FullPathAsRead(typed.c_str())), full) << Utf8(typed);
+    }
+    EXPECT_EQ(Text(FullPathAsRead(L"..\\here.\\x.htm")), here + L"\\x.htm");
+    EXPECT_EQ(Text(FullPathAsRead(L"\\\\?\\Q:\\a\\..\\x.htm")), L"\\\\?\\Q:\\a\\..\\x.htm");
+    EXPECT_EQ(Text(FullPathAsRead(L"")), L"");
+}
+
 TEST(PathBelow, OnlyFoldersInsideTheRootHaveAPathBelowIt)
 {
     const struct {

@@ -4,7 +4,12 @@
 // cannot start, and batch mode.
 #include <ole2.h>
 
+#include <algorithm>
+#include <cwctype>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "AllocationBudget.h"
 #include "CiSkip.h"
@@ -27,6 +32,33 @@ std::wstring RegistryText(const std::wstring& keyPath, const wchar_t* name)
     if (RegGetValueW(HKEY_CURRENT_USER, keyPath.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
         return L"(missing)";
     return text;
+}
+
+// Every file and folder below root, relative to it.
+void CollectTree(const std::wstring& root, const std::wstring& below, std::set<std::wstring>& entries)
+{
+    const std::wstring folder = below.empty() ? root : root + L"\\" + below;
+    const std::wstring prefix = below.empty() ? below : below + L"\\";
+    for (const std::wstring& name : FilesIn(folder))
+        entries.insert(prefix + name);
+    for (const std::wstring& name : FoldersIn(folder)) {
+        entries.insert(prefix + name);
+        CollectTree(root, prefix + name, entries);
+    }
+}
+
+std::set<std::wstring> TreeOf(const std::wstring& root)
+{
+    std::set<std::wstring> entries;
+    CollectTree(root, L"", entries);
+    return entries;
+}
+
+std::vector<std::wstring> NewEntries(const std::set<std::wstring>& before, const std::set<std::wstring>& after)
+{
+    std::vector<std::wstring> made;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+    return made;
 }
 
 class SaveTest : public MainWindowTest {
@@ -152,51 +184,80 @@ TEST_F(SaveTest, MissingFoldersAreReportedAndStartNothing)
     EXPECT_FALSE(FileExists(page));
 }
 
-// A page path needs a folder part: a bare name is refused, while ".",
-// "..\out" or "sub" before it names a folder of the current folder, which
-// passes. The page and its pictures are written in the folder the check
-// found, the path is stored as typed, and Launch opens that same file.
-TEST_F(SaveTest, APagePathWithoutAFolderIsRefusedAndARelativeFolderIsTheCurrentFolders)
+// A page path read as Windows reads it, once: from the current folder, the
+// current drive's root ("\x.htm") or a drive's own current folder ("Q:x.htm",
+// kept in the "=Q:" variable), "." and ".." resolved without making the
+// folders they pass ("sub\..\"), a "." that ends a folder's name dropped
+// where no such name exists. The check tests the folder the run writes
+// into, the page and its pictures are written there and nothing else is
+// made, the report names that file, the path is stored as typed, and Launch
+// opens that same file. A name alone, and a folder missing as Windows reads
+// it (a folder "q" that is not there, though a drive Q: is), are refused.
+TEST_F(SaveTest, APagePathIsReadAsWindowsReadsItAndANameAloneIsRefused)
 {
     const std::wstring here = scratch.Folder(L"here");
-    scratch.Folder(L"here\\sub");
-    const CurrentFolder current(here);
-    ASSERT_TRUE(current.entered);
-    MainDialog& window = OpenWithPaths(L"rel.htm");
-    {
-        DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
-        Save();
-        EXPECT_EQ(driver.stepsRun, 1u);
-        EXPECT_EQ(driver.seenText, L"Save path: rel.htm not found.");
-        EXPECT_EQ(currentProcess, nullptr);
-        EXPECT_FALSE(FileExists(here + L"\\rel.htm"));
-    }
+    scratch.Folder(L"here\\a");
+    scratch.Folder(L"drive\\sub");
+    scratch.Folder(L"drive\\in");
+    MappedDrive mapped(scratch.Path(L"drive"));
+    if (mapped.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+    const std::wstring drive = mapped.Letter();
+    const std::wstring letter(1, static_cast<wchar_t>(towlower(drive[0])));
+    MainDialog& window = OpenWithPaths(page);
 
     const struct {
+        std::wstring current;      // the current folder
+        std::wstring driveFolder;  // the drive's own current folder ("=Q:")
         std::wstring typed;
-        std::wstring written;
-    } passed[] = {
-        {L".\\rel.htm", here + L"\\rel.htm"},
-        {L"..\\out\\up.htm", output + L"\\up.htm"},
-        {L"sub\\down.htm", here + L"\\sub\\down.htm"},
+        std::wstring written;  // below the scratch folder ("drive\..." on the drive); empty: refused
+    } cases[] = {
+        {here, L"", L".\\sub\\..\\dots.htm", L"here\\dots.htm"},
+        {here, L"", L"./slash.htm", L"here\\slash.htm"},
+        {here, L"", L"a\\letter.htm", L"here\\a\\letter.htm"},
+        {here, L"", L"..\\out\\up.htm", L"out\\up.htm"},
+        {here, L"", L"..\\here.\\cut.htm", L"here\\cut.htm"},
+        {drive + L"\\in", L"", L"\\rooted.htm", L"drive\\rooted.htm"},
+        {here, drive + L"\\sub", drive + L"own.htm", L"drive\\sub\\own.htm"},
+        {here, L"", L"rel.htm", L""},
+        {here, L"", letter + L"\\missing.htm", L""},
+        {here, drive + L"\\gone", drive + L"gone.htm", L""},
     };
-    for (const auto& c : passed) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.typed));
+        const CurrentFolder current(c.current);
+        ASSERT_TRUE(current.entered);
+        const ScopedEnvironment driveFolder(L"=" + drive, c.driveFolder);
+        const std::set<std::wstring> before = TreeOf(scratch.Root());
         window.savePath.Assign(c.typed.c_str());
         window.RefreshPages();
         DialogDriver driver({PressOk}, {kTitle, L"Brambleleaf Error"});
         Save();
-        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
-        EXPECT_EQ(driver.stepsRun, 1u);
-        ASSERT_EQ(driver.seenText, L"Favorites saved to " + c.typed);
-        EXPECT_NE(ReadBytes(c.written).find("Paper"), std::string::npos);
-        const std::wstring folder = c.written.substr(0, c.written.rfind(L'\\'));
-        EXPECT_TRUE(FileExists(folder + L"\\icons\\url.gif"));
-        EXPECT_EQ(RegistryText(registryKey, L"SavePath"), c.typed);
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded() && driver.stepsRun > 0; }));
+        const std::vector<std::wstring> made = NewEntries(before, TreeOf(scratch.Root()));
+        if (c.written.empty()) {
+            EXPECT_EQ(driver.seenText, L"Save path: " + c.typed + L" not found.");
+            EXPECT_EQ(made, std::vector<std::wstring>{});
+            continue;
+        }
+        // The page as Windows names it: on the drive by its letter.
+        const bool onDrive = c.written.compare(0, 6, L"drive\\") == 0;
+        const std::wstring written = onDrive ? drive + c.written.substr(5) : scratch.Path(c.written);
+        EXPECT_EQ(driver.seenText, L"Favorites saved to " + written);
+        EXPECT_NE(ReadBytes(written).find("Paper"), std::string::npos);
+        // The page, its pictures folder and its pictures; nothing else.
+        const std::wstring icons = c.written.substr(0, c.written.rfind(L'\\') + 1) + L"icons";
+        EXPECT_TRUE(FileExists(scratch.Path(icons + L"\\url.gif")));
+        for (const std::wstring& entry : made)
+            EXPECT_TRUE(entry == c.written || entry.compare(0, icons.size(), icons) == 0) << Utf8(entry);
+        // As typed, with "\\" as the run spells it.
+        std::wstring stored = c.typed;
+        std::replace(stored.begin(), stored.end(), L'/', L'\\');
+        EXPECT_EQ(RegistryText(registryKey, L"SavePath"), stored);
 
         FakeBrowser browser{FakeBrowserProgram()};
         Command(IDC_LAUNCH);
-        EXPECT_EQ(browser.WaitForAddress(), c.written);
+        EXPECT_EQ(browser.WaitForAddress(), written);
     }
 }
 

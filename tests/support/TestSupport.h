@@ -99,6 +99,24 @@ std::string Utf8(const std::wstring& text);
 // The environment variable's value; "" when it is not set.
 std::wstring EnvironmentText(const wchar_t* name);
 
+// An environment variable set, or taken away for an empty value, while the
+// object lives (a drive's own current folder is one: "=Q:").
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const std::wstring& name, const std::wstring& value)
+        : name(name), before(EnvironmentText(name.c_str()))
+    {
+        SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+    }
+    ~ScopedEnvironment() { SetEnvironmentVariableW(name.c_str(), before.empty() ? nullptr : before.c_str()); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::wstring name;
+    std::wstring before;
+};
+
 // The full path of the running test program.
 std::wstring ProgramPath();
 

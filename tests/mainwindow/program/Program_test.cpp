@@ -206,34 +206,84 @@ TEST_F(ProgramTest, BatchRunFromAFileAsEditorsSaveIt)
     EXPECT_NE(written.find(" font-size: 10pt;"), std::string::npos);
 }
 
+// A page path whose folder is missing (also where the "\\.\" form reads "/"
+// as a separator), or that has none (a name alone): the run shows it, waits
+// for the user and writes nothing.
 TEST_F(ProgramTest, BatchRunWithAMissingOutputFolderShowsItAndStaysOpen)
 {
-    const std::wstring missing = scratch.Path(L"nowhere\\Page.htm");
-    Start(BatchSettings(missing));
-    HWND error = FindProgramWindow(L"Brambleleaf Error");
-    ASSERT_NE(error, nullptr) << "no error shown";
-    EXPECT_EQ(TextOf(GetDlgItem(error, 0xFFFF)), L"Save path: " + missing + L" not found.");
-    PostMessageW(error, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const std::wstring outputs[] = {scratch.Path(L"nowhere\\Page.htm"), L"\\\\.\\" + scratch.Path(L"out\\gone/Page.htm"),
+                                    L"Page.htm"};
+    for (const std::wstring& output : outputs) {
+        SCOPED_TRACE(Utf8(output));
+        Start(BatchSettings(output));
+        HWND error = FindProgramWindow(L"Brambleleaf Error");
+        ASSERT_NE(error, nullptr) << "no error shown";
+        EXPECT_EQ(TextOf(GetDlgItem(error, 0xFFFF)), L"Save path: " + output + L" not found.");
+        PostMessageW(error, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 
-    // Still open, restored, for the user to correct the path.
-    EXPECT_EQ(ExitCode(1000), -1);
-    HWND main = FindProgramWindow(L"Brambleleaf Gold");
-    ASSERT_NE(main, nullptr);
-    EXPECT_FALSE(IsIconic(main));
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    // No page was written: a batch run that ends so reports failure.
-    EXPECT_EQ(ExitCode(), 1);
+        // Still open, restored, for the user to correct the path.
+        EXPECT_EQ(ExitCode(1000), -1);
+        HWND main = FindProgramWindow(L"Brambleleaf Gold");
+        ASSERT_NE(main, nullptr);
+        EXPECT_FALSE(IsIconic(main));
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        // No page was written: a batch run that ends so reports failure.
+        EXPECT_EQ(ExitCode(), 1);
+        EXPECT_EQ(FilesIn(scratch.Path(L"out")), std::vector<std::wstring>{});
+        EXPECT_EQ(FoldersIn(scratch.Path(L"out")), std::vector<std::wstring>{});
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
 }
 
-// A page that cannot be written: held open by another program, a folder in
-// its place, or below a folder that is missing (in the "\\.\" form "/"
-// separates names). The run ends with status 1 and writes no picture or
-// menu script anywhere: they would belong to no page.
+// A page path read as Windows reads it: "Q:page.htm" in drive Q's own
+// current folder (the "=Q:" variable the run inherits), "sub\..\" without
+// making sub. The page and all its pictures are written there, and nothing
+// else anywhere.
+TEST_F(ProgramTest, BatchRunWritesThePageWhereWindowsReadsItsPath)
+{
+    const std::wstring here = scratch.Folder(L"here");
+    const std::wstring sub = scratch.Folder(L"drive\\sub");
+    MappedDrive drive(scratch.Path(L"drive"));
+    if (drive.Letter().empty())
+        SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+    const CurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
+    const ScopedEnvironment driveFolder(L"=" + drive.Letter(), drive.Letter() + L"\\sub");
+    const struct {
+        std::wstring output;
+        std::wstring folder;  // where the page must be
+    } runs[] = {
+        {drive.Letter() + L"Page.htm", sub},
+        {L".\\sub\\..\\Page.htm", here},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(Utf8(run.output));
+        Start(BatchSettings(run.output));
+        EXPECT_EQ(ExitCode(), 0);
+        EXPECT_NE(ReadBytes(run.folder + L"\\Page.htm").find("Paper"), std::string::npos);
+        EXPECT_EQ(FilesIn(run.folder + L"\\icons").size(), 7u);
+        for (const std::wstring& folder : {here, sub}) {
+            EXPECT_EQ(FoldersIn(folder), folder == run.folder ? std::vector<std::wstring>{L"icons"}
+                                                              : std::vector<std::wstring>{});
+            EXPECT_EQ(FilesIn(folder), folder == run.folder ? std::vector<std::wstring>{L"Page.htm"}
+                                                            : std::vector<std::wstring>{});
+        }
+        TearDown();
+        process = PROCESS_INFORMATION{};
+        RemoveTree(run.folder + L"\\icons");
+        DeleteFileW((run.folder + L"\\Page.htm").c_str());
+    }
+}
+
+// A page that cannot be written: held open by another program, or a folder
+// in its place. The run ends with status 1 and writes no picture or menu
+// script anywhere: they would belong to no page.
 TEST_F(ProgramTest, BatchRunThatCannotWriteThePageExitsWithFailureAndWritesNoPictures)
 {
     ASSERT_TRUE(WriteBytes(page, "the old page"));
     const std::wstring folderPage = scratch.Folder(L"out\\Folder.htm");
-    for (const std::wstring& output : {page, folderPage, L"\\\\.\\" + scratch.Path(L"out\\gone/Page.htm")}) {
+    for (const std::wstring& output : {page, folderPage}) {
         SCOPED_TRACE(Utf8(output));
         HANDLE lock = output == page ? CreateFileW(page.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
                                      : INVALID_HANDLE_VALUE;
