@@ -8,8 +8,11 @@
 
 #include <iterator>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "DialogDriver.h"
 #include "resource.h"
 
 namespace {
@@ -334,4 +337,25 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourPages)
         PumpUntil([] { return false; }, 200);
         TakeScreenshot(window.hwnd, names[i]);
     }
+}
+
+// Windows asks whether the session may end (here from another thread, as
+// from another program): the window says yes, and the program then ends.
+TEST_F(MainWindowTest, TheEndOfTheSessionAskedFromElsewhereIsAnsweredYes)
+{
+    HWND main = Open().hwnd;
+    DWORD_PTR answer = 99;
+    LRESULT delivered = 0;
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        delivered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer);
+        asked = true;
+    });
+    const bool answered = PumpUntil([&] { return asked.load(); }, 15000);
+    asker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(delivered, 0);
+    EXPECT_EQ(answer, 1u);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 5000));
+    EXPECT_TRUE(quitPosted);
 }
