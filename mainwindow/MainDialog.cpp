@@ -151,7 +151,24 @@ LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         FinishRun(reinterpret_cast<Process*>(lParam));
         return 0;
     }
+    // Every modal box, sheet and chooser disables its owner while it is
+    // open: a tip shown then would stand over it.
+    if (message == WM_ENABLE)
+        ActivateToolTips(wParam != FALSE);
     return VMainDialog::WindowProc(window, message, wParam, lParam);
+}
+
+void MainDialog::ActivateToolTips(bool active)
+{
+    mTabWindow& tabs = tabWindow;
+    for (VToolTip* tip : {&toolTip, &tabs.basicPage.toolTip, &tabs.colourPage.toolTip, &tabs.advancedPage.toolTip,
+                          &tabs.imagesPage.toolTip}) {
+        if (!tip->hwnd)
+            continue;
+        if (!active)
+            SendMessageW(tip->hwnd, TTM_POP, 0, 0);
+        SendMessageW(tip->hwnd, TTM_ACTIVATE, active, 0);
+    }
 }
 
 LRESULT MainDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)

@@ -47,7 +47,9 @@ public:
     // Ctrl+PgUp change the page, F1 opens the help at the page's topic),
     // then the dialog manager's.
     bool PreTranslateMessage(MSG* message) override;
-    // RunFinished -> FinishRun; everything else to VMainDialog.
+    // RunFinished -> FinishRun; WM_ENABLE switches the tooltips off while a
+    // box or sheet holds the window (and back on after it); everything else
+    // to VMainDialog.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The command table; ids without a row go to VDialog::OnCommand. While
     // the update check waits, every command is dropped.
@@ -248,6 +250,8 @@ private:
     void StepPage(int step);
     // The keys PreTranslateMessage takes before the dialog manager.
     bool OnWindowKey(const MSG& message);
+    // Every tooltip of the window and its pages on or off (a tip shown goes).
+    void ActivateToolTips(bool active);
 
     // Initialisation.cpp: the history lists into their combo boxes, and the
     // page controls bound to their fields.
