@@ -35,7 +35,7 @@ bool VDialog::Close(bool)
         else
             EndDialog(IDCANCEL);
     } else {
-        DestroyWindow(hwnd);
+        DestroyClosedWindow(hwnd);
     }
     return true;
 }

@@ -1,4 +1,6 @@
 // Launch, Help, the two popup menus and the Details items.
+#include <iterator>
+
 #include "FileUtils.h"
 #include "MainDialog.h"
 #include "Path.h"
@@ -10,7 +12,11 @@ namespace {
 // HtmlHelpW, exported by number only.
 using HtmlHelpProcedure = HWND(WINAPI*)(HWND owner, const wchar_t* file, UINT command, DWORD_PTR data);
 constexpr UINT kHtmlHelpEntry = 15;
+constexpr UINT kDisplayTopic = 0;            // HH_DISPLAY_TOPIC
 constexpr UINT kDisplayTableOfContents = 1;  // HH_DISPLAY_TOC
+
+// The help's page of each option page, in the order of the tabs.
+const wchar_t* const kPageTopics[] = {L"basic.htm", L"colours.htm", L"advanced.htm", L"images.htm"};
 
 }  // namespace
 
@@ -33,18 +39,39 @@ LRESULT MainDialog::OnLaunch(UINT, HWND)
 
 LRESULT MainDialog::OnHelp(UINT, HWND)
 {
+    ShowHelp(nullptr);
+    return 0;
+}
+
+void MainDialog::ShowPageHelp()
+{
+    const int page = tabWindow.GetCurrentPage();
+    const bool known = page >= 0 && page < static_cast<int>(std::size(kPageTopics));
+    ShowHelp(known ? kPageTopics[page] : nullptr);
+}
+
+void MainDialog::ShowHelp(const wchar_t* topic)
+{
     VString folder;
     VPathString(folder).SetModulePath(true, false);
-    const VString file = JoinPath(folder.String(), L"brambleleaf.chm");
+    VString file = JoinPath(folder.String(), L"brambleleaf.chm");
+    if (topic) {
+        file.Append(L"::/");
+        file.Append(topic);
+    }
+    CallHtmlHelp(file, topic ? kDisplayTopic : kDisplayTableOfContents);
+}
+
+void MainDialog::CallHtmlHelp(const VString& file, UINT command)
+{
     // From the system folder only: a copy beside the program or in the
     // current folder is never loaded.
     if (!helpLibrary.module && !helpLibrary.LoadSystem(L"HHCTRL.OCX"))
-        return 0;
+        return;
     auto htmlHelp = reinterpret_cast<HtmlHelpProcedure>(reinterpret_cast<void (*)()>(
         helpLibrary.GetProcedure(reinterpret_cast<const char*>(static_cast<ULONG_PTR>(kHtmlHelpEntry)))));
     if (htmlHelp)
-        htmlHelp(hwnd, file.String(), kDisplayTableOfContents, 0);
-    return 0;
+        htmlHelp(hwnd, file.String(), command, 0);
 }
 
 LRESULT MainDialog::OnPopupMenu(UINT id, HWND control)

@@ -111,7 +111,38 @@ MainDialog::~MainDialog()
 
 bool MainDialog::PreTranslateMessage(MSG* message)
 {
+    if (message && OnWindowKey(*message))
+        return true;
     return IsDialogMessageFor(message) != FALSE;
+}
+
+bool MainDialog::OnWindowKey(const MSG& message)
+{
+    // Keys of this window and its pages only: a sheet or box has its own.
+    if (message.message != WM_KEYDOWN || !hwnd || GetAncestor(message.hwnd, GA_ROOT) != hwnd)
+        return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    switch (message.wParam) {
+    case VK_F1:
+        if (control || shift)
+            return false;
+        ShowPageHelp();
+        return true;
+    case VK_TAB:
+        if (!control)
+            return false;
+        StepPage(shift ? -1 : 1);
+        return true;
+    case VK_NEXT:
+    case VK_PRIOR:
+        if (!control)
+            return false;
+        StepPage(message.wParam == VK_NEXT ? 1 : -1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -120,7 +151,24 @@ LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         FinishRun(reinterpret_cast<Process*>(lParam));
         return 0;
     }
+    // Every modal box, sheet and chooser disables its owner while it is
+    // open: a tip shown then would stand over it.
+    if (message == WM_ENABLE)
+        ActivateToolTips(wParam != FALSE);
     return VMainDialog::WindowProc(window, message, wParam, lParam);
+}
+
+void MainDialog::ActivateToolTips(bool active)
+{
+    mTabWindow& tabs = tabWindow;
+    for (VToolTip* tip : {&toolTip, &tabs.basicPage.toolTip, &tabs.colourPage.toolTip, &tabs.advancedPage.toolTip,
+                          &tabs.imagesPage.toolTip}) {
+        if (!tip->hwnd)
+            continue;
+        if (!active)
+            SendMessageW(tip->hwnd, TTM_POP, 0, 0);
+        SendMessageW(tip->hwnd, TTM_ACTIVATE, active, 0);
+    }
 }
 
 LRESULT MainDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)
@@ -181,6 +229,26 @@ std::array<mPage*, 4> MainDialog::Pages()
     return {&tabWindow.basicPage, &tabWindow.colourPage, &tabWindow.advancedPage, &tabWindow.imagesPage};
 }
 
+void MainDialog::ShowPage(int index)
+{
+    tabWindow.SelectPage(index);
+    HWND page = tabWindow.GetPageWindow(tabWindow.GetCurrentPage());
+    if (!page || !IsWindow(page))
+        return;
+    // As the dialog manager moves the focus: an edit's text comes selected.
+    if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE))
+        SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
+void MainDialog::StepPage(int step)
+{
+    const int count = static_cast<int>(SendMessageW(tabWindow.hwnd, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0)
+        return;
+    const int current = tabWindow.GetCurrentPage() < 0 ? 0 : tabWindow.GetCurrentPage();
+    ShowPage(((current + step) % count + count) % count);
+}
+
 void MainDialog::UpdateDetailsChecks()
 {
     for (const DetailsItem& item : kDetailsItems)
@@ -210,12 +278,7 @@ void ShowMainWindow(MainDialog& dialog, int showCommand, bool batch)
         ShowWindow(window, showCommand);
     }
     mTabWindow& tabs = dialog.tabWindow;
-    tabs.SelectPage(0);
-    HWND page = tabs.GetPageWindow(tabs.GetCurrentPage());
-    if (page && IsWindow(page)) {
-        if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE))
-            SetFocus(first);
-    }
+    dialog.ShowPage(0);
     InvalidateRect(tabs.hwnd, nullptr, TRUE);
     UpdateWindow(tabs.hwnd);
     tabs.LayoutPage();

@@ -43,8 +43,13 @@ public:
     ~MainDialog() override;
 
     // --- window handlers (MainDialog.cpp; OnInitialUpdate: Initialisation.cpp) ---
+    // The window's own keys (Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and
+    // Ctrl+PgUp change the page, F1 opens the help at the page's topic),
+    // then the dialog manager's.
     bool PreTranslateMessage(MSG* message) override;
-    // RunFinished -> FinishRun; everything else to VMainDialog.
+    // RunFinished -> FinishRun; WM_ENABLE switches the tooltips off while a
+    // box or sheet holds the window (and back on after it); everything else
+    // to VMainDialog.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The command table; ids without a row go to VDialog::OnCommand. While
     // the update check waits, every command is dropped.
@@ -67,6 +72,8 @@ public:
     void UpdateDetailsChecks();
     // The nine picture, reset and "More ..." buttons follow overrideImage.
     void UpdatePictureButtons();
+    // Shows the page of tab `index` with the keyboard in its first control.
+    void ShowPage(int index);
 
     // --- settings ----------------------------------------------------------------
     // Defaults.cpp: every option, omitFolders, the file-type pictures and
@@ -181,6 +188,9 @@ public:
 protected:
     // Starts the job's worker thread; false when it cannot be created.
     virtual bool StartJob(Process& job);
+    // HTML Help's entry with the main window as owner: `file` (with
+    // "::/topic" for a topic) and the command.
+    virtual void CallHtmlHelp(const VString& file, UINT command);
 
 private:
     // --- the command table (MainDialog.cpp) --------------------------------------
@@ -206,6 +216,10 @@ private:
     LRESULT OnLaunch(UINT id, HWND control);
     LRESULT OnPopupMenu(UINT id, HWND control);  // 306 Options..., 608 "+"
     LRESULT OnHelp(UINT id, HWND control);
+    // The help file at a topic (its file name), or its contents for none.
+    void ShowHelp(const wchar_t* topic);
+    // F1: the help at the shown page's topic.
+    void ShowPageHelp();
     LRESULT OnDetailsItem(UINT id, HWND control);
     // ColourFontCommands.cpp
     LRESULT OnColour(UINT id, HWND control);
@@ -233,6 +247,12 @@ private:
     };
     static const DetailsItem kDetailsItems[5];
     std::array<mPage*, 4> Pages();
+    // The page `step` tabs on from the shown one, round the end (Ctrl+Tab).
+    void StepPage(int step);
+    // The keys PreTranslateMessage takes before the dialog manager.
+    bool OnWindowKey(const MSG& message);
+    // Every tooltip of the window and its pages on or off (a tip shown goes).
+    void ActivateToolTips(bool active);
 
     // Initialisation.cpp: the history lists into their combo boxes, and the
     // page controls bound to their fields.

@@ -25,6 +25,22 @@ public:
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
 };
 
+// A self-drawn label that a click sets to work (a colour swatch, the font
+// sample), reachable from the keyboard too: a tab stop that shows its focus,
+// and Space or its mnemonic works it as a click does.
+class mKeyText : public mText {
+public:
+    // Answers as a button to the dialog manager (so a mnemonic clicks it),
+    // repaints on a change of focus, and Space and BM_CLICK send the click.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // mText's painting, with the focus rectangle while it has the focus.
+    bool OnPaint(VDC* dc) override;
+
+private:
+    // The command a mouse click on the static sends (STN_CLICKED).
+    void SendClick();
+};
+
 class Page_Basic : public mPage {
 public:
     bool OnInitialUpdate() override;
@@ -36,11 +52,11 @@ class Page_Colour : public mPage {
 public:
     bool OnInitialUpdate() override;
 
-    mText textSwatch;        // static 503 "Text Colour"
-    mText linkSwatch;        // static 505 "Link Colour"
-    mText activeSwatch;      // static 506 "Active Colour"
-    mText visitedSwatch;     // static 508 "Visited Colour"
-    mText backgroundSwatch;  // framed static 502 behind the four labels
+    mKeyText textSwatch;        // static 503 "Text Colour"
+    mKeyText linkSwatch;        // static 505 "Link Colour"
+    mKeyText activeSwatch;      // static 506 "Active Colour"
+    mKeyText visitedSwatch;     // static 508 "Visited Colour"
+    mKeyText backgroundSwatch;  // framed static 502 behind the four labels
     VToolTip toolTip;
 };
 
@@ -57,7 +73,7 @@ struct ColourSwatch {
         Link         // a link colour: underlined, as links are in the page
     };
     UINT id;
-    mText Page_Colour::*label;
+    mKeyText Page_Colour::*label;
     COLORREF MainDialog::*colour;
     Kind kind;
 };
@@ -67,7 +83,7 @@ class Page_Advanced : public mPage {
 public:
     bool OnInitialUpdate() override;
 
-    mText fontSample;  // static 602: describes the page font, in bold
+    mKeyText fontSample;  // static 602: describes the page font, in bold
     VToolTip toolTip;
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -295,6 +296,37 @@ TEST_F(DialogTest, MainDialogClosingEndsTheLoop)
     HWND handle = main.hwnd;
     PostMessageW(handle, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, RunMessageLoop(&main));
+    EXPECT_FALSE(IsWindow(handle));
+}
+
+namespace {
+
+void CALLBACK EndTheLoop(HWND, UINT, UINT_PTR, DWORD)
+{
+    PostQuitMessage(5);
+}
+
+}  // namespace
+
+// Asked from another program whether the session may end, the main window
+// answers yes: its answer outlives the closing, which the loop then ends.
+TEST_F(DialogTest, ASessionEndAskedFromElsewhereIsAnsweredYesAndEndsTheLoop)
+{
+    VMainDialog main;
+    ASSERT_NE(nullptr, main.CreateModeless(nullptr, IDD_TEST_PUSHONLY));
+    HWND handle = main.hwnd;
+    DWORD_PTR answer = 99;
+    LRESULT delivered = 0;
+    std::thread asker([&] {
+        delivered = SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer);
+    });
+    // Should the loop not end, the test does after a while.
+    const UINT_PTR guard = SetTimer(nullptr, 0, 15000, EndTheLoop);
+    EXPECT_EQ(0, RunMessageLoop(&main));
+    KillTimer(nullptr, guard);
+    asker.join();
+    EXPECT_NE(0, delivered);
+    EXPECT_EQ(1u, answer);
     EXPECT_FALSE(IsWindow(handle));
 }
 

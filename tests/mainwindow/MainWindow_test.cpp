@@ -8,8 +8,11 @@
 
 #include <iterator>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "DialogDriver.h"
 #include "resource.h"
 
 namespace {
@@ -334,4 +337,74 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourPages)
         PumpUntil([] { return false; }, 200);
         TakeScreenshot(window.hwnd, names[i]);
     }
+}
+
+// Windows asks whether the session may end (here from another thread, as
+// from another program): the window says yes, and the program then ends.
+TEST_F(MainWindowTest, TheEndOfTheSessionAskedFromElsewhereIsAnsweredYes)
+{
+    HWND main = Open().hwnd;
+    DWORD_PTR answer = 99;
+    LRESULT delivered = 0;
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        delivered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer);
+        asked = true;
+    });
+    const bool answered = PumpUntil([&] { return asked.load(); }, 15000);
+    asker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(delivered, 0);
+    EXPECT_EQ(answer, 1u);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 5000));
+    EXPECT_TRUE(quitPosted);
+}
+
+namespace {
+
+bool AnyTipShown(MainDialog& window)
+{
+    mTabWindow& tabs = window.tabWindow;
+    for (VToolTip* tip : {&window.toolTip, &tabs.basicPage.toolTip, &tabs.colourPage.toolTip,
+                          &tabs.advancedPage.toolTip, &tabs.imagesPage.toolTip}) {
+        if (IsWindowVisible(tip->hwnd))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A tip shown over the window goes when a box opens over it, and tips show
+// again once the box has gone.
+TEST_F(MainWindowTest, TipsGoWhileABoxStandsOverTheWindow)
+{
+    MainDialog& window = Open();
+    // Above the windows of other test programs on the display, which would
+    // take the pointer.
+    SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND launch = GetDlgItem(window.hwnd, IDC_LAUNCH);
+    SendMessageW(window.toolTip.hwnd, TTM_SETDELAYTIME, TTDT_INITIAL, 10);
+    const auto hover = [&] {
+        RECT place{};
+        GetWindowRect(launch, &place);
+        SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        PostMessageW(launch, WM_MOUSEMOVE, 0, MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
+        return PumpUntil([&] { return IsWindowVisible(window.toolTip.hwnd) != FALSE; }, 5000);
+    };
+    ASSERT_TRUE(hover()) << "no tip over Launch";
+    EXPECT_EQ(TextOf(window.toolTip.hwnd), L"Click to open the generated page in your default browser.");
+
+    SetWindowTextW(PageControl(window.tabWindow.basicPage, IDC_SAVEPATH), scratch.Path(L"none.htm").c_str());
+    bool tipOverTheBox = true;
+    // Under Wine the tip goes as the box opens, and comes back over it.
+    DialogDriver driver({[&](HWND box) {
+                             tipOverTheBox = PumpUntil([&] { return AnyTipShown(window); }, 1000);
+                             PressOk(box);
+                         }},
+                        nullptr, L"Brambleleaf Error");
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_FALSE(tipOverTheBox);
+    EXPECT_TRUE(hover()) << "no tip after the box";
 }
