@@ -1,8 +1,8 @@
 // The update check: version ordering, the check against version lists and
-// hostile answers that the tests' web server serves on 127.0.0.1
-// (what ends it, what it leaves on disk, when its connection closes), the
-// whole command with its three outcomes and the window while it waits, and
-// the download link of the "Update Available" box.
+// hostile answers that the tests' web server serves on 127.0.0.1 (what ends
+// it, what it leaves on disk, when its connection closes), checks in a row,
+// the whole command with its three outcomes and the window while it waits,
+// and the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>  // before windows.h, for the server's header
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -221,13 +222,35 @@ private:
 };
 int DialogCounter::count_ = 0;
 
+// A crash ends the test program at once with the exception's code: under
+// Wine a debugger would hold the crashed program open until its time limit.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* crash)
+{
+    fprintf(stderr, "crashed: exception 0x%08lX at %p\n", crash->ExceptionRecord->ExceptionCode,
+            crash->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), crash->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Under Wine, whose WinHTTP ends no call that waits for the server when its
+// handles are closed (see the README's notes on Wine).
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
     {
         DialogsTest::SetUp();
+        previousFilter = SetUnhandledExceptionFilter(EndOnCrash);
         ASSERT_TRUE(server.Running());
     }
+    void TearDown() override { SetUnhandledExceptionFilter(previousFilter); }
+
+    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
     std::wstring Publish(const std::string& list)
     {
@@ -405,6 +428,14 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
     server.Answer(chunks, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5000\r\n"
                           "Connection: close\r\n\r\n10\r\n" +
                               list.substr(0, 16) + "\r\n6\r\n" + list.substr(16) + "\r\n0\r\n\r\n");
+    const std::string toPort = NextPath();
+    server.Redirect(toPort, "http://127.0.0.1:99999/versions.txt");
+    // Nothing may be set aside for so long a body before it is refused.
+    const std::string huge = NextPath();
+    server.Answer(huge, "HTTP/1.1 200 OK\r\nContent-Length: 900000000000000000\r\nConnection: close\r\n\r\n" + list);
+    const wchar_t* gzip = L"The server sent the version list encoded (gzip).";
+    const std::wstring longEncoding =
+        L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L").";
     const std::wstring redirections = L"The server redirected the request more than 10 times.";
     const std::wstring longText = L"The server answered 503 Busy now " + std::wstring(55, L'x') + L".";
     const struct {
@@ -423,9 +454,26 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
          longText.c_str()},
         {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
         {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
+        {"said to be unencoded, then gzip in a second header",
+         answer("200 OK", list.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzip},
+        {"unencoded and gzip in one header", answer("200 OK", list.size(), "Content-Encoding: identity, gzip\r\n"),
+         gzip},
+        {"an encoding without a name", answer("200 OK", list.size(), "Content-Encoding: \r\n"),
+         L"The server sent the version list in an encoding it did not name."},
+        {"an encoding name with a tab, past 64 characters",
+         answer("200 OK", list.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
+         longEncoding.c_str()},
+        {"its length twice", answer("200 OK", list.size(), "Content-Length: 22\r\n"), L""},
+        {"two different lengths", answer("200 OK", list.size(), "Content-Length: 5000\r\n"),
+         L"The server sent two different lengths for the version list."},
+        {"a length that is no number", answer("200 OK", list.size(), "Content-Length: twenty\r\n"),
+         L"The server sent an invalid length for the version list."},
+        {"a length far past 1 MB", huge, L"The version list is larger than 1 MB."},
         {"in chunks", chunks, L""},
         {"redirected by a relative address", relative, L""},
         {"redirected to a file", toFile, L"The server redirected the request to an address that is not http or https."},
+        {"redirected to a port out of range", toPort,
+         L"The server redirected the request to a port out of range (99999)."},
         {"10 redirections, then the list", chain(10), L""},
         {"11 redirections, then the list", chain(11), redirections.c_str()},
         {"a redirection to itself", toItself, redirections.c_str()},
@@ -542,6 +590,103 @@ TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
                written.bodyBytes, written.bodyFiles, written.bytes, written.files);
     }
     EXPECT_LT(server.BytesSent(chunked), 16u << 20) << "the body was read on past 1 MB";
+}
+
+// One check after another in one process, each given up while its server
+// still holds it (the next begins at once), then two healthy lists whose
+// server leaves each connection open: each check ends within its limit with
+// its own message, the last two read their lists, and the server sees each
+// connection closed within seconds of its check's end. Under Wine a head
+// that trickles in holds its connection for as long as the server sends:
+// it closes within seconds of the server's last byte.
+TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
+{
+    constexpr DWORD kLimit = 3000;
+    constexpr int kHeadSeconds = 10;
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const std::wstring timeUp = L"The version list did not arrive within 3 seconds.";
+    auto path = [&](const std::function<void(const std::string&)>& give) {
+        const std::string made = NextPath();
+        give(made);
+        return made;
+    };
+    auto trickledBody = [&](const std::string& at) { server.Trickle(at, entry, 1000); };
+    auto healthy = [&](const std::string& at) { server.ServeKeepingOpen(at, entry); };
+    const struct {
+        const char* name;
+        std::string path;
+        const wchar_t* reason;  // "" when the list is read
+        bool headTrickles = false;
+    } cases[] = {
+        {"a body a line a second", path(trickledBody), timeUp.c_str()},
+        {"a head without end", path([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
+         timeUp.c_str()},
+        {"a body a line a second again", path(trickledBody), timeUp.c_str()},
+        {"a head trickled a byte a second", path([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
+         timeUp.c_str(), true},
+        {"a silent server", path([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
+        {"a healthy list", path(healthy), L""},
+        {"a healthy list again", path(healthy), L""},
+    };
+    std::vector<ULONGLONG> ends;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = kLimit;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold"), *c.reason == L'\0');
+        ends.push_back(GetTickCount64());
+        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+        EXPECT_LT(ends.back() - start, kLimit + 5000u);
+        printf("  %-34s ended after %.2f s\n", c.name, (ends.back() - start) / 1000.0);
+    }
+    for (size_t index = 0; index < ends.size(); ++index) {
+        const auto& c = cases[index];
+        SCOPED_TRACE(c.name);
+        const ULONGLONG hungUp = server.AwaitHangUp(c.path, (kHeadSeconds + 15) * 1000);
+        EXPECT_NE(hungUp, 0u) << "the connection is still open";
+        const ULONGLONG lastSent = server.LastSentAt(c.path);
+        const ULONGLONG from = c.headTrickles && UnderWine() ? std::max(ends[index], lastSent) : ends[index];
+        const long long after = static_cast<long long>(hungUp) - static_cast<long long>(from);
+        EXPECT_LT(after, 5000) << "closed long after";
+        if (hungUp == 0)
+            continue;
+        printf("  %-34s closed %lld ms after the check's end", c.name,
+               static_cast<long long>(hungUp) - static_cast<long long>(ends[index]));
+        if (lastSent != 0)
+            printf(" (the server's last byte %lld ms after it)",
+                   static_cast<long long>(lastSent) - static_cast<long long>(ends[index]));
+        printf("\n");
+    }
+}
+
+// A list that moved is followed whatever the redirection's status, and the
+// connection of each hop is closed as soon as it has been answered, though
+// its server leaves it open: here before the list itself arrives.
+TEST_F(UpdateCheckTest, EachRedirectionIsFollowedAndItsConnectionClosedAtOnce)
+{
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const std::string target = NextPath();
+        server.AnswerAfter(target, "HTTP/1.1 200 OK\r\nContent-Length: 22\r\nConnection: close\r\n\r\n"
+                                   "bleafgold=2.3.0 Gold\r\n",
+                           1000);
+        const std::string hop = NextPath();
+        server.RedirectKeepingOpen(hop, server.Origin() + target, status);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = 10000;
+        EXPECT_TRUE(check.IsNewer(VString(server.Address(hop).c_str()), L"bleafgold"));
+        const ULONGLONG end = GetTickCount64();
+        EXPECT_EQ(std::wstring(check.failureReason.String()), L"");
+        const ULONGLONG hungUp = server.AwaitHangUp(hop, 5000);
+        EXPECT_NE(hungUp, 0u) << "the hop's connection is still open";
+        EXPECT_LT(hungUp, end) << "the hop's connection was open until the check's end";
+        if (hungUp != 0)
+            printf("  %d: the hop's connection closed %lld ms before the check's end\n", status,
+                   static_cast<long long>(end) - static_cast<long long>(hungUp));
+    }
 }
 
 HWND waitingWindow;
