@@ -4,9 +4,11 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Application.h"  // VWaitCursor
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
@@ -71,13 +73,50 @@ public:
     }
 };
 
+// The wait cursor over a window while it lives. The window is disabled
+// meanwhile, and a disabled window answers the WM_SETCURSOR of a mouse
+// moving over it with the arrow: the wait cursor follows each such answer.
+class WaitCursorOver {
+public:
+    explicit WaitCursorOver(HWND shown) : previous(window)
+    {
+        window = shown;
+        hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+    }
+    ~WaitCursorOver()
+    {
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        window = previous;
+    }
+    WaitCursorOver(const WaitCursorOver&) = delete;
+    WaitCursorOver& operator=(const WaitCursorOver&) = delete;
+
+private:
+    static LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_SETCURSOR && window &&
+            (call->hwnd == window || IsChild(window, call->hwnd)))
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static HWND window;  // the one whose cursor is set, on this (the window's) thread
+    HWND previous;
+    HHOOK hook = nullptr;
+    VWaitCursor shown;  // the wait cursor now, the one before it back at the end
+};
+HWND WaitCursorOver::window = nullptr;
+
 // Dispatches this thread's messages until `done` is set or the time is up,
-// with `window` disabled meanwhile. True when `done` was set. A WM_QUIT
-// ends the wait and is posted again (interrupted).
+// with `window` disabled and the wait cursor over it meanwhile. True when
+// `done` was set. A WM_QUIT ends the wait and is posted again (interrupted).
 bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interrupted)
 {
     HWND focus = GetFocus();
     const bool disabled = window && IsWindow(window) && !EnableWindow(window, FALSE);
+    std::unique_ptr<WaitCursorOver> cursor(disabled ? new WaitCursorOver(window) : nullptr);
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     bool finished = false;
     for (;;) {
@@ -105,6 +144,7 @@ bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interru
     }
     if (!finished)
         finished = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+    cursor.reset();
     if (disabled && IsWindow(window)) {
         EnableWindow(window, TRUE);
         if (focus && IsWindow(focus))

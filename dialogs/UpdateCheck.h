@@ -33,7 +33,7 @@ public:
     //
     // The list is read as VersionListDownload reads it, while this thread
     // goes on dispatching its messages with waitingWindow (when set)
-    // disabled. The wait ends after timeLimit
+    // disabled and the wait cursor over it. The wait ends after timeLimit
     // milliseconds at most; the download is then given up, which ends its
     // connection. A WM_QUIT that comes meanwhile ends the wait
     // (interrupted) and is posted again.

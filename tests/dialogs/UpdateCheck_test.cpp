@@ -1,8 +1,8 @@
 // The update check: version ordering, the check against version lists and
 // hostile answers that the tests' web server serves on 127.0.0.1 (what ends
 // it, what it leaves on disk, when its connection closes), checks in a row,
-// the whole command with its three outcomes and the window while it waits,
-// and the download link of the "Update Available" box.
+// the whole command with its three outcomes, the window while it waits and
+// after, and the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>  // before windows.h, for the server's header
@@ -846,6 +846,156 @@ TEST_F(UpdateCheckTest, AQuitDuringTheWaitIsPostedAgainAndTheCheckShowsNoBox)
     const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
     EXPECT_NE(hungUp, 0u) << "the download goes on";
     EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+}
+
+// The main window with a page to write, its settings in a registry key of
+// the test's own.
+class CheckingWindow {
+public:
+    CheckingWindow() : key(TestRegistryKeyPath(L"UpdateCheck")), scratch(L"bg-update")
+    {
+        OleInitialize(nullptr);
+        DeleteTestRegistryKey(key);
+        scratch.Shortcut(L"fav\\site.url", "http://example.com/");
+        scratch.Folder(L"out");
+        page = scratch.Path(L"out\\page.htm");
+        main.registryKeyPath.Assign(key.c_str());
+        if (!CreateMainWindow(main))
+            return;
+        ShowMainWindow(main, SW_SHOWNORMAL, false);
+        main.favPath.Assign(scratch.Path(L"fav").c_str());
+        main.savePath.Assign(page.c_str());
+        main.RefreshPages();
+    }
+    ~CheckingWindow()
+    {
+        if (main.hwnd && IsWindow(main.hwnd))
+            DestroyWindow(main.hwnd);
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        DeleteTestRegistryKey(key);
+        OleUninitialize();
+    }
+
+    bool Created() const { return main.hwnd != nullptr; }
+
+    // Sends the command as its menu item or button does; the text of the box
+    // it ends with, answered with OK ("" when none came within 30 s).
+    std::wstring Run(UINT command)
+    {
+        std::wstring text;
+        DialogDriver box({[&](HWND dialog) {
+                             text = MessageText(dialog);
+                             Press(dialog, IDOK);
+                         }},
+                         nullptr, kBoxCaption);
+        SendMessageW(main.hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        const ULONGLONG until = GetTickCount64() + 30000;
+        while ((text.empty() || currentProcess != nullptr) && GetTickCount64() < until)
+            DispatchMessagesFor(50);
+        return text;
+    }
+
+    const std::wstring key;
+    ScratchFolder scratch;
+    std::wstring page;
+    MainDialog main;
+};
+
+// After a check, whatever its end, the window takes its commands again: two
+// checks from one window, then a Save that writes the page.
+TEST_F(UpdateCheckTest, AfterEachCheckTheWindowsCommandsRunAgain)
+{
+    CheckingWindow window;
+    ASSERT_TRUE(window.Created());
+    MainDialog& main = window.main;
+    main.updateCheckTimeLimit = 2000;
+    const std::string silent = NextPath();
+    server.Silent(silent);
+    const struct {
+        std::wstring address;
+        const wchar_t* message;
+    } checks[] = {
+        {server.Address(silent), L"Could not check for updates.\nThe version list did not arrive within 2 seconds."},
+        {Publish("bleafgold=2.2.18 Gold\r\n"), L"You have the latest Version."},
+    };
+    for (const auto& c : checks) {
+        main.versionListAddress.Assign(c.address.c_str());
+        EXPECT_EQ(window.Run(IDM_CHECK_UPDATES), c.message);
+        EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+    }
+    EXPECT_EQ(window.Run(IDOK), L"Favorites saved to " + window.page);
+    EXPECT_TRUE(FileExists(window.page));
+}
+
+// What the pointer showed over the waiting window.
+struct CursorWatch {
+    HWND window = nullptr;
+    POINT over{};  // on the window
+    POINT off{};   // beside it
+    int step = 0;
+    HCURSOR seen = nullptr;
+};
+CursorWatch* cursorWatch = nullptr;
+
+// Once the window is disabled: the arrow set, the pointer moved off the
+// window and onto it again (as a user's mouse would), then the cursor read.
+void CALLBACK WatchCursor(HWND, UINT, UINT_PTR, DWORD)
+{
+    CursorWatch& watch = *cursorWatch;
+    if (IsWindowEnabled(watch.window))
+        return;
+    switch (watch.step++) {
+    case 0:
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SetCursorPos(watch.off.x, watch.off.y);
+        break;
+    case 1:
+        SetCursorPos(watch.over.x, watch.over.y);
+        break;
+    case 2:
+        watch.seen = GetCursor();
+        break;
+    }
+}
+
+// A point of the screen outside the rectangle.
+POINT Beside(const RECT& frame)
+{
+    const POINT corners[] = {{0, 0}, {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1}};
+    return PtInRect(&frame, corners[0]) ? corners[1] : corners[0];
+}
+
+TEST_F(UpdateCheckTest, TheWaitCursorShowsOverTheWindowWhileTheCheckWaits)
+{
+    CheckingWindow window;
+    ASSERT_TRUE(window.Created());
+    const std::string silent = NextPath();
+    server.Silent(silent);
+    window.main.versionListAddress.Assign(server.Address(silent).c_str());
+    window.main.updateCheckTimeLimit = 3000;
+    RECT frame{};
+    GetWindowRect(window.main.hwnd, &frame);
+    CursorWatch watch;
+    watch.window = window.main.hwnd;
+    watch.over = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    watch.off = Beside(frame);
+    ASSERT_FALSE(PtInRect(&frame, watch.off));
+    cursorWatch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, WatchCursor);
+    window.Run(IDM_CHECK_UPDATES);
+    KillTimer(nullptr, timer);
+    cursorWatch = nullptr;
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_GE(watch.step, 3) << "the window was not disabled long enough";
+    EXPECT_EQ(watch.seen, wait) << "no wait cursor over the waiting window";
+    // Once the window takes commands again, its own cursor shows over it.
+    SetCursorPos(watch.off.x, watch.off.y);
+    DispatchMessagesFor(200);
+    SetCursorPos(watch.over.x, watch.over.y);
+    DispatchMessagesFor(300);
+    EXPECT_NE(GetCursor(), wait);
 }
 
 TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
