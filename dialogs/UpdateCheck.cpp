@@ -1,22 +1,18 @@
 #include "UpdateCheck.h"
 
 #include <windows.h>
-#include <shlwapi.h>
-#include <winhttp.h>
 
-#include <algorithm>
-#include <cstdarg>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Application.h"  // VWaitCursor
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
-#include "Thread.h"
+#include "VersionListDownload.h"
 #include "resource.h"
 
 namespace {
@@ -77,372 +73,50 @@ public:
     }
 };
 
-const wchar_t kTooLarge[] = L"The version list is larger than 1 MB.";  // kMaxVersionListBytes
-
-bool TooLarge(unsigned long long bytes)
-{
-    return bytes > CheckUpdate::kMaxVersionListBytes;
-}
-
-// Sent as the request's User-Agent.
-const wchar_t kAgent[] = L"Brambleleaf Gold";
-
-// Server texts quoted in a message (status texts, encodings) are cut there.
-constexpr size_t kQuotedText = 64;
-
-// How the download ended.
-enum class Outcome { Read, Refused, TimedOut };
-
-// What the download's thread and the waiting check share. When the check
-// stops waiting (its time is up, or the program ends) it closes the
-// download's handles itself, which ends a download that waits for the
-// server; the thread keeps the record alive for as long as it needs it.
-struct ListDownload {
-    std::wstring address;
-    ULONGLONG deadline = 0;  // GetTickCount64
-    VHandle done;            // manual-reset event: the thread has finished with the download
-
-    // The download's handles, closed by whichever side comes first; a
-    // blocking call runs outside the lock.
-    std::mutex mutex;
-    bool stopped = false;  // closed: no handle is kept any more
-    HINTERNET session = nullptr;
-    HINTERNET connection = nullptr;
-    HINTERNET request = nullptr;
-
-    // Written by the thread before `done` is set.
-    Outcome outcome = Outcome::Refused;
-    std::string body;
-    std::wstring refusal;  // why what arrived is not taken as the list
-};
-
-void CloseRequest(ListDownload& download)
-{
-    for (HINTERNET* handle : {&download.request, &download.connection}) {
-        if (*handle)
-            WinHttpCloseHandle(*handle);
-        *handle = nullptr;
-    }
-}
-
-// Closes the download's handles, which ends its connection, and keeps no new
-// one: the check does so when it stops waiting, the download when it is done.
-void CloseDownload(ListDownload& download)
-{
-    std::lock_guard<std::mutex> lock(download.mutex);
-    download.stopped = true;
-    CloseRequest(download);
-    if (download.session)
-        WinHttpCloseHandle(download.session);
-    download.session = nullptr;
-}
-
-// Keeps a new handle of the download in its place, or closes it when the
-// check no longer waits. False when it is not kept.
-bool Keep(ListDownload& download, HINTERNET ListDownload::*place, HINTERNET handle)
-{
-    std::lock_guard<std::mutex> lock(download.mutex);
-    if (handle && download.stopped)
-        WinHttpCloseHandle(handle);
-    if (!handle || download.stopped)
-        return false;
-    download.*place = handle;
-    return true;
-}
-
-// The handle for the next call; null when the check no longer waits.
-HINTERNET Current(ListDownload& download, HINTERNET ListDownload::*place)
-{
-    std::lock_guard<std::mutex> lock(download.mutex);
-    return download.stopped ? nullptr : download.*place;
-}
-
-std::wstring Format(const wchar_t* format, ...)
-{
-    wchar_t text[256] = {};
-    va_list arguments;
-    va_start(arguments, format);
-    vswprintf(text, 256, format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-// A header of the answer; false when it is missing. (The system limits the
-// size of an answer's header.)
-bool QueryHeader(HINTERNET request, DWORD info, std::wstring& value)
-{
-    DWORD bytes = 0;
-    WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &bytes,
-                        WINHTTP_NO_HEADER_INDEX);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return false;
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (!WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, &text[0], &bytes, WINHTTP_NO_HEADER_INDEX))
-        return false;
-    text.resize(bytes / sizeof(wchar_t));
-    value = text;
-    return true;
-}
-
-// A server's text as a message may quote it: one line, printable, short.
-std::wstring Quoted(const std::wstring& text)
-{
-    std::wstring quoted;
-    for (wchar_t unit : text) {
-        if (quoted.size() == kQuotedText)
-            break;
-        quoted += unit < 0x20 || unit == 0x7F ? L' ' : unit;
-    }
-    const size_t first = quoted.find_first_not_of(L' ');
-    if (first == std::wstring::npos)
-        return std::wstring();
-    return quoted.substr(first, quoted.find_last_not_of(L' ') - first + 1);
-}
-
-// An http or https address in the parts a request is made of.
-struct Target {
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path;  // with the query, without a fragment
-};
-
-bool Crack(const std::wstring& address, Target& target)
-{
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = static_cast<DWORD>(-1);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    // Other schemes are not taken.
-    if (!WinHttpCrackUrl(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts) || !parts.lpszHostName ||
-        parts.dwHostNameLength == 0)
-        return false;
-    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    target.port = parts.nPort;
-    target.path.clear();
-    if (parts.lpszUrlPath)
-        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo)
-        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    target.path = target.path.substr(0, target.path.find(L'#'));
-    if (target.path.empty())
-        target.path = L"/";
-    return true;
-}
-
-// The address a redirection leads to, relative ones taken from `base`.
-std::wstring Combine(const std::wstring& base, const std::wstring& location)
-{
-    DWORD size = static_cast<DWORD>(base.size() + location.size() + 64);
-    std::wstring combined(size, L'\0');
-    HRESULT result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
-    if (result == E_POINTER) {
-        combined.assign(size + 1, L'\0');
-        size = static_cast<DWORD>(combined.size());
-        result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
-    }
-    if (FAILED(result))
-        return std::wstring();
-    combined.resize(size);
-    return combined;
-}
-
-bool IsRedirection(DWORD status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Reads the list on its own thread and deletes itself when done; the
-// waiting check only looks at the shared record.
-class ListDownloadThread : public VThread {
+// The wait cursor over a window while it lives. The window is disabled
+// meanwhile, and a disabled window answers the WM_SETCURSOR of a mouse
+// moving over it with the arrow: the wait cursor follows each such answer.
+class WaitCursorOver {
 public:
-    explicit ListDownloadThread(std::shared_ptr<ListDownload> shared) : download(std::move(shared))
+    explicit WaitCursorOver(HWND shown) : previous(window)
     {
-        flags.bits |= AutoDelete;
+        window = shown;
+        hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
     }
-
-    void Run() override
+    ~WaitCursorOver()
     {
-        Fetch();
-        CloseDownload(*download);
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        window = previous;
     }
-
-    void OnExit() override { SetEvent(download->done.Get()); }
+    WaitCursorOver(const WaitCursorOver&) = delete;
+    WaitCursorOver& operator=(const WaitCursorOver&) = delete;
 
 private:
-    void Refuse(const std::wstring& reason)
+    static LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
     {
-        download->outcome = Outcome::Refused;
-        download->refusal = reason;
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_SETCURSOR && window &&
+            (call->hwnd == window || IsChild(window, call->hwnd)))
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
-    // A call that failed: the server's time is up, or the download failed.
-    void Failed(DWORD error)
-    {
-        // Wine answers the socket's own error for a time-out.
-        if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT)
-            download->outcome = Outcome::TimedOut;
-        else
-            Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
-    }
-
-    // The new handle, kept in its place; null when it could not be made (the
-    // failure is noted) or the check no longer waits.
-    HINTERNET Kept(HINTERNET ListDownload::*place, HINTERNET handle)
-    {
-        const DWORD error = GetLastError();
-        if (Keep(*download, place, handle))
-            return handle;
-        if (!handle)
-            Failed(error);
-        return nullptr;
-    }
-
-    // The request for the address, sent and answered; null when the
-    // download ends here.
-    HINTERNET Ask(const std::wstring& address, bool redirected)
-    {
-        Target target;
-        if (!Crack(address, target)) {
-            Refuse(redirected ? L"The server redirected the request to an address that is not http or https."
-                              : L"The version list could not be downloaded (not an http or https address).");
-            return nullptr;
-        }
-        HINTERNET session = Current(*download, &ListDownload::session);
-        HINTERNET connection =
-            session ? Kept(&ListDownload::connection, WinHttpConnect(session, target.host.c_str(), target.port, 0))
-                    : nullptr;
-        // Never an answer kept by a cache on the way.
-        const DWORD flags = WINHTTP_FLAG_REFRESH | (target.secure ? WINHTTP_FLAG_SECURE : 0);
-        HINTERNET request =
-            connection ? Kept(&ListDownload::request, WinHttpOpenRequest(connection, L"GET", target.path.c_str(),
-                                                                         nullptr, WINHTTP_NO_REFERER,
-                                                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags))
-                       : nullptr;
-        if (!request)
-            return nullptr;
-        // Redirections are followed here. Every wait for the server ends with
-        // the check's time: under Wine only these limits end a call that
-        // waits, closing its handles does not.
-        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        const ULONGLONG now = GetTickCount64();
-        DWORD wait = now < download->deadline ? static_cast<DWORD>(download->deadline - now) : 1;
-        const int limit = static_cast<int>(wait);
-        if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) ||
-            !WinHttpSetTimeouts(request, limit, limit, limit, limit) ||
-            !WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait) ||
-            !WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-            !WinHttpReceiveResponse(request, nullptr)) {
-            Failed(GetLastError());
-            return nullptr;
-        }
-        return request;
-    }
-
-    void Fetch()
-    {
-        // The user's proxy settings, as the browser follows them (Windows 8.1
-        // on); before that, the system's own.
-        HINTERNET session =
-            WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-        if (!session)
-            session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, 0);
-        if (!Kept(&ListDownload::session, session))
-            return;
-        std::wstring address = download->address;
-        for (int redirections = 0;; ++redirections) {
-            HINTERNET request = Ask(address, redirections > 0);
-            if (!request)
-                return;
-            DWORD status = 0;
-            DWORD size = sizeof status;
-            if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                     WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-                return Failed(GetLastError());
-            std::wstring location;
-            if (IsRedirection(status) && QueryHeader(request, WINHTTP_QUERY_LOCATION, location)) {
-                if (redirections == CheckUpdate::kMaxRedirects)
-                    return Refuse(Format(L"The server redirected the request more than %d times.",
-                                         CheckUpdate::kMaxRedirects));
-                address = Combine(address, location);
-                std::lock_guard<std::mutex> lock(download->mutex);
-                CloseRequest(*download);
-                continue;
-            }
-            // An error page is no list, whatever its lines say.
-            if (status < 200 || status > 299) {
-                std::wstring text;
-                QueryHeader(request, WINHTTP_QUERY_STATUS_TEXT, text);
-                text = Quoted(text);
-                return Refuse(text.empty() ? Format(L"The server answered %lu.", status)
-                                           : Format(L"The server answered %lu %ls.", status, text.c_str()));
-            }
-            return Read(request);
-        }
-    }
-
-    // The body into memory, one byte past the largest list at most.
-    void Read(HINTERNET request)
-    {
-        // Nothing here decodes a body, and an encoded one is no list.
-        std::wstring encoding;
-        if (QueryHeader(request, WINHTTP_QUERY_CONTENT_ENCODING, encoding) &&
-            _wcsicmp(Quoted(encoding).c_str(), L"identity") != 0)
-            return Refuse(Format(L"The server sent the version list encoded (%ls).", Quoted(encoding).c_str()));
-        // A length counts unless the body comes in chunks.
-        unsigned long long announced = ~0ull;
-        std::wstring text;
-        if (QueryHeader(request, WINHTTP_QUERY_CONTENT_LENGTH, text) && !text.empty() && text.size() < 20 &&
-            text.find_first_not_of(L"0123456789") == std::wstring::npos)
-            announced = wcstoull(text.c_str(), nullptr, 10);
-        if (QueryHeader(request, WINHTTP_QUERY_TRANSFER_ENCODING, text))
-            announced = ~0ull;
-        if (announced != ~0ull && TooLarge(announced))
-            return Refuse(kTooLarge);
-        std::string& body = download->body;
-        if (announced != ~0ull)
-            body.reserve(static_cast<size_t>(announced));
-        for (;;) {
-            request = Current(*download, &ListDownload::request);
-            DWORD available = 0;
-            if (!request)
-                return;
-            if (!WinHttpQueryDataAvailable(request, &available))
-                return Failed(GetLastError());
-            const size_t have = body.size();
-            const size_t room = static_cast<size_t>(CheckUpdate::kMaxVersionListBytes + 1) - have;
-            body.resize(have + std::min<size_t>({available, room, 65536}));
-            DWORD got = 0;
-            if (available > 0 &&
-                !WinHttpReadData(request, &body[have], static_cast<DWORD>(body.size() - have), &got))
-                return Failed(GetLastError());
-            body.resize(have + got);
-            if (TooLarge(body.size()))
-                return Refuse(kTooLarge);
-            if (got == 0)
-                break;
-        }
-        if (announced != ~0ull && body.size() < announced)
-            return Refuse(Format(L"The version list arrived incomplete (%llu of %llu bytes).",
-                                 static_cast<unsigned long long>(body.size()), announced));
-        download->outcome = Outcome::Read;
-    }
-
-    std::shared_ptr<ListDownload> download;
+    static HWND window;  // the one whose cursor is set, on this (the window's) thread
+    HWND previous;
+    HHOOK hook = nullptr;
+    VWaitCursor shown;  // the wait cursor now, the one before it back at the end
 };
+HWND WaitCursorOver::window = nullptr;
 
 // Dispatches this thread's messages until `done` is set or the time is up,
-// with `window` disabled meanwhile. True when `done` was set. A WM_QUIT
-// ends the wait and is posted again (interrupted).
+// with `window` disabled and the wait cursor over it meanwhile. True when
+// `done` was set. A WM_QUIT ends the wait and is posted again (interrupted).
 bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interrupted)
 {
     HWND focus = GetFocus();
     const bool disabled = window && IsWindow(window) && !EnableWindow(window, FALSE);
+    std::unique_ptr<WaitCursorOver> cursor(disabled ? new WaitCursorOver(window) : nullptr);
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     bool finished = false;
     for (;;) {
@@ -470,6 +144,7 @@ bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interru
     }
     if (!finished)
         finished = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+    cursor.reset();
     if (disabled && IsWindow(window)) {
         EnableWindow(window, TRUE);
         if (focus && IsWindow(focus))
@@ -500,36 +175,30 @@ int CompareVersions(const wchar_t* left, const wchar_t* right)
 
 bool CheckUpdate::Download(const VString& address, std::string& body)
 {
-    auto download = std::make_shared<ListDownload>();
-    download->address = address.String();
-    download->deadline = GetTickCount64() + timeLimit;
-    download->done.Set(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    auto* thread = download->done.IsSet() ? new ListDownloadThread(download) : nullptr;
-    if (!thread || !thread->Start()) {
-        delete thread;
-        failureReason.Assign(L"The version list could not be downloaded (no thread for the download).");
+    VersionListDownload download;
+    if (!download.Start(address.String(), timeLimit)) {
+        failureReason.Assign(download.Refusal().c_str());
         return false;
     }
-    // From here on the thread owns itself.
-    const bool finished = WaitDispatching(download->done.Get(), timeLimit, waitingWindow, interrupted);
-    const std::wstring timeUp = Format(L"The version list did not arrive within %lu seconds.",
-                                       static_cast<unsigned long>((timeLimit + 999) / 1000));
+    const bool finished = WaitDispatching(download.Ended(), timeLimit, waitingWindow, interrupted);
+    const std::wstring timeUp = L"The version list did not arrive within " +
+                                std::to_wstring((timeLimit + 999) / 1000) + L" seconds.";
     if (!finished) {
-        CloseDownload(*download);
+        download.Stop();
         failureReason.Assign(interrupted ? L"The check was interrupted." : timeUp.c_str());
         return false;
     }
-    switch (download->outcome) {
-    case Outcome::Read:
-        body.swap(download->body);
+    switch (download.GetOutcome()) {
+    case VersionListDownload::Outcome::Read:
+        body = download.TakeBody();
         return true;
-    case Outcome::TimedOut:
+    case VersionListDownload::Outcome::TimedOut:
         failureReason.Assign(timeUp.c_str());
         return false;
-    case Outcome::Refused:
+    case VersionListDownload::Outcome::Refused:
         break;
     }
-    failureReason.Assign(download->refusal.c_str());
+    failureReason.Assign(download.Refusal().c_str());
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "DialogSupport.h"
 #include "PairList.h"
 #include "VString.h"
+#include "VersionListDownload.h"
 
 // Orders two version texts such as "2.2.18 Gold": the dotted numbers at the
 // start numerically (a missing number counts as 0, so 2.2 equals 2.2.0),
@@ -30,27 +31,18 @@ public:
     // version for the key, the answer is false and failureReason says why;
     // otherwise failureReason is empty.
     //
-    // The list is read over http or https into memory on a thread of its
-    // own, while this thread goes on dispatching its messages with
-    // waitingWindow (when set) disabled; nothing of it is written to a file
-    // or a cache, and nothing is decoded. The wait ends after timeLimit
-    // milliseconds at most; the download's handles are then closed, which
-    // ends its connection. Only a whole, unencoded answer with a success
-    // status, of at most kMaxVersionListBytes, reached through at most
-    // kMaxRedirects redirections (followed here, to http and https
-    // addresses only), is read as the list; the reading stops as soon as
-    // the answer breaks one of these, one byte past the largest list at
-    // most. A WM_QUIT that comes meanwhile ends the wait (interrupted) and
-    // is posted again.
+    // The list is read as VersionListDownload reads it, while this thread
+    // goes on dispatching its messages with waitingWindow (when set)
+    // disabled and the wait cursor over it. The wait ends after timeLimit
+    // milliseconds at most; the download is then given up, which ends its
+    // connection. A WM_QUIT that comes meanwhile ends the wait
+    // (interrupted) and is posted again.
     bool IsNewer(VString versionListAddress, const wchar_t* key);
 
-    // A version list is a few lines. A larger download is no version list,
-    // and reading it would hold up the window.
-    static constexpr unsigned long long kMaxVersionListBytes = 1024 * 1024;
+    static constexpr unsigned long long kMaxVersionListBytes = VersionListDownload::kMaxBytes;
     // A server that holds the check longer is taken as not answering.
     static constexpr DWORD kTimeLimit = 30000;
-    // More hops than this are a loop, not a list that moved.
-    static constexpr int kMaxRedirects = 10;
+    static constexpr int kMaxRedirects = VersionListDownload::kMaxRedirects;
 
     VCommandParameterPairList pairs;  // the key's line of the list, if any
     VString internalName;             // the program's "InternalName"

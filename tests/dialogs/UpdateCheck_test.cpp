@@ -1,25 +1,24 @@
 // The update check: version ordering, the check against version lists and
-// hostile answers that a small web server of the test serves on 127.0.0.1
-// (what ends it, what it leaves on disk, when its connection closes), the
-// whole command with its three outcomes and the window while it waits, and
-// the download link of the "Update Available" box.
+// hostile answers that the tests' web server serves on 127.0.0.1 (what ends
+// it, what it leaves on disk, when its connection closes), checks in a row,
+// the whole command with its three outcomes, the window while it waits and
+// after, and the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include <winsock2.h>  // before windows.h, for the server's header
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DialogsTestSupport.h"
+#include "LocalWebServer.h"
 #include "MainDialog.h"
 #include "Screenshot.h"
 #include "UpdateCheck.h"
@@ -31,340 +30,6 @@ namespace {
 const wchar_t kUpdateCaption[] = L"Update Available";
 const wchar_t kBoxCaption[] = L"Brambleleaf";
 const wchar_t kRunningVersion[] = L"2.2.18 Gold";
-
-// Every filler line of the test's bodies, and the text by which a file that
-// holds part of such a body is found.
-const std::string kFillerLine = "# brambleleaf-test-filler-7731\r\n";
-const std::string kFillerMark = "brambleleaf-test-filler-7731";
-
-// Serves what it is given on 127.0.0.1 (any other path: 404 with an HTML
-// page), each connection on a thread of its own, until it is destroyed:
-// files with their length, answers written out whole, and the ways a server
-// can hold a client up (no answer, half an answer, a redirection to itself,
-// a body without end, fast, chunked or slow). Counts the requests and the
-// body bytes sent of each path, and notes when the client of a connection
-// held open hung up.
-class LocalWebServer {
-public:
-    // A server that holds a connection without answering lets go after this
-    // long (longer than the check's own limit of 30 s), so that a check that
-    // waits for it cannot hang the test program.
-    static constexpr ULONGLONG kSilenceMs = 60000;
-    // An endless body ends after this many bytes, and a path asked for more
-    // often is not found, for the same reason.
-    static constexpr size_t kEndlessBytes = 64u << 20;
-    static constexpr int kMostRequests = 100;
-
-    LocalWebServer()
-    {
-        WSADATA data;
-        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        port_ = BindLoopback(listener_);
-        if (port_ == 0 || listen(listener_, 16) != 0)
-            return;
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~LocalWebServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        for (std::thread& connection : connections_)
-            connection.join();
-        closesocket(listener_);
-        if (started_)
-            WSACleanup();
-    }
-
-    bool Running() const { return thread_.joinable(); }
-
-    void Serve(const std::string& path, const std::string& body)
-    {
-        Answer(path, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + body);
-    }
-    // The answer as it is sent, status line to the end of the body.
-    void Answer(const std::string& path, const std::string& answer) { Set(path, {Kind::Whole, answer}); }
-    void Redirect(const std::string& path, const std::string& target)
-    {
-        Answer(path,
-               "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    }
-    // Reads the request and never answers.
-    void Silent(const std::string& path) { Set(path, {Kind::Silent, std::string()}); }
-    // Sends the start of an answer (head and part of the body) and then nothing.
-    void Stall(const std::string& path, const std::string& start) { Set(path, {Kind::Stall, start}); }
-    // The head and these lines, then a filler line every 100 ms until the
-    // client hangs up.
-    void Trickle(const std::string& path, const std::string& start) { Set(path, {Kind::Trickle, start}); }
-    // The head and these lines, then filler lines for as long as the client reads.
-    void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
-    // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
-    void Chunked(const std::string& path, const std::string& start) { Set(path, {Kind::Chunked, start}); }
-
-    int Requests(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_[path];
-    }
-    // Bytes of the endless bodies of the path.
-    size_t BytesSent(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return sent_[path];
-    }
-    // When (GetTickCount64) the client of a connection that the path holds
-    // open hung up; 0 while none has.
-    ULONGLONG HungUpAt(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return hungUp_[path];
-    }
-    // Waits up to `milliseconds` for that; 0 when it did not come.
-    ULONGLONG AwaitHangUp(const std::string& path, DWORD milliseconds)
-    {
-        const ULONGLONG since = GetTickCount64();
-        while (HungUpAt(path) == 0 && GetTickCount64() - since < milliseconds)
-            Sleep(50);
-        return HungUpAt(path);
-    }
-
-    std::wstring Address(const std::string& path) const
-    {
-        return L"http://127.0.0.1:" + std::to_wstring(port_) + std::wstring(path.begin(), path.end());
-    }
-
-    // A port on which nothing listens (taken and given back).
-    static std::wstring UnusedAddress()
-    {
-        SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        const int port = BindLoopback(probe);
-        closesocket(probe);
-        return L"http://127.0.0.1:" + std::to_wstring(port) + L"/versions.txt";
-    }
-
-private:
-    enum class Kind { Whole, Silent, Stall, Endless, Chunked, Trickle };
-    // The head of a body whose end is its connection's.
-    static constexpr const char* kOpenEndedHead =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
-    static constexpr const char* kChunkedHead =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-    struct Behaviour {
-        Kind kind;
-        std::string text;
-    };
-
-    void Set(const std::string& path, Behaviour behaviour)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paths_[path] = std::move(behaviour);
-    }
-
-    static int BindLoopback(SOCKET s)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        int length = sizeof address;
-        if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return 0;
-        return ntohs(address.sin_port);
-    }
-
-    // Waits until the socket can be read (or written); false when the server stops.
-    bool Ready(SOCKET client, bool write)
-    {
-        while (!stop_) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(client, &set);
-            timeval wait{0, 100000};
-            const int ready = select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &wait);
-            if (ready != 0)
-                return ready > 0;
-        }
-        return false;
-    }
-
-    void Run()
-    {
-        while (!stop_) {
-            if (!Ready(listener_, false))
-                continue;
-            SOCKET client = accept(listener_, nullptr, nullptr);
-            if (client == INVALID_SOCKET)
-                continue;
-            connections_.emplace_back([this, client] {
-                Converse(client);
-                closesocket(client);
-            });
-        }
-    }
-
-    // Sends all of it; false when the client has gone or the server stops.
-    bool SendAll(SOCKET client, const char* data, size_t size)
-    {
-        while (size > 0) {
-            if (!Ready(client, true))
-                return false;
-            const int sent = send(client, data, static_cast<int>(size < 65536 ? size : 65536), 0);
-            if (sent == SOCKET_ERROR) {
-                if (WSAGetLastError() == WSAEWOULDBLOCK)
-                    continue;
-                return false;
-            }
-            data += sent;
-            size -= static_cast<size_t>(sent);
-        }
-        return true;
-    }
-
-    void NoteHangUp(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (hungUp_[path] == 0)
-            hungUp_[path] = GetTickCount64();
-    }
-
-    // Sends nothing more until the client hangs up or the server's patience ends.
-    void HoldUntilHangUp(SOCKET client, const std::string& path)
-    {
-        const ULONGLONG since = GetTickCount64();
-        char buffer[2048];
-        while (!stop_ && GetTickCount64() - since < kSilenceMs) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(client, &set);
-            timeval wait{0, 50000};
-            if (select(0, &set, nullptr, nullptr, &wait) <= 0)
-                continue;
-            const int got = recv(client, buffer, sizeof buffer, 0);
-            if (got == 0 || (got == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)) {
-                NoteHangUp(path);
-                return;
-            }
-        }
-    }
-
-    // Filler for as long as the client takes it (up to kEndlessBytes), as
-    // chunks when asked.
-    void SendEndlessly(SOCKET client, const std::string& path, bool chunked)
-    {
-        std::string filler;
-        while (filler.size() < 8192)
-            filler += kFillerLine;
-        if (chunked)
-            filler = Chunk(filler);
-        size_t sent = 0;
-        while (sent < kEndlessBytes && !stop_) {
-            if (!SendAll(client, filler.data(), filler.size())) {
-                if (!stop_)
-                    NoteHangUp(path);
-                return;
-            }
-            sent += filler.size();
-            std::lock_guard<std::mutex> lock(mutex_);
-            sent_[path] = sent;
-        }
-    }
-
-    static std::string Chunk(const std::string& text)
-    {
-        char size[16];
-        snprintf(size, sizeof size, "%zx\r\n", text.size());
-        return size + text + "\r\n";
-    }
-
-    void Converse(SOCKET client)
-    {
-        u_long nonBlocking = 1;
-        ioctlsocket(client, FIONBIO, &nonBlocking);
-        std::string request;
-        char buffer[2048];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-            if (!Ready(client, false))
-                return;
-            const int got = recv(client, buffer, sizeof buffer, 0);
-            if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
-                continue;
-            if (got <= 0)
-                return;
-            request.append(buffer, static_cast<size_t>(got));
-        }
-        const size_t start = request.find(' ') + 1;
-        std::string path = request.substr(start, request.find(' ', start) - start);
-        const size_t scheme = path.find("://");
-        if (scheme != std::string::npos)
-            path = path.substr(path.find('/', scheme + 3));
-        Behaviour behaviour{Kind::Whole, std::string()};
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto found = paths_.find(path);
-            // A client that follows a redirection to itself gets a 404 in the end.
-            if (++requests_[path] <= kMostRequests && found != paths_.end()) {
-                behaviour = found->second;
-            } else {
-                const std::string page = "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>";
-                behaviour.text = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
-                                 std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
-            }
-        }
-        switch (behaviour.kind) {
-        case Kind::Whole:
-            SendAll(client, behaviour.text.data(), behaviour.text.size());
-            break;
-        case Kind::Silent:
-            HoldUntilHangUp(client, path);
-            return;
-        case Kind::Stall:
-            if (SendAll(client, behaviour.text.data(), behaviour.text.size()))
-                HoldUntilHangUp(client, path);
-            return;
-        case Kind::Trickle: {
-            const std::string head = kOpenEndedHead + behaviour.text;
-            if (!SendAll(client, head.data(), head.size()))
-                return;
-            const ULONGLONG since = GetTickCount64();
-            while (!stop_ && GetTickCount64() - since < kSilenceMs) {
-                Sleep(100);
-                if (send(client, "#\r\n", 3, 0) == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
-                    NoteHangUp(path);
-                    return;
-                }
-            }
-            return;
-        }
-        case Kind::Endless:
-        case Kind::Chunked: {
-            const bool chunked = behaviour.kind == Kind::Chunked;
-            const std::string head = chunked ? kChunkedHead + Chunk(behaviour.text) : kOpenEndedHead + behaviour.text;
-            if (SendAll(client, head.data(), head.size()))
-                SendEndlessly(client, path, chunked);
-            break;
-        }
-        }
-        shutdown(client, SD_SEND);
-        // Let the client read to the end before the socket closes.
-        while (Ready(client, false) && recv(client, buffer, sizeof buffer, 0) > 0) {
-        }
-    }
-
-    bool started_ = false;
-    SOCKET listener_ = INVALID_SOCKET;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::vector<std::thread> connections_;  // used by the server's own thread only
-    std::mutex mutex_;
-    std::map<std::string, Behaviour> paths_;
-    std::map<std::string, int> requests_;
-    std::map<std::string, size_t> sent_;
-    std::map<std::string, ULONGLONG> hungUp_;
-};
 
 // Every list gets a path of its own, so that no answer is another's.
 std::string NextPath()
@@ -557,13 +222,35 @@ private:
 };
 int DialogCounter::count_ = 0;
 
+// A crash ends the test program at once with the exception's code: under
+// Wine a debugger would hold the crashed program open until its time limit.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* crash)
+{
+    fprintf(stderr, "crashed: exception 0x%08lX at %p\n", crash->ExceptionRecord->ExceptionCode,
+            crash->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), crash->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Under Wine, whose WinHTTP ends no call that waits for the server when its
+// handles are closed (see the README's notes on Wine).
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
     {
         DialogsTest::SetUp();
+        previousFilter = SetUnhandledExceptionFilter(EndOnCrash);
         ASSERT_TRUE(server.Running());
     }
+    void TearDown() override { SetUnhandledExceptionFilter(previousFilter); }
+
+    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
     std::wstring Publish(const std::string& list)
     {
@@ -741,6 +428,14 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
     server.Answer(chunks, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5000\r\n"
                           "Connection: close\r\n\r\n10\r\n" +
                               list.substr(0, 16) + "\r\n6\r\n" + list.substr(16) + "\r\n0\r\n\r\n");
+    const std::string toPort = NextPath();
+    server.Redirect(toPort, "http://127.0.0.1:99999/versions.txt");
+    // Nothing may be set aside for so long a body before it is refused.
+    const std::string huge = NextPath();
+    server.Answer(huge, "HTTP/1.1 200 OK\r\nContent-Length: 900000000000000000\r\nConnection: close\r\n\r\n" + list);
+    const wchar_t* gzip = L"The server sent the version list encoded (gzip).";
+    const std::wstring longEncoding =
+        L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L").";
     const std::wstring redirections = L"The server redirected the request more than 10 times.";
     const std::wstring longText = L"The server answered 503 Busy now " + std::wstring(55, L'x') + L".";
     const struct {
@@ -759,9 +454,26 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
          longText.c_str()},
         {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
         {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
+        {"said to be unencoded, then gzip in a second header",
+         answer("200 OK", list.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzip},
+        {"unencoded and gzip in one header", answer("200 OK", list.size(), "Content-Encoding: identity, gzip\r\n"),
+         gzip},
+        {"an encoding without a name", answer("200 OK", list.size(), "Content-Encoding: \r\n"),
+         L"The server sent the version list in an encoding it did not name."},
+        {"an encoding name with a tab, past 64 characters",
+         answer("200 OK", list.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
+         longEncoding.c_str()},
+        {"its length twice", answer("200 OK", list.size(), "Content-Length: 22\r\n"), L""},
+        {"two different lengths", answer("200 OK", list.size(), "Content-Length: 5000\r\n"),
+         L"The server sent two different lengths for the version list."},
+        {"a length that is no number", answer("200 OK", list.size(), "Content-Length: twenty\r\n"),
+         L"The server sent an invalid length for the version list."},
+        {"a length far past 1 MB", huge, L"The version list is larger than 1 MB."},
         {"in chunks", chunks, L""},
         {"redirected by a relative address", relative, L""},
         {"redirected to a file", toFile, L"The server redirected the request to an address that is not http or https."},
+        {"redirected to a port out of range", toPort,
+         L"The server redirected the request to a port out of range (99999)."},
         {"10 redirections, then the list", chain(10), L""},
         {"11 redirections, then the list", chain(11), redirections.c_str()},
         {"a redirection to itself", toItself, redirections.c_str()},
@@ -878,6 +590,103 @@ TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
                written.bodyBytes, written.bodyFiles, written.bytes, written.files);
     }
     EXPECT_LT(server.BytesSent(chunked), 16u << 20) << "the body was read on past 1 MB";
+}
+
+// One check after another in one process, each given up while its server
+// still holds it (the next begins at once), then two healthy lists whose
+// server leaves each connection open: each check ends within its limit with
+// its own message, the last two read their lists, and the server sees each
+// connection closed within seconds of its check's end. Under Wine a head
+// that trickles in holds its connection for as long as the server sends:
+// it closes within seconds of the server's last byte.
+TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
+{
+    constexpr DWORD kLimit = 3000;
+    constexpr int kHeadSeconds = 10;
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const std::wstring timeUp = L"The version list did not arrive within 3 seconds.";
+    auto path = [&](const std::function<void(const std::string&)>& give) {
+        const std::string made = NextPath();
+        give(made);
+        return made;
+    };
+    auto trickledBody = [&](const std::string& at) { server.Trickle(at, entry, 1000); };
+    auto healthy = [&](const std::string& at) { server.ServeKeepingOpen(at, entry); };
+    const struct {
+        const char* name;
+        std::string path;
+        const wchar_t* reason;  // "" when the list is read
+        bool headTrickles = false;
+    } cases[] = {
+        {"a body a line a second", path(trickledBody), timeUp.c_str()},
+        {"a head without end", path([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
+         timeUp.c_str()},
+        {"a body a line a second again", path(trickledBody), timeUp.c_str()},
+        {"a head trickled a byte a second", path([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
+         timeUp.c_str(), true},
+        {"a silent server", path([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
+        {"a healthy list", path(healthy), L""},
+        {"a healthy list again", path(healthy), L""},
+    };
+    std::vector<ULONGLONG> ends;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = kLimit;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold"), *c.reason == L'\0');
+        ends.push_back(GetTickCount64());
+        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+        EXPECT_LT(ends.back() - start, kLimit + 5000u);
+        printf("  %-34s ended after %.2f s\n", c.name, (ends.back() - start) / 1000.0);
+    }
+    for (size_t index = 0; index < ends.size(); ++index) {
+        const auto& c = cases[index];
+        SCOPED_TRACE(c.name);
+        const ULONGLONG hungUp = server.AwaitHangUp(c.path, (kHeadSeconds + 15) * 1000);
+        EXPECT_NE(hungUp, 0u) << "the connection is still open";
+        const ULONGLONG lastSent = server.LastSentAt(c.path);
+        const ULONGLONG from = c.headTrickles && UnderWine() ? std::max(ends[index], lastSent) : ends[index];
+        const long long after = static_cast<long long>(hungUp) - static_cast<long long>(from);
+        EXPECT_LT(after, 5000) << "closed long after";
+        if (hungUp == 0)
+            continue;
+        printf("  %-34s closed %lld ms after the check's end", c.name,
+               static_cast<long long>(hungUp) - static_cast<long long>(ends[index]));
+        if (lastSent != 0)
+            printf(" (the server's last byte %lld ms after it)",
+                   static_cast<long long>(lastSent) - static_cast<long long>(ends[index]));
+        printf("\n");
+    }
+}
+
+// A list that moved is followed whatever the redirection's status, and the
+// connection of each hop is closed as soon as it has been answered, though
+// its server leaves it open: here before the list itself arrives.
+TEST_F(UpdateCheckTest, EachRedirectionIsFollowedAndItsConnectionClosedAtOnce)
+{
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const std::string target = NextPath();
+        server.AnswerAfter(target, "HTTP/1.1 200 OK\r\nContent-Length: 22\r\nConnection: close\r\n\r\n"
+                                   "bleafgold=2.3.0 Gold\r\n",
+                           1000);
+        const std::string hop = NextPath();
+        server.RedirectKeepingOpen(hop, server.Origin() + target, status);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = 10000;
+        EXPECT_TRUE(check.IsNewer(VString(server.Address(hop).c_str()), L"bleafgold"));
+        const ULONGLONG end = GetTickCount64();
+        EXPECT_EQ(std::wstring(check.failureReason.String()), L"");
+        const ULONGLONG hungUp = server.AwaitHangUp(hop, 5000);
+        EXPECT_NE(hungUp, 0u) << "the hop's connection is still open";
+        EXPECT_LT(hungUp, end) << "the hop's connection was open until the check's end";
+        if (hungUp != 0)
+            printf("  %d: the hop's connection closed %lld ms before the check's end\n", status,
+                   static_cast<long long>(end) - static_cast<long long>(hungUp));
+    }
 }
 
 HWND waitingWindow;
@@ -1037,6 +846,156 @@ TEST_F(UpdateCheckTest, AQuitDuringTheWaitIsPostedAgainAndTheCheckShowsNoBox)
     const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
     EXPECT_NE(hungUp, 0u) << "the download goes on";
     EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+}
+
+// The main window with a page to write, its settings in a registry key of
+// the test's own.
+class CheckingWindow {
+public:
+    CheckingWindow() : key(TestRegistryKeyPath(L"UpdateCheck")), scratch(L"bg-update")
+    {
+        OleInitialize(nullptr);
+        DeleteTestRegistryKey(key);
+        scratch.Shortcut(L"fav\\site.url", "http://example.com/");
+        scratch.Folder(L"out");
+        page = scratch.Path(L"out\\page.htm");
+        main.registryKeyPath.Assign(key.c_str());
+        if (!CreateMainWindow(main))
+            return;
+        ShowMainWindow(main, SW_SHOWNORMAL, false);
+        main.favPath.Assign(scratch.Path(L"fav").c_str());
+        main.savePath.Assign(page.c_str());
+        main.RefreshPages();
+    }
+    ~CheckingWindow()
+    {
+        if (main.hwnd && IsWindow(main.hwnd))
+            DestroyWindow(main.hwnd);
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        DeleteTestRegistryKey(key);
+        OleUninitialize();
+    }
+
+    bool Created() const { return main.hwnd != nullptr; }
+
+    // Sends the command as its menu item or button does; the text of the box
+    // it ends with, answered with OK ("" when none came within 30 s).
+    std::wstring Run(UINT command)
+    {
+        std::wstring text;
+        DialogDriver box({[&](HWND dialog) {
+                             text = MessageText(dialog);
+                             Press(dialog, IDOK);
+                         }},
+                         nullptr, kBoxCaption);
+        SendMessageW(main.hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        const ULONGLONG until = GetTickCount64() + 30000;
+        while ((text.empty() || currentProcess != nullptr) && GetTickCount64() < until)
+            DispatchMessagesFor(50);
+        return text;
+    }
+
+    const std::wstring key;
+    ScratchFolder scratch;
+    std::wstring page;
+    MainDialog main;
+};
+
+// After a check, whatever its end, the window takes its commands again: two
+// checks from one window, then a Save that writes the page.
+TEST_F(UpdateCheckTest, AfterEachCheckTheWindowsCommandsRunAgain)
+{
+    CheckingWindow window;
+    ASSERT_TRUE(window.Created());
+    MainDialog& main = window.main;
+    main.updateCheckTimeLimit = 2000;
+    const std::string silent = NextPath();
+    server.Silent(silent);
+    const struct {
+        std::wstring address;
+        const wchar_t* message;
+    } checks[] = {
+        {server.Address(silent), L"Could not check for updates.\nThe version list did not arrive within 2 seconds."},
+        {Publish("bleafgold=2.2.18 Gold\r\n"), L"You have the latest Version."},
+    };
+    for (const auto& c : checks) {
+        main.versionListAddress.Assign(c.address.c_str());
+        EXPECT_EQ(window.Run(IDM_CHECK_UPDATES), c.message);
+        EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+    }
+    EXPECT_EQ(window.Run(IDOK), L"Favorites saved to " + window.page);
+    EXPECT_TRUE(FileExists(window.page));
+}
+
+// What the pointer showed over the waiting window.
+struct CursorWatch {
+    HWND window = nullptr;
+    POINT over{};  // on the window
+    POINT off{};   // beside it
+    int step = 0;
+    HCURSOR seen = nullptr;
+};
+CursorWatch* cursorWatch = nullptr;
+
+// Once the window is disabled: the arrow set, the pointer moved off the
+// window and onto it again (as a user's mouse would), then the cursor read.
+void CALLBACK WatchCursor(HWND, UINT, UINT_PTR, DWORD)
+{
+    CursorWatch& watch = *cursorWatch;
+    if (IsWindowEnabled(watch.window))
+        return;
+    switch (watch.step++) {
+    case 0:
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SetCursorPos(watch.off.x, watch.off.y);
+        break;
+    case 1:
+        SetCursorPos(watch.over.x, watch.over.y);
+        break;
+    case 2:
+        watch.seen = GetCursor();
+        break;
+    }
+}
+
+// A point of the screen outside the rectangle.
+POINT Beside(const RECT& frame)
+{
+    const POINT corners[] = {{0, 0}, {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1}};
+    return PtInRect(&frame, corners[0]) ? corners[1] : corners[0];
+}
+
+TEST_F(UpdateCheckTest, TheWaitCursorShowsOverTheWindowWhileTheCheckWaits)
+{
+    CheckingWindow window;
+    ASSERT_TRUE(window.Created());
+    const std::string silent = NextPath();
+    server.Silent(silent);
+    window.main.versionListAddress.Assign(server.Address(silent).c_str());
+    window.main.updateCheckTimeLimit = 3000;
+    RECT frame{};
+    GetWindowRect(window.main.hwnd, &frame);
+    CursorWatch watch;
+    watch.window = window.main.hwnd;
+    watch.over = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    watch.off = Beside(frame);
+    ASSERT_FALSE(PtInRect(&frame, watch.off));
+    cursorWatch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, WatchCursor);
+    window.Run(IDM_CHECK_UPDATES);
+    KillTimer(nullptr, timer);
+    cursorWatch = nullptr;
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_GE(watch.step, 3) << "the window was not disabled long enough";
+    EXPECT_EQ(watch.seen, wait) << "no wait cursor over the waiting window";
+    // Once the window takes commands again, its own cursor shows over it.
+    SetCursorPos(watch.off.x, watch.off.y);
+    DispatchMessagesFor(200);
+    SetCursorPos(watch.over.x, watch.over.y);
+    DispatchMessagesFor(300);
+    EXPECT_NE(GetCursor(), wait);
 }
 
 TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)

@@ -1,0 +1,675 @@
+#include "VersionListDownload.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cwchar>
+#include <mutex>
+#include <vector>
+
+#include "Thread.h"
+
+namespace {
+
+// Sent as the request's User-Agent.
+const wchar_t kAgent[] = L"Brambleleaf Gold";
+
+const wchar_t kTooLarge[] = L"The version list is larger than 1 MB.";  // kMaxBytes
+
+// Server texts quoted in a message (status texts, encodings) are cut there.
+constexpr size_t kQuotedText = 64;
+
+// The most a read asks for at once.
+constexpr DWORD kReadBytes = 65536;
+
+bool TooLarge(unsigned long long bytes)
+{
+    return bytes > VersionListDownload::kMaxBytes;
+}
+
+std::wstring Format(const wchar_t* format, ...)
+{
+    wchar_t text[256] = {};
+    va_list arguments;
+    va_start(arguments, format);
+    vswprintf(text, 256, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// A server's text as a message may quote it: one line, printable, short.
+std::wstring Quoted(const std::wstring& text)
+{
+    std::wstring quoted;
+    for (wchar_t unit : text) {
+        if (quoted.size() == kQuotedText)
+            break;
+        quoted += unit < 0x20 || unit == 0x7F ? L' ' : unit;
+    }
+    const size_t first = quoted.find_first_not_of(L' ');
+    if (first == std::wstring::npos)
+        return std::wstring();
+    return quoted.substr(first, quoted.find_last_not_of(L' ') - first + 1);
+}
+
+// The elements of a header's comma-separated list, without the blanks
+// around them; empty elements do not count.
+std::vector<std::wstring> ListElements(const std::wstring& value)
+{
+    std::vector<std::wstring> elements;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(value.find(L',', start), value.size());
+        const size_t first = value.find_first_not_of(L" \t", start);
+        if (first < end)
+            elements.push_back(value.substr(first, value.find_last_not_of(L" \t", end - 1) - first + 1));
+        if (end == value.size())
+            return elements;
+        start = end + 1;
+    }
+}
+
+bool AllDigits(const std::wstring& text)
+{
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+// A number of digits; one far past any bound when it has more than fit.
+unsigned long long Number(const std::wstring& digits)
+{
+    const size_t first = std::min(digits.find_first_not_of(L'0'), digits.size());
+    return digits.size() - first > 19 ? ~0ull - 1 : wcstoull(digits.c_str(), nullptr, 10);
+}
+
+// --- Addresses ---------------------------------------------------------------------------
+
+// An http or https address in the parts a request is made of.
+struct Target {
+    bool secure = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;  // with the query, without a fragment
+};
+
+// False with the system's error when it is no http or https address.
+bool Crack(const std::wstring& address, Target& target)
+{
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts))
+        return false;
+    if (!parts.lpszHostName || parts.dwHostNameLength == 0) {
+        SetLastError(ERROR_WINHTTP_INVALID_URL);
+        return false;
+    }
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.path.clear();
+    if (parts.lpszUrlPath)
+        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    target.path = target.path.substr(0, target.path.find(L'#'));
+    if (target.path.empty())
+        target.path = L"/";
+    return true;
+}
+
+// The port as the address writes it ("" when it names none).
+std::wstring PortText(const std::wstring& address)
+{
+    const size_t scheme = address.find(L"://");
+    if (scheme == std::wstring::npos)
+        return std::wstring();
+    const size_t start = scheme + 3;
+    std::wstring authority = address.substr(start, address.find_first_of(L"/?#", start) - start);
+    authority.erase(0, authority.rfind(L'@') + 1);  // user and password
+    const size_t colon = authority.find(L':', authority.rfind(L']') + 1);
+    return colon == std::wstring::npos ? std::wstring() : authority.substr(colon + 1);
+}
+
+// Why the address cannot be asked for the list; "" when it can.
+std::wstring AddressRefusal(const std::wstring& address, bool redirected, Target& target)
+{
+    if (Crack(address, target))
+        return std::wstring();
+    const DWORD error = GetLastError();
+    const std::wstring port = PortText(address);
+    if (error != ERROR_WINHTTP_UNRECOGNIZED_SCHEME && AllDigits(port) && Number(port) > 65535)
+        return redirected ? Format(L"The server redirected the request to a port out of range (%ls).",
+                                   Quoted(port).c_str())
+                          : Format(L"The version list could not be downloaded (port %ls out of range).",
+                                   Quoted(port).c_str());
+    return redirected ? L"The server redirected the request to an address that is not http or https."
+                      : L"The version list could not be downloaded (not an http or https address).";
+}
+
+// The address a redirection leads to, relative ones taken from `base`.
+std::wstring Combine(const std::wstring& base, const std::wstring& location)
+{
+    DWORD size = static_cast<DWORD>(base.size() + location.size() + 64);
+    std::wstring combined(size, L'\0');
+    HRESULT result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
+    if (result == E_POINTER) {
+        combined.assign(size + 1, L'\0');
+        size = static_cast<DWORD>(combined.size());
+        result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
+    }
+    if (FAILED(result))
+        return std::wstring();
+    combined.resize(size);
+    return combined;
+}
+
+bool IsRedirection(DWORD status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// --- Headers -----------------------------------------------------------------------------
+
+// The value of the header's occurrence `index`; false when there is none.
+// (The system limits the size of an answer's header.)
+bool QueryHeader(HINTERNET request, DWORD info, std::wstring& value, DWORD index = 0)
+{
+    DWORD bytes = 0;
+    DWORD at = index;
+    WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &bytes, &at);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return false;
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    at = index;
+    if (!WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, &text[0], &bytes, &at))
+        return false;
+    text.resize(bytes / sizeof(wchar_t));
+    value = text;
+    return true;
+}
+
+// Every occurrence of the header, in the answer's order.
+std::vector<std::wstring> AllHeaders(HINTERNET request, DWORD info)
+{
+    std::vector<std::wstring> values;
+    std::wstring value;
+    while (QueryHeader(request, info, value, static_cast<DWORD>(values.size())))
+        values.push_back(value);
+    return values;
+}
+
+// Why an answer with these Content-Encoding headers is no list: nothing
+// here decodes a body. "" when every one names identity alone.
+std::wstring EncodingRefusal(const std::vector<std::wstring>& headers)
+{
+    const wchar_t* unnamed = L"The server sent the version list in an encoding it did not name.";
+    for (const std::wstring& header : headers) {
+        const std::vector<std::wstring> names = ListElements(header);
+        if (names.empty())
+            return unnamed;
+        for (const std::wstring& name : names) {
+            if (_wcsicmp(name.c_str(), L"identity") == 0)
+                continue;
+            const std::wstring shown = Quoted(name);
+            return shown.empty() ? unnamed : Format(L"The server sent the version list encoded (%ls).", shown.c_str());
+        }
+    }
+    return std::wstring();
+}
+
+constexpr unsigned long long kNoLength = ~0ull;
+
+// The length that Content-Length headers announce (kNoLength when none
+// does); "" or why they cannot be taken: every value must be the same number.
+std::wstring LengthRefusal(const std::vector<std::wstring>& headers, unsigned long long& announced)
+{
+    announced = kNoLength;
+    for (const std::wstring& header : headers) {
+        for (const std::wstring& value : ListElements(header)) {
+            if (!AllDigits(value))
+                return L"The server sent an invalid length for the version list.";
+            if (announced != kNoLength && Number(value) != announced)
+                return L"The server sent two different lengths for the version list.";
+            announced = Number(value);
+        }
+    }
+    return std::wstring();
+}
+
+// --- WinHTTP's reports -------------------------------------------------------------------
+
+// What WinHTTP's callbacks hand the download: the last completed call.
+// WinHTTP calls back for a handle until it reports the handle closing, also
+// after the download has given the handle up, and a read that waits writes
+// into `buffer` until then. So the record lives until the last of its
+// handles has closed: the download and each open handle hold a reference.
+struct Exchange {
+    std::atomic<long> references{1};
+    VHandle completed{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
+    std::mutex mutex;
+    DWORD status = 0;  // WINHTTP_CALLBACK_STATUS_...
+    DWORD bytes = 0;   // available or read
+    DWORD error = 0;   // of a failed call
+    char buffer[kReadBytes];
+};
+
+void Release(Exchange* exchange)
+{
+    if (--exchange->references == 0)
+        delete exchange;
+}
+
+bool IsCompletion(DWORD status)
+{
+    switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs on WinHTTP's threads, or inside a call of the download's own. It
+// calls nothing of WinHTTP: only the download's thread uses its handles.
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
+{
+    auto* exchange = reinterpret_cast<Exchange*>(context);
+    if (!exchange)
+        return;
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+        return Release(exchange);
+    if (!IsCompletion(status))
+        return;
+    std::lock_guard<std::mutex> lock(exchange->mutex);
+    exchange->status = status;
+    exchange->bytes = status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE ? *static_cast<DWORD*>(information) : length;
+    exchange->error = status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+                          ? static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError
+                          : 0;
+    SetEvent(exchange->completed.Get());
+}
+
+// The download's WinHTTP handles, made, used and closed by its thread alone.
+// The session is the download's own, so no connection or other state of it
+// reaches another download.
+class Handles {
+public:
+    Handles() : exchange(new Exchange) {}
+    ~Handles()
+    {
+        CloseAll();
+        Release(exchange);
+    }
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+
+    bool OpenSession();
+    // A new connection and request for the target. False with the error.
+    bool Open(const Target& target);
+    // The request and its connection: a connection is not kept for another
+    // request, so this ends it.
+    void CloseRequest();
+    void CloseAll();
+
+    Exchange* const exchange;
+    HINTERNET request = nullptr;
+
+private:
+    // A handle made by `make` reports to the exchange (it may inherit the
+    // session's context at once): it holds a reference from the moment it
+    // may exist.
+    template <typename Make>
+    HINTERNET Made(Make make)
+    {
+        ++exchange->references;
+        HINTERNET handle = make();
+        if (!handle) {
+            const DWORD error = GetLastError();
+            --exchange->references;
+            SetLastError(error);
+            return nullptr;
+        }
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange);
+        WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+        return handle;
+    }
+
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+};
+
+bool Handles::OpenSession()
+{
+    if (!exchange->completed.IsSet())
+        return false;
+    // The user's proxy settings, as the browser follows them (Windows 8.1
+    // on); before that, the system's own.
+    session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                          WINHTTP_FLAG_ASYNC);
+    if (!session)
+        session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    if (!session)
+        return false;
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange);
+    ++exchange->references;
+    if (!WinHttpSetOption(session, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
+        WinHttpSetStatusCallback(session, OnStatus,
+                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                                 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+        const DWORD error = GetLastError();
+        // Without its callback the session reports no closing.
+        --exchange->references;
+        WinHttpCloseHandle(session);
+        session = nullptr;
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool Handles::Open(const Target& target)
+{
+    connection = Made([&] { return WinHttpConnect(session, target.host.c_str(), target.port, 0); });
+    // Never an answer kept by a cache on the way.
+    const DWORD flags = WINHTTP_FLAG_REFRESH | (target.secure ? WINHTTP_FLAG_SECURE : 0);
+    if (connection)
+        request = Made([&] {
+            return WinHttpOpenRequest(connection, L"GET", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+        });
+    return request != nullptr;
+}
+
+void Handles::CloseRequest()
+{
+    for (HINTERNET* handle : {&request, &connection}) {
+        if (*handle)
+            WinHttpCloseHandle(*handle);
+        *handle = nullptr;
+    }
+}
+
+void Handles::CloseAll()
+{
+    CloseRequest();
+    if (session)
+        WinHttpCloseHandle(session);
+    session = nullptr;
+}
+
+}  // namespace
+
+// What the download's thread and the waiting side share.
+struct ListDownload {
+    std::wstring address;
+    ULONGLONG deadline = 0;  // GetTickCount64
+    VHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    VHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // Written by the thread before `ended` is set.
+    VersionListDownload::Outcome outcome = VersionListDownload::Outcome::Refused;
+    std::string body;
+    std::wstring refusal;
+};
+
+namespace {
+
+// Reads the list on its own thread and deletes itself when done; the
+// waiting side only looks at the shared record, and never at a handle.
+class ListDownloadThread : public VThread {
+public:
+    explicit ListDownloadThread(std::shared_ptr<ListDownload> shared) : download(std::move(shared))
+    {
+        flags.bits |= AutoDelete;
+    }
+
+    void Run() override
+    {
+        Fetch();
+        // Each connection ends with its handles, before the end is told.
+        handles.CloseAll();
+    }
+
+    void OnExit() override { SetEvent(download->ended.Get()); }
+
+private:
+    void Refuse(const std::wstring& reason)
+    {
+        download->outcome = VersionListDownload::Outcome::Refused;
+        download->refusal = reason;
+    }
+
+    // A call that failed: the server's time is up, or the download failed.
+    void Failed(DWORD error)
+    {
+        // Wine answers the socket's own error for a time-out.
+        if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT)
+            download->outcome = VersionListDownload::Outcome::TimedOut;
+        else
+            Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
+    }
+
+    DWORD TimeLeft() const
+    {
+        const ULONGLONG now = GetTickCount64();
+        return now < download->deadline ? static_cast<DWORD>(download->deadline - now) : 0;
+    }
+
+    bool Await(DWORD completion, DWORD* bytes = nullptr);
+    bool Ask(const std::wstring& address, bool redirected);
+    bool Bound();
+    void Fetch();
+    void Read();
+
+    std::shared_ptr<ListDownload> download;
+    Handles handles;
+};
+
+// Waits for the call made to complete with `completion` (and the bytes it
+// reports). False when the download ends here: given up, out of time, or
+// the call failed (noted).
+bool ListDownloadThread::Await(DWORD completion, DWORD* bytes)
+{
+    Exchange& exchange = *handles.exchange;
+    const HANDLE events[] = {exchange.completed.Get(), download->stop.Get()};
+    const DWORD woke = WaitForMultipleObjects(2, events, FALSE, TimeLeft());
+    if (woke == WAIT_OBJECT_0 + 1)
+        return false;  // nobody waits for the outcome any more
+    if (woke != WAIT_OBJECT_0) {
+        download->outcome = VersionListDownload::Outcome::TimedOut;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(exchange.mutex);
+    if (bytes)
+        *bytes = exchange.bytes;
+    if (exchange.status == completion)
+        return true;
+    Failed(exchange.status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR ? exchange.error : ERROR_WINHTTP_INTERNAL_ERROR);
+    return false;
+}
+
+// The request's bounds, set before it is sent: under Wine only these end a
+// call that waits for the server (closing its handles does not), so the
+// server is given the check's time left and no more. Redirections are
+// followed here, and no connection is kept for a later request.
+bool ListDownloadThread::Bound()
+{
+    HINTERNET request = handles.request;
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    DWORD noKeepAlive = WINHTTP_DISABLE_KEEP_ALIVE;
+    DWORD wait = std::max<DWORD>(TimeLeft(), 1);
+    const int limit = static_cast<int>(std::min<DWORD>(wait, 0x7FFFFFFF));
+    return WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
+           WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive, sizeof noKeepAlive) &&
+           WinHttpSetTimeouts(request, limit, limit, limit, limit) &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait);
+}
+
+// Sends the request for the address and waits for its answer's head. False
+// when the download ends here.
+bool ListDownloadThread::Ask(const std::wstring& address, bool redirected)
+{
+    Target target;
+    const std::wstring refusal = AddressRefusal(address, redirected, target);
+    if (!refusal.empty()) {
+        Refuse(refusal);
+        return false;
+    }
+    const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(handles.exchange);
+    if (!handles.Open(target) || !Bound() ||
+        !WinHttpSendRequest(handles.request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                            context)) {
+        Failed(GetLastError());
+        return false;
+    }
+    if (!Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE))
+        return false;
+    if (!WinHttpReceiveResponse(handles.request, nullptr)) {
+        Failed(GetLastError());
+        return false;
+    }
+    return Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
+}
+
+void ListDownloadThread::Fetch()
+{
+    if (!handles.OpenSession())
+        return Failed(GetLastError());
+    std::wstring address = download->address;
+    for (int redirections = 0;; ++redirections) {
+        if (!Ask(address, redirections > 0))
+            return;
+        HINTERNET request = handles.request;
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+            return Failed(GetLastError());
+        std::wstring location;
+        if (IsRedirection(status) && QueryHeader(request, WINHTTP_QUERY_LOCATION, location)) {
+            if (redirections == VersionListDownload::kMaxRedirects)
+                return Refuse(Format(L"The server redirected the request more than %d times.",
+                                     VersionListDownload::kMaxRedirects));
+            address = Combine(address, location);
+            handles.CloseRequest();
+            continue;
+        }
+        // An error page is no list, whatever its lines say.
+        if (status < 200 || status > 299) {
+            std::wstring text;
+            QueryHeader(request, WINHTTP_QUERY_STATUS_TEXT, text);
+            text = Quoted(text);
+            return Refuse(text.empty() ? Format(L"The server answered %lu.", status)
+                                       : Format(L"The server answered %lu %ls.", status, text.c_str()));
+        }
+        return Read();
+    }
+}
+
+// The body into memory, one byte past the largest list at most.
+void ListDownloadThread::Read()
+{
+    HINTERNET request = handles.request;
+    std::wstring refusal = EncodingRefusal(AllHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING));
+    unsigned long long announced = kNoLength;
+    std::wstring ignored;
+    // A length counts unless the body comes in chunks.
+    if (refusal.empty() && !QueryHeader(request, WINHTTP_QUERY_TRANSFER_ENCODING, ignored))
+        refusal = LengthRefusal(AllHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH), announced);
+    if (refusal.empty() && announced != kNoLength && TooLarge(announced))
+        refusal = kTooLarge;
+    if (!refusal.empty())
+        return Refuse(refusal);
+    std::string& body = download->body;
+    if (announced != kNoLength)
+        body.reserve(static_cast<size_t>(announced));
+    char* const buffer = handles.exchange->buffer;
+    for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, nullptr))
+            return Failed(GetLastError());
+        if (!Await(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, &available))
+            return;
+        const size_t room = static_cast<size_t>(VersionListDownload::kMaxBytes + 1) - body.size();
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>({available, room, kReadBytes}));
+        DWORD got = 0;
+        if (wanted == 0)
+            break;
+        if (!WinHttpReadData(request, buffer, wanted, nullptr))
+            return Failed(GetLastError());
+        if (!Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, &got))
+            return;
+        body.append(buffer, std::min(got, wanted));
+        if (TooLarge(body.size()))
+            return Refuse(kTooLarge);
+        if (got == 0)
+            break;
+    }
+    if (announced != kNoLength && body.size() < announced)
+        return Refuse(Format(L"The version list arrived incomplete (%llu of %llu bytes).",
+                             static_cast<unsigned long long>(body.size()), announced));
+    download->outcome = VersionListDownload::Outcome::Read;
+}
+
+}  // namespace
+
+VersionListDownload::~VersionListDownload()
+{
+    Stop();
+}
+
+bool VersionListDownload::Start(const std::wstring& address, DWORD milliseconds)
+{
+    download = std::make_shared<ListDownload>();
+    download->address = address;
+    download->deadline = GetTickCount64() + milliseconds;
+    auto* thread =
+        download->stop.IsSet() && download->ended.IsSet() ? new ListDownloadThread(download) : nullptr;
+    if (!thread || !thread->Start()) {
+        delete thread;
+        download->refusal = L"The version list could not be downloaded (no thread for the download).";
+        return false;
+    }
+    // From here on the thread owns itself.
+    return true;
+}
+
+HANDLE VersionListDownload::Ended() const
+{
+    return download->ended.Get();
+}
+
+VersionListDownload::Outcome VersionListDownload::GetOutcome() const
+{
+    return download->outcome;
+}
+
+std::string VersionListDownload::TakeBody()
+{
+    std::string body;
+    body.swap(download->body);
+    return body;
+}
+
+std::wstring VersionListDownload::Refusal() const
+{
+    return download->refusal;
+}
+
+void VersionListDownload::Stop()
+{
+    if (download)
+        SetEvent(download->stop.Get());
+}
