@@ -144,7 +144,7 @@ bool MyPropertyPage::KeepWhatTheTreeShows()
             dropped = tree.DroppedEntries();
             anyDropped = std::find(dropped.begin(), dropped.end(), true) != dropped.end();
             added.clear();
-            CollectCheckedFolders(TVI_ROOT);
+            CollectCheckedFolders();
             whole = !anyDropped || KeepOutWhatTheDroppedLeftOut();
             if (whole) {
                 nodes.reserve(count);

@@ -42,9 +42,8 @@ public:
     // The image lists go before the tree, which does not own them.
     void OnDestroy() override;
 
-    // Adds the checked folders below parent (pre-order) that no kept entry
-    // leaves out to `added`.
-    void CollectCheckedFolders(HTREEITEM parent) { tree.CollectTicked(parent, dropped, added); }
+    // Adds the checked folders that no kept entry leaves out to `added`.
+    void CollectCheckedFolders() { tree.CollectTicked(dropped, false, added); }
     // Shows the item checked (omitted).
     void MarkOmitted(HTREEITEM item) { tree.MarkOmitted(item); }
 

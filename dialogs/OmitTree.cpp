@@ -128,12 +128,12 @@ public:
         if (folder.mark == kOmittedStateImage)
             tree_.dimmed.erase(folder.item);
         else if (tree_.storedCheck && tree_.storedCheck->PatternLeavesOut(folder.path.c_str()))
-            tree_.Dim(folder.item, DimmedBy::Pattern, folder.mark);
+            tree_.Dim(folder.item, DimmedBy::Pattern);
         else if (tree_.KeptEntryLeavesOut(folder.path, folder.data, why))
-            tree_.Dim(folder.item, DimmedBy::Entry, folder.mark, nullptr, DescribeWhy(why, AsStored));
+            tree_.Dim(folder.item, DimmedBy::Entry, nullptr, DescribeWhy(why, AsStored));
         else {
             tree_.dimmed.erase(folder.item);
-            tree_.SetMark(folder.item, kListedStateImage, folder.mark);
+            tree_.SetMark(folder.item, kListedStateImage);
             return true;
         }
         tree_.MarkBelow(folder.item, folder.path, nullptr);
@@ -182,56 +182,67 @@ private:
     std::vector<ListedButLeftOut>& found_;
 };
 
+template <typename Each>
+void MyDirectoryTreeView::ForEachShown(HTREEITEM parent, const Each& each)
+{
+    const Node* level = NodeOf(parent);
+    if (level == nullptr)
+        return;
+    for (const HTREEITEM child : level->children) {
+        const Node* node = NodeOf(child);
+        if (node != nullptr)
+            each(child, *node);
+    }
+}
+
 void MyDirectoryTreeView::Walk(const Checks& checks, Visitor& visitor)
 {
-    const std::wstring top = listedRoot.IsEmpty() ? std::wstring() : std::wstring(listedRoot.String());
-    if (top.empty()) {
-        WalkBelow(checks, TVI_ROOT, top, std::wstring(), visitor);
+    // A tree of the drives is noted when first walked.
+    const Node* top = NodeOf(TVI_ROOT);
+    if (top == nullptr || !top->filled)
+        NoteLevel(TVI_ROOT);
+    const std::wstring folder = listedRoot.IsEmpty() ? std::wstring() : std::wstring(listedRoot.String());
+    if (folder.empty()) {
+        WalkBelow(checks, TVI_ROOT, folder, std::wstring(), visitor);
         return;
     }
-    if (EnterAll(checks, top.c_str(), INVALID_FILE_ATTRIBUTES) != Entered::Yes)
+    if (EnterAll(checks, folder.c_str(), INVALID_FILE_ATTRIBUTES) != Entered::Yes)
         return;
     const Inside inside{checks};
-    WalkBelow(checks, TVI_ROOT, top, std::wstring(), visitor);
+    WalkBelow(checks, TVI_ROOT, folder, std::wstring(), visitor);
 }
 
 void MyDirectoryTreeView::WalkBelow(const Checks& checks, HTREEITEM parent, const std::wstring& folder,
                                    const std::wstring& below, Visitor& visitor)
 {
-    Look look;
-    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
-        if (!LookAt(child, look))
-            continue;  // the placeholder of a folder not opened
-        const std::wstring path = ChildPath(folder, look.name.c_str());
-        const std::wstring childBelow = below.empty() ? look.name : below + L"\\" + look.name;
+    ForEachShown(parent, [&](HTREEITEM child, const Node& node) {
+        const std::wstring path = ChildPath(folder, node.name.c_str());
+        const std::wstring childBelow = below.empty() ? node.name : below + L"\\" + node.name;
         WIN32_FIND_DATAW data;
-        if (!FindData(child, path, look.name.c_str(), data))
-            continue;  // gone meanwhile: nothing to publish
-        if (!visitor.Meet({child, path, childBelow, data, look.mark}) || !IsFilled(child))
-            continue;
+        if (!FindData(node, path, data))
+            return;  // gone meanwhile: nothing to publish
+        if (!visitor.Meet({child, path, childBelow, data, node.mark}) || !node.filled || node.children.empty())
+            return;
         const Entered entered = EnterAll(checks, path.c_str(), data.dwFileAttributes);
         if (entered != Entered::Yes) {
             visitor.NotEntered(child, entered == Entered::LinkBack);
-            continue;
+            return;
         }
         const Inside inside{checks};
         WalkBelow(checks, child, path, childBelow, visitor);
-    }
+    });
 }
 
-bool MyDirectoryTreeView::FindData(HTREEITEM item, const std::wstring& path, const wchar_t* name,
-                                   WIN32_FIND_DATAW& data) const
+bool MyDirectoryTreeView::FindData(const Node& node, const std::wstring& path, WIN32_FIND_DATAW& data) const
 {
     ZeroMemory(&data, sizeof(data));
-    wcsncpy(data.cFileName, name, MAX_PATH - 1);
-    const auto known = foundData.find(item);
-    if (known != foundData.end()) {
-        data.dwFileAttributes = known->second.attributes;
-        wmemcpy(data.cAlternateFileName, known->second.shortName, 14);
+    wcsncpy(data.cFileName, node.name.c_str(), MAX_PATH - 1);
+    if (node.searched) {
+        data.dwFileAttributes = node.found.attributes;
+        wmemcpy(data.cAlternateFileName, node.found.shortName, 14);
         return true;
     }
-    LPARAM kind = DirectoryItemKind::Folder;
-    if (GetItemData(item, kind) && kind != DirectoryItemKind::Folder) {
+    if (node.drive) {
         // A drive: its root has no search entry.
         data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
         return true;
@@ -243,35 +254,51 @@ bool MyDirectoryTreeView::FindData(HTREEITEM item, const std::wstring& path, con
     return true;
 }
 
-bool MyDirectoryTreeView::IsFilled(HTREEITEM item) const
+void MyDirectoryTreeView::NoteLevel(HTREEITEM parent)
 {
-    // Most folders shown were never opened: no look at the control for them.
-    return filled.count(item) != 0 && GetFirstChild(item) != nullptr;
+    Node& level = nodes[parent];
+    level.children.clear();
+    level.filled = true;
+    wchar_t text[1024];
+    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
+        TVITEMW record{};
+        record.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
+        record.hItem = child;
+        record.stateMask = TVIS_STATEIMAGEMASK;
+        record.pszText = text;
+        record.cchTextMax = static_cast<int>(std::size(text));
+        text[0] = 0;
+        if (!SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record)) ||
+            record.lParam == LazyPlaceholder || text[0] == 0)
+            continue;  // the placeholder of a folder not opened
+        Node& node = nodes[child];
+        node.parent = parent;
+        node.mark = static_cast<int>((record.state & TVIS_STATEIMAGEMASK) >> 12);
+        node.drive = record.lParam != DirectoryItemKind::Folder && record.lParam != DirectoryItemKind::File;
+        node.name = text;
+        VString drive;
+        // A drive reads as its letter and colon.
+        if (node.drive && GetItemText(drive, child) != nullptr)
+            node.name = drive.String();
+        const auto seen = levelFound.find(text);
+        if (seen != levelFound.end()) {
+            node.searched = true;
+            node.found = seen->second;
+        }
+        level.children.push_back(child);
+    }
 }
 
-bool MyDirectoryTreeView::LookAt(HTREEITEM item, Look& look)
+const MyDirectoryTreeView::Node* MyDirectoryTreeView::NodeOf(HTREEITEM item) const
 {
-    wchar_t text[1024];
-    TVITEMW record{};
-    record.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
-    record.hItem = item;
-    record.stateMask = TVIS_STATEIMAGEMASK;
-    record.pszText = text;
-    record.cchTextMax = static_cast<int>(std::size(text));
-    text[0] = 0;
-    if (!SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record)) || record.lParam == LazyPlaceholder ||
-        text[0] == 0)
-        return false;
-    look.mark = static_cast<int>((record.state & TVIS_STATEIMAGEMASK) >> 12);
-    look.name = text;
-    if (record.lParam != DirectoryItemKind::Folder && record.lParam != DirectoryItemKind::File) {
-        // A drive reads as its letter and colon.
-        VString drive;
-        if (GetItemText(drive, item) == nullptr)
-            return false;
-        look.name = drive.String();
-    }
-    return true;
+    const auto node = nodes.find(item);
+    return node != nodes.end() ? &node->second : nullptr;
+}
+
+int MyDirectoryTreeView::MarkOf(HTREEITEM item) const
+{
+    const Node* node = NodeOf(item);
+    return node != nullptr ? node->mark : StateImage(item);
 }
 
 // --- watching the list ---------------------------------------------------------------
@@ -336,11 +363,11 @@ MyDirectoryTreeView::Checks MyDirectoryTreeView::MarkChecks() const
     return checks;
 }
 
-std::vector<bool> MyDirectoryTreeView::DroppedEntries() const
+std::vector<bool> MyDirectoryTreeView::Dropped(bool marks) const
 {
     std::vector<bool> result(storedTexts.size(), false);
     for (const auto& shown : leftOut) {
-        if (IsChecked(shown.first))
+        if ((marks ? MarkOf(shown.first) : StateImage(shown.first)) == kOmittedStateImage)
             continue;
         for (uint32_t position : shown.second) {
             if (position < result.size())
@@ -361,39 +388,24 @@ bool KeptAmong(const std::vector<uint32_t>& positions, const std::vector<bool>& 
 
 }  // namespace
 
-void MyDirectoryTreeView::CollectTicked(HTREEITEM parent, const std::vector<bool>& droppedNow,
-                                        std::vector<VString>& into)
+bool MyDirectoryTreeView::NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow, bool marks) const
 {
-    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
-        if (NeedsOwnEntry(child, droppedNow)) {
-            VString path;
-            GetItemPath(path, child, L"\\");
-            into.push_back(path);
-        }
-        CollectTicked(child, droppedNow, into);
-    }
-}
-
-bool MyDirectoryTreeView::NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow) const
-{
-    if (!IsChecked(item))
+    if ((marks ? MarkOf(item) : StateImage(item)) != kOmittedStateImage)
         return false;
     const auto shown = leftOut.find(item);
     return shown == leftOut.end() || !KeptAmong(shown->second, droppedNow);
 }
 
-void MyDirectoryTreeView::UpdateTicked()
+void MyDirectoryTreeView::CollectTicked(const std::vector<bool>& droppedNow, bool marks, std::vector<VString>& into)
 {
-    dropped = DroppedEntries();
-    // Only the folders ticked by a click, and those the stored list showed
-    // checked, can need an entry of their own: no walk of the whole tree.
-    std::vector<VString> paths;
+    // Only a folder ticked here, or one the stored list showed checked, can
+    // have the red cross: no walk of the whole tree.
     const auto add = [&](HTREEITEM item) {
-        if (!NeedsOwnEntry(item, dropped))
+        if (!NeedsOwnEntry(item, droppedNow, marks))
             return;
         VString path;
         GetItemPath(path, item, L"\\");
-        paths.push_back(path);
+        into.push_back(path);
     };
     for (HTREEITEM item : ticked) {
         if (leftOut.count(item) == 0)
@@ -401,6 +413,13 @@ void MyDirectoryTreeView::UpdateTicked()
     }
     for (const auto& shown : leftOut)
         add(shown.first);
+}
+
+void MyDirectoryTreeView::UpdateTicked()
+{
+    dropped = Dropped(true);
+    std::vector<VString> paths;
+    CollectTicked(dropped, true, paths);
     tickedCheck.reset();
     tickedList.DeleteAll();
     tickedTexts.clear();
@@ -435,10 +454,10 @@ bool MyDirectoryTreeView::KeptEntryLeavesOut(const std::wstring& path, const WIN
                       why);
     }
     if (tickedCheck && tickedCheck->LeavesOut(path.c_str(), data, by)) {
-        const auto ticked = [&](uint32_t position) {
+        const auto tickedText = [&](uint32_t position) {
             return position < tickedTexts.size() ? tickedTexts[position] : nullptr;
         };
-        left = AddWhy(by, ticked, why) || left;
+        left = AddWhy(by, tickedText, why) || left;
     }
     return left;
 }
@@ -474,8 +493,9 @@ void MyDirectoryTreeView::EnterLevel(HTREEITEM item, Level& level)
         if (GetItemText(name, *at) == nullptr)
             return;
         folder = ChildPath(folder, name.String());
-        const auto known = foundData.find(*at);
-        const Entered entered = enter(known != foundData.end() ? known->second.attributes : INVALID_FILE_ATTRIBUTES);
+        const Node* node = NodeOf(*at);
+        const Entered entered =
+            enter(node != nullptr && node->searched ? node->found.attributes : INVALID_FILE_ATTRIBUTES);
         if (entered == Entered::LinkBack)
             level.linkBack = *at;
         if (entered != Entered::Yes)
@@ -515,7 +535,7 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
     if (filling) {
         // A level filled while another is: its marks follow at the next click.
         VDirectoryTreeView::PopulateChildren(item);
-        filled.insert(item);
+        NoteLevel(item);
         return;
     }
     filling = true;
@@ -525,7 +545,7 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
         EnterLevel(item, level);
         levelFound.clear();
         VDirectoryTreeView::PopulateChildren(item);
-        filled.insert(item);
+        NoteLevel(item);
         newEntry = MarkLevel(item, level);
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();  // shown as they stand; OK takes no entry off for them
@@ -545,38 +565,29 @@ bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
         MarkBelow(item, std::wstring(), level.linkBack);
         return false;
     }
-    const bool heldLeftOut = item != TVI_ROOT && IsLeftOut(StateImage(item));
+    const bool heldLeftOut = item != TVI_ROOT && IsLeftOut(MarkOf(item));
     bool newEntry = false;
     Marking marking(*this);
     VString itemBelow;
     if (item != TVI_ROOT)
         VTreeView::GetItemPath(itemBelow, item, L"\\");
-    Look look;
-    for (HTREEITEM child = GetFirstChild(item); child != nullptr; child = GetNextSibling(child)) {
-        if (!LookAt(child, look))
-            continue;
-        const auto seen = levelFound.find(look.name);
-        if (seen != levelFound.end())
-            foundData[child] = seen->second;
-        if (!level.whole)
-            continue;
-        const std::wstring path = ChildPath(level.folder, look.name.c_str());
+    ForEachShown(item, [&](HTREEITEM child, const Node& node) {
         WIN32_FIND_DATAW data;
-        if (!FindData(child, path, look.name.c_str(), data))
-            continue;
+        const std::wstring path = ChildPath(level.folder, node.name.c_str());
+        if (!level.whole || !FindData(node, path, data))
+            return;
         // The stored list's own entries show inside a folder left out too.
         std::vector<uint32_t> positions;
         if (storedCheck && storedCheck->LeavesOut(path.c_str(), data, &positions)) {
             newEntry = newEntry || !KeptAmong(positions, dropped);
             leftOut[child] = std::move(positions);
             MarkOmitted(child);
-            look.mark = kOmittedStateImage;
         }
         if (!heldLeftOut) {
-            const std::wstring below = itemBelow.IsEmpty() ? look.name : itemBelow.String() + (L"\\" + look.name);
-            marking.Meet({child, path, below, data, look.mark});
+            const std::wstring below = itemBelow.IsEmpty() ? node.name : itemBelow.String() + (L"\\" + node.name);
+            marking.Meet({child, path, below, data, node.mark});
         }
-    }
+    });
     if (heldLeftOut)
         MarkBelow(item, level.folder, nullptr);
     return newEntry;
@@ -586,26 +597,24 @@ bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
 
 void MyDirectoryTreeView::MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack)
 {
-    Look look;
-    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
-        if (!LookAt(child, look))
-            continue;
-        const std::wstring path = linkBack != nullptr ? std::wstring() : ChildPath(folder, look.name.c_str());
+    ForEachShown(parent, [&](HTREEITEM child, const Node& node) {
+        const std::wstring path = linkBack != nullptr ? std::wstring() : ChildPath(folder, node.name.c_str());
         if (linkBack != nullptr)
-            Dim(child, DimmedBy::LinkBack, look.mark, linkBack);
-        else if (look.mark == kOmittedStateImage)
+            Dim(child, DimmedBy::LinkBack, linkBack);
+        else if (node.mark == kOmittedStateImage)
             dimmed.erase(child);
         else if (storedCheck && storedCheck->PatternLeavesOut(path.c_str()))
-            Dim(child, DimmedBy::Pattern, look.mark);
+            Dim(child, DimmedBy::Pattern);
         else
-            Dim(child, DimmedBy::Holder, look.mark);
+            Dim(child, DimmedBy::Holder);
         MarkBelow(child, path, linkBack);
-    }
+    });
 }
 
-void MyDirectoryTreeView::SetMark(HTREEITEM item, int image, int shown)
+void MyDirectoryTreeView::SetMark(HTREEITEM item, int image, bool askControl)
 {
-    if ((shown >= 0 ? shown : StateImage(item)) == image)
+    const auto node = nodes.find(item);
+    if ((node != nodes.end() && !askControl ? node->second.mark : StateImage(item)) == image)
         return;  // no repaint
     TVITEMW record{};
     record.mask = TVIF_HANDLE | TVIF_STATE;
@@ -613,17 +622,21 @@ void MyDirectoryTreeView::SetMark(HTREEITEM item, int image, int shown)
     record.stateMask = TVIS_STATEIMAGEMASK;
     record.state = INDEXTOSTATEIMAGEMASK(image);
     SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+    if (node != nodes.end())
+        node->second.mark = image;
 }
 
-void MyDirectoryTreeView::Dim(HTREEITEM item, DimmedBy by, int shown, HTREEITEM link, std::wstring why)
+void MyDirectoryTreeView::Dim(HTREEITEM item, DimmedBy by, HTREEITEM link, std::wstring why)
 {
     dimmed[item] = Dimmed{by, link, std::move(why)};
-    SetMark(item, kLeftOutWithStateImage, shown);
+    SetMark(item, kLeftOutWithStateImage);
 }
 
 void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
 {
-    SetMark(item, kOmittedStateImage);
+    ticked.insert(item);
+    // Asked from outside, the control's own mark counts.
+    SetMark(item, kOmittedStateImage, true);
 }
 
 int MyDirectoryTreeView::StateImage(HTREEITEM item) const
@@ -647,13 +660,10 @@ void MyDirectoryTreeView::Toggle(HTREEITEM item)
 {
     if (item == nullptr)
         return;
-    if (IsChecked(item)) {
-        ticked.erase(item);
+    if (MarkOf(item) == kOmittedStateImage)
         SetMark(item, kListedStateImage);
-    } else {
-        ticked.insert(item);
+    else
         MarkOmitted(item);
-    }
     // Below a link back to a folder above, the tick goes again with the
     // marks: the page lists nothing there.
     RefreshMarks();
@@ -675,13 +685,20 @@ void MyDirectoryTreeView::RefreshMarks()
 int MyDirectoryTreeView::OnDeleteItem(NMTREEVIEWW* info, LRESULT* result)
 {
     if (info != nullptr) {
-        leftOut.erase(info->itemOld.hItem);
-        ticked.erase(info->itemOld.hItem);
-        foundData.erase(info->itemOld.hItem);
-        // A folder whose children go is filled again when it is opened.
-        filled.erase(info->itemOld.hItem);
-        filled.erase(GetParentItem(info->itemOld.hItem));
-        dimmed.erase(info->itemOld.hItem);
+        const HTREEITEM item = info->itemOld.hItem;
+        leftOut.erase(item);
+        ticked.erase(item);
+        dimmed.erase(item);
+        const auto node = nodes.find(item);
+        if (node != nodes.end()) {
+            // Levels go whole: the one it was in is shown again when filled.
+            const auto level = nodes.find(node->second.parent);
+            if (level != nodes.end()) {
+                level->second.children.clear();
+                level->second.filled = false;
+            }
+            nodes.erase(node);
+        }
     }
     return VDirectoryTreeView::OnDeleteItem(info, result);
 }

@@ -85,7 +85,8 @@ public:
     // The tip of a folder with a dimmed box says why.
     LRESULT OnReflectedNotify(NMHDR* header, LRESULT* result) override;
 
-    // Shows the item checked (omitted); the other marks do not follow.
+    // Shows the item checked (omitted), as ticked; the other marks do not
+    // follow.
     void MarkOmitted(HTREEITEM item);
     bool IsChecked(HTREEITEM item) const;
     int StateImage(HTREEITEM item) const;
@@ -104,10 +105,11 @@ public:
 
     // The positions in the stored list of the entries OK takes off: those
     // that leave out a folder unticked.
-    std::vector<bool> DroppedEntries() const;
-    // The folders ticked below parent (pre-order) that no entry kept leaves
-    // out, as the tree names them: OK adds them.
-    void CollectTicked(HTREEITEM parent, const std::vector<bool>& dropped, std::vector<VString>& into);
+    std::vector<bool> DroppedEntries() const { return Dropped(false); }
+    // The folders ticked that no entry kept leaves out, as the tree names
+    // them (OK adds them): as the control shows them, or (marks) as the
+    // marks were last set.
+    void CollectTicked(const std::vector<bool>& droppedNow, bool marks, std::vector<VString>& into);
 
     // The folders shown without a red cross that the list would leave out
     // by its entries, as a run finds them, each with why.
@@ -138,13 +140,6 @@ private:
         const WIN32_FIND_DATAW& data;
         int mark;
     };
-    // One look at an item: its name (a drive's letter and colon) and mark;
-    // false for a placeholder.
-    struct Look {
-        std::wstring name;
-        int mark = 0;
-    };
-    bool LookAt(HTREEITEM item, Look& look);
     class Visitor {
     public:
         virtual ~Visitor() = default;
@@ -170,13 +165,14 @@ private:
     // The marks of every folder below parent, which the page leaves out
     // (linkBack: the link back above them, else parent holds them).
     void MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack);
-    // shown: the item's mark when known (no look at the control).
-    void SetMark(HTREEITEM item, int image, int shown = -1);
-    void Dim(HTREEITEM item, DimmedBy by, int shown, HTREEITEM link = nullptr, std::wstring why = std::wstring());
+    // askControl: compared with the control's mark, not the one last set.
+    void SetMark(HTREEITEM item, int image, bool askControl = false);
+    void Dim(HTREEITEM item, DimmedBy by, HTREEITEM link = nullptr, std::wstring why = std::wstring());
+    // The positions of the stored entries that leave out a folder unticked,
+    // as the control shows it or (marks) as the marks were last set.
+    std::vector<bool> Dropped(bool marks) const;
     // Ticked, and no entry OK keeps leaves it out: OK adds its own.
-    bool NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow) const;
-    bool FindData(HTREEITEM item, const std::wstring& path, const wchar_t* name, WIN32_FIND_DATAW& data) const;
-    bool IsFilled(HTREEITEM item) const;
+    bool NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow, bool marks) const;
     std::wstring InfoTip(HTREEITEM item);
 
     std::unique_ptr<ListDir> storedCheck;
@@ -190,15 +186,35 @@ private:
     std::vector<const wchar_t*> tickedTexts;
     std::unique_ptr<ListDir> tickedCheck;
     bool filling = false;
-    // What the folder search found of each folder shown, and of the level
-    // being filled (by name).
+    // What the folder search found of a folder.
     struct Found {
         DWORD attributes;
         wchar_t shortName[14];
     };
-    std::unordered_map<HTREEITEM, Found> foundData;
-    // The folders whose level was filled (and not emptied since).
-    std::set<HTREEITEM> filled;
+    // What the tree shows, kept beside the control as levels are filled, so
+    // that the marks are worked out without asking the control for every
+    // folder (under Wine each question takes time in proportion to the
+    // number of folders shown).
+    struct Node {
+        HTREEITEM parent = nullptr;
+        std::vector<HTREEITEM> children;  // in the tree's order
+        std::wstring name;                // a drive's letter and colon
+        int mark = 0;
+        bool filled = false;  // its level is shown (TVI_ROOT: noted)
+        bool drive = false;
+        bool searched = false;  // found holds what the folder search found
+        Found found{};
+    };
+    std::unordered_map<HTREEITEM, Node> nodes;
+    // Notes the children of parent as the control shows them.
+    void NoteLevel(HTREEITEM parent);
+    const Node* NodeOf(HTREEITEM item) const;
+    // each(child, node) for the folders shown in parent, in the tree's order.
+    template <typename Each>
+    void ForEachShown(HTREEITEM parent, const Each& each);
+    int MarkOf(HTREEITEM item) const;
+    bool FindData(const Node& node, const std::wstring& path, WIN32_FIND_DATAW& data) const;
+    // What the level being filled found, by name.
     std::unordered_map<std::wstring, Found> levelFound;
     std::unordered_map<HTREEITEM, Dimmed> dimmed;
     // The folders ticked by a click (they may be unticked since).

@@ -820,4 +820,36 @@ TEST_F(OmitSheetWindowTest, TheWalksMeetTheFoldersOfEveryLinkIntoOneFolder)
     CloseAndForget();
 }
 
+// A folder opened after an untick that took off the entry showing it
+// checked keeps out by an entry of its own, as OK will give it: the folders
+// that entry names too (another case of its name) show it at once.
+TEST_F(OmitSheetWindowTest, AFolderOpenedAfterAnUntickShowsWhatItsOwnEntryLeavesOut)
+{
+    const std::wstring other = base + L"\\other";
+    const std::wstring folderB = scratch.Folder(L"Base\\Fav\\B");
+    scratch.Folder(L"Base\\Fav\\A");
+    if (!MakeLink(L"Fav\\A\\L1", other) || !MakeLink(L"Fav\\B\\L2", other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    if (!MakeHostFolders(folderB, L"l2") ||
+        !WaitFor([&] { return FoldersIn(folderB) == std::vector<std::wstring>{L"L2", L"l2"}; }))
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    OpenOverFav({other});
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    std::vector<int> marks;
+    std::wstring tip;
+    DialogDriver driver({[&](HWND sheet) {
+                             ClickCheckBox(tree(), L"A\\L1");
+                             marks = MarksAt(tree(), {L"A\\L1", L"B\\L2", L"B\\l2"});
+                             tip = TipAt(tree(), L"B\\l2");
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_EQ(marks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tip, L"Left out of the page: the entry " + fav +
+                       L"\\B\\L2 names it too. To keep it out by an entry of its own, tick it.");
+    CloseAndForget();
+}
+
 }  // namespace
