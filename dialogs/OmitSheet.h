@@ -1,120 +1,22 @@
 // The omit-folders sheet "Select Folders to Omit": a folder tree below the
-// input folder that shows checked the folders the omit list leaves out, as
-// the listing itself decides, and a page with the omit patterns. Only OK
-// changes either; the caller reads the patterns back from the sheet after
-// the modal run.
+// input folder whose marks show what the page does with each folder, as the
+// listing itself decides (see OmitTree.h), and a page with the omit
+// patterns. Only OK changes either; the caller reads the patterns back from
+// the sheet after the modal run.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Controls.h"
 #include "LinkedList.h"
-#include "ListDir.h"
+#include "OmitTree.h"
 #include "PropertySheet.h"
-#include "TreeView.h"
 #include "VString.h"
-
-// The state images of the tree's folders: the empty box of a folder the page
-// lists; the red cross of one the omit list leaves out, or that the user
-// ticked (checked, the only state that is); the dimmed box of one the page
-// leaves out all the same, as it lies in a folder left out or an omit
-// pattern (as stored when the sheet opened) leaves it out.
-constexpr int kListedStateImage = 1;
-constexpr int kOmittedStateImage = 2;
-constexpr int kLeftOutWithStateImage = 3;
-
-class MyDirectoryTreeView : public VDirectoryTreeView {
-public:
-    MyDirectoryTreeView() = default;
-    ~MyDirectoryTreeView() override;
-
-    // A sunken edge around the tree.
-    bool PreCreateWindow(CREATESTRUCTW& params) override;
-
-    // From now on each level filled shows checked the folders that a page of
-    // listedFolder (as a run reads it, see ListedFolder; empty for a tree of
-    // the drives) leaves out by the list, which must outlive the watch, and
-    // dimmed those the patterns leave out.
-    void WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
-                       const VString& patterns = VString());
-    // Stops the watch (before the list changes).
-    void StopWatching();
-    // Walks the folders a page of the listed folder lists, as a run does
-    // (ListDir::WalkFolders); false when it could not be done whole.
-    bool WalkAsARun(const ListDir::FolderVisit& visit);
-
-    void PopulateChildren(HTREEITEM item) override;
-    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
-                      bool isFolder, void* user1, void* user2) override;
-    int OnDeleteItem(NMTREEVIEWW* info, LRESULT* result) override;
-    // A click on a box, or Space on the selected folder, ticks or unticks it
-    // (see Toggle), whatever the control itself would cycle to.
-    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The tip of a folder with a dimmed box says why it is left out and
-    // how to publish it.
-    LRESULT OnReflectedNotify(NMHDR* header, LRESULT* result) override;
-
-    // Shows the item checked (omitted).
-    void MarkOmitted(HTREEITEM item);
-    bool IsChecked(HTREEITEM item) const;
-    int StateImage(HTREEITEM item) const;
-    // A red cross becomes the mark of what the page then does (empty or
-    // dimmed); any other mark becomes a red cross. The marks below follow.
-    void Toggle(HTREEITEM item);
-    // The marks of the folders below parent that are not ticked: dimmed in
-    // a folder left out or where a pattern leaves them out, else empty.
-    void RefreshMarks(HTREEITEM parent);
-    // Why a folder shows a dimmed box: the folder left out that holds it
-    // (0 when a pattern leaves it out).
-    HTREEITEM LeftOutWith(HTREEITEM item) const;
-
-    // The folders shown with an empty box that the list would leave out,
-    // as a run finds them, each with why (see ListDir::LeavesOut).
-    struct ListedButLeftOut {
-        HTREEITEM item;
-        std::wstring below;  // its path below the listed folder
-        LeftOutBy why;
-    };
-    // False when that could not be worked out whole.
-    bool FindListedLeftOutBy(const VSortedStringLinkedList& list, std::vector<ListedButLeftOut>& found);
-
-    // The folders shown checked because the list left them out when their
-    // level was filled, each with the list positions of the entries that do.
-    std::map<HTREEITEM, std::vector<uint32_t>> leftOut;
-    // The folders an omit pattern leaves out.
-    std::set<HTREEITEM> patternLeftOut;
-
-private:
-    // The folder of the level being filled, spelled as a run lists it, and
-    // whether the listing could enter it (a link back to a folder above it
-    // is not listed again).
-    bool EnterLevel(HTREEITEM item);
-    void LeaveLevel();
-    void SetStateImage(HTREEITEM item, int image);
-    void FindListedLeftOutBelow(ListDir& check, HTREEITEM parent, const std::wstring& folder,
-                                const std::wstring& below, std::vector<ListedButLeftOut>& found);
-
-    std::unique_ptr<ListDir> omitCheck;
-    VString listedRoot;
-    std::wstring levelFolder;
-    size_t levelsEntered = 0;
-    bool levelListed = false;
-    bool filling = false;
-    // Names of the level being filled that the list leaves out, and those
-    // a pattern leaves out.
-    std::map<std::wstring, std::vector<uint32_t>> levelLeftOut;
-    std::set<std::wstring> levelPatternLeftOut;
-    std::wstring infoTip;
-};
 
 // "Omit Folders" (template 200): the tree of the root's sub-folders (or of
 // the drives for an empty root) with check boxes.
@@ -133,15 +35,15 @@ public:
     // user unchecked, and gains the folders checked that it did not leave
     // out, and the folders an entry taken off left out that the user did
     // not uncheck, shown or not. Entries stay as they were stored. Where
-    // that list would still leave out a folder shown with an empty box, the
-    // user is told which and why, and may go back to the sheet (false).
+    // that list would still leave out a folder shown without a red cross
+    // (by an entry, not a pattern or a folder that holds it), the user is
+    // told which and why, and may go back to the sheet (false).
     bool OnOK() override;
     // The image lists go before the tree, which does not own them.
     void OnDestroy() override;
 
-    // Adds the checked folders below parent (pre-order) that no kept entry
-    // leaves out to `added`.
-    void CollectCheckedFolders(HTREEITEM parent);
+    // Adds the checked folders that no kept entry leaves out to `added`.
+    void CollectCheckedFolders() { tree.CollectTicked(dropped, false, added); }
     // Shows the item checked (omitted).
     void MarkOmitted(HTREEITEM item) { tree.MarkOmitted(item); }
 
@@ -158,7 +60,8 @@ private:
     bool KeepWhatTheTreeShows();
     bool KeepOutWhatTheDroppedLeftOut();
     // Whether the list OK would store may stand: yes when it leaves out no
-    // folder shown with an empty box, else the user's answer.
+    // folder shown without a red cross by its entries, else the user's
+    // answer (No, the default, goes back to the sheet).
     bool MayStand(const std::vector<VLinkedListItem*>& kept, const std::vector<VLinkedListStringItem*>& fresh);
     // The folders the tree shows below parent, by their paths below the root.
     void NoteShownFolders(HTREEITEM parent, const std::wstring& below,

@@ -29,9 +29,9 @@ constexpr const wchar_t* kSheetCaption = L"Select Folders to Omit";
 // a page links each.
 using Links = std::map<std::string, size_t>;
 
-const char* const kTags[] = {"ecole",  "privet", "inside",       "s18",      "drv",  "private",
-                             "secret", "kept",   "other-secret", "zed-deep", "work", "work-private",
-                             "priv",   "PRIV",   "tmp-inside"};
+const char* const kTags[] = {"ecole", "privet",       "inside",   "s18",  "drv",          "private",   "secret",
+                             "kept",  "other-secret", "zed-deep", "work", "work-private", "work-deep", "priv",
+                             "PRIV",  "tmp-inside"};
 
 Links LinksOf(const std::string& page)
 {
@@ -43,6 +43,14 @@ Links LinksOf(const std::string& page)
             ++count;
         links[tag] = count;
     }
+    return links;
+}
+
+// The links with some counts changed.
+Links With(Links links, std::initializer_list<std::pair<const char*, size_t>> changes)
+{
+    for (const auto& change : changes)
+        links[change.first] = change.second;
     return links;
 }
 
@@ -68,13 +76,44 @@ void CollectChecked(MyDirectoryTreeView& tree, HTREEITEM parent, std::vector<std
     }
 }
 
-// Clicks the item's check box, as the user does.
-void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below)
+// The state image of the item at the path below the tree's root.
+int StateAt(MyDirectoryTreeView& tree, const std::wstring& below)
 {
     bool found = false;
-    // Names that differ only in case are folders of their own.
     HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
-    ASSERT_TRUE(item && found) << Utf8(below);
+    return item && found ? tree.StateImage(item) : -1;
+}
+
+// The tip the tree gives the folder at the path below its root.
+std::wstring TipAt(MyDirectoryTreeView& tree, const std::wstring& below)
+{
+    bool found = false;
+    wchar_t text[1024] = {};
+    NMTVGETINFOTIPW info{};
+    info.hdr.hwndFrom = tree.hwnd;
+    info.hdr.code = TVN_GETINFOTIPW;
+    info.hItem = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
+    info.pszText = text;
+    info.cchTextMax = 1024;
+    SendMessageW(GetParent(tree.hwnd), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return std::wstring(text);
+}
+
+// The marks of the folders at the paths below the tree's root.
+std::vector<int> MarksAt(MyDirectoryTreeView& tree, const std::vector<std::wstring>& shown)
+{
+    std::vector<int> marks;
+    for (const std::wstring& below : shown)
+        marks.push_back(StateAt(tree, below));
+    return marks;
+}
+
+// Where a click lands on the item: on its box, or on its name.
+POINT PointOn(MyDirectoryTreeView& tree, const std::wstring& below, bool onBox)
+{
+    bool found = false;
+    HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
+    EXPECT_TRUE(item && found) << Utf8(below);
     SendMessageW(tree.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     // The item goes in, its rectangle comes back, in one buffer.
     union {
@@ -82,30 +121,35 @@ void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below)
         RECT area;
     } asked{};
     asked.item = item;
-    ASSERT_TRUE(SendMessageW(tree.hwnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&asked)));
+    if (!item || !SendMessageW(tree.hwnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&asked)))
+        return {-1, -1};
     const RECT area = asked.area;
     const int y = (area.top + area.bottom) / 2;
+    if (!onBox)
+        return {(area.left + area.right) / 2, y};
     for (int x = area.left - 1; x >= 0; --x) {
         TVHITTESTINFO hit{};
         hit.pt = {x, y};
         SendMessageW(tree.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-        if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
-            const bool before = tree.IsChecked(item);
-            SendMessageW(tree.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-            SendMessageW(tree.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-            EXPECT_NE(tree.IsChecked(item), before) << Utf8(below);
-            return;
-        }
+        if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0)
+            return {x, y};
     }
     ADD_FAILURE() << "no check box for " << Utf8(below);
+    return {-1, -1};
 }
 
-// The state image of the item at the path below the tree's root.
-int StateAt(MyDirectoryTreeView& tree, const std::wstring& below)
+// Clicks the item's check box, as the user does: the mark changes, or
+// nothing does.
+void ClickCheckBox(MyDirectoryTreeView& tree, const std::wstring& below, bool changes = true)
 {
+    const POINT at = PointOn(tree, below, true);
     bool found = false;
+    // Names that differ only in case are folders of their own.
     HTREEITEM item = tree.FindItemByPath(below.c_str(), nullptr, L'\\', true, &found);
-    return item && found ? tree.StateImage(item) : -1;
+    const bool before = tree.IsChecked(item);
+    SendMessageW(tree.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(tree.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(tree.IsChecked(item) != before, changes) << Utf8(below);
 }
 
 class OmitSheetWindowTest : public MainWindowTest {
@@ -222,6 +266,38 @@ protected:
         settingsFilePairs.DeleteAll();
         settingsFileNamedKeys = false;
         return LinksOf(ReadBytes(page));
+    }
+
+    // The main window over Fav, writing the page, with the omit list.
+    MainDialog& OpenOverFav(const std::vector<std::wstring>& entries, const wchar_t* patterns = L"")
+    {
+        SetTexts(omitFolders, entries);
+        MainDialog& window = Open();
+        window.favPath.Assign(fav.c_str());
+        window.savePath.Assign(page.c_str());
+        window.omitPattern.Assign(patterns);
+        window.RefreshPages();
+        return window;
+    }
+
+    void CloseAndForget()
+    {
+        CloseWindow();
+        omitFolders.DeleteAll();
+        DeleteTestRegistryKey(registryKey);
+    }
+
+    // Fav\Case\Priv and Fav\Case\PRIV, each with a shortcut; false where
+    // folders differing only in case cannot be made.
+    bool MakeCaseTwins()
+    {
+        const std::wstring cases = scratch.Folder(L"Base\\Fav\\Case");
+        if (!MakeHostFolders(cases, L"Priv") || !MakeHostFolders(cases, L"PRIV") ||
+            !WaitFor([&] { return FoldersIn(cases) == std::vector<std::wstring>{L"PRIV", L"Priv"}; }))
+            return false;
+        scratch.Shortcut(L"Base\\Fav\\Case\\Priv\\L.url", "http://example.com/priv");
+        scratch.Shortcut(L"Base\\Fav\\Case\\PRIV\\L.url", "http://example.com/PRIV");
+        return true;
     }
 
     std::wstring base;
@@ -394,18 +470,10 @@ TEST_F(OmitSheetWindowTest, OKSaysWhichUntickedFoldersStayOutAndMayGoBackToTheSh
     scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
     if (!MakeLink(L"Fav\\Via", fav + L"\\Work\\Private"))
         SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
-    const std::wstring cases = scratch.Folder(L"Base\\Fav\\Case");
-    if (!MakeHostFolders(cases, L"Priv") || !MakeHostFolders(cases, L"PRIV") ||
-        !WaitFor([&] { return FoldersIn(cases) == std::vector<std::wstring>{L"PRIV", L"Priv"}; }))
+    if (!MakeCaseTwins())
         SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
-    scratch.Shortcut(L"Base\\Fav\\Case\\Priv\\L.url", "http://example.com/priv");
-    scratch.Shortcut(L"Base\\Fav\\Case\\PRIV\\L.url", "http://example.com/PRIV");
     const std::vector<std::wstring> entries = {fav + L"\\Case\\PRIV", fav + L"\\Work"};
-    SetTexts(omitFolders, entries);
-    MainDialog& window = Open();
-    window.favPath.Assign(fav.c_str());
-    window.savePath.Assign(page.c_str());
-    window.RefreshPages();
+    OpenOverFav(entries);
     const Links before = WritePage();
     for (const char* tag : {"work-private", "priv", "PRIV"})
         EXPECT_EQ(before.at(tag), 0u) << tag;
@@ -442,12 +510,13 @@ TEST_F(OmitSheetWindowTest, OKSaysWhichUntickedFoldersStayOutAndMayGoBackToTheSh
     // The link's box and the entry's own show the red cross, the folder in
     // the folder left out the dimmed one.
     EXPECT_EQ(marks, (std::vector<int>{2, 2, 3, 2, 2}));
-    EXPECT_EQ(marksWhenBack, (std::vector<int>{1, 2, 3, 1, 2}));
+    // Unticked, both stay dimmed: what they stay out by is ticked.
+    EXPECT_EQ(marksWhenBack, (std::vector<int>{3, 2, 3, 3, 2}));
     EXPECT_EQ(said,
-              L"These folders show an empty box, but the list OK would keep still leaves them out of the page:\n"
+              L"These 2 folders have no red cross of their own, but the page would still leave them out:\n"
               L"\nCase\\Priv: the entry " + fav + L"\\Case\\PRIV names it too."
               L"\nVia: the link leads into " + fav + L"\\Work\\Private, which " + fav + L"\\Work leaves out."
-              L"\n\nKeep the list as it stands, with these folders left out (Yes), or go back to the sheet (No)?");
+              L"\n\nStore the list anyway, with these folders left out (Yes), or go back to the sheet (No)?");
     EXPECT_EQ(TextsOf(omitFolders), entries);
     EXPECT_EQ(WritePage(), before);
 
@@ -465,19 +534,13 @@ TEST_F(OmitSheetWindowTest, OKSaysWhichUntickedFoldersStayOutAndMayGoBackToTheSh
         EXPECT_EQ(driver.stepsRun, 1u);
     }
     EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{});
-    Links published = before;
-    published["work-private"] = 2;
-    published["priv"] = 1;
-    published["PRIV"] = 1;
-    EXPECT_EQ(WritePage(), published);
-    CloseWindow();
-    omitFolders.DeleteAll();
-    DeleteTestRegistryKey(registryKey);
+    EXPECT_EQ(WritePage(), With(before, {{"work-private", 2}, {"priv", 1}, {"PRIV", 1}}));
+    CloseAndForget();
 }
 
 // Every folder the page leaves out shows a mark: its own entry the red
 // cross; inside a folder left out, or left out by a pattern (as stored when
-// the sheet opened), the dimmed box, whose tip says how to publish it. A
+// the sheet opened), the dimmed box, whose tip says why. A
 // click on a dimmed box ticks the folder as an entry of its own, which
 // keeps it out when the folder holding it is unticked; a click on a red
 // cross inside a folder left out shows the dimmed box again.
@@ -486,12 +549,7 @@ TEST_F(OmitSheetWindowTest, EveryFolderThePageLeavesOutShowsAMarkAndOKDoesWhatTh
     scratch.Shortcut(L"Base\\Fav\\Work\\L.url", "http://example.com/work");
     scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
     scratch.Shortcut(L"Base\\Fav\\Tmp\\Inside\\L.url", "http://example.com/tmp-inside");
-    SetTexts(omitFolders, {fav + L"\\Work"});
-    MainDialog& window = Open();
-    window.favPath.Assign(fav.c_str());
-    window.savePath.Assign(page.c_str());
-    window.omitPattern.Assign(L"tmp");
-    window.RefreshPages();
+    OpenOverFav({fav + L"\\Work"}, L"tmp");
     const Links before = WritePage();
     for (const char* tag : {"work", "work-private", "tmp-inside"})
         EXPECT_EQ(before.at(tag), 0u) << tag;
@@ -509,20 +567,8 @@ TEST_F(OmitSheetWindowTest, EveryFolderThePageLeavesOutShowsAMarkAndOKDoesWhatTh
                     marks.back().push_back(StateAt(tree, below));
             };
             note();
-            auto tip = [&](const wchar_t* below) {
-                bool found = false;
-                wchar_t text[512] = {};
-                NMTVGETINFOTIPW info{};
-                info.hdr.hwndFrom = tree.hwnd;
-                info.hdr.code = TVN_GETINFOTIPW;
-                info.hItem = tree.FindItemByPath(below, nullptr, L'\\', false, &found);
-                info.pszText = text;
-                info.cchTextMax = 512;
-                SendMessageW(GetParent(tree.hwnd), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-                return std::wstring(text);
-            };
-            tipWork = tip(L"Work\\Private");
-            tipPattern = tip(L"Tmp\\Inside");
+            tipWork = TipAt(tree, L"Work\\Private");
+            tipPattern = TipAt(tree, L"Tmp\\Inside");
             for (const wchar_t* below : {L"Tmp", L"Work"}) {
                 bool found = false;
                 tree.Expand(tree.FindItemByPath(below, nullptr, L'\\', true, &found), TVE_EXPAND);
@@ -547,12 +593,263 @@ TEST_F(OmitSheetWindowTest, EveryFolderThePageLeavesOutShowsAMarkAndOKDoesWhatTh
     EXPECT_EQ(tipPattern, L"Left out of the page by an omit pattern. To publish it, change the patterns on the Omit "
                           L"Pattern page; to keep it out by an entry of its own, tick it.");
     EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work\\Private"});
-    Links published = before;
-    published["work"] = 1;
-    EXPECT_EQ(WritePage(), published);
-    CloseWindow();
-    omitFolders.DeleteAll();
-    DeleteTestRegistryKey(registryKey);
+    EXPECT_EQ(WritePage(), With(before, {{"work", 1}}));
+    CloseAndForget();
+}
+
+// After every click each folder shown has the mark of what the page then
+// does with it, with the list OK would keep: a link unticked into a folder
+// still left out, a folder whose name an entry still ticked names too, the
+// folders shown below a tick at once, two levels down, and below a link back
+// to a folder above, which the page does not follow (a click there ticks
+// nothing). OK's page leaves out what the marks show.
+TEST_F(OmitSheetWindowTest, EveryMarkIsWhatThePageDoesAfterEveryClick)
+{
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\Deep\\L.url", "http://example.com/work-deep");
+    if (!MakeLink(L"Fav\\Via", fav + L"\\Work\\Private") || !MakeLink(L"Fav\\Loop", fav))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    if (!MakeCaseTwins())
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    OpenOverFav({fav + L"\\Case\\PRIV", fav + L"\\Work"});
+    const Links before = WritePage();
+
+    const std::vector<std::wstring> shown = {L"Work",      L"Work\\Private", L"Work\\Private\\Deep",
+                                             L"Via",       L"Via\\Deep",     L"Case\\Priv",
+                                             L"Case\\PRIV", L"Loop",         L"Loop\\Work",
+                                             L"Loop\\Work\\Private"};
+    std::vector<std::vector<int>> marks;
+    std::vector<std::wstring> tips;
+    DialogDriver driver(
+        {[&](HWND sheet) {
+             MyDirectoryTreeView& tree = dialog->omitSheet->treePage.tree;
+             marks.push_back(MarksAt(tree, shown));
+             for (const wchar_t* below : {L"Via", L"Case\\Priv", L"Work", L"Work", L"Case\\PRIV"}) {
+                 ClickCheckBox(tree, below);
+                 marks.push_back(MarksAt(tree, shown));
+             }
+             // Through the link back: nothing to tick.
+             ClickCheckBox(tree, L"Loop\\Work", false);
+             marks.push_back(MarksAt(tree, shown));
+             for (const wchar_t* below : {L"Via", L"Loop\\Work\\Private"})
+                 tips.push_back(TipAt(tree, below));
+             for (const wchar_t* below : {L"Case", L"Loop", L"Loop\\Work", L"Via", L"Work", L"Work\\Private"}) {
+                 bool found = false;
+                 tree.Expand(tree.FindItemByPath(below, nullptr, L'\\', true, &found), TVE_EXPAND);
+             }
+             TakeScreenshot(sheet, L"omit-folders-every-click");
+             Press(sheet, IDOK);
+         },
+         [&](HWND box) { Press(box, IDYES); }},
+        std::vector<std::wstring>{kTitle, kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 2u);
+    // Work, Work\Private, its Deep, Via, Via\Deep, Case\Priv, Case\PRIV,
+    // Loop, Loop\Work, Loop\Work\Private.
+    const std::vector<std::vector<int>> expected = {
+        {2, 3, 3, 2, 3, 2, 2, 1, 3, 3},  // as the sheet opens
+        {2, 3, 3, 3, 3, 2, 2, 1, 3, 3},  // Via unticked: Work still leaves it out
+        {2, 3, 3, 3, 3, 3, 2, 1, 3, 3},  // Case\Priv unticked: the entry of PRIV names it
+        {1, 1, 1, 1, 1, 3, 2, 1, 3, 3},  // Work unticked: published, and Via with it
+        {2, 3, 3, 3, 3, 3, 2, 1, 3, 3},  // Work ticked again
+        {2, 3, 3, 3, 3, 1, 1, 1, 3, 3},  // Case\PRIV unticked
+        {2, 3, 3, 3, 3, 1, 1, 1, 3, 3},  // a click below the link back
+    };
+    EXPECT_EQ(marks, expected);
+    EXPECT_EQ(tips, (std::vector<std::wstring>{
+                        L"Left out of the page: the link leads into " + fav + L"\\Work\\Private, which " + fav +
+                            L"\\Work leaves out. To keep it out by an entry of its own, tick it.",
+                        L"Not on the page: Loop is a link back to a folder above it, which the page does not "
+                        L"follow. Tick or untick this folder where the tree shows it without the link."}));
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work"});
+    EXPECT_EQ(WritePage(), With(before, {{"priv", 1}, {"PRIV", 1}}));
+    CloseAndForget();
+}
+
+// The sheet's own handling: Space on the selected folder ticks and unticks it
+// as a click on its box does, its marks and those below it following at
+// once; a click on a folder's name selects it and changes no mark.
+TEST_F(OmitSheetWindowTest, SpaceAndAClickOnTheBoxTickAClickOnTheNameSelects)
+{
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    OpenOverFav({fav + L"\\Work"});
+    const std::vector<std::wstring> shown = {L"Work", L"Work\\Private", L"Pub"};
+    std::vector<std::vector<int>> marks;
+    HTREEITEM selected = nullptr;
+    HTREEITEM work = nullptr;
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    // A real key press, through the sheet's loop to the tree with the focus.
+    auto space = [&] {
+        PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageW(tree().hwnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
+    };
+    auto note = [&](HWND) { marks.push_back(MarksAt(tree(), shown)); };
+    DialogDriver driver({[&](HWND) {
+                             marks.push_back(MarksAt(tree(), shown));
+                             bool found = false;
+                             work = tree().FindItemByPath(L"Work", nullptr, L'\\', true, &found);
+                             SetFocus(tree().hwnd);
+                             // The control follows the button until it is released.
+                             const POINT at = PointOn(tree(), L"Work", false);
+                             PostMessageW(tree().hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                             SendMessageW(tree().hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                             selected = tree().GetSelectedItem();
+                             marks.push_back(MarksAt(tree(), shown));
+                             space();
+                         },
+                         [&](HWND sheet) {
+                             note(sheet);
+                             space();
+                         },
+                         [&](HWND sheet) {
+                             note(sheet);
+                             ClickCheckBox(tree(), L"Pub");
+                             note(sheet);
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 3u);
+    EXPECT_EQ(selected, work);
+    EXPECT_EQ(marks, (std::vector<std::vector<int>>{
+                         {2, 3, 1}, {2, 3, 1}, {1, 1, 1}, {2, 3, 1}, {2, 3, 2}}));
+    CloseAndForget();
+}
+
+// The question before OK fits the screen however long the folders' names
+// (each path cut in the middle), and No is its default: Enter goes back to
+// the sheet.
+TEST_F(OmitSheetWindowTest, TheQuestionFitsTheScreenAndEnterGoesBackToTheSheet)
+{
+    const std::wstring longName(250, L'L');
+    const std::wstring held = fav + L"\\" + longName;
+    scratch.Shortcut(L"Base\\Fav\\" + longName + L"\\Private\\L.url", "http://example.com/work-private");
+    if (!MakeLink(L"Fav\\Via", held + L"\\Private"))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    OpenOverFav({held});
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    RECT box{};
+    RECT workArea{};
+    bool noIsDefault = false;
+    bool focusOnNo = false;
+    std::wstring said;
+    int viaWhenBack = -1;
+    DialogDriver driver({[&](HWND sheet) {
+                             ClickCheckBox(tree(), L"Via");
+                             Press(sheet, IDOK);
+                         },
+                         [&](HWND question) {
+                             said = WindowText(GetDlgItem(question, 0xFFFF));
+                             GetWindowRect(question, &box);
+                             MONITORINFO monitor{};
+                             monitor.cbSize = sizeof(monitor);
+                             GetMonitorInfoW(MonitorFromWindow(question, MONITOR_DEFAULTTONEAREST), &monitor);
+                             workArea = monitor.rcWork;
+                             // Wine's box answers DM_GETDEFID with its hidden OK
+                             // button whatever the default: the style tells.
+                             HWND no = GetDlgItem(question, IDNO);
+                             noIsDefault = (GetWindowLongPtrW(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+                             focusOnNo = GetFocus() == no;
+                             TakeScreenshot(question, L"omit-folders-question");
+                             PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+                             PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001));
+                         },
+                         [&](HWND sheet) {
+                             viaWhenBack = StateAt(tree(), L"Via");
+                             Press(sheet, IDOK);
+                         },
+                         [&](HWND question) { Press(question, IDYES); }},
+                        std::vector<std::wstring>{kTitle, kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 4u);
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(focusOnNo);
+    EXPECT_GE(box.left, workArea.left);
+    EXPECT_LE(box.right, workArea.right);
+    EXPECT_GE(box.top, workArea.top);
+    EXPECT_LE(box.bottom, workArea.bottom);
+    const std::wstring start = L"This folder has no red cross of its own, but the page would still leave it out:\n\n"
+                               L"Via: the link leads into ";
+    EXPECT_EQ(said.substr(0, start.size()), start);
+    EXPECT_NE(said.find(L"LLL\\Private, which "), std::wstring::npos) << Utf8(said);
+    EXPECT_NE(said.find(L"..."), std::wstring::npos) << Utf8(said);
+    EXPECT_EQ(said.find(longName), std::wstring::npos);
+    const std::wstring end = L"L leaves out.\n\nStore the list anyway, with this folder left out (Yes), or go "
+                             L"back to the sheet (No)?";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end);
+    EXPECT_EQ(viaWhenBack, kLeftOutWithStateImage);
+    EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{held});
+    CloseAndForget();
+}
+
+// Two links into one folder, both opened: the walks enter the first and
+// leave it before the second, so the folders of the second are met as the
+// page meets them (listed, or left out and named before OK).
+TEST_F(OmitSheetWindowTest, TheWalksMeetTheFoldersOfEveryLinkIntoOneFolder)
+{
+    scratch.Folder(L"Base\\other\\Plain");
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    const std::wstring other = base + L"\\other";
+    if (!MakeLink(L"other\\Into", fav + L"\\Work\\Private") || !MakeLink(L"Fav\\L1", other) ||
+        !MakeLink(L"Fav\\L2", other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    OpenOverFav({fav + L"\\Work"});
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    const std::vector<std::wstring> shown = {L"L1\\Into", L"L1\\Plain", L"L2\\Into", L"L2\\Plain"};
+    std::vector<std::vector<int>> marks;
+    std::wstring said;
+    DialogDriver driver({[&](HWND sheet) {
+                             marks.push_back(MarksAt(tree(), shown));
+                             ClickCheckBox(tree(), L"L1\\Into");
+                             ClickCheckBox(tree(), L"L2\\Into");
+                             marks.push_back(MarksAt(tree(), shown));
+                             Press(sheet, IDOK);
+                         },
+                         [&](HWND question) {
+                             said = WindowText(GetDlgItem(question, 0xFFFF));
+                             Press(question, IDYES);
+                         }},
+                        std::vector<std::wstring>{kTitle, kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 2u);
+    EXPECT_EQ(marks, (std::vector<std::vector<int>>{{2, 1, 2, 1}, {3, 1, 3, 1}}));
+    const std::wstring why = L": the link leads into " + fav + L"\\Work\\Private, which " + fav + L"\\Work leaves out.";
+    EXPECT_EQ(said, L"These 2 folders have no red cross of their own, but the page would still leave them out:\n\n"
+                    L"L1\\Into" + why + L"\nL2\\Into" + why +
+                    L"\n\nStore the list anyway, with these folders left out (Yes), or go back to the sheet (No)?");
+    CloseAndForget();
+}
+
+// A folder opened after an untick that took off the entry showing it
+// checked keeps out by an entry of its own, as OK will give it: the folders
+// that entry names too (another case of its name) show it at once.
+TEST_F(OmitSheetWindowTest, AFolderOpenedAfterAnUntickShowsWhatItsOwnEntryLeavesOut)
+{
+    const std::wstring other = base + L"\\other";
+    const std::wstring folderB = scratch.Folder(L"Base\\Fav\\B");
+    scratch.Folder(L"Base\\Fav\\A");
+    if (!MakeLink(L"Fav\\A\\L1", other) || !MakeLink(L"Fav\\B\\L2", other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    if (!MakeHostFolders(folderB, L"l2") ||
+        !WaitFor([&] { return FoldersIn(folderB) == std::vector<std::wstring>{L"L2", L"l2"}; }))
+        SKIP_OR_FAIL_UNDER_CI("no folders differing only in case can be made here");
+    OpenOverFav({other});
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    std::vector<int> marks;
+    std::wstring tip;
+    DialogDriver driver({[&](HWND sheet) {
+                             ClickCheckBox(tree(), L"A\\L1");
+                             marks = MarksAt(tree(), {L"A\\L1", L"B\\L2", L"B\\l2"});
+                             tip = TipAt(tree(), L"B\\l2");
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 1u);
+    EXPECT_EQ(marks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tip, L"Left out of the page: the entry " + fav +
+                       L"\\B\\L2 names it too. To keep it out by an entry of its own, tick it.");
+    CloseAndForget();
 }
 
 }  // namespace
