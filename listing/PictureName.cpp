@@ -370,7 +370,12 @@ VString PictureName(const wchar_t* path)
         return name;
     VPathParser parts;
     parts.Parse(path);
-    if (!parts.name.IsEmpty()) {
+    // The parser names a last name such as ".png" by itself, which holds
+    // no name before its extension.
+    const wchar_t* slash = std::wcsrchr(path, L'\\');
+    const wchar_t* last = slash != nullptr ? slash + 1 : path;
+    const bool extensionAlone = last[0] == L'.' && std::wcschr(last + 1, L'.') == nullptr;
+    if (!parts.name.IsEmpty() && !extensionAlone) {
         name.Assign(parts.name);
         name.Append(parts.extension.Buffer());
     }

@@ -29,6 +29,8 @@ TEST(PictureName, NameChoiceAndAddress)
         {true, L"D:\\Pics\\", L"icons", L"", L"icons/urlfldr.gif"},
         {true, L"D:\\Pics\\folder", L"", L"", L"urlfldr.gif"},
         {true, L"D:\\Pics.old\\folder", L"icons", L"", L"icons/urlfldr.gif"},  // a dot above the name only
+        {true, L"D:\\Pics\\.png", L"icons", L"", L"icons/urlfldr.gif"},         // an extension alone
+        {true, L"D:\\Pics\\.top.png", L"icons", L".top.png", L"icons/.top.png"},  // a name after a dot
         {true, L"plain.gif", L"a&b", L"plain.gif", L"a&b/plain.gif"},
         {false, L"", L"", L"", L"urlfldr.gif"},
         // An absolute image folder: a browser would read "Z:" as a scheme.
