@@ -5,19 +5,24 @@
 # the pictures share.
 #
 #   BG_BUILD=build/x86_64 bench/picture_runs.sh [--pictures 10000] [--rounds 3]
-#       [--listed N] [--program PATH]
+#       [--listed N] [--shapes "distinct one-name dotted missing"] [--program PATH]
 #
-# Two shapes, each run --rounds times: "distinct", every picture a name of
-# its own (one of them named like the link picture, url.gif); "one name",
-# every picture named pic.gif in a folder of its own. One other file is
+# Four shapes, each run --rounds times: "distinct", every picture a name of
+# its own (one of them named like the link picture, url.gif); "one-name",
+# every picture named pic.gif in a folder of its own; "dotted", the
+# distinct pictures typed with a dot at the end (url.gif.), which the
+# system reads as the file without it; "missing", paths of pictures that do
+# not exist. One other file is
 # listed for each of the first --listed file types (default: all of them),
 # so the page shows those pictures. Prints the seconds
 # of each run and its exit status; the exit code is 0 when every run
-# exited with 0 and wrote one picture per file type.
+# exited as its shape should (0, and 2 where the pictures are missing) and
+# wrote one picture per file type (none where they are missing).
 set -euo pipefail
 pictures=10000
 rounds=3
 listed=""
+shapes="distinct one-name dotted missing"
 source "$(dirname "$0")/program_runs.sh" "$@"
 set -- "${options[@]+"${options[@]}"}"
 while (($#)); do
@@ -25,6 +30,7 @@ while (($#)); do
     --pictures) pictures=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --listed) listed=$2; shift 2 ;;
+    --shapes) shapes=$2; shift 2 ;;
     *) echo "picture_runs: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -55,19 +61,20 @@ settings() {
     printf 'auto=true\r\nroot=%s\r\noutput=%s\r\nincludeall=true\r\noverrideImage=true\r\n' \
       "$(windows_path "$work/Links")" "$(windows_path "$work/out-$shape/page.htm")"
     for ((i = 0; i < pictures; i++)); do
-      if [[ $shape == distinct ]]; then
-        if ((i == 0)); then picture=url.gif; else picture=d$i.gif; fi
-        picture="$(windows_path "$work/pics/$picture")"
-      else
-        picture="$(windows_path "$work/pics/$i/pic.gif")"
-      fi
+      if ((i == 0)); then picture=url.gif; else picture=d$i.gif; fi
+      case $shape in
+        distinct) picture="$(windows_path "$work/pics/$picture")" ;;
+        dotted) picture="$(windows_path "$work/pics/$picture")." ;;
+        missing) picture="$(windows_path "$work/pics/gone/$picture")" ;;
+        *) picture="$(windows_path "$work/pics/$i/pic.gif")" ;;
+      esac
       printf 'image%d=t%d;%s\r\n' $((i + 4)) "$i" "$picture"
     done
   } >"$file"
 }
 
 failed=0
-for shape in distinct one-name; do
+for shape in $shapes; do
   settings "$shape" "$work/$shape.ini"
   for ((round = 1; round <= rounds; round++)); do
     rm -rf "$work/out-$shape"
@@ -79,7 +86,9 @@ for shape in distinct one-name; do
     # The standard pictures (7, the file-type icons 14) and one per type.
     written=$(find "$work/out-$shape/icons" -type f 2>/dev/null | wc -l)
     printf '%-9s round %d: %6.2f s, status %d, %d files in icons\n' "$shape" "$round" "$seconds" "$status" "$written"
-    if ((status != 0 || written != pictures + 21)); then failed=1; fi
+    expected_status=0 expected_files=$((pictures + 21))
+    if [[ $shape == missing ]]; then expected_status=2 expected_files=21; fi
+    if ((status != expected_status || written != expected_files)); then failed=1; fi
   done
 done
 exit $failed

@@ -25,13 +25,13 @@ VString OutputFolder(const VString& pagePath)
 
 // The folder that receives the pictures, ending with a backslash (empty: the
 // current folder, for a page path without a folder).
-VString ImageFolder(const Process& job, const VString& outputFolder)
+VString ImageFolder(const VString& iconPath, const VString& savePath, const VString& outputFolder)
 {
-    VString folder = RootedImageFolder(job.iconPath.Buffer(), job.savePath.Buffer());
+    VString folder = RootedImageFolder(iconPath.Buffer(), savePath.Buffer());
     if (!folder.IsEmpty())
         return folder;
     folder.Assign(outputFolder);
-    folder.Append(job.iconPath.Buffer());
+    folder.Append(iconPath.Buffer());
     if (!folder.IsEmpty() && folder.CharAt(folder.GetLength() - 1) != L'\\')
         folder.AppendChar(L'\\');
     return folder;
@@ -130,23 +130,30 @@ private:
     const uint32_t failuresAtStart = FailedAllocations();
 };
 
-// Copies a user's picture under the name the page gives it; a picture
-// without a name is not copied.
-void CopyPicture(const VString& picturePath, const VString& name, const VString& imageFolder, Outcome& outcome)
+// Copies a user's picture, from the file its path was read as, under the
+// name the page gives it; a picture without a name is not copied.
+void CopyPicture(const UserPicture& picture, const VString& imageFolder, Outcome& outcome)
 {
-    if (picturePath.IsEmpty() || name.IsEmpty())
+    const VString& name = picture.name;
+    if (picture.source.IsEmpty() || name.IsEmpty())
         return;
+    // Not there when its name was looked up: a copy would only look again.
+    if (picture.missing) {
+        outcome.Note(false, imageFolder);
+        return;
+    }
     const VString target = Join(imageFolder, name.Buffer());
     if (!outcome.MayWrite(imageFolder, target, name))
         return;
+    const VString source = LongPathForm(picture.source.Buffer());
     // Chosen from the pictures folder itself, by whatever path: in place
     // already, if it is there.
-    if (SameFile(picturePath.Buffer(), target.Buffer())) {
+    if (SameFile(source.Buffer(), target.Buffer())) {
         const DWORD attributes = GetFileAttributesW(target.Buffer());
         outcome.Note(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0, imageFolder);
         return;
     }
-    outcome.Note(CopyFileW(picturePath.Buffer(), target.Buffer(), FALSE) != FALSE, imageFolder);
+    outcome.Note(CopyFileW(source.Buffer(), target.Buffer(), FALSE) != FALSE, imageFolder);
 }
 
 void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName,
@@ -170,7 +177,10 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     // Each under the name the page gives it: a picture of the user's named
     // like another picture of the run is not written over it.
     const PictureNames& names = job.pictureNames;
-    CopyPicture(job.bgImage, names.Background(), imageFolder, outcome);
+    // A picture refused (a stream) is one the page misses.
+    if (names.Refused() > 0)
+        outcome.Note(false, imageFolder);
+    CopyPicture(names.BackgroundPicture(), imageFolder, outcome);
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
@@ -179,15 +189,15 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     for (size_t i = 0; i < kProgramPictureCount; ++i) {
         const ProgramPicture& picture = kProgramPictures[i];
         if (names.OwnPicture(picture.role))
-            CopyPicture(job.images[picture.role], names.Role(picture.role), imageFolder, outcome);
+            CopyPicture(names.RolePicture(picture.role), imageFolder, outcome);
         else if (names.Writes(picture))
             ExtractFile(extractor, imageFolder, picture.file, outcome);
     }
 
     if (job.overrideImage) {
         for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next) {
-            const auto* pair = static_cast<const VCommandParameterPair*>(item);
-            CopyPicture(pair->value, names.NameOf(*pair), imageFolder, outcome);
+            if (const UserPicture* picture = names.PictureOf(*static_cast<const VCommandParameterPair*>(item)))
+                CopyPicture(*picture, imageFolder, outcome);
         }
     }
 
@@ -204,7 +214,7 @@ void WriteImageFolder(Process& job)
     job.savePath.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
-    VString imageFolder = ImageFolder(job, outputFolder);
+    VString imageFolder = ImageFolder(job.iconPath, job.savePath, outputFolder);
     // The page is in place already: short of memory it stands without the
     // files not yet written.
     try {
@@ -219,4 +229,22 @@ void WriteImageFolder(Process& job)
 VString PictureFolderOf(const Process& job)
 {
     return PictureFolder(job.iconPath.Buffer(), job.savePath.Buffer());
+}
+
+VString PageNameBesidePictures(const Process& job)
+{
+    VString page(job.savePath);
+    page.ReplaceChar(L'/', L'\\');
+    VString icons(job.iconPath);
+    icons.ReplaceChar(L'/', L'\\');
+    const VString outputFolder = OutputFolder(page);
+    const VString imageFolder = ImageFolder(icons, page, outputFolder);
+    // Read as the run reads both (short names made long, "." and ".."
+    // resolved); another spelling of the folder meets the page guard.
+    const VString here(L".");
+    const VString pictures = CanonicalPath((imageFolder.IsEmpty() ? here : imageFolder).Buffer());
+    const VString pageFolder = CanonicalPath((outputFolder.IsEmpty() ? here : outputFolder).Buffer());
+    if (!EqualIgnoringCase(pictures.String(), pageFolder.String()))
+        return VString();
+    return VString(LastName(CanonicalPath(page.Buffer())));
 }

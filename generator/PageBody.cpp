@@ -67,6 +67,8 @@ ListDirOptions ListingOptions(const Process& job)
     options.twoColumn = job.twoColumn;
     options.topLink = job.topLink;
     options.omitFolders = &job.omitList;
+    // The run's one naming, which the pictures step writes by.
+    options.pictureNames = &job.pictureNames;
     return options;
 }
 

@@ -63,3 +63,8 @@ void WritePageBody(Process& job);
 // After the page is written and in place: output and image folders, the
 // background picture, the menu script and the pictures.
 void WriteImageFolder(Process& job);
+
+// The page's file name when the pictures go into the page's own folder
+// (the two folders spelled alike once read as the run reads them), else
+// empty: the user's pictures are not named like the page.
+VString PageNameBesidePictures(const Process& job);

@@ -90,6 +90,7 @@ void Process::NamePictures()
     choices.bgImage = bgImage;
     for (size_t role = 0; role < kPictureRoles; ++role)
         choices.images[role] = images[role];
+    choices.pageName = PageNameBesidePictures(*this);
     pictureNames.Build(choices, &fileImages);
 }
 

@@ -177,8 +177,10 @@ public:
     VString inputFolder;
     VString pageTitle;                 // worked out by the head, written by the body
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
-    // The names the page and the pictures step use, worked out from the
-    // options when the job is made and again when it runs.
+    // The names the page, the listing and the pictures step use: worked
+    // out once per run (each picture's path read once), after the page
+    // path is read; the job's constructor names the background and the
+    // roles for the section writers used alone.
     PictureNames pictureNames;
     void NamePictures();
     bool pageWritten = false;

@@ -35,10 +35,7 @@ VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
         // The name the page generator copies the picture under. A picture
         // without a name is not copied, so the standard picture stands in.
         if (const VCommandParameterPair* mapping = fileImages.Find(fileTypeKey.Buffer())) {
-            PictureNames& names = listDir.pictureNames;
-            if (!names.BuiltFor(fileImages))
-                names.Build(listDir.pictureChoices, &fileImages);
-            const VString name = names.NameOf(*mapping);
+            const VString name = listDir.PictureNamesFor(fileImages).NameOf(*mapping);
             if (!name.IsEmpty())
                 return name;
         }

@@ -25,7 +25,8 @@ const wchar_t* FindBuiltInFileImage(const wchar_t* fileTypeKey);
 
 // The picture file name for an extension given with its leading dot: with
 // overrideImage, the first pair of fileImages whose key equals the type
-// (ignoring case) gives the user picture's name and extension; otherwise,
-// or when that name is empty, the standard table. Not escaped.
+// (ignoring case) gives the name the run's naming gives its picture
+// (ListDir::PictureNamesFor); otherwise, or when that name is empty, the
+// standard table. Not escaped.
 VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
                               const VCommandParameterPairList& fileImages);

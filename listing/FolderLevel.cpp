@@ -374,7 +374,7 @@ void WritePathComment(const VString& path)
 
 VString MakePictureAddress(const ListDir& listDir, int role)
 {
-    return EscapeHtml(PictureAddress(listDir.iconPath, listDir.pictureNames.Role(role)));
+    return EscapeHtml(PictureAddress(listDir.iconPath, listDir.RolePictureFile(role)));
 }
 
 void WriteItemStart(const ListDir& listDir, const ListEntry& entry, const VString* tooltip)

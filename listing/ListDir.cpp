@@ -111,7 +111,8 @@ ListDir::ListDir(const ListDirOptions& options)
       relativeLinks(options.relativeLinks),
       omitList(options.omitFolders ? *options.omitFolders : omitFolders),
       iconPath(options.iconPath),
-      target(options.target)
+      target(options.target),
+      runPictureNames(options.pictureNames)
 {
     fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
     omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
@@ -123,18 +124,29 @@ ListDir::ListDir(const ListDirOptions& options)
     folderIds.replaceValues = false;
     folderIds.protectConstants = false;
 
-    pictureChoices.overrideImage = overrideImage;
-    pictureChoices.includeAllFiles = includeAllFiles;
-    pictureChoices.menuStyle = IsMenuStyle();
-    pictureChoices.bgImage = options.bgImage;
-    for (size_t role = 0; role < kPictureRoles; ++role)
-        pictureChoices.images[role] = images[role];
-    pictureNames.Build(pictureChoices, nullptr);
+    if (runPictureNames == nullptr) {
+        pictureChoices.overrideImage = overrideImage;
+        pictureChoices.includeAllFiles = includeAllFiles;
+        pictureChoices.menuStyle = IsMenuStyle();
+        pictureChoices.bgImage = options.bgImage;
+        for (size_t role = 0; role < kPictureRoles; ++role)
+            pictureChoices.images[role] = images[role];
+        ownPictureNames.Build(pictureChoices, nullptr);
+    }
     folderPictureAddress = MakePictureAddress(*this, FolderPicture);
     shortcutPictureAddress = MakePictureAddress(*this, LinkPicture);
 }
 
 ListDir::~ListDir() = default;
+
+const PictureNames& ListDir::PictureNamesFor(const VCommandParameterPairList& fileImages) const
+{
+    if (runPictureNames != nullptr)
+        return *runPictureNames;
+    if (!ownPictureNames.BuiltFor(fileImages))
+        ownPictureNames.Build(pictureChoices, &fileImages);
+    return ownPictureNames;
+}
 
 bool ListDir::IsMenuStyle() const
 {

@@ -54,6 +54,11 @@ struct ListDirOptions {
     // Full folder paths to leave out, in any spelling; null means the
     // process-wide omitFolders. Not owned: it must outlive the ListDir.
     const VSortedStringLinkedList* omitFolders = nullptr;
+    // The names of the run's pictures, worked out once for the run (with
+    // the file-type pictures handed to WriteFolderLevel), so that the page
+    // addresses the files the pictures step writes; null: the listing
+    // names them itself. Not owned: it must outlive the ListDir.
+    const PictureNames* pictureNames = nullptr;
 };
 
 // An entry that the scanner put into a level's list: its full path (the
@@ -205,10 +210,15 @@ public:
     // for every item of the page (MakePictureAddress).
     VString folderPictureAddress;
     VString shortcutPictureAddress;
-    // The names of the page's pictures: the roles' at construction, the
-    // user's file-type pictures' too at the first file that shows one.
-    PictureChoices pictureChoices;
-    mutable PictureNames pictureNames;
+    // The names of the page's pictures: the run's, or, for a listing made
+    // without them, its own (the roles' at construction, the user's
+    // file-type pictures' too at the first file that shows one).
+    const PictureNames& PictureNamesFor(const VCommandParameterPairList& fileImages) const;
+    // The file name the page uses for a role's picture (PictureRole).
+    const VString& RolePictureFile(int role) const
+    {
+        return (runPictureNames != nullptr ? *runPictureNames : ownPictureNames).Role(role);
+    }
     // Running item number of the page; 0 after construction.
     int32_t itemCounter = 0;
 
@@ -223,6 +233,9 @@ public:
     uint32_t deepestLevel = kDeepestLevel;
 
 private:
+    const PictureNames* runPictureNames;
+    PictureChoices pictureChoices;
+    mutable PictureNames ownPictureNames;
     VString listingRoot;
     const wchar_t* BelowListingRoot(const wchar_t* fullPath) const;
     bool LeftOut(const wchar_t* fullPath, const wchar_t* below, const WIN32_FIND_DATAW& findData,

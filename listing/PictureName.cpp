@@ -1,5 +1,7 @@
 #include "PictureName.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -115,6 +117,64 @@ VString Numbered(const VString& name, unsigned number)
     return numbered;
 }
 
+// Where the name of a path begins: after its last separator, or after the
+// drive ("C:name") it begins with.
+size_t NameStart(const wchar_t* path)
+{
+    size_t start = 0;
+    if (IsDriveLetter(path[0]) && path[1] == L':')
+        start = 2;
+    for (size_t i = start; path[i] != 0; ++i) {
+        if (IsSeparator(path[i]))
+            start = i + 1;
+    }
+    return start;
+}
+
+// The picture name of a path without the dots and blanks at its end, which
+// the system drops from the last name of a plain path.
+VString CutPictureName(const VString& path)
+{
+    uint32_t length = path.GetLength();
+    while (length > 1 && (path.CharAt(length - 1) == L'.' || path.CharAt(length - 1) == L' '))
+        --length;
+    return PictureName(path.Left(length).Buffer());
+}
+
+// Whether the system could read the name as a file's short name: an 8.3
+// name (at most 8 units, a ".", at most 3) holding "~" and no blank.
+bool CouldBeShortName(const VString& name)
+{
+    const wchar_t* text = name.Buffer();
+    if (std::wcschr(text, L'~') == nullptr || std::wcschr(text, L' ') != nullptr)
+        return false;
+    const wchar_t* dot = std::wcschr(text, L'.');
+    const size_t length = name.GetLength();
+    if (dot == nullptr)
+        return length <= 8;
+    const size_t base = static_cast<size_t>(dot - text);
+    return base >= 1 && base <= 8 && length - base - 1 <= 3 && std::wcschr(dot + 1, L'.') == nullptr;
+}
+
+// Finds the file at path without asking the user (a drive without its
+// medium answers "not found": a batch run would wait for an answer); false
+// when there is none, missing when neither it nor its folder exists.
+bool LookUp(const VString& path, WIN32_FIND_DATAW& found, bool& missing)
+{
+    DWORD errorMode = 0;
+    const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &errorMode) != FALSE;
+    const HANDLE search = FindFirstFileW(LongPathForm(path.Buffer()).String(), &found);
+    const DWORD error = GetLastError();
+    if (quiet)
+        SetThreadErrorMode(errorMode, nullptr);
+    if (search == INVALID_HANDLE_VALUE) {
+        missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    FindClose(search);
+    return true;
+}
+
 }  // namespace
 
 const ProgramPicture kProgramPictures[] = {
@@ -144,23 +204,25 @@ public:
             ownNames.insert(Folded(name));
     }
 
-    // The name of the picture at path, whose PictureName is name (not empty).
+    // The name of the picture at path, whose own name is name (not empty).
     VString Give(const VString& path, const VString& name)
     {
-        const std::wstring key = Folded(name);
-        const auto claim = taken.emplace(key, Holder{path.Buffer(), name});
-        if (claim.second)
-            return name;
-        // Taken: by the same file under that name or a number, or by another.
-        Holder& holder = claim.first->second;
-        if (holder.path != nullptr && !holder.noted) {
-            holder.noted = true;
-            files.emplace(Folded(CanonicalPath(holder.path)), holder.name);
+        // A name that could be another file's short name would lead there.
+        if (!CouldBeShortName(name)) {
+            const auto claim = taken.emplace(Folded(name), Holder{path.Buffer(), name});
+            if (claim.second)
+                return name;
+            // Taken: by the same file under that name or a number, or by another.
+            Holder& holder = claim.first->second;
+            if (holder.path != nullptr && !holder.noted) {
+                holder.noted = true;
+                files.emplace(Folded(CanonicalPath(holder.path)), holder.name);
+            }
         }
         const auto file = files.emplace(Folded(CanonicalPath(path.Buffer())), VString());
         if (!file.second)
             return file.first->second;
-        unsigned& next = numbers.emplace(key, 2u).first->second;
+        unsigned& next = numbers.emplace(Folded(name), 2u).first->second;
         VString numbered;
         std::wstring folded;
         do {
@@ -195,20 +257,34 @@ bool PictureNames::Writes(const ProgramPicture& picture) const
     return !OwnPicture(picture.role);
 }
 
-void PictureNames::Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
+void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
 {
-    renamed.clear();
+    fileTypePictures.clear();
+    refused = 0;
     list = fileImages;
     listCount = fileImages ? fileImages->count : -1;
     includeAllFiles = choices.includeAllFiles;
-
-    VString roleNames[kPictureRoles];
+    auto read = [this](const VString& path) {
+        UserPicture picture = ReadUserPicture(path);
+        refused += picture.refused ? 1 : 0;
+        return picture;
+    };
+    background = read(choices.bgImage);
     for (size_t role = 0; role < kPictureRoles; ++role) {
-        if (choices.overrideImage)
-            roleNames[role] = PictureName(choices.images[role].Buffer());
-        own[role] = !roleNames[role].IsEmpty();
+        rolePictures[role] = choices.overrideImage ? read(choices.images[role]) : UserPicture();
+        own[role] = !rolePictures[role].name.IsEmpty();
     }
+    if (!choices.overrideImage || !fileImages)
+        return;
+    for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next) {
+        const auto* pair = static_cast<const VCommandParameterPair*>(item);
+        fileTypePictures.emplace(pair, read(pair->value));
+    }
+}
 
+void PictureNames::Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
+{
+    ReadPictures(choices, fileImages);
     NameGiver giver;
     for (size_t i = 0; i < kProgramPictureCount; ++i) {
         const ProgramPicture& picture = kProgramPictures[i];
@@ -220,40 +296,71 @@ void PictureNames::Build(const PictureChoices& choices, const VCommandParameterP
     giver.Take(kBadgePicture);
     if (choices.menuStyle)
         giver.Take(kMenuScript);
+    if (!choices.pageName.IsEmpty())
+        giver.Take(choices.pageName.Buffer());
 
-    background = PictureName(choices.bgImage.Buffer());
-    giver.Reserve(background);
-    for (const VString& name : roleNames)
-        giver.Reserve(name);
-    if (choices.overrideImage && fileImages) {
-        for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next)
-            giver.Reserve(PictureName(static_cast<const VCommandParameterPair*>(item)->value.Buffer()));
-    }
+    giver.Reserve(background.name);
+    for (const UserPicture& picture : rolePictures)
+        giver.Reserve(picture.name);
+    for (const auto& picture : fileTypePictures)
+        giver.Reserve(picture.second.name);
 
-    if (!background.IsEmpty())
-        background = giver.Give(choices.bgImage, background);
+    if (!background.name.IsEmpty())
+        background.name = giver.Give(background.source, background.name);
     for (size_t role = 0; role < kPictureRoles; ++role) {
         if (own[role])
-            roles[role] = giver.Give(choices.images[role], roleNames[role]);
+            roles[role] = rolePictures[role].name = giver.Give(rolePictures[role].source, rolePictures[role].name);
     }
-    if (!choices.overrideImage || !fileImages)
+    if (fileTypePictures.empty())
         return;
     for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        const VString name = PictureName(pair->value.Buffer());
-        if (name.IsEmpty())
-            continue;
-        VString given = giver.Give(pair->value, name);
-        // The same file spelled in another case keeps the first one's name.
-        if (std::wcscmp(given.String(), name.String()) != 0)
-            renamed.emplace(pair, std::move(given));
+        UserPicture& picture = fileTypePictures[static_cast<const VCommandParameterPair*>(item)];
+        if (!picture.name.IsEmpty())
+            picture.name = giver.Give(picture.source, picture.name);
     }
+}
+
+const UserPicture* PictureNames::PictureOf(const VCommandParameterPair& pair) const
+{
+    const auto found = fileTypePictures.find(&pair);
+    return found != fileTypePictures.end() ? &found->second : nullptr;
 }
 
 VString PictureNames::NameOf(const VCommandParameterPair& pair) const
 {
-    const auto found = renamed.find(&pair);
-    return found != renamed.end() ? found->second : PictureName(pair.value.Buffer());
+    const UserPicture* picture = PictureOf(pair);
+    return picture != nullptr ? picture->name : VString();
+}
+
+UserPicture ReadUserPicture(const VString& path)
+{
+    UserPicture picture;
+    if (path.IsEmpty())
+        return picture;
+    // "url.gif::$DATA" or "url.gif:more": a stream, whose name a copy
+    // could not keep, and which a page cannot address.
+    if (std::wcschr(path.Buffer() + NameStart(path.Buffer()), L':') != nullptr) {
+        picture.refused = true;
+        return picture;
+    }
+    picture.source = PathAsRead(path.Buffer());
+    picture.name = CutPictureName(picture.source);
+    const wchar_t* typed = picture.source.Buffer() + NameStart(picture.source.Buffer());
+    if (picture.name.IsEmpty() || std::wcspbrk(typed, L"*?<>\"") != nullptr)
+        return picture;
+    WIN32_FIND_DATAW found;
+    if (!LookUp(picture.source, found, picture.missing))
+        return picture;
+    // Named as a name alone: only a "." inside it starts an extension.
+    VString foundName(L"\\");
+    foundName.Append(found.cFileName);
+    picture.name = CutPictureName(foundName);
+    // Copied from the file found, by the name it was found under: the copy
+    // opens it without resolving a short name or an ending again.
+    const size_t folderLength = static_cast<size_t>(typed - picture.source.Buffer());
+    picture.source = picture.source.Left(static_cast<uint32_t>(folderLength));
+    picture.source.Append(found.cFileName);
+    return picture;
 }
 
 VString PictureName(const wchar_t* path)
@@ -263,7 +370,12 @@ VString PictureName(const wchar_t* path)
         return name;
     VPathParser parts;
     parts.Parse(path);
-    if (!parts.name.IsEmpty()) {
+    // The parser names a last name such as ".png" by itself, which holds
+    // no name before its extension.
+    const wchar_t* slash = std::wcsrchr(path, L'\\');
+    const wchar_t* last = slash != nullptr ? slash + 1 : path;
+    const bool extensionAlone = last[0] == L'.' && std::wcschr(last + 1, L'.') == nullptr;
+    if (!parts.name.IsEmpty() && !extensionAlone) {
         name.Assign(parts.name);
         name.Append(parts.extension.Buffer());
     }

@@ -43,28 +43,55 @@ struct PictureChoices {
     bool menuStyle = false;
     VString bgImage;
     VString images[kPictureRoles];  // heading, closed folder, open folder, link
+    // The page's file name where the pictures go into the page's own folder
+    // (empty otherwise): no picture of the user's is named like it.
+    VString pageName;
 };
+
+// A picture of the user's as a run takes it: the file as the system reads
+// its path, and the name it is copied under in the pictures folder.
+struct UserPicture {
+    VString source;  // the path as read (PathAsRead), ending with the name found; copied from there
+    VString name;    // empty: not copied
+    // The path names a stream of a file (a ":" in its name): not used, and
+    // the run counts it as a picture it could not write.
+    bool refused = false;
+    // The look-up found neither the file nor its folder: a copy would fail.
+    bool missing = false;
+};
+
+// The picture at path as the file system names it: the long name of the
+// file found there, in the case the disk holds it (a path typed with a dot
+// or blank at its end, by the file's short name or with "/" names the
+// file's own name); where none is found, the PictureName of the path as
+// typed. Either is cut of the dots and blanks at its end, as the system
+// cuts a name it writes. One look-up per path; none for a name with a
+// wildcard, which names no one file. A path whose name holds ":" names a
+// stream of a file: refused.
+UserPicture ReadUserPicture(const VString& path);
 
 // The names under which the page addresses its pictures and the run writes
 // them into the pictures folder, so that each picture shows where it
 // belongs. Every program picture the run writes (and the menu script, which
 // may share the folder) keeps its own name. A picture of the user's (the
 // background, then with override the role pictures in their order, then the
-// file-type pictures in the list's order) keeps its PictureName unless a
-// program picture the run writes or an earlier picture of the user's, another
-// file, bears that name (compared as the file system compares names:
-// "Same.gif" is "same.gif"); it then gets "name (2).ext", "name (3).ext" and
-// so on, the first that is neither taken nor any picture's own name. A role
+// file-type pictures in the list's order) is read once (ReadUserPicture)
+// and keeps the name found unless a program picture the run writes, the
+// page beside it, or an earlier picture of the user's, another file, bears
+// that name (compared as the file system compares names: "Same.gif" is
+// "same.gif"), or the name could be read as another file's short name (an
+// 8.3 name holding "~"); it then gets "name (2).ext", "name (3).ext" and so
+// on, the first that is neither taken nor any picture's own name. A role
 // picture takes the place of its role's standard picture, which the run then
 // does not write, so it keeps that name. One file chosen several times (its
 // paths compared as SamePath does) is one picture, under the name it got
-// first.
+// first. A run works the names out once and hands them to the listing and
+// to the pictures step alike.
 class PictureNames {
 public:
     // Works the names out for the choices and the file-type pictures
     // (fileImages: key a file type, value the picture's path; none when
-    // null). The names of the background and the roles do not depend on
-    // fileImages.
+    // null), reading each picture's path once.
     void Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages);
     // Whether Build was last run for this list at its present length.
     bool BuiltFor(const VCommandParameterPairList& fileImages) const
@@ -81,21 +108,32 @@ public:
     // The file name the page uses for the role: the user's picture under the
     // name given it, or the standard picture.
     const VString& Role(int role) const { return roles[role]; }
+    // The user's picture for the role (its name as given: Role).
+    const UserPicture& RolePicture(int role) const { return rolePictures[role]; }
     // The background picture's name; empty when there is none.
-    const VString& Background() const { return background; }
+    const VString& Background() const { return background.name; }
+    const UserPicture& BackgroundPicture() const { return background; }
     // The name of a pair of the list: empty for a picture without a name,
     // which is not copied.
     VString NameOf(const VCommandParameterPair& pair) const;
+    // The picture of a pair of the list; null for a pair Build did not see.
+    const UserPicture* PictureOf(const VCommandParameterPair& pair) const;
+    // How many of the pictures the run would copy were refused (streams).
+    size_t Refused() const { return refused; }
 
 private:
+    void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages);
+
     bool includeAllFiles = false;
     bool own[kPictureRoles] = {};
     VString roles[kPictureRoles];
-    VString background;
+    UserPicture rolePictures[kPictureRoles];
+    UserPicture background;
+    size_t refused = 0;
     const VCommandParameterPairList* list = nullptr;
     int32_t listCount = -1;
-    // The file-type pictures whose name is not their PictureName.
-    std::unordered_map<const VCommandParameterPair*, VString> renamed;
+    // The file-type pictures, by their pair.
+    std::unordered_map<const VCommandParameterPair*, UserPicture> fileTypePictures;
 };
 
 // A picture address: folder, "/" and file name (no second "/" after a folder

@@ -254,18 +254,26 @@ TEST(ImageFolderFiles, FileTypePicturesCopiedOnlyWithOverrideEachUnderTheNameThe
     }
 }
 
-// The address of the first picture after the marker in the page (before it
-// when before is set), read out of its quotes.
-std::string PictureAddressNear(const std::string& page, const std::string& marker, bool before)
+// A picture of the page and the bytes it must lead to.
+struct Shown {
+    const char* what;
+    std::string address;
+    std::string bytes;
+};
+
+// Each picture leads from the page at pagePath to its bytes, and every
+// local address of the page to a file.
+void ExpectEachLeadsToItsBytes(const std::vector<Shown>& shown, const std::string& page, const std::wstring& pagePath)
 {
-    const size_t at = page.find(marker);
-    if (at == std::string::npos)
-        return std::string();
-    const std::string src = "src=\"";
-    const size_t start = before ? page.rfind(src, at) : page.find(src, at);
-    if (start == std::string::npos)
-        return std::string();
-    return page.substr(start + src.size(), page.find('"', start + src.size()) - start - src.size());
+    for (const Shown& item : shown) {
+        SCOPED_TRACE(item.what);
+        ASSERT_FALSE(item.address.empty()) << page;
+        EXPECT_TRUE(ReadBytes(PathOfAddress(item.address, pagePath)) == item.bytes) << item.address;
+    }
+    for (const std::string& address : LocalAddresses(page)) {
+        const std::wstring path = PathOfAddress(address, pagePath);
+        EXPECT_TRUE(!path.empty() && FileExists(path)) << address;
+    }
 }
 
 // Pictures of the user's named like the program's own, or like each other,
@@ -300,11 +308,7 @@ TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
 
         const std::string page = PageText(ReadBytes(pagePath));
         const bool menu = std::wstring(style) == L"Menu";
-        const struct {
-            const char* what;
-            std::string address;
-            std::string bytes;
-        } shown[] = {
+        ExpectEachLeadsToItsBytes({
             {"link", PictureAddressNear(page, "\" />Link</a>", true), ResourceBytes(L"URL.GIF")},
             {"closed folder", PictureAddressNear(page, "\" /> Sub<", true), UserPictureBytes(L"closed")},
             {"doc", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"doc")},
@@ -313,13 +317,7 @@ TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
             {"txt", PictureAddressNear(page, "\" />d</a>", true), ResourceBytes(L"FILE.GIF")},
             {"heading", PictureAddressNear(page, "<div class=\"head\"", false), ResourceBytes(L"URLFLDR.TOP.GIF")},
             {"badge", PictureAddressNear(page, "alt=\"Valid XHTML 1.0!\"", true), ResourceBytes(L"VALID-XHTML10.GIF")},
-        };
-        for (const auto& item : shown) {
-            SCOPED_TRACE(item.what);
-            ASSERT_FALSE(item.address.empty()) << page;
-            const std::wstring path = PathOfAddress(item.address, pagePath);
-            EXPECT_TRUE(ReadBytes(path) == item.bytes) << item.address;
-        }
+        }, page, pagePath);
         // The background, in the style sheet.
         const size_t background = page.find("background-image: url(\"");
         ASSERT_NE(background, std::string::npos);
@@ -332,10 +330,6 @@ TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
             const std::string open = "icons/word%20(2).gif";
             EXPECT_NE(page.find("\"" + open + "\""), std::string::npos);
             EXPECT_TRUE(ReadBytes(PathOfAddress(open, pagePath)) == UserPictureBytes(L"open"));
-        }
-        for (const std::string& address : LocalAddresses(page)) {
-            const std::wstring path = PathOfAddress(address, pagePath);
-            EXPECT_TRUE(!path.empty() && FileExists(path)) << address;
         }
 
         // The program's own pictures whole under their names, the user's
@@ -367,6 +361,53 @@ TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
         // 14 icons, folder, url, urlchg, the heading, the badge and six of the user's.
         EXPECT_EQ(25u, FilesIn(scratch.Path(L"site\\icons")).size());
         EXPECT_EQ(menu, FileExists(scratch.Path(L"site\\CascadeMenu.js")));
+    }
+}
+
+// The run names its pictures once, for the page and for the pictures
+// folder alike: a file-type picture whose own name is "url (2).gif" beside
+// a closed-folder picture "url.gif" (which the link picture's name pushes
+// to a number) leaves every address leading to the bytes it should. And a
+// picture of the user's named like the short name that a program picture
+// gets in the folder is no way into that picture.
+TEST(ImageFolderFiles, OneNamingServesThePageAndThePicturesFolder)
+{
+    // The short name the system gives a file named like the heading picture.
+    ScratchFolder probe;
+    const std::wstring shortName = ShortNameOf(UserPicture(probe, L"urlfldr.top.gif", L"probe"));
+    if (shortName.empty())
+        SKIP_OR_FAIL_UNDER_CI("the volume gives no short names");
+
+    for (const wchar_t* style : {L"None", L"Folder"}) {
+        SCOPED_TRACE(Utf8(style));
+        ScratchFolder scratch;
+        scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+        scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
+        scratch.File(L"fav\\a.pdf", "listed");
+        scratch.File(L"fav\\b.zip", "listed");
+        const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
+        PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+        options.animation = VString(style);
+        options.includeAllFiles = true;
+        options.overrideImage = true;
+        options.images[FolderPicture] = VString(UserPicture(scratch, L"role\\url.gif", L"closed").c_str());
+        Process job(options);
+        FixEnvironment(job);
+        job.fileImages.AddPair(L"pdf", UserPicture(scratch, L"types\\url (2).gif", L"pdf").c_str());
+        job.fileImages.AddPair(L"zip", UserPicture(scratch, L"types\\" + shortName, L"zip").c_str());
+        job.Run();
+        EXPECT_TRUE(job.PicturesWritten());
+
+        const std::string page = PageText(ReadBytes(pagePath));
+        ExpectEachLeadsToItsBytes({
+            {"link", PictureAddressNear(page, "\" />Link</a>", true), ResourceBytes(L"URL.GIF")},
+            {"closed folder", PictureAddressNear(page, "\" /> Sub<", true), UserPictureBytes(L"closed")},
+            {"pdf", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"pdf")},
+            {"zip", PictureAddressNear(page, "\" />b</a>", true), UserPictureBytes(L"zip")},
+            {"heading", PictureAddressNear(page, "<div class=\"head\"", false), ResourceBytes(L"URLFLDR.TOP.GIF")},
+        }, page, pagePath);
+        EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\urlfldr.top.gif")) == ResourceBytes(L"URLFLDR.TOP.GIF"));
+        EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\url.gif")) == ResourceBytes(L"URL.GIF"));
     }
 }
 
@@ -551,10 +592,12 @@ TEST(ImageFolderFiles, APictureAlreadyInThePicturesFolderIsNoFailure)
     }
 }
 
-// A file of the run whose target is the page itself (a picture or the menu
-// script named like the page, by whatever path) would replace the page: it
-// is not written, and the run names it. A page beside its pictures under
-// another name keeps every picture.
+// A file of the run whose target is the page itself (one of the program's
+// files named like the page, or a picture of the user's reaching the page's
+// folder by another path) would replace the page: it is not written, and
+// the run names it. A picture of the user's named like the page in the
+// page's own folder gets a name of its own. A page beside its pictures
+// under another name keeps every picture.
 TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
 {
     struct Case {
@@ -563,6 +606,9 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
         std::function<void(ScratchFolder&, Process&)> setUp;
         const wchar_t* kept;  // pageNamedFile; "" for none
         bool throughDrive = false;
+        // The user's picture beside the page, under a name of its own.
+        const wchar_t* beside = nullptr;
+        const wchar_t* tag = nullptr;
     };
     const Case cases[] = {
         {"StandardPicture", L"site\\url.gif", [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); },
@@ -576,21 +622,21 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
              j.iconPath = VString(L".");
              j.bgImage = VString(UserPicture(s, L"art\\sky.gif", L"sky").c_str());
          },
-         L"sky.gif"},
+         L"", false, L"site\\icons\\sky (2).gif", L"sky"},
         {"OwnRolePicture", L"site\\link.gif",
          [](ScratchFolder& s, Process& j) {
              j.iconPath = VString(L"");
              j.overrideImage = true;
              j.images[3] = VString(UserPicture(s, L"art\\link.gif", L"link").c_str());
          },
-         L"link.gif"},
+         L"", false, L"site\\link (2).gif", L"link"},
         {"FileTypePicture", L"site\\pdf.gif",
          [](ScratchFolder& s, Process& j) {
              j.iconPath = VString(L".\\");
              j.overrideImage = true;
-             j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\pdf.gif", L"pdf").c_str());
+             j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\PDF.GIF", L"pdf").c_str());
          },
-         L"pdf.gif"},
+         L"", false, L"site\\PDF (2).GIF", L"pdf"},
         {"ThroughAnotherDrive", L"url.gif",
          [](ScratchFolder& s, Process& j) { j.iconPath = VString(s.Path(L"site\\icons").c_str()); }, L"url.gif",
          true},
@@ -632,6 +678,10 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
         EXPECT_NE(std::string::npos, text.find("</html>"));
         EXPECT_TRUE(FileExists(scratch.Path(L"site\\icons\\valid-xhtml10.gif")) ||
                     FileExists(scratch.Path(L"site\\valid-xhtml10.gif")));
+        if (c.beside != nullptr) {
+            EXPECT_TRUE(ReadBytes(scratch.Path(c.beside)) == UserPictureBytes(c.tag)) << Utf8(c.beside);
+            ExpectEachLeadsToItsBytes({}, text, page);
+        }
     }
 }
 

@@ -151,3 +151,15 @@ std::wstring PathOfAddress(const std::string& typedAddress, const std::wstring& 
     }
     return pagePath.substr(0, pagePath.rfind(L'\\') + 1) + path;
 }
+
+std::string PictureAddressNear(const std::string& page, const std::string& marker, bool before)
+{
+    const size_t at = page.find(marker);
+    if (at == std::string::npos)
+        return std::string();
+    const std::string src = "src=\"";
+    const size_t start = before ? page.rfind(src, at) : page.find(src, at);
+    if (start == std::string::npos)
+        return std::string();
+    return page.substr(start + src.size(), page.find('"', start + src.size()) - start - src.size());
+}

@@ -21,3 +21,8 @@ std::vector<std::string> LocalAddresses(const std::string& pageText);
 // another scheme (a browser reads "C:x/y.gif" as the scheme "c"), and for a
 // file URL whose host is no server name or that names no share.
 std::wstring PathOfAddress(const std::string& address, const std::wstring& page);
+
+// The address of the first picture after the marker in the page (the last
+// one before it when before is set), read out of its quotes; empty when
+// there is none.
+std::string PictureAddressNear(const std::string& page, const std::string& marker, bool before);

@@ -29,6 +29,8 @@ TEST(PictureName, NameChoiceAndAddress)
         {true, L"D:\\Pics\\", L"icons", L"", L"icons/urlfldr.gif"},
         {true, L"D:\\Pics\\folder", L"", L"", L"urlfldr.gif"},
         {true, L"D:\\Pics.old\\folder", L"icons", L"", L"icons/urlfldr.gif"},  // a dot above the name only
+        {true, L"D:\\Pics\\.png", L"icons", L"", L"icons/urlfldr.gif"},         // an extension alone
+        {true, L"D:\\Pics\\.top.png", L"icons", L".top.png", L"icons/.top.png"},  // a name after a dot
         {true, L"plain.gif", L"a&b", L"plain.gif", L"a&b/plain.gif"},
         {false, L"", L"", L"", L"urlfldr.gif"},
         // An absolute image folder: a browser would read "Z:" as a scheme.
@@ -311,4 +313,80 @@ TEST(PictureName, PicturesOfTheUsersNamedLikeTheProgramsGetANameOfTheirOwn)
             item = item->next;
         }
     }
+}
+
+// A picture is named as the file system names the file its path leads to:
+// a name typed with a dot or blank at its end, by its short name, in
+// another case or after "/" is the file's own; a path that finds no file
+// keeps its typed name, as the system would write it. Wildcards name no
+// one file and are not looked up; a stream (":" in the name) is refused,
+// beside a drive-relative path, which is not one.
+TEST(PictureName, APictureIsNamedAsTheFileSystemNamesItsFile)
+{
+    ScratchFolder scratch(L"bg-names");
+    const std::wstring folder = scratch.Folder(L"p");
+    scratch.File(L"p\\Url.gif", "GIF89a url");
+    const std::wstring shortName = ShortNameOf(scratch.File(L"p\\urlfldr.top.gif", "GIF89a top"));
+    scratch.File(L"p\\noext", "no extension");
+    if (shortName.empty())
+        SKIP_OR_FAIL_UNDER_CI("the volume gives no short names");
+    const struct {
+        std::wstring path;
+        const wchar_t* name;  // "" for none
+        bool refused;
+    } cases[] = {
+        {folder + L"\\url.gif.", L"Url.gif", false},
+        {folder + L"\\url.gif ", L"Url.gif", false},
+        {folder + L"\\URL.GIF . ", L"Url.gif", false},
+        {folder + L"\\" + shortName, L"urlfldr.top.gif", false},
+        {scratch.Root() + L"/p/URL.gif", L"Url.gif", false},
+        {folder + L"\\missing.gif. ", L"missing.gif", false},
+        {folder + L"\\noext.", L"", false},
+        {folder + L"\\*.gif", L"*.gif", false},
+        {folder + L"\\u?l.gif", L"u?l.gif", false},
+        {folder + L"\\url.gif::$DATA", L"", true},
+        {folder + L"\\url.gif:alt", L"", true},
+        {L"C:url.gif", L"C:url.gif", false},  // not there: named as typed
+        {L"", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.path));
+        const UserPicture picture = ReadUserPicture(VString(c.path.c_str()));
+        EXPECT_EQ(Text(picture.name), c.name);
+        EXPECT_EQ(picture.refused, c.refused);
+    }
+    // The copy is made from the file the name was found for, by that name.
+    EXPECT_EQ(Text(ReadUserPicture(VString((folder + L"\\URL.gif .").c_str())).source), folder + L"\\Url.gif");
+    EXPECT_EQ(Text(ReadUserPicture(VString((folder + L"\\" + shortName).c_str())).source),
+              folder + L"\\urlfldr.top.gif");
+}
+
+// A name the system could read as another file's short name (an 8.3 name
+// holding "~") gets a number, as a taken name does; a longer name holding
+// "~" does not. A refused picture is counted, and is not named.
+TEST(PictureName, NamesThatCouldBeShortNamesGetANumber)
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* name;
+    } rows[] = {
+        {L"D:\\p\\URLF~YKY.GIF", L"URLF~YKY (2).GIF"}, {L"D:\\p\\page~1.htm", L"page~1 (2).htm"},
+        {L"D:\\p\\a~b", L""},  // no name at all
+        {L"D:\\p\\longname~1.gif", L"longname~1.gif"},     {L"D:\\p\\a~b c.gif", L"a~b c.gif"},
+        {L"D:\\p\\a~b.jpeg", L"a~b.jpeg"},                 {L"D:\\p\\a~b.c.gif", L"a~b.c.gif"},
+        {L"D:\\p\\x.gif:alt", L""},
+    };
+    VCommandParameterPairList images;
+    for (const auto& row : rows)
+        ASSERT_NE(images.AddPair(L"t", row.path), nullptr);
+    PictureChoices choices;
+    choices.overrideImage = true;
+    PictureNames names;
+    names.Build(choices, &images);
+    const VLinkedListItem* item = images.head;
+    for (const auto& row : rows) {
+        EXPECT_EQ(Text(names.NameOf(*static_cast<const VCommandParameterPair*>(item))), row.name) << Utf8(row.path);
+        item = item->next;
+    }
+    EXPECT_EQ(1u, names.Refused());
 }

@@ -14,6 +14,8 @@
 
 #include "CiSkip.h"
 #include "HostFiles.h"
+#include "ModuleResources.h"
+#include "PageAddresses.h"
 #include "TestSupport.h"
 #include "WindowsPathLimit.h"
 
@@ -422,7 +424,8 @@ TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
 }
 
 // A background picture chosen from the pictures folder itself is in place:
-// the run wrote every picture. One missing there is still reported.
+// the run wrote every picture, and the page names it as the folder does,
+// however it was typed. One missing there is still reported.
 TEST_F(ProgramTest, BatchRunWithTheBackgroundInThePicturesFolderExitsWithZero)
 {
     const std::wstring background = scratch.File(L"out\\pictures\\Sky.gif", "GIF89a sky");
@@ -432,14 +435,16 @@ TEST_F(ProgramTest, BatchRunWithTheBackgroundInThePicturesFolderExitsWithZero)
     const struct {
         std::wstring background;
         int status;
-    } runs[] = {{background, 0}, {typed, 0}, {scratch.Path(L"out\\pictures\\gone.gif"), 2}};
+        const char* name;  // as the page addresses it
+    } runs[] = {{background, 0, "Sky.gif"},
+                {typed, 0, "Sky.gif"},
+                {scratch.Path(L"out\\pictures\\gone.gif"), 2, "gone.gif"}};
     for (const auto& run : runs) {
         SCOPED_TRACE(Utf8(run.background));
         Start(BatchSettings(page) + "icons=pictures\r\nBGImage=" + Utf8(run.background) + "\r\n");
         EXPECT_EQ(ExitCode(), run.status);
         EXPECT_EQ(ReadBytes(background), "GIF89a sky");
-        const std::wstring name = run.background.substr(run.background.rfind(L'\\') + 1);
-        EXPECT_NE(ReadBytes(page).find("url(\"pictures/" + Utf8(name) + "\")"), std::string::npos);
+        EXPECT_NE(ReadBytes(page).find("url(\"pictures/" + std::string(run.name) + "\")"), std::string::npos);
         // The next run starts afresh.
         TearDown();
         process = PROCESS_INFORMATION{};
@@ -484,6 +489,118 @@ TEST_F(ProgramTest, BatchRunWithAPageNamedLikeOneOfItsFilesKeepsThePage)
         EXPECT_TRUE(FileExists(scratch.Path(L"out\\valid-xhtml10.gif")) ||
                     FileExists(scratch.Path(L"out\\icons\\valid-xhtml10.gif")));
         // The next run starts afresh.
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
+}
+
+// The bytes of one of the program's pictures, as it carries them.
+std::string CarriedPicture(const wchar_t* file)
+{
+    std::wstring name = file;
+    for (wchar_t& unit : name)
+        unit = static_cast<wchar_t>(towupper(unit));
+    DWORD size = 0;
+    const void* bytes = LockModuleResource(MAKEINTRESOURCEW(23), name.c_str(), &size);
+    return bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
+}
+
+// The pictures of a batch page made from the Links folder with a.pdf
+// listed lead to the bytes they should: those that shows names (by
+// "pdf", "link", "folder", "heading", "badge" or "background") to its
+// bytes, the others to the program's own. With complete, every local
+// address names a file.
+void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring& pagePath,
+                                    const std::map<std::string, std::string>& shows, bool complete)
+{
+    // Each picture: where it stands (before the marker, or after it) and
+    // the program's picture for it.
+    const struct {
+        const char* row;
+        const char* marker;
+        bool before;
+        const wchar_t* carried;
+    } pictures[] = {
+        {"pdf", "alt=\"Report", true, L"acrobat.gif"},
+        {"link", "alt=\"Example", true, L"url.gif"},
+        {"folder", "alt=\"Sub", true, L"urlfldr.gif"},
+        {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif"},
+        {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif"},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.row);
+        const std::string address = PictureAddressNear(page, picture.marker, picture.before);
+        const auto own = shows.find(picture.row);
+        const std::string bytes = own != shows.end() ? own->second : CarriedPicture(picture.carried);
+        EXPECT_TRUE(ReadBytes(PathOfAddress(address, pagePath)) == bytes) << address;
+    }
+    if (shows.count("background") != 0) {
+        const size_t start = page.find("background-image: url(\"") + 23;
+        const std::string url = page.substr(start, page.find('"', start) - start);
+        EXPECT_TRUE(ReadBytes(PathOfAddress(url, pagePath)) == shows.at("background")) << url;
+    }
+    for (const std::string& address : LocalAddresses(page)) {
+        const std::wstring path = PathOfAddress(address, pagePath);
+        EXPECT_TRUE(!complete || (!path.empty() && FileExists(path))) << address;
+    }
+}
+
+// Pictures typed as Windows reads another name: a dot or (in quotes, as Save
+// Settings writes it) a blank at the end, a short name, the badge's name or
+// the page's own beside it. Each is named as the file system names its
+// file: the program's pictures keep their bytes, every picture of the page
+// leads to the bytes it should, and the page stays a page. A path naming a
+// stream is not used: the standard picture stands in, and the status says
+// that a picture is missing.
+TEST_F(ProgramTest, BatchRunNamesEachPictureAsTheFileSystemNamesItsFile)
+{
+    scratch.File(L"Links\\Report.pdf", "listed");
+    const std::wstring shortName = ShortNameOf(scratch.File(L"short\\urlfldr.top.gif", "GIF89a short"));
+    if (shortName.empty())
+        SKIP_OR_FAIL_UNDER_CI("the volume gives no short names");
+    auto user = [this](const wchar_t* relative) {
+        const std::string bytes = "GIF89a " + Utf8(relative);
+        return std::make_pair(Utf8(scratch.File(relative, bytes)), bytes);
+    };
+    const auto dot = user(L"p1\\url.gif");
+    const auto background = user(L"p2\\folder.gif");
+    const auto role = user(L"p3\\urlchg.gif");
+    const auto badge = user(L"p5\\valid-xhtml10.gif");
+    const auto pageLike = user(L"p6\\page.htm");
+    const std::string pdf = "image4=pdf;";
+    const struct {
+        const char* what;
+        std::string settings;
+        std::map<std::string, std::string> shows;  // picture -> bytes, where not the program's own
+        int status;
+    } runs[] = {
+        {"dot", pdf + dot.first + ".", {{"pdf", dot.second}}, 0},
+        {"blank, background", "BGImage=\"" + background.first + " \"", {{"background", background.second}}, 0},
+        {"blank, role", "image0=\"" + role.first + " \"", {{"heading", role.second}}, 0},
+        {"short name", pdf + Utf8(scratch.Path(L"short\\" + shortName)), {{"pdf", "GIF89a short"}}, 0},
+        {"badge", pdf + badge.first + ".", {{"pdf", badge.second}}, 0},
+        {"page beside", "icons=.\r\n" + pdf + pageLike.first + ".", {{"pdf", pageLike.second}}, 0},
+        {"stream", pdf + dot.first + "::$DATA", {}, 2},
+    };
+    int number = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::wstring folder = scratch.Folder(L"out" + std::to_wstring(++number));
+        const std::wstring output = folder + L"\\Page.htm";
+        Start(BatchSettings(output) + "includeall=true\r\noverrideImage=true\r\n" + run.settings + "\r\n");
+        EXPECT_EQ(ExitCode(), run.status);
+        const std::string written = ReadBytes(output);
+        EXPECT_EQ(0u, written.find("\xEF\xBB\xBF<!DOCTYPE html")) << written.substr(0, 40);
+        EXPECT_NE(written.find("</html>"), std::string::npos);
+        EXPECT_EQ(written.find("$DATA"), std::string::npos);
+        ExpectPicturesLeadToTheirBytes(written, output, run.shows, run.status == 0);
+        // The program's own pictures whole under their names (the heading's
+        // where the user's own does not stand for it).
+        const std::wstring pictures = folder + (run.settings.compare(0, 7, "icons=.") == 0 ? L"\\" : L"\\icons\\");
+        for (const wchar_t* name : {L"url.gif", L"folder.gif", L"urlchg.gif", L"valid-xhtml10.gif", L"acrobat.gif"})
+            EXPECT_TRUE(ReadBytes(pictures + name) == CarriedPicture(name)) << Utf8(name);
+        EXPECT_EQ(run.shows.count("heading") == 0,
+                  ReadBytes(pictures + L"urlfldr.top.gif") == CarriedPicture(L"urlfldr.top.gif"));
         TearDown();
         process = PROCESS_INFORMATION{};
     }
