@@ -85,6 +85,17 @@ public:
         job.picturesWritten = true;
         job.unwrittenFolder.Clear();
         job.pageNamedFile.Clear();
+        job.streamPicture.Clear();
+    }
+
+    // A picture path that names a stream of a file is not used: no folder
+    // is at fault, so the first such path is reported by itself.
+    void NoteStream(const PictureNames& names)
+    {
+        if (names.Refused() == 0)
+            return;
+        job.picturesWritten = false;
+        job.streamPicture = names.FirstRefused();
     }
 
     // False once memory ran short: a path may have come out short and name
@@ -177,9 +188,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     // Each under the name the page gives it: a picture of the user's named
     // like another picture of the run is not written over it.
     const PictureNames& names = job.pictureNames;
-    // A picture refused (a stream) is one the page misses.
-    if (names.Refused() > 0)
-        outcome.Note(false, imageFolder);
+    outcome.NoteStream(names);
     CopyPicture(names.BackgroundPicture(), imageFolder, outcome);
 
     VResourceToFileExtractor extractor;

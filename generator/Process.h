@@ -103,8 +103,10 @@ public:
     // True when the last run wrote every picture and the menu script that
     // the page refers to; otherwise unwrittenFolder names the folder of the
     // first one that is missing (without a "\" after it, as a user types
-    // it), and pageNamedFile the first one that was not written because its
-    // target is the page itself (each empty when there is none of its kind).
+    // it), pageNamedFile the first one that was not written because its
+    // target is the page itself, and streamPicture the path of the first
+    // picture not used because it names a stream of a file (each empty when
+    // there is none of its kind).
     // False before a run, and after one that wrote no page.
     bool PicturesWritten() const { return picturesWritten; }
     // True when the last run could search every folder of the tree;
@@ -187,6 +189,7 @@ public:
     bool picturesWritten = false;
     VString unwrittenFolder;
     VString pageNamedFile;  // its file name
+    VString streamPicture;  // as typed
     bool foldersListed = false;
     bool inputFolderListed = false;
     VString unlistedFolder;

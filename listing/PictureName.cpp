@@ -261,12 +261,14 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
 {
     fileTypePictures.clear();
     refused = 0;
+    firstRefused.Clear();
     list = fileImages;
     listCount = fileImages ? fileImages->count : -1;
     includeAllFiles = choices.includeAllFiles;
     auto read = [this](const VString& path) {
         UserPicture picture = ReadUserPicture(path);
-        refused += picture.refused ? 1 : 0;
+        if (picture.refused && refused++ == 0)
+            firstRefused = path;
         return picture;
     };
     background = read(choices.bgImage);

@@ -118,8 +118,10 @@ public:
     VString NameOf(const VCommandParameterPair& pair) const;
     // The picture of a pair of the list; null for a pair Build did not see.
     const UserPicture* PictureOf(const VCommandParameterPair& pair) const;
-    // How many of the pictures the run would copy were refused (streams).
+    // How many of the pictures the run would copy were refused (streams),
+    // and the path of the first, as typed.
     size_t Refused() const { return refused; }
+    const VString& FirstRefused() const { return firstRefused; }
 
 private:
     void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages);
@@ -130,6 +132,7 @@ private:
     UserPicture rolePictures[kPictureRoles];
     UserPicture background;
     size_t refused = 0;
+    VString firstRefused;
     const VCommandParameterPairList* list = nullptr;
     int32_t listCount = -1;
     // The file-type pictures, by their pair.

@@ -268,7 +268,13 @@ void MainDialog::ReportRun(const Process& job)
             text.Append(job.pageNamedFile.Buffer());
             text.Append(L" was not written: it would have replaced the page.");
         }
-        if (!job.PicturesWritten() && (!job.unwrittenFolder.IsEmpty() || job.pageNamedFile.IsEmpty())) {
+        if (!job.streamPicture.IsEmpty()) {
+            text.Append(L"\r\n\r\n");
+            text.Append(job.streamPicture.Buffer());
+            text.Append(L" was not used: it names a stream of a file, not a picture.");
+        }
+        if (!job.PicturesWritten() &&
+            (!job.unwrittenFolder.IsEmpty() || (job.pageNamedFile.IsEmpty() && job.streamPicture.IsEmpty()))) {
             text.Append(L"\r\n\r\nSome pictures of the page could not be written to ");
             text.Append(FolderAsTyped(job.unwrittenFolder).Buffer());
             text.AppendChar(L'.');

@@ -389,4 +389,5 @@ TEST(PictureName, NamesThatCouldBeShortNamesGetANumber)
         item = item->next;
     }
     EXPECT_EQ(1u, names.Refused());
+    EXPECT_EQ(Text(names.FirstRefused()), L"D:\\p\\x.gif:alt");
 }

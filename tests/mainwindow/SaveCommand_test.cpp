@@ -567,6 +567,43 @@ TEST_F(SaveTest, AFileThatWouldReplaceThePageIsNamed)
     }
 }
 
+// A picture path that names a stream of a file is not used, and the report
+// names it (its folder is not at fault); the same file by its plain path is
+// copied, with nothing to report. A picture missing besides is reported
+// with its folder after it.
+TEST_F(SaveTest, APicturePathNamingAStreamIsNamedInTheReport)
+{
+    const std::wstring sky = scratch.File(L"pics\\sky.gif", "GIF89a sky");
+    const std::wstring stream = sky + L"::$DATA";
+    const std::wstring notUsed = L"\r\n\r\n" + stream + L" was not used: it names a stream of a file, not a picture.";
+    const std::wstring missing = L"\r\n\r\nSome pictures of the page could not be written to " + output + L"\\icons.";
+    const struct {
+        std::wstring background;
+        std::wstring heading;  // with Override Images
+        std::wstring report;
+    } cases[] = {
+        {sky, L"", L""},
+        {stream, L"", notUsed},
+        {sky, stream, notUsed},
+        {scratch.Path(L"pics\\gone.gif"), stream, notUsed + missing},
+    };
+    MainDialog& window = OpenWithPaths(page);
+    window.iconPath.Assign(L"icons");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.background + L" " + c.heading));
+        window.bgImage.Assign(c.background.c_str());
+        window.overrideImage = !c.heading.empty();
+        window.images[HeadingPicture].Assign(c.heading.c_str());
+        window.RefreshPages();
+        DialogDriver driver({PressOk}, nullptr, kTitle);
+        Save();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+        EXPECT_EQ(driver.seenText, L"Favorites saved to " + page + c.report);
+        EXPECT_EQ(window.lastRunWrotePictures, c.report.empty());
+        EXPECT_EQ(ReadBytes(output + L"\\icons\\sky.gif"), "GIF89a sky");
+    }
+}
+
 // Folders of the tree that cannot be listed leave the page without them,
 // and the report names the first of them in listing order after the page.
 TEST_F(SaveTest, FoldersThatCouldNotBeListedAreReportedWithTheFirst)
