@@ -73,11 +73,6 @@ Process::Process(const PageOptions& options)
     title.Assign(options.title);
     target.Assign(options.target);
     owner = options.owner;
-    try {
-        NamePictures();
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
     outOfMemory = outOfMemory || FailedAllocations() != failures;
 }
 

@@ -181,8 +181,7 @@ public:
     std::unique_ptr<ListDir> listing;  // built for the body, kept to the end of the run
     // The names the page, the listing and the pictures step use: worked
     // out once per run (each picture's path read once), after the page
-    // path is read; the job's constructor names the background and the
-    // roles for the section writers used alone.
+    // path is read. A section writer used alone needs NamePictures first.
     PictureNames pictureNames;
     void NamePictures();
     bool pageWritten = false;

@@ -30,6 +30,7 @@ Captured WriteScript(PageOptions options)
     const std::wstring path = scratch.Path(L"page.htm");
     options.savePath = path.c_str();
     Process job(options);
+    job.NamePictures();
     job.OpenPage();
     WriteFolderStyleScript(job);
     job.ClosePage();
