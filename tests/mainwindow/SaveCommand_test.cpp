@@ -595,7 +595,8 @@ TEST_F(SaveTest, APicturePathNamingAStreamIsNamedInTheReport)
         window.overrideImage = !c.heading.empty();
         window.images[HeadingPicture].Assign(c.heading.c_str());
         window.RefreshPages();
-        DialogDriver driver({PressOk}, nullptr, kTitle);
+        DialogDriver driver({c.report.empty() ? PressOk : ScreenshotThenOk(L"report-stream-not-used")}, nullptr,
+                            kTitle);
         Save();
         ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
         EXPECT_EQ(driver.seenText, L"Favorites saved to " + page + c.report);
