@@ -2,8 +2,8 @@
 // tree: the tree of BuildTree (top folders x sections, no shortcuts), an
 // entry for its first top folder, the sheet opened over it with only the
 // top level shown, that folder unticked, then OK (which walks every folder
-// the page lists). The time is that of the tree
-// page's OK (its walk of the folders and what it checks). With --click the
+// the page lists). The time is that of the untick (every mark follows it)
+// and the tree page's OK (its walk of the folders and what it checks). With --click the
 // sheet waits for a click on its OK button from outside (a person, or a
 // tool on the X display: the button's screen position is printed), so that
 // what the pointer shows meanwhile can be watched; the time is then from
@@ -188,13 +188,13 @@ int main(int argc, char** argv)
                                         return;
                                     }
                                     HTREEITEM item = tree.GetFirstChild(TVI_ROOT);
+                                    pressed = std::chrono::steady_clock::now();
                                     TVITEMW record{};
                                     record.mask = TVIF_HANDLE | TVIF_STATE;
                                     record.hItem = item;
                                     record.stateMask = TVIS_STATEIMAGEMASK;
                                     record.state = INDEXTOSTATEIMAGEMASK(1);
                                     SendMessageW(tree.hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-                                    pressed = std::chrono::steady_clock::now();
                                     if (click) {
                                         const POINT at = CentreOf(GetDlgItem(dialog, IDOK));
                                         std::printf("click OK at %ld %ld\n", at.x, at.y);

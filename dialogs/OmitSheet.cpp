@@ -1,10 +1,9 @@
 #include "OmitSheet.h"
 
-#include <algorithm>
 #include <cwchar>
-#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "AppModule.h"
 #include "Application.h"
@@ -51,7 +50,7 @@ bool MyPropertyPage::OnInitialUpdate()
     if (tree.hwnd)
         tree.WatchOmitList(omitFolders, listedFolder, patterns);
     FillTree();
-    CheckOmittedFolders();
+    ShowOmittedFolders();
     return VPropertyPage::OnInitialUpdate();
 }
 
@@ -96,13 +95,13 @@ void MyPropertyPage::FillTree()
     tree.PopulateChildren(TVI_ROOT);
 }
 
-void MyPropertyPage::CheckOmittedFolders()
+void MyPropertyPage::ShowOmittedFolders()
 {
     if (!tree.hwnd)
         return;
     // The levels that lead to an entry placed below the root by its text are
     // filled, so that its folder shows from the start; whether a folder
-    // shows checked is the listing's decision, made as its level is filled.
+    // shows omitted is the listing's decision, made as its level is filled.
     // Earlier versions stored the root as typed ("C:\Fav\\" + "\" + name).
     for (VLinkedListItem* node = omitFolders.head; node; node = node->next) {
         const VString below =
@@ -116,102 +115,52 @@ void MyPropertyPage::CheckOmittedFolders()
 
 bool MyPropertyPage::OnOK()
 {
-    if (tree.hwnd && IsWindow(tree.hwnd) && !KeepWhatTheTreeShows())
+    if (tree.hwnd && IsWindow(tree.hwnd) && !StoreWhatTheTreeShows())
         return false;
     ReadDialogData();
     return true;
 }
 
-bool MyPropertyPage::KeepWhatTheTreeShows()
+bool MyPropertyPage::StoreWhatTheTreeShows()
 {
-    const size_t count = static_cast<size_t>(omitFolders.count > 0 ? omitFolders.count : 0);
-    std::vector<VLinkedListItem*> nodes;
-    std::vector<VLinkedListStringItem*> fresh;
-    bool whole = true;
-    bool anyDropped = false;
-    auto forget = [&]() {
-        for (VLinkedListStringItem* entry : fresh)
-            delete entry;
-        fresh.clear();
-        dropped.clear();
-        added.clear();
-    };
+    VSortedStringLinkedList next;
+    next.flags.bits = omitFolders.flags.bits;
+    bool whole = false;
+    bool changed = false;
     {
         // OK's walk takes a while on a large tree.
         VWaitCursor wait;
-        try {
-            // A folder unchecked is published: every entry that left it out goes.
-            dropped = tree.DroppedEntries();
-            anyDropped = std::find(dropped.begin(), dropped.end(), true) != dropped.end();
-            added.clear();
-            CollectCheckedFolders();
-            whole = !anyDropped || KeepOutWhatTheDroppedLeftOut();
-            if (whole) {
-                nodes.reserve(count);
-                for (VLinkedListItem* node = omitFolders.head; node; node = node->next)
-                    nodes.push_back(node);
-                fresh.reserve(added.size());
-                for (const VString& path : added) {
-                    auto* entry = new VLinkedListStringItem(path.Buffer());
-                    fresh.push_back(entry);
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            CountFailedAllocation();
-            whole = false;
-        }
+        whole = tree.ListToStore(next, &changed);
     }
-    if (whole && (anyDropped || !fresh.empty())) {
-        std::vector<VLinkedListItem*> kept;
-        try {
-            for (size_t i = 0; i < nodes.size(); ++i) {
-                if (i >= dropped.size() || !dropped[i])
-                    kept.push_back(nodes[i]);
-            }
-        } catch (const std::bad_alloc&) {
-            CountFailedAllocation();
-            whole = false;
-        }
-        if (whole && !MayStand(kept, fresh)) {
-            // Back to the sheet, its ticks as the user left them.
-            forget();
-            return false;
-        }
-    }
+    // Back to the sheet, its ticks as the user left them.
+    if (whole && changed && !MayStand(next))
+        return false;
     // The check reads the list's texts, which change below.
     tree.StopWatching();
-    if (!whole) {
-        // The list stays as it was rather than lose an entry or publish a
-        // folder nobody unchecked.
-        forget();
+    // Not worked out whole, the list stays as it was rather than lose an
+    // entry or publish a folder nobody unticked.
+    if (!whole || !changed)
         return true;
+    VLinkedListItem* node = next.head;
+    next.Reset();
+    omitFolders.DeleteAll();
+    while (node != nullptr) {
+        VLinkedListItem* following = node->next;
+        omitFolders.AddNode(node);
+        node = following;
     }
-    // From here on nothing is allocated: the kept entries go back in their
-    // order, as they were stored.
-    omitFolders.Reset();
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (i < dropped.size() && dropped[i])
-            delete nodes[i];
-        else
-            omitFolders.AddNode(nodes[i]);
-    }
-    for (VLinkedListStringItem* entry : fresh) {
-        if (!omitFolders.Add(entry))
-            delete entry;
-    }
-    fresh.clear();
-    forget();
     return true;
 }
 
 namespace {
 
-// Cuts texts in the middle ("C:\Users\...\Private") so that none is wider
-// than a third of the work area in the font of message boxes: a box does not
-// break a path that has no blank, and would grow off the screen.
-class MiddleCut {
+// Cuts long paths in the middle ("C:\Users\...\Private"), as Windows' own
+// boxes do, so that none is wider than a third of the work area in the font
+// of message boxes: a box does not break a path that has no blank, and would
+// grow off the screen.
+class PathCut {
 public:
-    explicit MiddleCut(HWND window)
+    explicit PathCut(HWND window)
     {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof(monitor);
@@ -221,55 +170,37 @@ public:
         metrics.cbSize = sizeof(metrics);
         if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
             font = CreateFontIndirectW(&metrics.lfMessageFont);
-        dc = GetDC(nullptr);
+        dc = CreateCompatibleDC(nullptr);
         if (dc != nullptr && font != nullptr)
             oldFont = SelectObject(dc, font);
     }
-    ~MiddleCut()
+    ~PathCut()
     {
         if (oldFont != nullptr)
             SelectObject(dc, oldFont);
         if (dc != nullptr)
-            ReleaseDC(nullptr, dc);
+            DeleteDC(dc);
         if (font != nullptr)
             DeleteObject(font);
     }
-    MiddleCut(const MiddleCut&) = delete;
-    MiddleCut& operator=(const MiddleCut&) = delete;
+    PathCut(const PathCut&) = delete;
+    PathCut& operator=(const PathCut&) = delete;
 
-    std::wstring operator()(const std::wstring& text) const
+    std::wstring operator()(const std::wstring& path) const
     {
-        if (dc == nullptr || widest <= 0 || Fits(text))
-            return text;
-        // The most units kept, half from each end, that still fit.
-        size_t low = 0;
-        size_t high = text.size();
-        while (low + 1 < high) {
-            const size_t middle = (low + high) / 2;
-            (Fits(Cut(text, middle)) ? low : high) = middle;
-        }
-        return Cut(text, low);
+        if (dc == nullptr || widest <= 0)
+            return path;
+        // The cut text comes back in the buffer, which has room for "...".
+        std::wstring text = path;
+        text.resize(path.size() + 4);
+        RECT area{0, 0, widest, 1000};
+        DrawTextW(dc, &text[0], static_cast<int>(path.size()), &area,
+                  DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+        text.resize(wcsnlen(text.c_str(), text.size()));
+        return text;
     }
 
 private:
-    bool Fits(const std::wstring& text) const
-    {
-        SIZE size{};
-        return GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) && size.cx <= widest;
-    }
-    // The first and last units of text, kept of them in all, around "...";
-    // a character of two units is kept whole or not at all.
-    static std::wstring Cut(const std::wstring& text, size_t kept)
-    {
-        size_t head = kept - kept / 2;
-        size_t tail = text.size() - kept / 2;
-        if (head > 0 && IS_HIGH_SURROGATE(text[head - 1]))
-            --head;
-        if (tail < text.size() && IS_LOW_SURROGATE(text[tail]))
-            ++tail;
-        return text.substr(0, head) + L"..." + text.substr(tail);
-    }
-
     int widest = 0;
     HFONT font = nullptr;
     HDC dc = nullptr;
@@ -280,15 +211,22 @@ private:
 // a red cross: which and why, a few of them, each path cut to fit.
 std::wstring StillLeftOutQuestion(const std::vector<MyDirectoryTreeView::ListedButLeftOut>& found, HWND window)
 {
-    const MiddleCut cut(window);
+    const PathCut cut(window);
     const bool one = found.size() == 1;
     std::wstring text = one ? L"This folder has no red cross of its own, but the page would still leave it out:\n"
                             : L"These " + std::to_wstring(found.size()) +
                                   L" folders have no red cross of their own, but the page would still leave them "
                                   L"out:\n";
     constexpr size_t kNamed = 5;
-    for (size_t i = 0; i < found.size() && i < kNamed; ++i)
-        text += L"\n" + cut(found[i].below) + L": " + DescribeWhy(found[i].why, std::cref(cut)) + L".";
+    for (size_t i = 0; i < found.size() && i < kNamed; ++i) {
+        LeftOutWhy why = found[i].why;
+        for (std::vector<std::wstring>* texts : {&why.itself, &why.target}) {
+            for (std::wstring& entry : *texts)
+                entry = cut(entry);
+        }
+        why.targetPath = cut(why.targetPath);
+        text += L"\n" + cut(found[i].below) + L": " + DescribeWhy(why) + L".";
+    }
     const size_t more = found.size() > kNamed ? found.size() - kNamed : 0;
     if (more > 0)
         text += L"\n... and " + std::to_wstring(more) + (more == 1 ? L" more folder." : L" more folders.");
@@ -299,17 +237,10 @@ std::wstring StillLeftOutQuestion(const std::vector<MyDirectoryTreeView::ListedB
 
 }  // namespace
 
-bool MyPropertyPage::MayStand(const std::vector<VLinkedListItem*>& kept,
-                              const std::vector<VLinkedListStringItem*>& fresh)
+bool MyPropertyPage::MayStand(const VSortedStringLinkedList& list)
 {
     std::wstring text;
     try {
-        VSortedStringLinkedList list;
-        list.flags.bits = VSortedStringLinkedList::Ascending;
-        for (VLinkedListItem* node : kept)
-            list.Add(new VLinkedListStringItem(static_cast<VLinkedListStringItem*>(node)->Buffer()));
-        for (VLinkedListStringItem* entry : fresh)
-            list.Add(new VLinkedListStringItem(entry->Buffer()));
         std::vector<MyDirectoryTreeView::ListedButLeftOut> found;
         {
             VWaitCursor wait;
@@ -324,49 +255,6 @@ bool MyPropertyPage::MayStand(const std::vector<VLinkedListItem*>& kept,
     }
     // No, the default, goes back to the sheet.
     return ShowMessage(hwnd, text.c_str(), GetAppTitle(), MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
-}
-
-bool MyPropertyPage::KeepOutWhatTheDroppedLeftOut()
-{
-    // A tree of the drives: no page lists it.
-    if (root.IsEmpty())
-        return true;
-    std::unordered_map<std::wstring, HTREEITEM> shown;
-    NoteShownFolders(TVI_ROOT, std::wstring(), shown);
-    return tree.WalkAsARun([&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
-        const auto found = shown.find(below);
-        const HTREEITEM item = found != shown.end() ? found->second : nullptr;
-        // A folder checked is added with everything below it.
-        if (item != nullptr && tree.IsChecked(item))
-            return false;
-        if (leavingOut.empty())
-            return true;
-        for (uint32_t position : leavingOut) {
-            if (position < dropped.size() && !dropped[position])
-                return false;  // an entry that stays leaves it out
-        }
-        // Unchecked by the user: published, with what lies below it.
-        if (item != nullptr && tree.leftOut.count(item) != 0)
-            return true;
-        // Nobody unchecked it: it stays out by an entry of its own.
-        VString path(tree.rootFolder);
-        path.Append(below);
-        added.push_back(path);
-        return false;
-    });
-}
-
-void MyPropertyPage::NoteShownFolders(HTREEITEM parent, const std::wstring& below,
-                                      std::unordered_map<std::wstring, HTREEITEM>& shown)
-{
-    for (HTREEITEM child = tree.GetFirstChild(parent); child; child = tree.GetNextSibling(child)) {
-        VString name;
-        if (tree.VTreeView::GetItemText(name, child) == nullptr)
-            continue;  // the placeholder of a folder not opened
-        std::wstring path = below.empty() ? std::wstring(name.String()) : below + L"\\" + name.String();
-        NoteShownFolders(child, path, shown);
-        shown.emplace(std::move(path), child);
-    }
 }
 
 void MyPropertyPage::OnDestroy()

@@ -8,10 +8,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <string>
-#include <unordered_map>
-#include <vector>
-
 #include "Controls.h"
 #include "LinkedList.h"
 #include "OmitTree.h"
@@ -28,23 +24,18 @@ public:
     ~MyPropertyPage() override;
 
     // Creates and fills the tree; the folders omitFolders leaves out show
-    // checked as their levels are filled, and the levels that lead to the
+    // omitted as their levels are filled, and the levels that lead to the
     // entries placed below the root are filled from the start.
     bool OnInitialUpdate() override;
-    // omitFolders keeps every entry but those that leave out a folder the
-    // user unchecked, and gains the folders checked that it did not leave
-    // out, and the folders an entry taken off left out that the user did
-    // not uncheck, shown or not. Entries stay as they were stored. Where
-    // that list would still leave out a folder shown without a red cross
-    // (by an entry, not a pattern or a folder that holds it), the user is
-    // told which and why, and may go back to the sheet (false).
+    // Stores the list the tree gives (ListToStore). Where that list would
+    // still leave out a folder shown without a red cross (by an entry, not a
+    // pattern or a folder that holds it), the user is told which and why,
+    // and may go back to the sheet (false).
     bool OnOK() override;
     // The image lists go before the tree, which does not own them.
     void OnDestroy() override;
 
-    // Adds the checked folders that no kept entry leaves out to `added`.
-    void CollectCheckedFolders() { tree.CollectTicked(dropped, false, added); }
-    // Shows the item checked (omitted).
+    // Ticks the folder, as a click on its box would.
     void MarkOmitted(HTREEITEM item) { tree.MarkOmitted(item); }
 
     VString root;          // the listed folder, canonical; empty: the drives
@@ -56,24 +47,16 @@ private:
     void CreateTree();
     void SetImageLists();
     void FillTree();
-    void CheckOmittedFolders();
-    bool KeepWhatTheTreeShows();
-    bool KeepOutWhatTheDroppedLeftOut();
-    // Whether the list OK would store may stand: yes when it leaves out no
-    // folder shown without a red cross by its entries, else the user's
-    // answer (No, the default, goes back to the sheet).
-    bool MayStand(const std::vector<VLinkedListItem*>& kept, const std::vector<VLinkedListStringItem*>& fresh);
-    // The folders the tree shows below parent, by their paths below the root.
-    void NoteShownFolders(HTREEITEM parent, const std::wstring& below,
-                          std::unordered_map<std::wstring, HTREEITEM>& shown);
+    void ShowOmittedFolders();
+    bool StoreWhatTheTreeShows();
+    // Whether the list may stand: yes when it leaves out no folder shown
+    // without a red cross by its entries, else the user's answer (No, the
+    // default, goes back to the sheet).
+    bool MayStand(const VSortedStringLinkedList& list);
     void ReleaseImageLists();
 
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST stateImages = nullptr;
-    // While OK works: the list positions of the entries taken off, and the
-    // folders to add.
-    std::vector<bool> dropped;
-    std::vector<VString> added;
 };
 
 // "Omit Pattern" (template 1200): edit 1201, one line of patterns separated

@@ -1,7 +1,6 @@
 #include "OmitTree.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -10,18 +9,13 @@
 
 namespace {
 
-bool IsLeftOut(int stateImage)
-{
-    return stateImage == kOmittedStateImage || stateImage == kLeftOutWithStateImage;
-}
-
 // A folder's path in its folder as a run spells it; a tree of the drives
 // starts at a drive's root ("C:\").
-std::wstring ChildPath(const std::wstring& folder, const wchar_t* name)
+std::wstring ChildPath(const std::wstring& folder, const std::wstring& name)
 {
     if (folder.empty())
-        return std::wstring(name) + L"\\";
-    return JoinPath(folder.c_str(), name).String();
+        return name + L"\\";
+    return JoinPath(folder.c_str(), name.c_str()).String();
 }
 
 enum class Entered { Yes, LinkBack, No };
@@ -55,9 +49,16 @@ struct Inside {
     ~Inside() { LeaveAll(checks); }
 };
 
+// Whether the sorted texts hold text.
+bool Holds(const std::vector<std::wstring>& sorted, const wchar_t* text)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), text);
+}
+
 // Adds the texts of the entries that leave a folder out to why; textOf
 // answers null for an entry that does not count. True when any does.
-bool AddWhy(const LeftOutBy& by, const std::function<const wchar_t*(uint32_t)>& textOf, LeftOutWhy& why)
+template <typename TextOf>
+bool AddWhy(const LeftOutBy& by, const TextOf& textOf, LeftOutWhy& why)
 {
     const auto add = [&](const std::vector<uint32_t>& positions, std::vector<std::wstring>& into) {
         const size_t before = into.size();
@@ -76,8 +77,7 @@ bool AddWhy(const LeftOutBy& by, const std::function<const wchar_t*(uint32_t)>& 
 }
 
 // "A", "A and B", "A, B and C", "A, B and 2 more".
-std::wstring NameAll(const std::vector<std::wstring>& texts,
-                     const std::function<std::wstring(const std::wstring&)>& spell)
+std::wstring NameAll(const std::vector<std::wstring>& texts)
 {
     constexpr size_t kNamed = 3;
     const size_t named = texts.size() <= kNamed ? texts.size() : kNamed - 1;
@@ -85,58 +85,354 @@ std::wstring NameAll(const std::vector<std::wstring>& texts,
     for (size_t i = 0; i < named; ++i) {
         if (i > 0)
             names += i + 1 == named && named == texts.size() ? L" and " : L", ";
-        names += spell(texts[i]);
+        names += texts[i];
     }
     if (named < texts.size())
         names += L" and " + std::to_wstring(texts.size() - named) + L" more";
     return names;
 }
 
-std::wstring AsStored(const std::wstring& text)
-{
-    return text;
-}
-
 }  // namespace
 
-std::wstring DescribeWhy(const LeftOutWhy& why, const std::function<std::wstring(const std::wstring&)>& spell)
+std::wstring DescribeWhy(const LeftOutWhy& why)
 {
     std::wstring text;
     if (!why.target.empty()) {
-        text = L"the link leads into " + spell(why.targetPath) + L", which " + NameAll(why.target, spell) +
+        text = L"the link leads into " + why.targetPath + L", which " + NameAll(why.target) +
                (why.target.size() == 1 ? L" leaves out" : L" leave out");
     }
     if (!why.itself.empty()) {
         if (!text.empty())
             text += L"; ";
-        text += (why.itself.size() == 1 ? L"the entry " : L"the entries ") + NameAll(why.itself, spell) +
+        text += (why.itself.size() == 1 ? L"the entry " : L"the entries ") + NameAll(why.itself) +
                 (why.itself.size() == 1 ? L" names it too" : L" name it too");
     }
     return text;
 }
 
+// What a level being filled needs.
+struct MyDirectoryTreeView::Level {
+    Checks checks;
+    size_t entered = 0;            // folders entered in the checks
+    bool whole = false;            // the level's own folder among them
+    HTREEITEM linkBack = nullptr;  // the link back above it, which a run does not follow
+    std::wstring folder;           // the level's folder as a run spells it
+    // What the folder search found, by name.
+    std::unordered_map<std::wstring, Found> found;
+};
+
+// --- the records ---------------------------------------------------------------------
+
+MyDirectoryTreeView::Folder* MyDirectoryTreeView::FolderOf(HTREEITEM item)
+{
+    const auto found = folders.find(item);
+    return found != folders.end() ? &found->second : nullptr;
+}
+
+const MyDirectoryTreeView::Folder* MyDirectoryTreeView::FolderOf(HTREEITEM item) const
+{
+    const auto found = folders.find(item);
+    return found != folders.end() ? &found->second : nullptr;
+}
+
+std::wstring MyDirectoryTreeView::RootText() const
+{
+    return rootFolder.IsEmpty() ? std::wstring() : std::wstring(rootFolder.String());
+}
+
+std::wstring MyDirectoryTreeView::PathBelow(HTREEITEM item) const
+{
+    std::wstring path;
+    for (const Folder* folder = FolderOf(item); folder != nullptr && item != TVI_ROOT;
+         item = folder->parent, folder = FolderOf(item))
+        path = path.empty() ? folder->name : folder->name + L"\\" + path;
+    return path;
+}
+
+void MyDirectoryTreeView::RecordInserted(const TVINSERTSTRUCTW& insert, HTREEITEM item)
+{
+    // The placeholder of a folder not opened has no text.
+    if (item == nullptr || insert.item.lParam == LazyPlaceholder)
+        return;
+    const HTREEITEM parent = insert.hParent != nullptr ? insert.hParent : TVI_ROOT;
+    folders[parent].children.push_back(item);  // always inserted last
+    Folder& folder = folders[item];
+    folder.parent = parent;
+    folder.name = insert.item.pszText != nullptr ? insert.item.pszText : L"";
+    folder.drive = insert.item.lParam != DirectoryItemKind::Folder && insert.item.lParam != DirectoryItemKind::File;
+    VString drive;
+    // A drive reads as its letter and colon.
+    if (folder.drive && GetItemText(drive, item) != nullptr)
+        folder.name = drive.String();
+    if (filling != nullptr) {
+        const auto seen = filling->found.find(folder.name);
+        if (seen != filling->found.end()) {
+            folder.searched = true;
+            folder.found = seen->second;
+        }
+    }
+}
+
+bool MyDirectoryTreeView::FindData(const Folder& folder, const std::wstring& path, WIN32_FIND_DATAW& data) const
+{
+    ZeroMemory(&data, sizeof(data));
+    wcsncpy(data.cFileName, folder.name.c_str(), MAX_PATH - 1);
+    if (folder.searched) {
+        data.dwFileAttributes = folder.found.attributes;
+        wmemcpy(data.cAlternateFileName, folder.found.shortName, 14);
+        return true;
+    }
+    if (folder.drive) {
+        // A drive: its root has no search entry.
+        data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+        return true;
+    }
+    const HANDLE search = FindFirstFileW(LongPathForm(path.c_str()).String(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
+template <typename Each>
+void MyDirectoryTreeView::ForEachShown(HTREEITEM parent, const Each& each)
+{
+    const Folder* level = FolderOf(parent);
+    if (level == nullptr)
+        return;
+    for (const HTREEITEM child : level->children) {
+        Folder* shown = FolderOf(child);
+        if (shown != nullptr)
+            each(child, *shown);
+    }
+}
+
+// --- the marks, written through to the control --------------------------------------
+
+void MyDirectoryTreeView::SetMark(HTREEITEM item, Folder& folder, int image)
+{
+    if (folder.mark == image)
+        return;  // no repaint
+    folder.mark = image;
+    TVITEMW record{};
+    record.mask = TVIF_HANDLE | TVIF_STATE;
+    record.hItem = item;
+    record.stateMask = TVIS_STATEIMAGEMASK;
+    record.state = INDEXTOSTATEIMAGEMASK(image);
+    SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void MyDirectoryTreeView::Dim(HTREEITEM item, Folder& folder, DimmedBy by, HTREEITEM link, std::wstring why)
+{
+    folder.dimmedBy = by;
+    folder.link = link;
+    folder.why = std::move(why);
+    // Below a link back the page lists nothing: a tick there goes.
+    if (by == DimmedBy::LinkBack)
+        folder.omitted = false;
+    SetMark(item, folder, kLeftOutWithStateImage);
+}
+
+void MyDirectoryTreeView::Undim(HTREEITEM item, Folder& folder, int image)
+{
+    folder.dimmedBy = DimmedBy::None;
+    folder.link = nullptr;
+    folder.why.clear();
+    SetMark(item, folder, image);
+}
+
+int MyDirectoryTreeView::StateImage(HTREEITEM item) const
+{
+    const LRESULT state = SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+    return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+bool MyDirectoryTreeView::IsChecked(HTREEITEM item) const
+{
+    const Folder* folder = FolderOf(item);
+    return folder != nullptr && folder->omitted;
+}
+
+DimmedBy MyDirectoryTreeView::DimmedReason(HTREEITEM item) const
+{
+    const Folder* folder = FolderOf(item);
+    return folder != nullptr ? folder->dimmedBy : DimmedBy::None;
+}
+
+void MyDirectoryTreeView::Tick(HTREEITEM item, bool omitted)
+{
+    Folder* folder = FolderOf(item);
+    if (folder == nullptr || item == TVI_ROOT)
+        return;
+    folder->omitted = omitted;
+    Undim(item, *folder, omitted ? kOmittedStateImage : kListedStateImage);
+    RefreshMarks();
+}
+
+void MyDirectoryTreeView::Toggle(HTREEITEM item)
+{
+    const Folder* folder = FolderOf(item);
+    if (folder != nullptr)
+        Tick(item, !folder->omitted);
+}
+
+void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
+{
+    if (!IsChecked(item))
+        Tick(item, true);
+}
+
+// --- the list OK would store -----------------------------------------------------------
+
+MyDirectoryTreeView::~MyDirectoryTreeView() = default;
+
+bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
+{
+    params.dwExStyle |= WS_EX_CLIENTEDGE;
+    return true;
+}
+
+void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
+                                        const VString& patterns)
+{
+    StopWatching();
+    storedList = &list;
+    listedRoot = listedFolder;
+    ListDirOptions options;
+    options.omitFolders = &list;
+    options.omitPattern = patterns;
+    storedCheck.reset(new (std::nothrow) ListDir(options));
+    if (!storedCheck) {
+        // Nothing shows omitted then, and OK takes no entry off.
+        CountFailedAllocation();
+        return;
+    }
+    storedCheck->SetListingRoot(listedRoot);
+    try {
+        for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
+            storedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();
+        storedCheck.reset();
+        storedTexts.clear();
+    }
+}
+
+void MyDirectoryTreeView::StopWatching()
+{
+    storedCheck.reset();
+    storedList = nullptr;
+    storedTexts.clear();
+    addedCheck.reset();
+    addedList.DeleteAll();
+    addedTexts.clear();
+    dropped.clear();
+}
+
+bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
+{
+    // A folder unticked is published: every stored entry that left it out goes.
+    for (const auto& shown : folders) {
+        if (!shown.second.omitted)
+            changes.dropped.insert(changes.dropped.end(), shown.second.storedBy.begin(), shown.second.storedBy.end());
+    }
+    std::sort(changes.dropped.begin(), changes.dropped.end());
+    changes.dropped.erase(std::unique(changes.dropped.begin(), changes.dropped.end()), changes.dropped.end());
+    // A folder omitted that no kept entry leaves out keeps out by its own.
+    for (const auto& shown : folders) {
+        const Folder& folder = shown.second;
+        if (folder.omitted && std::all_of(folder.storedBy.begin(), folder.storedBy.end(), [&](const std::wstring& text) {
+                return Holds(changes.dropped, text.c_str());
+            }))
+            changes.added.push_back(RootText() + PathBelow(shown.first));
+    }
+    return !outOfSight || changes.dropped.empty() || AddOutOfSight(changes);
+}
+
+bool MyDirectoryTreeView::AddOutOfSight(Changes& changes)
+{
+    // A tree of the drives: no page lists it.
+    if (listedRoot.IsEmpty())
+        return true;
+    if (!storedCheck || storedCheck->OutOfMemory() || filling != nullptr)
+        return false;
+    // The folders shown, by their paths below the listed folder.
+    std::unordered_map<std::wstring, const Folder*> shown;
+    for (const auto& folder : folders) {
+        if (folder.first != TVI_ROOT)
+            shown.emplace(PathBelow(folder.first), &folder.second);
+    }
+    storedCheck->WalkFolders(listedRoot.Buffer(), [&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
+        const auto found = shown.find(below);
+        const Folder* folder = found != shown.end() ? found->second : nullptr;
+        // A folder omitted is added with everything below it.
+        if (folder != nullptr && folder->omitted)
+            return false;
+        if (leavingOut.empty())
+            return true;
+        for (uint32_t position : leavingOut) {
+            if (position < storedTexts.size() && !Holds(changes.dropped, storedTexts[position]))
+                return false;  // an entry that stays leaves it out
+        }
+        // Unticked by the user: published, with what lies below it.
+        if (folder != nullptr && !folder->storedBy.empty())
+            return true;
+        // Nobody unticked it: it stays out by an entry of its own.
+        changes.added.push_back(RootText() + below);
+        return false;
+    });
+    return !storedCheck->OutOfMemory();
+}
+
+bool MyDirectoryTreeView::ListToStore(VSortedStringLinkedList& into, bool* changed)
+{
+    if (storedList == nullptr)
+        return false;
+    try {
+        Changes changes;
+        if (!WorkOut(true, changes))
+            return false;
+        if (changed != nullptr)
+            *changed = !changes.dropped.empty() || !changes.added.empty();
+        for (VLinkedListItem* node = storedList->head; node != nullptr; node = node->next) {
+            const wchar_t* text = static_cast<VLinkedListStringItem*>(node)->Buffer();
+            if (!Holds(changes.dropped, text))
+                into.AddNode(new VLinkedListStringItem(text));
+        }
+        for (const std::wstring& path : changes.added) {
+            auto* entry = new VLinkedListStringItem(path.c_str());
+            if (!into.Add(entry))
+                delete entry;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();
+        return false;
+    }
+}
+
 // --- the walk of the folders shown ---------------------------------------------------
 
 // The marks of the folders the walk meets in folders the page lists.
-class MyDirectoryTreeView::Marking : public Visitor {
+class MyDirectoryTreeView::Marking final : public Visitor {
 public:
     explicit Marking(MyDirectoryTreeView& tree) : tree_(tree) {}
 
-    bool Meet(const Shown& folder) override
+    bool Meet(const Shown& shown) override
     {
+        Folder& folder = shown.folder;
         LeftOutWhy why;
-        if (folder.mark == kOmittedStateImage)
-            tree_.dimmed.erase(folder.item);
-        else if (tree_.storedCheck && tree_.storedCheck->PatternLeavesOut(folder.path.c_str()))
-            tree_.Dim(folder.item, DimmedBy::Pattern);
-        else if (tree_.KeptEntryLeavesOut(folder.path, folder.data, why))
-            tree_.Dim(folder.item, DimmedBy::Entry, nullptr, DescribeWhy(why, AsStored));
+        if (folder.omitted)
+            tree_.Undim(shown.item, folder, kOmittedStateImage);
+        else if (tree_.storedCheck && tree_.storedCheck->PatternLeavesOut(shown.path.c_str()))
+            tree_.Dim(shown.item, folder, DimmedBy::Pattern);
+        else if (tree_.KeptEntryLeavesOut(shown.path, shown.data, why))
+            tree_.Dim(shown.item, folder, DimmedBy::Entry, nullptr, DescribeWhy(why));
         else {
-            tree_.dimmed.erase(folder.item);
-            tree_.SetMark(folder.item, kListedStateImage);
+            tree_.Undim(shown.item, folder, kListedStateImage);
             return true;
         }
-        tree_.MarkBelow(folder.item, folder.path, nullptr);
+        tree_.MarkBelow(shown.item, shown.path, nullptr);
         return false;
     }
 
@@ -151,23 +447,23 @@ private:
     MyDirectoryTreeView& tree_;
 };
 
-// The folders without a red cross that a list leaves out by its entries.
-class MyDirectoryTreeView::Asking : public Visitor {
+// The folders not omitted that a list leaves out by its entries.
+class MyDirectoryTreeView::Asking final : public Visitor {
 public:
     Asking(ListDir& check, const std::vector<const wchar_t*>& texts, std::vector<ListedButLeftOut>& found)
         : check_(check), texts_(texts), found_(found)
     {
     }
 
-    bool Meet(const Shown& folder) override
+    bool Meet(const Shown& shown) override
     {
-        // Those with a red cross, and those a pattern leaves out, show it.
-        if (folder.mark == kOmittedStateImage || check_.PatternLeavesOut(folder.path.c_str()))
+        // Those omitted, and those a pattern leaves out, show it.
+        if (shown.folder.omitted || check_.PatternLeavesOut(shown.path.c_str()))
             return false;
         LeftOutBy by;
-        if (!check_.LeavesOut(folder.path.c_str(), folder.data, by))
+        if (!check_.LeavesOut(shown.path.c_str(), shown.data, by))
             return true;
-        ListedButLeftOut hit{folder.item, folder.below, LeftOutWhy()};
+        ListedButLeftOut hit{shown.item, shown.below, LeftOutWhy()};
         AddWhy(by, [&](uint32_t position) { return position < texts_.size() ? texts_[position] : nullptr; },
                hit.why);
         found_.push_back(std::move(hit));
@@ -182,25 +478,8 @@ private:
     std::vector<ListedButLeftOut>& found_;
 };
 
-template <typename Each>
-void MyDirectoryTreeView::ForEachShown(HTREEITEM parent, const Each& each)
-{
-    const Node* level = NodeOf(parent);
-    if (level == nullptr)
-        return;
-    for (const HTREEITEM child : level->children) {
-        const Node* node = NodeOf(child);
-        if (node != nullptr)
-            each(child, *node);
-    }
-}
-
 void MyDirectoryTreeView::Walk(const Checks& checks, Visitor& visitor)
 {
-    // A tree of the drives is noted when first walked.
-    const Node* top = NodeOf(TVI_ROOT);
-    if (top == nullptr || !top->filled)
-        NoteLevel(TVI_ROOT);
     const std::wstring folder = listedRoot.IsEmpty() ? std::wstring() : std::wstring(listedRoot.String());
     if (folder.empty()) {
         WalkBelow(checks, TVI_ROOT, folder, std::wstring(), visitor);
@@ -215,13 +494,13 @@ void MyDirectoryTreeView::Walk(const Checks& checks, Visitor& visitor)
 void MyDirectoryTreeView::WalkBelow(const Checks& checks, HTREEITEM parent, const std::wstring& folder,
                                    const std::wstring& below, Visitor& visitor)
 {
-    ForEachShown(parent, [&](HTREEITEM child, const Node& node) {
-        const std::wstring path = ChildPath(folder, node.name.c_str());
-        const std::wstring childBelow = below.empty() ? node.name : below + L"\\" + node.name;
+    ForEachShown(parent, [&](HTREEITEM child, Folder& shown) {
+        const std::wstring path = ChildPath(folder, shown.name);
+        const std::wstring childBelow = below.empty() ? shown.name : below + L"\\" + shown.name;
         WIN32_FIND_DATAW data;
-        if (!FindData(node, path, data))
+        if (!FindData(shown, path, data))
             return;  // gone meanwhile: nothing to publish
-        if (!visitor.Meet({child, path, childBelow, data, node.mark}) || !node.filled || node.children.empty())
+        if (!visitor.Meet({child, shown, path, childBelow, data}) || shown.children.empty())
             return;
         const Entered entered = EnterAll(checks, path.c_str(), data.dwFileAttributes);
         if (entered != Entered::Yes) {
@@ -233,210 +512,46 @@ void MyDirectoryTreeView::WalkBelow(const Checks& checks, HTREEITEM parent, cons
     });
 }
 
-bool MyDirectoryTreeView::FindData(const Node& node, const std::wstring& path, WIN32_FIND_DATAW& data) const
-{
-    ZeroMemory(&data, sizeof(data));
-    wcsncpy(data.cFileName, node.name.c_str(), MAX_PATH - 1);
-    if (node.searched) {
-        data.dwFileAttributes = node.found.attributes;
-        wmemcpy(data.cAlternateFileName, node.found.shortName, 14);
-        return true;
-    }
-    if (node.drive) {
-        // A drive: its root has no search entry.
-        data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-        return true;
-    }
-    const HANDLE search = FindFirstFileW(LongPathForm(path.c_str()).String(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    return true;
-}
-
-void MyDirectoryTreeView::NoteLevel(HTREEITEM parent)
-{
-    Node& level = nodes[parent];
-    level.children.clear();
-    level.filled = true;
-    wchar_t text[1024];
-    for (HTREEITEM child = GetFirstChild(parent); child != nullptr; child = GetNextSibling(child)) {
-        TVITEMW record{};
-        record.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
-        record.hItem = child;
-        record.stateMask = TVIS_STATEIMAGEMASK;
-        record.pszText = text;
-        record.cchTextMax = static_cast<int>(std::size(text));
-        text[0] = 0;
-        if (!SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record)) ||
-            record.lParam == LazyPlaceholder || text[0] == 0)
-            continue;  // the placeholder of a folder not opened
-        Node& node = nodes[child];
-        node.parent = parent;
-        node.mark = static_cast<int>((record.state & TVIS_STATEIMAGEMASK) >> 12);
-        node.drive = record.lParam != DirectoryItemKind::Folder && record.lParam != DirectoryItemKind::File;
-        node.name = text;
-        VString drive;
-        // A drive reads as its letter and colon.
-        if (node.drive && GetItemText(drive, child) != nullptr)
-            node.name = drive.String();
-        const auto seen = levelFound.find(text);
-        if (seen != levelFound.end()) {
-            node.searched = true;
-            node.found = seen->second;
-        }
-        level.children.push_back(child);
-    }
-}
-
-const MyDirectoryTreeView::Node* MyDirectoryTreeView::NodeOf(HTREEITEM item) const
-{
-    const auto node = nodes.find(item);
-    return node != nodes.end() ? &node->second : nullptr;
-}
-
-int MyDirectoryTreeView::MarkOf(HTREEITEM item) const
-{
-    const Node* node = NodeOf(item);
-    return node != nullptr ? node->mark : StateImage(item);
-}
-
-// --- watching the list ---------------------------------------------------------------
-
-MyDirectoryTreeView::~MyDirectoryTreeView() = default;
-
-bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
-{
-    params.dwExStyle |= WS_EX_CLIENTEDGE;
-    return true;
-}
-
-void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
-                                        const VString& patterns)
-{
-    StopWatching();
-    ListDirOptions options;
-    options.omitFolders = &list;
-    options.omitPattern = patterns;
-    storedCheck.reset(new (std::nothrow) ListDir(options));
-    if (!storedCheck) {
-        // Nothing shows checked then, and OK takes no entry off.
-        CountFailedAllocation();
-        return;
-    }
-    listedRoot = listedFolder;
-    storedCheck->SetListingRoot(listedRoot);
-    try {
-        for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
-            storedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
-    } catch (const std::bad_alloc&) {
-        CountFailedAllocation();
-        StopWatching();
-    }
-}
-
-void MyDirectoryTreeView::StopWatching()
-{
-    storedCheck.reset();
-    tickedCheck.reset();
-    tickedList.DeleteAll();
-    storedTexts.clear();
-    tickedTexts.clear();
-    dropped.clear();
-}
-
-bool MyDirectoryTreeView::WalkAsARun(const ListDir::FolderVisit& visit)
-{
-    if (!storedCheck || storedCheck->OutOfMemory() || filling)
-        return false;
-    storedCheck->WalkFolders(listedRoot.Buffer(), visit);
-    return !storedCheck->OutOfMemory();
-}
-
 MyDirectoryTreeView::Checks MyDirectoryTreeView::MarkChecks() const
 {
     Checks checks;
-    for (ListDir* check : {storedCheck.get(), tickedCheck.get()}) {
+    for (ListDir* check : {storedCheck.get(), addedCheck.get()}) {
         if (check != nullptr)
             checks.push_back(check);
     }
     return checks;
 }
 
-std::vector<bool> MyDirectoryTreeView::Dropped(bool marks) const
+void MyDirectoryTreeView::RefreshMarks()
 {
-    std::vector<bool> result(storedTexts.size(), false);
-    for (const auto& shown : leftOut) {
-        if ((marks ? MarkOf(shown.first) : StateImage(shown.first)) == kOmittedStateImage)
-            continue;
-        for (uint32_t position : shown.second) {
-            if (position < result.size())
-                result[position] = true;
-        }
-    }
-    return result;
-}
-
-namespace {
-
-// Whether an entry OK keeps is among those that left the folder out.
-bool KeptAmong(const std::vector<uint32_t>& positions, const std::vector<bool>& dropped)
-{
-    return std::any_of(positions.begin(), positions.end(),
-                       [&](uint32_t position) { return !(position < dropped.size() && dropped[position]); });
-}
-
-}  // namespace
-
-bool MyDirectoryTreeView::NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow, bool marks) const
-{
-    if ((marks ? MarkOf(item) : StateImage(item)) != kOmittedStateImage)
-        return false;
-    const auto shown = leftOut.find(item);
-    return shown == leftOut.end() || !KeptAmong(shown->second, droppedNow);
-}
-
-void MyDirectoryTreeView::CollectTicked(const std::vector<bool>& droppedNow, bool marks, std::vector<VString>& into)
-{
-    // Only a folder ticked here, or one the stored list showed checked, can
-    // have the red cross: no walk of the whole tree.
-    const auto add = [&](HTREEITEM item) {
-        if (!NeedsOwnEntry(item, droppedNow, marks))
-            return;
-        VString path;
-        GetItemPath(path, item, L"\\");
-        into.push_back(path);
-    };
-    for (HTREEITEM item : ticked) {
-        if (leftOut.count(item) == 0)
-            add(item);
-    }
-    for (const auto& shown : leftOut)
-        add(shown.first);
-}
-
-void MyDirectoryTreeView::UpdateTicked()
-{
-    dropped = Dropped(true);
-    std::vector<VString> paths;
-    CollectTicked(dropped, true, paths);
-    tickedCheck.reset();
-    tickedList.DeleteAll();
-    tickedTexts.clear();
-    if (paths.empty())
+    if (hwnd == nullptr || filling != nullptr)
         return;
-    tickedList.flags.bits = VSortedStringLinkedList::Ascending;
-    for (const VString& path : paths) {
-        auto* entry = new VLinkedListStringItem(path.Buffer());
-        if (!tickedList.Add(entry))
-            delete entry;
+    try {
+        Changes changes;
+        WorkOut(false, changes);
+        dropped = std::move(changes.dropped);
+        addedCheck.reset();
+        addedList.DeleteAll();
+        addedTexts.clear();
+        if (!changes.added.empty()) {
+            addedList.flags.bits = VSortedStringLinkedList::Ascending;
+            for (const std::wstring& path : changes.added) {
+                auto* entry = new VLinkedListStringItem(path.c_str());
+                if (!addedList.Add(entry))
+                    delete entry;
+            }
+            for (VLinkedListItem* node = addedList.head; node != nullptr; node = node->next)
+                addedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
+            ListDirOptions options;
+            options.omitFolders = &addedList;
+            addedCheck.reset(new ListDir(options));
+            addedCheck->SetListingRoot(listedRoot);
+        }
+        Marking marking(*this);
+        Walk(MarkChecks(), marking);
+    } catch (const std::bad_alloc&) {
+        CountFailedAllocation();  // the marks stay as far as they came
     }
-    for (VLinkedListItem* node = tickedList.head; node != nullptr; node = node->next)
-        tickedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
-    ListDirOptions options;
-    options.omitFolders = &tickedList;
-    tickedCheck.reset(new ListDir(options));
-    tickedCheck->SetListingRoot(listedRoot);
 }
 
 bool MyDirectoryTreeView::KeptEntryLeavesOut(const std::wstring& path, const WIN32_FIND_DATAW& data,
@@ -447,30 +562,38 @@ bool MyDirectoryTreeView::KeptEntryLeavesOut(const std::wstring& path, const WIN
     if (storedCheck && storedCheck->LeavesOut(path.c_str(), data, by)) {
         left = AddWhy(by,
                       [&](uint32_t position) -> const wchar_t* {
-                          const bool kept = position < storedTexts.size() &&
-                                            !(position < dropped.size() && dropped[position]);
-                          return kept ? storedTexts[position] : nullptr;
+                          return position < storedTexts.size() && !Holds(dropped, storedTexts[position])
+                                     ? storedTexts[position]
+                                     : nullptr;
                       },
                       why);
     }
-    if (tickedCheck && tickedCheck->LeavesOut(path.c_str(), data, by)) {
-        const auto tickedText = [&](uint32_t position) {
-            return position < tickedTexts.size() ? tickedTexts[position] : nullptr;
+    if (addedCheck && addedCheck->LeavesOut(path.c_str(), data, by)) {
+        const auto addedText = [&](uint32_t position) {
+            return position < addedTexts.size() ? addedTexts[position] : nullptr;
         };
-        left = AddWhy(by, tickedText, why) || left;
+        left = AddWhy(by, addedText, why) || left;
     }
     return left;
 }
 
-// --- filling a level -----------------------------------------------------------------
+void MyDirectoryTreeView::MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack)
+{
+    ForEachShown(parent, [&](HTREEITEM child, Folder& shown) {
+        const std::wstring path = linkBack != nullptr ? std::wstring() : ChildPath(folder, shown.name);
+        if (linkBack != nullptr)
+            Dim(child, shown, DimmedBy::LinkBack, linkBack);
+        else if (shown.omitted)
+            Undim(child, shown, kOmittedStateImage);
+        else if (storedCheck && storedCheck->PatternLeavesOut(path.c_str()))
+            Dim(child, shown, DimmedBy::Pattern);
+        else
+            Dim(child, shown, DimmedBy::Holder);
+        MarkBelow(child, path, linkBack);
+    });
+}
 
-struct MyDirectoryTreeView::Level {
-    Checks checks;
-    size_t entered = 0;            // folders entered in the checks
-    bool whole = false;            // the level's own folder among them
-    HTREEITEM linkBack = nullptr;  // the link back above it, which a run does not follow
-    std::wstring folder;           // the level's folder as a run spells it
-};
+// --- filling a level -----------------------------------------------------------------
 
 void MyDirectoryTreeView::EnterLevel(HTREEITEM item, Level& level)
 {
@@ -478,8 +601,13 @@ void MyDirectoryTreeView::EnterLevel(HTREEITEM item, Level& level)
     // The levels from the listed folder down, entered as a run enters them,
     // so that a folder below a link is matched where the link leads.
     std::vector<HTREEITEM> chain;
-    for (HTREEITEM at = item; at != nullptr && at != TVI_ROOT; at = GetParentItem(at))
+    for (HTREEITEM at = item; at != nullptr && at != TVI_ROOT;) {
+        const Folder* folder = FolderOf(at);
+        if (folder == nullptr)
+            return;
         chain.push_back(at);
+        at = folder->parent;
+    }
     std::wstring folder = listedRoot.IsEmpty() ? std::wstring() : std::wstring(listedRoot.String());
     const auto enter = [&](DWORD attributes) {
         const Entered entered = EnterAll(level.checks, folder.c_str(), attributes);
@@ -489,13 +617,9 @@ void MyDirectoryTreeView::EnterLevel(HTREEITEM item, Level& level)
     if (!folder.empty() && enter(INVALID_FILE_ATTRIBUTES) != Entered::Yes)
         return;
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
-        VString name;
-        if (GetItemText(name, *at) == nullptr)
-            return;
-        folder = ChildPath(folder, name.String());
-        const Node* node = NodeOf(*at);
-        const Entered entered =
-            enter(node != nullptr && node->searched ? node->found.attributes : INVALID_FILE_ATTRIBUTES);
+        const Folder& shown = *FolderOf(*at);
+        folder = ChildPath(folder, shown.name);
+        const Entered entered = enter(shown.searched ? shown.found.attributes : INVALID_FILE_ATTRIBUTES);
         if (entered == Entered::LinkBack)
             level.linkBack = *at;
         if (entered != Entered::Yes)
@@ -515,12 +639,12 @@ bool MyDirectoryTreeView::OnFoundEntry(const wchar_t* fullPath, const wchar_t* p
                                        const WIN32_FIND_DATAW& findData, bool isFolder, void* user1, void* user2)
 {
     const bool goOn = VDirectoryTreeView::OnFoundEntry(fullPath, pattern, findData, isFolder, user1, user2);
-    if (!isFolder || !filling)
+    if (!isFolder || filling == nullptr)
         return goOn;
     try {
         Found entry{findData.dwFileAttributes, {}};
         wmemcpy(entry.shortName, findData.cAlternateFileName, 14);
-        levelFound[std::wstring(findData.cFileName, wcsnlen(findData.cFileName, MAX_PATH))] = entry;
+        filling->found[std::wstring(findData.cFileName, wcsnlen(findData.cFileName, MAX_PATH))] = entry;
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();  // searched again when the marks need it
     }
@@ -532,30 +656,25 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
     item = ResolveItem(item);
     if (item == nullptr)
         return;
-    if (filling) {
-        // A level filled while another is: its marks follow at the next click.
-        VDirectoryTreeView::PopulateChildren(item);
-        NoteLevel(item);
-        return;
-    }
-    filling = true;
     Level level;
-    bool newEntry = false;
+    Level* const outer = filling;
+    filling = &level;
+    bool needsOwnEntry = false;
     try {
-        EnterLevel(item, level);
-        levelFound.clear();
+        // A level filled while another is: its marks follow at the next click.
+        if (outer == nullptr)
+            EnterLevel(item, level);
         VDirectoryTreeView::PopulateChildren(item);
-        NoteLevel(item);
-        newEntry = MarkLevel(item, level);
+        if (outer == nullptr)
+            needsOwnEntry = MarkLevel(item, level);
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();  // shown as they stand; OK takes no entry off for them
     }
     LeaveLevel(level);
-    levelFound.clear();
-    filling = false;
-    // A folder shown checked whose entries an untick takes off keeps out by
-    // an entry of its own, which may leave out other folders shown.
-    if (newEntry)
+    filling = outer;
+    // A folder omitted whose entries an untick takes off keeps out by an
+    // entry of its own, which may leave out other folders shown.
+    if (needsOwnEntry)
         RefreshMarks();
 }
 
@@ -565,139 +684,46 @@ bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
         MarkBelow(item, std::wstring(), level.linkBack);
         return false;
     }
-    const bool heldLeftOut = item != TVI_ROOT && IsLeftOut(MarkOf(item));
-    bool newEntry = false;
-    Marking marking(*this);
-    VString itemBelow;
-    if (item != TVI_ROOT)
-        VTreeView::GetItemPath(itemBelow, item, L"\\");
-    ForEachShown(item, [&](HTREEITEM child, const Node& node) {
+    Folder* self = FolderOf(item);
+    if (self == nullptr)
+        return false;
+    bool needsOwnEntry = false;
+    // The stored list's own entries show inside a folder left out too.
+    ForEachShown(item, [&](HTREEITEM child, Folder& shown) {
         WIN32_FIND_DATAW data;
-        const std::wstring path = ChildPath(level.folder, node.name.c_str());
-        if (!level.whole || !FindData(node, path, data))
-            return;
-        // The stored list's own entries show inside a folder left out too.
+        const std::wstring path = ChildPath(level.folder, shown.name);
         std::vector<uint32_t> positions;
-        if (storedCheck && storedCheck->LeavesOut(path.c_str(), data, &positions)) {
-            newEntry = newEntry || !KeptAmong(positions, dropped);
-            leftOut[child] = std::move(positions);
-            MarkOmitted(child);
+        if (!level.whole || !storedCheck || !FindData(shown, path, data) ||
+            !storedCheck->LeavesOut(path.c_str(), data, &positions))
+            return;
+        for (uint32_t position : positions) {
+            if (position < storedTexts.size())
+                shown.storedBy.emplace_back(storedTexts[position]);
         }
-        if (!heldLeftOut) {
-            const std::wstring below = itemBelow.IsEmpty() ? node.name : itemBelow.String() + (L"\\" + node.name);
-            marking.Meet({child, path, below, data, node.mark});
-        }
+        shown.omitted = true;
+        Undim(child, shown, kOmittedStateImage);
+        needsOwnEntry = needsOwnEntry || std::all_of(shown.storedBy.begin(), shown.storedBy.end(),
+                                                     [&](const std::wstring& text) { return Holds(dropped, text.c_str()); });
     });
-    if (heldLeftOut)
+    if (item != TVI_ROOT && self->mark != kListedStateImage) {
         MarkBelow(item, level.folder, nullptr);
-    return newEntry;
-}
-
-// --- marks -----------------------------------------------------------------------------
-
-void MyDirectoryTreeView::MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack)
-{
-    ForEachShown(parent, [&](HTREEITEM child, const Node& node) {
-        const std::wstring path = linkBack != nullptr ? std::wstring() : ChildPath(folder, node.name.c_str());
-        if (linkBack != nullptr)
-            Dim(child, DimmedBy::LinkBack, linkBack);
-        else if (node.mark == kOmittedStateImage)
-            dimmed.erase(child);
-        else if (storedCheck && storedCheck->PatternLeavesOut(path.c_str()))
-            Dim(child, DimmedBy::Pattern);
-        else
-            Dim(child, DimmedBy::Holder);
-        MarkBelow(child, path, linkBack);
-    });
-}
-
-void MyDirectoryTreeView::SetMark(HTREEITEM item, int image, bool askControl)
-{
-    const auto node = nodes.find(item);
-    if ((node != nodes.end() && !askControl ? node->second.mark : StateImage(item)) == image)
-        return;  // no repaint
-    TVITEMW record{};
-    record.mask = TVIF_HANDLE | TVIF_STATE;
-    record.hItem = item;
-    record.stateMask = TVIS_STATEIMAGEMASK;
-    record.state = INDEXTOSTATEIMAGEMASK(image);
-    SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-    if (node != nodes.end())
-        node->second.mark = image;
-}
-
-void MyDirectoryTreeView::Dim(HTREEITEM item, DimmedBy by, HTREEITEM link, std::wstring why)
-{
-    dimmed[item] = Dimmed{by, link, std::move(why)};
-    SetMark(item, kLeftOutWithStateImage);
-}
-
-void MyDirectoryTreeView::MarkOmitted(HTREEITEM item)
-{
-    ticked.insert(item);
-    // Asked from outside, the control's own mark counts.
-    SetMark(item, kOmittedStateImage, true);
-}
-
-int MyDirectoryTreeView::StateImage(HTREEITEM item) const
-{
-    const LRESULT state = SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
-    return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
-}
-
-bool MyDirectoryTreeView::IsChecked(HTREEITEM item) const
-{
-    return StateImage(item) == kOmittedStateImage;
-}
-
-const Dimmed* MyDirectoryTreeView::DimmedReason(HTREEITEM item) const
-{
-    const auto reason = dimmed.find(item);
-    return reason != dimmed.end() ? &reason->second : nullptr;
-}
-
-void MyDirectoryTreeView::Toggle(HTREEITEM item)
-{
-    if (item == nullptr)
-        return;
-    if (MarkOf(item) == kOmittedStateImage)
-        SetMark(item, kListedStateImage);
-    else
-        MarkOmitted(item);
-    // Below a link back to a folder above, the tick goes again with the
-    // marks: the page lists nothing there.
-    RefreshMarks();
-}
-
-void MyDirectoryTreeView::RefreshMarks()
-{
-    if (hwnd == nullptr || filling)
-        return;
-    try {
-        UpdateTicked();
+    } else if (level.whole) {
         Marking marking(*this);
-        Walk(MarkChecks(), marking);
-    } catch (const std::bad_alloc&) {
-        CountFailedAllocation();  // the marks stay as far as they came
+        WalkBelow(level.checks, item, level.folder, PathBelow(item), marking);
     }
+    return needsOwnEntry;
 }
 
 int MyDirectoryTreeView::OnDeleteItem(NMTREEVIEWW* info, LRESULT* result)
 {
     if (info != nullptr) {
-        const HTREEITEM item = info->itemOld.hItem;
-        leftOut.erase(item);
-        ticked.erase(item);
-        dimmed.erase(item);
-        const auto node = nodes.find(item);
-        if (node != nodes.end()) {
-            // Levels go whole: the one it was in is shown again when filled.
-            const auto level = nodes.find(node->second.parent);
-            if (level != nodes.end()) {
-                level->second.children.clear();
-                level->second.filled = false;
-            }
-            nodes.erase(node);
+        const auto folder = folders.find(info->itemOld.hItem);
+        if (folder != folders.end()) {
+            // Levels go whole: the one it was in is recorded again when filled.
+            Folder* level = FolderOf(folder->second.parent);
+            if (level != nullptr)
+                level->children.clear();
+            folders.erase(folder);
         }
     }
     return VDirectoryTreeView::OnDeleteItem(info, result);
@@ -732,11 +758,44 @@ bool MyDirectoryTreeView::FindListedLeftOutBy(const VSortedStringLinkedList& lis
     return !check->OutOfMemory();
 }
 
-// --- the mouse, the keyboard and the tips ------------------------------------------
+// --- the mouse, the keyboard, the control and the tips ----------------------------
 
 LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case TVM_INSERTITEMW: {
+        const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
+        if (insert == nullptr || insert->item.lParam == LazyPlaceholder)
+            break;
+        // Every folder comes in listed, so its record knows its mark.
+        TVINSERTSTRUCTW listed = *insert;
+        listed.item.mask |= TVIF_STATE;
+        listed.item.stateMask |= TVIS_STATEIMAGEMASK;
+        listed.item.state = (listed.item.state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(kListedStateImage);
+        const LRESULT item = VDirectoryTreeView::WindowProc(window, message, wParam, reinterpret_cast<LPARAM>(&listed));
+        try {
+            RecordInserted(listed, reinterpret_cast<HTREEITEM>(item));
+        } catch (const std::bad_alloc&) {
+            CountFailedAllocation();  // not recorded: no mark follows for it
+        }
+        return item;
+    }
+    case TVM_SETITEMW: {
+        // A mark set from outside (a test, an accessibility tool) is the
+        // user's tick or untick; the tree's own writes match its records.
+        const auto* record = reinterpret_cast<const TVITEMW*>(lParam);
+        Folder* folder = record != nullptr && (record->mask & TVIF_STATE) != 0 &&
+                                 (record->stateMask & TVIS_STATEIMAGEMASK) != 0
+                             ? FolderOf(record->hItem)
+                             : nullptr;
+        const int image = record != nullptr ? static_cast<int>((record->state & TVIS_STATEIMAGEMASK) >> 12) : 0;
+        if (folder == nullptr || folder->mark == image)
+            break;
+        const LRESULT done = VDirectoryTreeView::WindowProc(window, message, wParam, lParam);
+        folder->mark = image;
+        Tick(record->hItem, image == kOmittedStateImage);
+        return done;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         TVHITTESTINFO hit{};
@@ -751,7 +810,9 @@ LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam
     }
     case WM_KEYDOWN:
         if (wParam == VK_SPACE) {
-            Toggle(GetSelectedItem());
+            // A held key repeats (bit 30: it was down already): one tick.
+            if ((lParam & (1 << 30)) == 0)
+                Toggle(GetSelectedItem());
             return 0;
         }
         break;
@@ -765,35 +826,37 @@ LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam
     return VDirectoryTreeView::WindowProc(window, message, wParam, lParam);
 }
 
-std::wstring MyDirectoryTreeView::InfoTip(HTREEITEM item)
+std::wstring MyDirectoryTreeView::InfoTip(HTREEITEM item) const
 {
-    const Dimmed* reason = DimmedReason(item);
-    if (reason == nullptr || StateImage(item) != kLeftOutWithStateImage)
+    const Folder* folder = FolderOf(item);
+    if (folder == nullptr || folder->mark != kLeftOutWithStateImage)
         return std::wstring();
-    const auto pathOf = [&](HTREEITEM at) {
-        VString path;
-        return std::wstring(VTreeView::GetItemPath(path, at, L"\\") != nullptr ? path.String() : L"");
-    };
     const std::wstring ownEntry = L"keep it out by an entry of its own, tick it.";
-    switch (reason->by) {
+    switch (folder->dimmedBy) {
+    case DimmedBy::None:
+        break;
     case DimmedBy::Holder:
-        for (HTREEITEM holder = GetParentItem(item); holder != nullptr; holder = GetParentItem(holder)) {
-            if (IsChecked(holder)) {
-                const std::wstring path = pathOf(holder);
+        for (HTREEITEM holder = folder->parent; holder != TVI_ROOT;) {
+            const Folder* above = FolderOf(holder);
+            if (above == nullptr)
+                break;
+            if (above->omitted) {
+                const std::wstring path = PathBelow(holder);
                 return L"Left out of the page with " + path + L", which holds it. To publish it, untick " + path +
                        L"; to " + ownEntry;
             }
+            holder = above->parent;
         }
-        return L"Left out of the page with " + pathOf(GetParentItem(item)) +
+        return L"Left out of the page with " + PathBelow(folder->parent) +
                L", which holds it (its tip says why). To " + ownEntry;
     case DimmedBy::Pattern:
         return std::wstring(L"Left out of the page by an omit pattern. To publish it, change the patterns on the "
                             L"Omit Pattern page; to ") +
                ownEntry;
     case DimmedBy::Entry:
-        return L"Left out of the page: " + reason->why + L". To " + ownEntry;
+        return L"Left out of the page: " + folder->why + L". To " + ownEntry;
     case DimmedBy::LinkBack:
-        return L"Not on the page: " + pathOf(reason->link) +
+        return L"Not on the page: " + PathBelow(folder->link) +
                L" is a link back to a folder above it, which the page does not follow. Tick or untick this "
                L"folder where the tree shows it without the link.";
     }

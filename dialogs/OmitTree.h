@@ -1,17 +1,14 @@
-// The folder tree of the Omit Folders sheet. Each folder's box shows what the
-// next page does with it, at every click: the omit list as OK would store it
-// at that moment is asked as the listing asks it (ListDir), entering the
-// folders as a run enters them.
+// The folder tree of the Omit Folders sheet. The tree keeps one record per
+// folder it shows and writes each record's mark through to the control when
+// it changes; the marks show what the next page does with each folder, as the
+// listing decides it (ListDir) with the list OK would store (ListToStore).
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,26 +18,20 @@
 #include "TreeView.h"
 #include "VString.h"
 
-// The state images of the tree's folders: the empty box of a folder the page
-// lists; the red cross of one the omit list leaves out by an entry of its
-// own, or that the user ticked (checked, the only state that is); the dimmed
-// box of one the page leaves out all the same.
+// A folder's mark (its state image). Listed, an empty box: the page lists it.
+// Omitted, a red cross: an entry of its own leaves it out, as stored or as the
+// user ticked it. Dimmed, a dimmed box: the page leaves it out all the same.
 constexpr int kListedStateImage = 1;
 constexpr int kOmittedStateImage = 2;
-constexpr int kLeftOutWithStateImage = 3;
+constexpr int kLeftOutWithStateImage = 3;  // dimmed
 
-// Why a folder without a red cross shows the dimmed box.
+// Why a folder is dimmed.
 enum class DimmedBy : uint8_t {
+    None,
     Holder,    // it lies in a folder left out
     Pattern,   // an omit pattern (as stored when the sheet opened) leaves it out
     Entry,     // an entry OK would keep names it too, or where it leads
     LinkBack,  // it lies below a link back to a folder above, which the page does not follow
-};
-
-struct Dimmed {
-    DimmedBy by;
-    HTREEITEM link;    // LinkBack: the link
-    std::wstring why;  // Entry: see DescribeWhy
 };
 
 // The entries that leave a folder out (see LeftOutBy), by their texts.
@@ -50,9 +41,8 @@ struct LeftOutWhy {
     std::wstring targetPath;
 };
 
-// "the link leads into T, which E leaves out; the entry F names it too",
-// each path as spell gives it.
-std::wstring DescribeWhy(const LeftOutWhy& why, const std::function<std::wstring(const std::wstring&)>& spell);
+// "the link leads into T, which E leaves out; the entry F names it too".
+std::wstring DescribeWhy(const LeftOutWhy& why);
 
 class MyDirectoryTreeView : public VDirectoryTreeView {
 public:
@@ -62,7 +52,7 @@ public:
     // A sunken edge around the tree.
     bool PreCreateWindow(CREATESTRUCTW& params) override;
 
-    // From now on each level filled shows checked the folders that a page of
+    // From now on each level filled shows omitted the folders that a page of
     // listedFolder (as a run reads it, see ListedFolder; empty for a tree of
     // the drives) leaves out by the list, which must outlive the watch, and
     // every mark follows the list OK would store.
@@ -70,46 +60,15 @@ public:
                        const VString& patterns = VString());
     // Stops the watch (before the list changes).
     void StopWatching();
-    // Walks the folders a page of the listed folder lists, as a run does
-    // (ListDir::WalkFolders) with the stored list; false when it could not
-    // be done whole.
-    bool WalkAsARun(const ListDir::FolderVisit& visit);
 
-    void PopulateChildren(HTREEITEM item) override;
-    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
-                      bool isFolder, void* user1, void* user2) override;
-    int OnDeleteItem(NMTREEVIEWW* info, LRESULT* result) override;
-    // A click on a box, or Space on the selected folder, is Toggle; the
-    // control's own cycle of the state pictures never runs.
-    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The tip of a folder with a dimmed box says why.
-    LRESULT OnReflectedNotify(NMHDR* header, LRESULT* result) override;
-
-    // Shows the item checked (omitted), as ticked; the other marks do not
-    // follow.
-    void MarkOmitted(HTREEITEM item);
-    bool IsChecked(HTREEITEM item) const;
-    int StateImage(HTREEITEM item) const;
-    // Ticks a folder without a red cross, unticks one with it; then every
-    // mark shows what the page does with the list OK would store (below a
-    // link back to a folder above, where the page lists nothing, the dimmed
-    // box stays).
-    void Toggle(HTREEITEM item);
-    // Every shown folder's mark, from the ticks as they stand: the stored
-    // entries but those OK takes off, and the folders ticked that no kept
-    // entry leaves out (the entries OK adds for folders it finds out of
-    // sight, which name no folder shown, aside).
-    void RefreshMarks();
-    // Why a folder with a dimmed box has it; null for the others.
-    const Dimmed* DimmedReason(HTREEITEM item) const;
-
-    // The positions in the stored list of the entries OK takes off: those
-    // that leave out a folder unticked.
-    std::vector<bool> DroppedEntries() const { return Dropped(false); }
-    // The folders ticked that no entry kept leaves out, as the tree names
-    // them (OK adds them): as the control shows them, or (marks) as the
-    // marks were last set.
-    void CollectTicked(const std::vector<bool>& droppedNow, bool marks, std::vector<VString>& into);
+    // The list OK would store as the folders stand: the stored entries, as
+    // stored and in their order, but those that leave out a folder the user
+    // unticked; then, as the tree names them, the folders omitted that no
+    // kept entry leaves out, and the folders a page would reach that only
+    // entries taken off left out (a walk of every folder the page lists).
+    // into must be empty; changed, when given, tells whether any entry is
+    // taken off or added. False when that could not be worked out whole.
+    bool ListToStore(VSortedStringLinkedList& into, bool* changed = nullptr);
 
     // The folders shown without a red cross that the list would leave out
     // by its entries, as a run finds them, each with why.
@@ -121,103 +80,135 @@ public:
     // False when that could not be worked out whole.
     bool FindListedLeftOutBy(const VSortedStringLinkedList& list, std::vector<ListedButLeftOut>& found);
 
-    // The folders shown checked because the stored list left them out when
-    // their level was filled, each with the list positions of the entries
-    // that do.
-    std::map<HTREEITEM, std::vector<uint32_t>> leftOut;
+    // Ticks a folder that is not omitted, unticks one that is; then every
+    // mark follows (below a link back to a folder above, where the page
+    // lists nothing, the folder stays dimmed).
+    void Toggle(HTREEITEM item);
+    // Ticks the folder unless it is omitted.
+    void MarkOmitted(HTREEITEM item);
+    // Whether the folder is omitted (its record).
+    bool IsChecked(HTREEITEM item) const;
+    // The mark the control shows.
+    int StateImage(HTREEITEM item) const;
+    // Why a dimmed folder is dimmed; None for the others.
+    DimmedBy DimmedReason(HTREEITEM item) const;
+
+    void PopulateChildren(HTREEITEM item) override;
+    bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
+                      bool isFolder, void* user1, void* user2) override;
+    int OnDeleteItem(NMTREEVIEWW* info, LRESULT* result) override;
+    // Records the folders as they are inserted; a click on a box, or Space
+    // on the selected folder, is Toggle (the control's own cycle of the state
+    // pictures never runs); a mark set from outside is a tick or an untick.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The tip of a dimmed folder says why.
+    LRESULT OnReflectedNotify(NMHDR* header, LRESULT* result) override;
 
 private:
     struct Level;
     class Marking;
     class Asking;
     using Checks = std::vector<ListDir*>;
+    // What the folder search found of a folder.
+    struct Found {
+        DWORD attributes;
+        wchar_t shortName[14];
+    };
+    // One folder shown (TVI_ROOT: the top level).
+    struct Folder {
+        HTREEITEM parent = nullptr;
+        std::vector<HTREEITEM> children;  // in the tree's order
+        std::wstring name;                // a drive's letter and colon
+        int mark = kListedStateImage;     // as the control shows it
+        bool omitted = false;             // as stored, or as the user ticked it since
+        DimmedBy dimmedBy = DimmedBy::None;
+        HTREEITEM link = nullptr;  // LinkBack: the link
+        std::wstring why;          // Entry: see DescribeWhy
+        // The stored entries that left it out when its level was filled.
+        std::vector<std::wstring> storedBy;
+        bool drive = false;
+        bool searched = false;  // found holds what the folder search found
+        Found found{};
+    };
+    // What OK would change: the stored entries it takes off (sorted), the
+    // entries it adds.
+    struct Changes {
+        std::vector<std::wstring> dropped;
+        std::vector<std::wstring> added;
+    };
     // A folder the walk meets: its path as a run spells it, its path below
     // the listed folder as the tree names it, what its search found.
     struct Shown {
         HTREEITEM item;
+        Folder& folder;
         const std::wstring& path;
         const std::wstring& below;
         const WIN32_FIND_DATAW& data;
-        int mark;
     };
     class Visitor {
     public:
-        virtual ~Visitor() = default;
         // A folder in a folder the run lists and enters: true when the run
-        // lists it too (the walk then goes into it, where it is filled).
+        // lists it too (the walk then goes into it).
         virtual bool Meet(const Shown& folder) = 0;
         // A folder listed that the run does not enter: a link back to a
         // folder above it (linkBack), or memory ran short.
         virtual void NotEntered(HTREEITEM item, bool linkBack) = 0;
+
+    protected:
+        ~Visitor() = default;
     };
+
+    // The one rule for the list OK would store (see ListToStore); a click
+    // leaves out the walk for the folders out of sight (outOfSight false).
+    bool WorkOut(bool outOfSight, Changes& changes);
+    bool AddOutOfSight(Changes& changes);
     void Walk(const Checks& checks, Visitor& visitor);
     void WalkBelow(const Checks& checks, HTREEITEM parent, const std::wstring& folder, const std::wstring& below,
                    Visitor& visitor);
     Checks MarkChecks() const;
     void EnterLevel(HTREEITEM item, Level& level);
     void LeaveLevel(Level& level);
-    // The marks of a level just filled; true when it shows checked a folder
-    // whose entries an untick takes off (its own entry is new to the marks).
+    // The marks of a level just filled; true when it shows omitted a folder
+    // that only entries taken off leave out (it needs an entry of its own).
     bool MarkLevel(HTREEITEM item, const Level& level);
-    void UpdateTicked();
+    // Every shown folder's mark, from the list OK would store.
+    void RefreshMarks();
     // Whether an entry OK would keep leaves the folder out, and which.
     bool KeptEntryLeavesOut(const std::wstring& path, const WIN32_FIND_DATAW& data, LeftOutWhy& why);
     // The marks of every folder below parent, which the page leaves out
     // (linkBack: the link back above them, else parent holds them).
     void MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack);
-    // askControl: compared with the control's mark, not the one last set.
-    void SetMark(HTREEITEM item, int image, bool askControl = false);
-    void Dim(HTREEITEM item, DimmedBy by, HTREEITEM link = nullptr, std::wstring why = std::wstring());
-    // The positions of the stored entries that leave out a folder unticked,
-    // as the control shows it or (marks) as the marks were last set.
-    std::vector<bool> Dropped(bool marks) const;
-    // Ticked, and no entry OK keeps leaves it out: OK adds its own.
-    bool NeedsOwnEntry(HTREEITEM item, const std::vector<bool>& droppedNow, bool marks) const;
-    std::wstring InfoTip(HTREEITEM item);
-
-    std::unique_ptr<ListDir> storedCheck;
-    const VSortedStringLinkedList* storedList = nullptr;
-    std::vector<const wchar_t*> storedTexts;  // by position
-    VString listedRoot;
-    // The ticks as they stand: the stored entries OK would take off, the
-    // folders it would add, and the rule over those.
-    std::vector<bool> dropped;
-    VSortedStringLinkedList tickedList;
-    std::vector<const wchar_t*> tickedTexts;
-    std::unique_ptr<ListDir> tickedCheck;
-    bool filling = false;
-    // What the folder search found of a folder.
-    struct Found {
-        DWORD attributes;
-        wchar_t shortName[14];
-    };
-    // What the tree shows, kept beside the control as levels are filled, so
-    // that the marks are worked out without asking the control for every
-    // folder (under Wine each question takes time in proportion to the
-    // number of folders shown).
-    struct Node {
-        HTREEITEM parent = nullptr;
-        std::vector<HTREEITEM> children;  // in the tree's order
-        std::wstring name;                // a drive's letter and colon
-        int mark = 0;
-        bool filled = false;  // its level is shown (TVI_ROOT: noted)
-        bool drive = false;
-        bool searched = false;  // found holds what the folder search found
-        Found found{};
-    };
-    std::unordered_map<HTREEITEM, Node> nodes;
-    // Notes the children of parent as the control shows them.
-    void NoteLevel(HTREEITEM parent);
-    const Node* NodeOf(HTREEITEM item) const;
-    // each(child, node) for the folders shown in parent, in the tree's order.
+    // Writes the mark through to the control when it changes.
+    void SetMark(HTREEITEM item, Folder& folder, int image);
+    void Dim(HTREEITEM item, Folder& folder, DimmedBy by, HTREEITEM link = nullptr, std::wstring why = {});
+    void Undim(HTREEITEM item, Folder& folder, int image);
+    void Tick(HTREEITEM item, bool omitted);
+    bool IsDropped(const std::wstring& text) const;
+    void RecordInserted(const TVINSERTSTRUCTW& insert, HTREEITEM item);
+    // each(child, folder) for the folders shown in parent, in the tree's order.
     template <typename Each>
     void ForEachShown(HTREEITEM parent, const Each& each);
-    int MarkOf(HTREEITEM item) const;
-    bool FindData(const Node& node, const std::wstring& path, WIN32_FIND_DATAW& data) const;
-    // What the level being filled found, by name.
-    std::unordered_map<std::wstring, Found> levelFound;
-    std::unordered_map<HTREEITEM, Dimmed> dimmed;
-    // The folders ticked by a click (they may be unticked since).
-    std::set<HTREEITEM> ticked;
+    Folder* FolderOf(HTREEITEM item);
+    const Folder* FolderOf(HTREEITEM item) const;
+    // The folder's path below the listed folder (from a drive's root in a
+    // tree of the drives).
+    std::wstring PathBelow(HTREEITEM item) const;
+    // rootFolder, with its closing separator (empty in a tree of the drives).
+    std::wstring RootText() const;
+    bool FindData(const Folder& folder, const std::wstring& path, WIN32_FIND_DATAW& data) const;
+    std::wstring InfoTip(HTREEITEM item) const;
+
+    std::unordered_map<HTREEITEM, Folder> folders;
+    std::unique_ptr<ListDir> storedCheck;
+    const VSortedStringLinkedList* storedList = nullptr;
+    std::vector<const wchar_t*> storedTexts;  // as ListDir numbers them
+    VString listedRoot;
+    // The stored entries taken off as the marks stand (sorted), the entries
+    // OK adds for the folders omitted, and the check of those.
+    std::vector<std::wstring> dropped;
+    VSortedStringLinkedList addedList;
+    std::vector<const wchar_t*> addedTexts;
+    std::unique_ptr<ListDir> addedCheck;
+    Level* filling = nullptr;  // the level being filled
     std::wstring infoTip;
 };

@@ -17,6 +17,7 @@
 #include "DialogSupport.h"
 #include "DialogsTestSupport.h"
 #include "HostFiles.h"
+#include "KernelImports.h"
 #include "MainDialog.h"
 #include "OmitFolders.h"
 #include "OmitSheet.h"
@@ -327,9 +328,8 @@ TEST_F(OmitSheetTest, OKAddsNoEntryForWhatTheEntriesThatStayLeaveOut)
     }
 }
 
-// What the thread's cursor was whenever OK asked the tree for a mark (it
-// does for every folder its walk meets that the tree shows), from OK's
-// arrival on.
+// What the thread's cursor was whenever OK searched a folder (its walk
+// searches every folder the page lists), from OK's arrival on.
 struct CursorsDuringOK {
     bool okArrived = false;
     std::vector<HCURSOR> seen;
@@ -344,12 +344,13 @@ LRESULT CALLBACK NoteOK(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-LRESULT CALLBACK NoteCursor(int code, WPARAM wParam, LPARAM lParam)
+HANDLE(WINAPI* originalFindFirst)(LPCWSTR, LPWIN32_FIND_DATAW) = nullptr;
+
+HANDLE WINAPI NoteCursor(LPCWSTR path, LPWIN32_FIND_DATAW data)
 {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && cursorsDuringOK && cursorsDuringOK->okArrived && call->message == TVM_GETITEMSTATE)
+    if (cursorsDuringOK && cursorsDuringOK->okArrived)
         cursorsDuringOK->seen.push_back(GetCursor());
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return originalFindFirst(path, data);
 }
 
 // OK's work (its walk of the folders the page lists, its check of what
@@ -360,8 +361,9 @@ TEST_F(OmitSheetTest, OKShowsTheWaitCursorWhileItWorks)
     CursorsDuringOK cursors;
     cursorsDuringOK = &cursors;
     HHOOK posted = SetWindowsHookExW(WH_GETMESSAGE, NoteOK, nullptr, GetCurrentThreadId());
-    HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, NoteCursor, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(posted && sent);
+    KernelImportPatch searches("FindFirstFileW", reinterpret_cast<void*>(&NoteCursor));
+    originalFindFirst = reinterpret_cast<decltype(originalFindFirst)>(searches.Original());
+    ASSERT_TRUE(posted && searches.Active());
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     {
         MyPropertySheet sheet{VString(fav.c_str())};
@@ -372,7 +374,6 @@ TEST_F(OmitSheetTest, OKShowsTheWaitCursorWhileItWorks)
                  },
                  IDOK);
     }
-    UnhookWindowsHookEx(sent);
     UnhookWindowsHookEx(posted);
     cursorsDuringOK = nullptr;
     EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{fav + L"\\Work\\Old"});

@@ -99,6 +99,35 @@ std::wstring TipAt(MyDirectoryTreeView& tree, const std::wstring& below)
     return std::wstring(text);
 }
 
+// A path as the question before OK shows it: cut in the middle as Windows'
+// own boxes cut paths (DrawText's path ellipsis), in the font of message
+// boxes, to a third of the work area, at the display's DPI as the system
+// gives them both.
+std::wstring AsTheQuestionShows(const std::wstring& path)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
+        !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        ADD_FAILURE() << "no work area or message font";
+        return path;
+    }
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring text = path;
+    text.resize(path.size() + 4);
+    RECT area{0, 0, (monitor.rcWork.right - monitor.rcWork.left) / 3, 1000};
+    DrawTextW(dc, &text[0], static_cast<int>(path.size()), &area,
+              DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return text.c_str();
+}
+
 // The marks of the folders at the paths below the tree's root.
 std::vector<int> MarksAt(MyDirectoryTreeView& tree, const std::vector<std::wstring>& shown)
 {
@@ -514,8 +543,9 @@ TEST_F(OmitSheetWindowTest, OKSaysWhichUntickedFoldersStayOutAndMayGoBackToTheSh
     EXPECT_EQ(marksWhenBack, (std::vector<int>{3, 2, 3, 3, 2}));
     EXPECT_EQ(said,
               L"These 2 folders have no red cross of their own, but the page would still leave them out:\n"
-              L"\nCase\\Priv: the entry " + fav + L"\\Case\\PRIV names it too."
-              L"\nVia: the link leads into " + fav + L"\\Work\\Private, which " + fav + L"\\Work leaves out."
+              L"\nCase\\Priv: the entry " + AsTheQuestionShows(fav + L"\\Case\\PRIV") + L" names it too."
+              L"\nVia: the link leads into " + AsTheQuestionShows(fav + L"\\Work\\Private") + L", which " +
+                  AsTheQuestionShows(fav + L"\\Work") + L" leaves out."
               L"\n\nStore the list anyway, with these folders left out (Yes), or go back to the sheet (No)?");
     EXPECT_EQ(TextsOf(omitFolders), entries);
     EXPECT_EQ(WritePage(), before);
@@ -768,15 +798,12 @@ TEST_F(OmitSheetWindowTest, TheQuestionFitsTheScreenAndEnterGoesBackToTheSheet)
     EXPECT_LE(box.right, workArea.right);
     EXPECT_GE(box.top, workArea.top);
     EXPECT_LE(box.bottom, workArea.bottom);
-    const std::wstring start = L"This folder has no red cross of its own, but the page would still leave it out:\n\n"
-                               L"Via: the link leads into ";
-    EXPECT_EQ(said.substr(0, start.size()), start);
-    EXPECT_NE(said.find(L"LLL\\Private, which "), std::wstring::npos) << Utf8(said);
     EXPECT_NE(said.find(L"..."), std::wstring::npos) << Utf8(said);
     EXPECT_EQ(said.find(longName), std::wstring::npos);
-    const std::wstring end = L"L leaves out.\n\nStore the list anyway, with this folder left out (Yes), or go "
-                             L"back to the sheet (No)?";
-    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end);
+    EXPECT_EQ(said, L"This folder has no red cross of its own, but the page would still leave it out:\n\n"
+                    L"Via: the link leads into " + AsTheQuestionShows(held + L"\\Private") + L", which " +
+                        AsTheQuestionShows(held) + L" leaves out.\n\nStore the list anyway, with this folder left "
+                        L"out (Yes), or go back to the sheet (No)?");
     EXPECT_EQ(viaWhenBack, kLeftOutWithStateImage);
     EXPECT_EQ(TextsOf(omitFolders), std::vector<std::wstring>{held});
     CloseAndForget();
@@ -813,7 +840,8 @@ TEST_F(OmitSheetWindowTest, TheWalksMeetTheFoldersOfEveryLinkIntoOneFolder)
     Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
     EXPECT_EQ(driver.stepsRun, 2u);
     EXPECT_EQ(marks, (std::vector<std::vector<int>>{{2, 1, 2, 1}, {3, 1, 3, 1}}));
-    const std::wstring why = L": the link leads into " + fav + L"\\Work\\Private, which " + fav + L"\\Work leaves out.";
+    const std::wstring why = L": the link leads into " + AsTheQuestionShows(fav + L"\\Work\\Private") + L", which " +
+                             AsTheQuestionShows(fav + L"\\Work") + L" leaves out.";
     EXPECT_EQ(said, L"These 2 folders have no red cross of their own, but the page would still leave them out:\n\n"
                     L"L1\\Into" + why + L"\nL2\\Into" + why +
                     L"\n\nStore the list anyway, with these folders left out (Yes), or go back to the sheet (No)?");
@@ -849,6 +877,88 @@ TEST_F(OmitSheetWindowTest, AFolderOpenedAfterAnUntickShowsWhatItsOwnEntryLeaves
     EXPECT_EQ(marks, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(tip, L"Left out of the page: the entry " + fav +
                        L"\\B\\L2 names it too. To keep it out by an entry of its own, tick it.");
+    CloseAndForget();
+}
+
+// Space held down repeats its key (each repeat with bit 30 of lParam set, the
+// key down already): the folder is ticked or unticked once, at the press.
+TEST_F(OmitSheetWindowTest, AHeldSpaceTicksOnce)
+{
+    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
+    OpenOverFav({fav + L"\\Work"});
+    const std::vector<std::wstring> shown = {L"Work", L"Work\\Private", L"Pub"};
+    std::vector<std::vector<int>> marks;
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    // A press, held through three repeats, then the release.
+    auto holdSpace = [&] {
+        PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        for (int repeat = 0; repeat < 3; ++repeat)
+            PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x40390001);
+        PostMessageW(tree().hwnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
+    };
+    DialogDriver driver({[&](HWND) {
+                             marks.push_back(MarksAt(tree(), shown));
+                             bool found = false;
+                             HTREEITEM work = tree().FindItemByPath(L"Work", nullptr, L'\\', true, &found);
+                             SendMessageW(tree().hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(work));
+                             SetFocus(tree().hwnd);
+                             holdSpace();
+                         },
+                         [&](HWND) {
+                             marks.push_back(MarksAt(tree(), shown));
+                             holdSpace();
+                         },
+                         [&](HWND sheet) {
+                             marks.push_back(MarksAt(tree(), shown));
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    EXPECT_EQ(driver.stepsRun, 3u);
+    EXPECT_EQ(marks, (std::vector<std::vector<int>>{{2, 3, 1}, {1, 1, 1}, {2, 3, 1}}));
+    CloseAndForget();
+}
+
+// The list the tree gives after each click is the list OK then stores, also
+// where OK gives an entry of its own to a folder out of sight (a link into a
+// folder whose entry an untick took off, in a level never opened).
+TEST_F(OmitSheetWindowTest, TheListAskedAfterEveryClickIsTheOneOKStores)
+{
+    const std::wstring other = base + L"\\other";
+    if (!MakeLink(L"Fav\\Pub\\IntoOther", other + L"\\Secret") || !MakeLink(L"Fav\\ToOther", other) ||
+        !MakeLink(L"Fav\\Charlie\\ToOther", other))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    OpenOverFav({other, fav + L"\\Private"});
+    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
+    std::vector<std::vector<std::wstring>> asked;
+    auto ask = [&] {
+        VSortedStringLinkedList list;
+        list.flags.bits = omitFolders.flags.bits;
+        EXPECT_TRUE(tree().ListToStore(list));
+        asked.push_back(TextsOf(list));
+    };
+    DialogDriver driver({[&](HWND sheet) {
+                             ask();
+                             for (const wchar_t* below : {L"Pub\\IntoOther", L"Secret", L"Private", L"Private",
+                                                          L"ToOther", L"ToOther"}) {
+                                 ClickCheckBox(tree(), below);
+                                 ask();
+                             }
+                             Press(sheet, IDOK);
+                         },
+                         [&](HWND box) { Press(box, IDYES); }},
+                        std::vector<std::wstring>{kTitle, kSheetCaption});
+    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+    ASSERT_EQ(asked.size(), 7u);
+    // As stored; the untick of the link takes off the entry of "other", so
+    // the links into it each keep out by an entry of their own, the one in
+    // Charlie, never shown, too.
+    EXPECT_EQ(asked[0], (std::vector<std::wstring>{fav + L"\\Private", other}));
+    EXPECT_EQ(asked[1], (std::vector<std::wstring>{fav + L"\\Charlie\\ToOther", fav + L"\\Private",
+                                                   fav + L"\\ToOther"}));
+    EXPECT_EQ(asked.back(), (std::vector<std::wstring>{fav + L"\\Charlie\\ToOther", fav + L"\\Private",
+                                                       fav + L"\\Secret", fav + L"\\ToOther"}));
+    EXPECT_EQ(TextsOf(omitFolders), asked.back());
     CloseAndForget();
 }
 
