@@ -49,10 +49,9 @@ struct Inside {
     ~Inside() { LeaveAll(checks); }
 };
 
-// Whether the sorted texts hold text.
-bool Holds(const std::vector<std::wstring>& sorted, const wchar_t* text)
+bool Holds(const VSortedStringLinkedList& texts, const wchar_t* text)
 {
-    return std::binary_search(sorted.begin(), sorted.end(), text);
+    return texts.Find(text) != nullptr;
 }
 
 // Adds the texts of the entries that leave a folder out to why; textOf
@@ -326,18 +325,22 @@ void MyDirectoryTreeView::StopWatching()
     addedCheck.reset();
     addedList.DeleteAll();
     addedTexts.clear();
-    dropped.clear();
+    marked.dropped.DeleteAll();
+    marked.added.clear();
 }
 
 bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
 {
     // A folder unticked is published: every stored entry that left it out goes.
     for (const auto& shown : folders) {
-        if (!shown.second.omitted)
-            changes.dropped.insert(changes.dropped.end(), shown.second.storedBy.begin(), shown.second.storedBy.end());
+        if (shown.second.omitted)
+            continue;
+        for (const std::wstring& text : shown.second.storedBy) {
+            auto* entry = new VLinkedListStringItem(text.c_str());
+            if (!changes.dropped.Add(entry))
+                delete entry;  // named already
+        }
     }
-    std::sort(changes.dropped.begin(), changes.dropped.end());
-    changes.dropped.erase(std::unique(changes.dropped.begin(), changes.dropped.end()), changes.dropped.end());
     // A folder omitted that no kept entry leaves out keeps out by its own.
     for (const auto& shown : folders) {
         const Folder& folder = shown.second;
@@ -346,7 +349,7 @@ bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
             }))
             changes.added.push_back(RootText() + PathBelow(shown.first));
     }
-    return !outOfSight || changes.dropped.empty() || AddOutOfSight(changes);
+    return !outOfSight || changes.dropped.count == 0 || AddOutOfSight(changes);
 }
 
 bool MyDirectoryTreeView::AddOutOfSight(Changes& changes)
@@ -393,7 +396,7 @@ bool MyDirectoryTreeView::ListToStore(VSortedStringLinkedList& into, bool* chang
         if (!WorkOut(true, changes))
             return false;
         if (changed != nullptr)
-            *changed = !changes.dropped.empty() || !changes.added.empty();
+            *changed = changes.dropped.count > 0 || !changes.added.empty();
         for (VLinkedListItem* node = storedList->head; node != nullptr; node = node->next) {
             const wchar_t* text = static_cast<VLinkedListStringItem*>(node)->Buffer();
             if (!Holds(changes.dropped, text))
@@ -527,15 +530,15 @@ void MyDirectoryTreeView::RefreshMarks()
     if (hwnd == nullptr || filling != nullptr)
         return;
     try {
-        Changes changes;
-        WorkOut(false, changes);
-        dropped = std::move(changes.dropped);
+        marked.dropped.DeleteAll();
+        marked.added.clear();
+        WorkOut(false, marked);
         addedCheck.reset();
         addedList.DeleteAll();
         addedTexts.clear();
-        if (!changes.added.empty()) {
+        if (!marked.added.empty()) {
             addedList.flags.bits = VSortedStringLinkedList::Ascending;
-            for (const std::wstring& path : changes.added) {
+            for (const std::wstring& path : marked.added) {
                 auto* entry = new VLinkedListStringItem(path.c_str());
                 if (!addedList.Add(entry))
                     delete entry;
@@ -562,7 +565,7 @@ bool MyDirectoryTreeView::KeptEntryLeavesOut(const std::wstring& path, const WIN
     if (storedCheck && storedCheck->LeavesOut(path.c_str(), data, by)) {
         left = AddWhy(by,
                       [&](uint32_t position) -> const wchar_t* {
-                          return position < storedTexts.size() && !Holds(dropped, storedTexts[position])
+                          return position < storedTexts.size() && !Holds(marked.dropped, storedTexts[position])
                                      ? storedTexts[position]
                                      : nullptr;
                       },
@@ -703,7 +706,7 @@ bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
         shown.omitted = true;
         Undim(child, shown, kOmittedStateImage);
         needsOwnEntry = needsOwnEntry || std::all_of(shown.storedBy.begin(), shown.storedBy.end(),
-                                                     [&](const std::wstring& text) { return Holds(dropped, text.c_str()); });
+                                                     [&](const std::wstring& text) { return Holds(marked.dropped, text.c_str()); });
     });
     if (item != TVI_ROOT && self->mark != kListedStateImage) {
         MarkBelow(item, level.folder, nullptr);

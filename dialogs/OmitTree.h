@@ -130,10 +130,12 @@ private:
         bool searched = false;  // found holds what the folder search found
         Found found{};
     };
-    // What OK would change: the stored entries it takes off (sorted), the
-    // entries it adds.
+    // What OK would change: the stored entries it takes off (each text
+    // once), the entries it adds.
     struct Changes {
-        std::vector<std::wstring> dropped;
+        Changes() { dropped.flags.bits = VSortedStringLinkedList::Ascending | VSortedStringLinkedList::Unique |
+                                         VSortedStringLinkedList::CaseSensitive; }
+        VSortedStringLinkedList dropped;
         std::vector<std::wstring> added;
     };
     // A folder the walk meets: its path as a run spells it, its path below
@@ -183,7 +185,6 @@ private:
     void Dim(HTREEITEM item, Folder& folder, DimmedBy by, HTREEITEM link = nullptr, std::wstring why = {});
     void Undim(HTREEITEM item, Folder& folder, int image);
     void Tick(HTREEITEM item, bool omitted);
-    bool IsDropped(const std::wstring& text) const;
     void RecordInserted(const TVINSERTSTRUCTW& insert, HTREEITEM item);
     // each(child, folder) for the folders shown in parent, in the tree's order.
     template <typename Each>
@@ -203,9 +204,9 @@ private:
     const VSortedStringLinkedList* storedList = nullptr;
     std::vector<const wchar_t*> storedTexts;  // as ListDir numbers them
     VString listedRoot;
-    // The stored entries taken off as the marks stand (sorted), the entries
-    // OK adds for the folders omitted, and the check of those.
-    std::vector<std::wstring> dropped;
+    // What OK would change as the marks stand, and the check of the entries
+    // it adds for the folders omitted.
+    Changes marked;
     VSortedStringLinkedList addedList;
     std::vector<const wchar_t*> addedTexts;
     std::unique_ptr<ListDir> addedCheck;
