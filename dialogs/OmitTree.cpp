@@ -150,7 +150,7 @@ std::wstring MyDirectoryTreeView::PathBelow(HTREEITEM item) const
 
 void MyDirectoryTreeView::RecordInserted(const TVINSERTSTRUCTW& insert, HTREEITEM item)
 {
-    // The placeholder of a folder not opened has no text.
+    // The placeholder that gives a folder not opened its button is no folder.
     if (item == nullptr || insert.item.lParam == LazyPlaceholder)
         return;
     const HTREEITEM parent = insert.hParent != nullptr ? insert.hParent : TVI_ROOT;
@@ -332,9 +332,12 @@ void MyDirectoryTreeView::StopWatching()
 bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
 {
     // A folder unticked is published: every stored entry that left it out goes.
+    std::vector<HTREEITEM> omitted;
     for (const auto& shown : folders) {
-        if (shown.second.omitted)
+        if (shown.second.omitted) {
+            omitted.push_back(shown.first);
             continue;
+        }
         for (const std::wstring& text : shown.second.storedBy) {
             auto* entry = new VLinkedListStringItem(text.c_str());
             if (!changes.dropped.Add(entry))
@@ -342,12 +345,11 @@ bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
         }
     }
     // A folder omitted that no kept entry leaves out keeps out by its own.
-    for (const auto& shown : folders) {
-        const Folder& folder = shown.second;
-        if (folder.omitted && std::all_of(folder.storedBy.begin(), folder.storedBy.end(), [&](const std::wstring& text) {
-                return Holds(changes.dropped, text.c_str());
-            }))
-            changes.added.push_back(RootText() + PathBelow(shown.first));
+    for (const HTREEITEM item : omitted) {
+        const std::vector<std::wstring>& storedBy = FolderOf(item)->storedBy;
+        if (std::all_of(storedBy.begin(), storedBy.end(),
+                        [&](const std::wstring& text) { return Holds(changes.dropped, text.c_str()); }))
+            changes.added.push_back(RootText() + PathBelow(item));
     }
     return !outOfSight || changes.dropped.count == 0 || AddOutOfSight(changes);
 }
