@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "Art.h"
 #include "DialogSupport.h"
 #include "ModuleResources.h"
 #include "WebAddresses.h"
@@ -22,6 +23,7 @@ mAbout::~mAbout() = default;
 
 bool mAbout::OnInitialUpdate()
 {
+    ShowArt(GetDlgItem(hwnd, IDC_ABOUT_ART), L"SPLASHB");
     SetDlgItemTextW(hwnd, IDC_ABOUT_TEXT, ProductText().String());
     return mLinkDialog::OnInitialUpdate();
 }

@@ -7,6 +7,7 @@
 
 #include "AppModule.h"
 #include "Application.h"
+#include "Art.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
 #include "OmitFolders.h"
@@ -20,8 +21,7 @@ constexpr COLORREF kTreeMaskColour = RGB(0, 128, 128);
 
 HIMAGELIST LoadTreeImages(int bitmapId)
 {
-    return ImageList_LoadImageW(GetAppResources(), MAKEINTRESOURCEW(bitmapId), 16, 0, kTreeMaskColour, IMAGE_BITMAP,
-                                LR_DEFAULTCOLOR);
+    return LoadArtImageList(MAKEINTRESOURCEW(bitmapId), kTreeMaskColour);
 }
 
 }  // namespace

@@ -371,6 +371,8 @@ int VTabWindow::SelectPage(int index)
         SetTabImage(index, 0);
     }
     SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (index != -1)
+        UseTabBackground(GetPageWindow(index));
     LayoutPage();
     if (previous != -1) {
         HWND previousPage = GetPageWindow(previous);

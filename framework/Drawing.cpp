@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include <uxtheme.h>
+
 #include <cwchar>
 #include <optional>
 
@@ -119,6 +121,12 @@ VFont& VFont::operator=(VFont&& other) noexcept
         other.owns = true;
     }
     return *this;
+}
+
+void UseTabBackground(HWND page)
+{
+    if (page)
+        EnableThemeDialogTexture(page, ETDT_ENABLETAB);
 }
 
 int DisplayPixelsPerInch()

@@ -176,6 +176,10 @@ public:
 // The display's pixels per inch (vertical); 0 when it cannot be asked.
 int DisplayPixelsPerInch();
 
+// A dialog that is a tab's page takes the tab's background (with visual
+// styles, white or the theme's texture, not the dialog's grey).
+void UseTabBackground(HWND page);
+
 // The brush a window's background is painted with: for a dialog ("#32770")
 // its WM_CTLCOLORDLG answer, otherwise the class background brush. Null for
 // a null window.

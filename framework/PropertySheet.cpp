@@ -6,6 +6,7 @@
 #include <new>
 
 #include "AppModule.h"
+#include "Drawing.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ VPropertyPage::VPropertyPage() : VDialog(WindowKind::PropertyPage)
 }
 
 VPropertyPage::~VPropertyPage() = default;
+
+bool VPropertyPage::OnInitialUpdate()
+{
+    UseTabBackground(hwnd);
+    return VDialog::OnInitialUpdate();
+}
 
 LRESULT VPropertyPage::OnNotify(WPARAM, NMHDR* header)
 {

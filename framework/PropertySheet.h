@@ -23,6 +23,8 @@ public:
     // the handlers below; their answer is the page's dialog message result.
     // Every other notification is left to default processing.
     LRESULT OnNotify(WPARAM wParam, NMHDR* header) override;
+    // The tab's background for the page, then VDialog's.
+    bool OnInitialUpdate() override;
 
     virtual void OnHelp();
     // True keeps the page active.

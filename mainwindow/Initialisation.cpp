@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "AppModule.h"
+#include "Art.h"
 #include "MainDialog.h"
 #include "StartUp.h"
 #include "resource.h"
@@ -40,6 +41,7 @@ bool MainDialog::OnInitialUpdate()
 {
     AddToolTips(toolTip, *this, IDS_MAIN_TOOLTIP, kMainTools, std::size(kMainTools));
     tabWindow.Attach(GetDlgItem(hwnd, IDC_TAB), false);
+    ShowArt(GetDlgItem(hwnd, IDC_MAIN_ART), L"SPLASHVERT");
     HICON infoIcon = LoadIconW(GetAppResources(), MAKEINTRESOURCEW(IDI_INFO));
     PutButtonImage(GetDlgItem(hwnd, IDC_INFO), IMAGE_ICON, infoIcon);
     optionsMenu.Attach(LoadMenuResource(IDR_OPTIONS_MENU));

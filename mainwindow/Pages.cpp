@@ -6,6 +6,7 @@
 
 #include "AppModule.h"
 #include "Application.h"
+#include "Art.h"
 #include "Drawing.h"
 #include "MainDialog.h"
 #include "resource.h"
@@ -192,11 +193,11 @@ bool Page_Advanced::OnInitialUpdate()
 bool Page_Images::OnInitialUpdate()
 {
     for (size_t i = 0; i < std::size(kPictureButtons); ++i) {
-        pictures[i].Attach(LoadBitmapW(GetAppResources(), kPictureButtons[i].bitmap));
+        pictures[i].Attach(LoadDisplayArt(kPictureButtons[i].bitmap));
         PutButtonImage(GetDlgItem(hwnd, static_cast<int>(kPictureButtons[i].id)), IMAGE_BITMAP, pictures[i].handle);
     }
     VBitmap& reset = pictures[4];
-    reset.Attach(LoadBitmapW(GetAppResources(), L"reset"));
+    reset.Attach(LoadDisplayArt(L"reset"));
     for (UINT id : kResetButtons)
         PutButtonImage(GetDlgItem(hwnd, static_cast<int>(id)), IMAGE_BITMAP, reset.handle);
     AddToolTips(toolTip, *this, IDS_PAGE_TOOLTIP, kImagesTools, std::size(kImagesTools));

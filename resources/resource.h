@@ -10,6 +10,7 @@
 #define IDC_INFO 307
 #define IDC_LAUNCH 117
 #define IDC_OPTIONS_MENU 306
+#define IDC_MAIN_ART 303 /* the picture down the left side */
 /* IDOK (1) is the Save button, IDCANCEL (2) the Exit button. */
 
 /* ---- Option page "Basic Options": dialog 400 -------------------------- */
@@ -116,6 +117,7 @@
 #define IDD_ABOUT 700
 #define IDC_ABOUT_LINK 701
 #define IDC_ABOUT_TEXT 105
+#define IDC_ABOUT_ART 702
 
 /* ---- Update available: dialog 900 ------------------------------------- */
 #define IDD_UPDATE 900
@@ -137,5 +139,6 @@
 #define IDI_INFO 201
 #define IDB_TREE_IMAGES 1006
 #define IDB_TREE_STATES 1007
-/* Named resources: the bitmaps "SPLASHVERT", "SPLASHB", "URLFLDR.TOP",
-   "URLFLDR", "URLFLDRO", "URL", "RESET" and the cursor "H_HAND". */
+/* Named resources: the pictures "SPLASHVERT", "SPLASHB", "URLFLDR.TOP",
+   "URLFLDR", "URLFLDRO", "URL", "RESET" (PNG, framework/Art.h; as are
+   IDB_TREE_IMAGES and IDB_TREE_STATES) and the cursor "H_HAND". */

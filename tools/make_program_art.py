@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Draws the program's own window artwork into resources/art/.
 
-Bitmaps (BMP, 24-bit), icons (ICO) and the hand cursor (CUR) are written by
-this script alone, with the standard library only; running it again rewrites
-every file byte for byte. `--check` verifies that the files on disk are what
-the script draws, without writing anything.
+Pictures (PNG, each drawn three times: for 96, 144 and 192 DPI, the last two
+named *_144.png and *_192.png), icons (ICO, 16 to 48 pixels) and the hand
+cursor (CUR) are written by this script alone, with the standard library
+only; running it again rewrites every file byte for byte. `--check` verifies
+that the files on disk are what the script draws, without writing anything.
 
 The small pictures (buttons, tree) reuse the folder, page and globe drawings
-of tools/make_page_gifs.py, so the window shows the page's own pictures. The
-banners, icons and cursor are drawn here with smooth edges: every shape is a
-signed distance (pixels, negative inside) that is turned into pixel cover.
+of tools/make_page_gifs.py, so the window shows the page's own pictures;
+they are designed on a 16-pixel grid and drawn again, not enlarged, for the
+larger sizes. The banners, icons and cursor are drawn here with smooth
+edges: every shape is a signed distance (negative inside) that is turned
+into pixel cover, so each size is drawn from the same shapes.
 
     python3 tools/make_program_art.py            write resources/art/*
     python3 tools/make_program_art.py --check    verify the files on disk
@@ -20,6 +23,7 @@ import math
 import pathlib
 import struct
 import sys
+import zlib
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree for the import below
 import make_page_gifs as gifs  # noqa: E402
@@ -35,30 +39,22 @@ MASK = (0, 128, 128)
 # own white is 255,255,254, so it stays part of the silhouette.
 BUTTON_GROUND = (255, 255, 255)
 
-# The tree's image lists are loaded at the display's default image-list depth,
-# which is 16 colours: the tree pictures use only these, so nothing is lost.
-VGA = {
-    "k": (0, 0, 0), "K": (0, 0, 0), "n": (0, 0, 0),
-    "d": (128, 128, 128), "g": (192, 192, 192), "l": (192, 192, 192),
-    "w": (255, 255, 255), "Y": (255, 255, 255),
-    "y": (255, 255, 0), "s": (255, 255, 0), "o": (128, 128, 0),
-    "r": (255, 0, 0), "R": (128, 0, 0),
-    "G": (0, 255, 0), "h": (0, 128, 0),
-    "c": (0, 255, 255), "b": (0, 0, 255), "N": (0, 0, 128),
-    "p": (255, 0, 255), "P": (128, 0, 128),
-}
-
-
 # ---- canvas ------------------------------------------------------------------
 
 class Canvas:
-    """An RGBA picture with float channels (colour 0-255, alpha 0-1);
+    """An RGBA picture with float channels (colour 0-255, alpha 0-1).
+
+    Shapes are given in drawing units, which are pixels of the picture drawn
+    for 96 DPI; scale says how many pixels a unit covers (1.5 for 144 DPI,
+    2 for 192), so one drawing serves every size. blend works on pixels:
     (0, 0) is the top-left pixel, pixel centres lie at .5."""
 
-    def __init__(self, width, height, fill=None):
-        self.width, self.height = width, height
+    def __init__(self, width, height, fill=None, scale=1.0):
+        self.units = (width, height)
+        self.scale = scale
+        self.width, self.height = int(round(width * scale)), int(round(height * scale))
         start = [*fill, 1.0] if fill else [0.0, 0.0, 0.0, 0.0]
-        self.px = [[list(start) for _ in range(width)] for _ in range(height)]
+        self.px = [[list(start) for _ in range(self.width)] for _ in range(self.height)]
 
     def blend(self, x, y, colour, cover=1.0):
         """Lays colour over the pixel with the given opacity."""
@@ -75,37 +71,30 @@ class Canvas:
         p[3] = alpha
 
     def paint(self, distance, colour, box, opacity=1.0):
-        """Fills the shape given by a signed distance function inside box
-        (x0, y0, x1, y1); colour is an RGB tuple or a function of (x, y)."""
-        x0, y0, x1, y1 = box
+        """Fills the shape given by a signed distance function (units) inside
+        box (x0, y0, x1, y1, units); colour is an RGB tuple or a function of
+        (x, y) in units."""
+        s = self.scale
+        x0, y0, x1, y1 = (v * s for v in box)
         for y in range(max(0, int(y0) - 1), min(self.height, int(y1) + 2)):
             for x in range(max(0, int(x0) - 1), min(self.width, int(x1) + 2)):
-                cx, cy = x + 0.5, y + 0.5
-                cover = 0.5 - distance(cx, cy)
+                cx, cy = (x + 0.5) / s, (y + 0.5) / s
+                cover = 0.5 - distance(cx, cy) * s
                 if cover > 0.0:
                     c = colour(cx, cy) if callable(colour) else colour
                     self.blend(x, y, c, min(1.0, cover) * opacity)
 
     def shade(self, colour):
-        """Sets every pixel opaque to colour(x, y)."""
+        """Sets every pixel opaque to colour(x, y), x and y in units."""
+        s = self.scale
         for y in range(self.height):
             for x in range(self.width):
-                self.px[y][x] = [*colour(x + 0.5, y + 0.5), 1.0]
+                self.px[y][x] = [*colour((x + 0.5) / s, (y + 0.5) / s), 1.0]
 
-    def rows(self, dither=False):
-        """Rows of (r, g, b, a) bytes; dither spreads gradients over a 4x4 pattern."""
-        out = []
-        for y, row in enumerate(self.px):
-            line = []
-            for x, (r, g, b, a) in enumerate(row):
-                bias = (BAYER[y % 4][x % 4] + 0.5) / 16.0 if dither else 0.5
-                line.append(tuple(max(0, min(255, int(v + bias))) for v in (r, g, b)) +
-                            (max(0, min(255, int(a * 255.0 + 0.5))),))
-            out.append(line)
-        return out
-
-
-BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
+    def rows(self):
+        """Rows of (r, g, b, a) bytes."""
+        return [[tuple(max(0, min(255, int(v + 0.5))) for v in (r, g, b)) + (max(0, min(255, int(a * 255.0 + 0.5))),)
+                 for r, g, b, a in row] for row in self.px]
 
 
 def from_chars(pictures, background, palette=gifs.COLOURS):
@@ -359,7 +348,8 @@ SMALL_FONT = {
 
 
 def draw_small(canvas, text, centre, top, colour, shadow=(0, 0, 0)):
-    """One line of the small font centred on x = centre, with a soft shadow."""
+    """One line of the small font centred on x = centre, with a soft shadow;
+    each dot of the font is a square unit."""
     stencil = gifs.Canvas(gifs.text_width(SMALL_FONT, text), 9)
     stencil.text(SMALL_FONT, text, 0, 0, "w")
     left, top = int(round(centre)) - stencil.w // 2, int(round(top))
@@ -367,7 +357,8 @@ def draw_small(canvas, text, centre, top, colour, shadow=(0, 0, 0)):
         for y in range(stencil.h):
             for x in range(stencil.w):
                 if stencil.get(x, y) == "w":
-                    canvas.blend(left + x + dx, top + y + dy, c, opacity)
+                    ux, uy = left + x + dx, top + y + dy
+                    canvas.paint(rounded_box(ux, uy, ux + 1, uy + 1, 0.0), c, (ux, uy, ux + 1, uy + 1), opacity)
 
 
 # ---- the bramble motif -------------------------------------------------------
@@ -589,10 +580,11 @@ CREAM = (252, 244, 216)
 
 def banner_background(canvas, glow_at, glow_radius, vertical=True):
     gx, gy = glow_at
-    span = canvas.height if vertical else canvas.width
+    width, height = canvas.units
+    span = height if vertical else width
 
     def colour(x, y):
-        t = (y if vertical else x * 0.5 + y) / (span if vertical else canvas.width * 0.5 + canvas.height)
+        t = (y if vertical else x * 0.5 + y) / (span if vertical else width * 0.5 + height)
         c = mix(BACK_TOP, BACK_BOTTOM, t)
         g = max(0.0, 1.0 - math.hypot(x - gx, y - gy) / glow_radius)
         return mix(c, GLOW, 0.55 * g * g)
@@ -639,8 +631,8 @@ def frame_edge(canvas):
                 canvas.blend(x, y, (4, 18, 10))
 
 
-def draw_splash_vertical():
-    canvas = Canvas(104, 318)
+def draw_splash_vertical(scale=1.0):
+    canvas = Canvas(104, 318, scale=scale)
     banner_background(canvas, (52, 96), 80)
     thorny_cane(canvas, [(-6, 214), (22, 192), (28, 152), (14, 104), (26, 56), (66, 22), (112, 8)], 4.0)
     green_leaf(canvas, (22, 190), 200, 22, 8)
@@ -655,8 +647,8 @@ def draw_splash_vertical():
     return canvas
 
 
-def draw_splash_banner():
-    canvas = Canvas(252, 112)
+def draw_splash_banner(scale=1.0):
+    canvas = Canvas(252, 112, scale=scale)
     banner_background(canvas, (56, 52), 70, vertical=False)
     thorny_cane(canvas, [(-6, 100), (40, 104), (84, 96), (104, 70), (108, 40), (126, 14), (140, -6)], 3.6)
     green_leaf(canvas, (106, 52), -10, 18, 6.5)
@@ -736,107 +728,133 @@ HAND_HOTSPOT = (5, 0)
 
 
 # ---- the small pictures ------------------------------------------------------
+# Designed on a 16-pixel grid and drawn k times as large (k = 1, 1.5, 2): a
+# design pixel v covers the pixels from at(v) to end(v). Fills and marks
+# grow with k; outlines stay one pixel wide, as on the system's own icons.
 
-def small(draw, width=16, height=16):
-    """A page-style picture drawn by draw(canvas)."""
-    picture = gifs.Canvas(width, height)
-    draw(picture)
+class Grid:
+    def __init__(self, k):
+        self.k = k
+
+    def at(self, v):
+        return int(math.floor(v * self.k + 0.5))
+
+    def end(self, v):
+        return self.at(v + 1) - 1
+
+    def rect(self, cv, x0, y0, x1, y1, c):
+        """The design's rectangle of pixels x0..x1, y0..y1, scaled."""
+        cv.rect(self.at(x0), self.at(y0), self.end(x1), self.end(y1), c)
+
+    def frame(self, cv, x0, y0, x1, y1, c):
+        cv.frame(self.at(x0), self.at(y0), self.end(x1), self.end(y1), c)
+
+
+def small(draw, k=1, width=16, height=16):
+    """A page-style picture drawn by draw(canvas, grid), k times as large."""
+    g = Grid(k)
+    picture = gifs.Canvas(g.at(width), g.at(height))
+    draw(picture, g)
     return picture
 
 
-def drive_body(cv, top):
+def drive_body(cv, g, top):
     """A drive box seen a little from above: lit top face, grey front."""
     bottom = top + 6
-    cv.rect(1, top, 14, bottom, "g")
-    cv.rect(2, top + 1, 13, top + 2, "l")
-    cv.frame(1, top, 14, bottom, "K")
-    cv.rect(2, top + 3, 13, top + 3, "w")
-    cv.rect(2, bottom - 1, 13, bottom - 1, "d")
+    left, right = g.at(1), g.end(14)
+    g.rect(cv, 1, top, 14, bottom, "g")
+    cv.rect(left + 1, g.at(top) + 1, right - 1, g.end(top + 2), "l")
+    cv.frame(left, g.at(top), right, g.end(bottom), "K")
+    cv.rect(left + 1, g.at(top + 3), right - 1, g.end(top + 3), "w")
+    cv.rect(left + 1, g.at(bottom - 1), right - 1, g.end(bottom) - 1, "d")
 
 
-def draw_removable(cv):
+def draw_removable(cv, g):
     # a disk slot with its eject button
-    drive_body(cv, 5)
-    cv.rect(3, 9, 9, 9, "K")
-    cv.rect(11, 9, 12, 9, "d")
+    drive_body(cv, g, 5)
+    g.rect(cv, 3, 9, 9, 9, "K")
+    g.rect(cv, 11, 9, 12, 9, "d")
 
 
-def draw_fixed(cv):
+def draw_fixed(cv, g):
     # a closed case with its busy light
-    drive_body(cv, 5)
-    cv.set(12, 9, "G")
-    cv.rect(3, 9, 6, 9, "l")
+    drive_body(cv, g, 5)
+    g.rect(cv, 12, 9, 12, 9, "G")
+    g.rect(cv, 3, 9, 6, 9, "l")
 
 
-def draw_network(cv):
-    drive_body(cv, 2)
-    cv.set(12, 6, "G")
-    cv.rect(7, 9, 8, 12, "K")
-    cv.rect(1, 13, 14, 14, "K")
-    cv.rect(2, 13, 13, 13, "d")
+def draw_network(cv, g):
+    drive_body(cv, g, 2)
+    g.rect(cv, 12, 6, 12, 6, "G")
+    g.rect(cv, 7, 9, 8, 12, "K")
+    g.rect(cv, 1, 13, 14, 14, "K")
+    cv.rect(g.at(1) + 1, g.at(13), g.end(14) - 1, g.end(13), "d")
 
 
-def draw_cdrom(cv):
-    drive_body(cv, 8)
-    cv.set(12, 12, "G")
-    cv.disc(8.0, 6.0, 5.6, "K")
-    cv.disc(8.0, 6.0, 4.7, "l")
-    cv.fill_where(lambda x, y: 2.2 < math.hypot(x - 8, y - 6) < 4.6 and x < 8 and y < 6, "c")
-    cv.fill_where(lambda x, y: 2.2 < math.hypot(x - 8, y - 6) < 4.6 and x > 8 and y > 6, "p")
-    cv.disc(8.0, 6.0, 1.8, "d")
-    cv.disc(8.0, 6.0, 0.9, "w")
+def draw_cdrom(cv, g):
+    k = g.k
+    drive_body(cv, g, 8)
+    g.rect(cv, 12, 12, 12, 12, "G")
+    cx, cy = 8.0 * k, 6.0 * k
+    cv.disc(cx, cy, 5.6 * k, "K")
+    cv.disc(cx, cy, 4.7 * k, "l")
+    cv.fill_where(lambda x, y: 2.2 * k < math.hypot(x - cx, y - cy) < 4.6 * k and x < cx and y < cy, "c")
+    cv.fill_where(lambda x, y: 2.2 * k < math.hypot(x - cx, y - cy) < 4.6 * k and x > cx and y > cy, "p")
+    cv.disc(cx, cy, 1.8 * k, "d")
+    cv.disc(cx, cy, 0.9 * k, "w")
 
 
-def draw_ram(cv):
+def draw_ram(cv, g):
     # a memory module: green board, black chips, gold contacts
-    cv.rect(0, 4, 15, 11, "h")
-    cv.frame(0, 4, 15, 11, "K")
-    cv.rect(1, 5, 14, 5, "G")
+    g.rect(cv, 0, 4, 15, 11, "h")
+    g.frame(cv, 0, 4, 15, 11, "K")
+    g.rect(cv, 1, 5, 14, 5, "G")
     for x in (2, 6, 10):
-        cv.rect(x, 6, x + 2, 9, "K")
-        cv.rect(x, 6, x + 2, 6, "d")
+        g.rect(cv, x, 6, x + 2, 9, "K")
+        g.rect(cv, x, 6, x + 2, 6, "d")
     for x in range(1, 15, 2):
-        cv.set(x, 11, "s")
-        cv.set(x, 12, "o")
-    cv.set(8, 12, ".")
+        g.rect(cv, x, 11, x, 11, "s")
+        g.rect(cv, x, 12, x, 12, "o")
+    g.rect(cv, 8, 12, 8, 12, ".")
 
 
-def draw_document(cv):
-    gifs.page(cv, 2, 0, 13, 15, fold=4)
-    gifs.text_lines(cv, 4, 11, [6, 8, 10, 12], "d")
+def draw_document(cv, g):
+    gifs.page(cv, g.at(2), 0, g.end(13), g.end(15), fold=g.at(4))
+    for i, y in enumerate((6, 8, 10, 12)):
+        # every third line ends short
+        cv.rect(g.at(4), g.at(y), g.end(11) - (g.at(2) if i % 3 == 2 else 0), g.at(y), "d")
 
 
-TREE_PICTURES = (
-    lambda cv: gifs.folder_closed(cv, 0, 2, 15, 14, tab=6),
-    lambda cv: gifs.folder_open(cv, 0, 2, 15, 14, tab=6, lift=4, slant=3),
-    draw_document, draw_removable, draw_fixed, draw_network, draw_cdrom, draw_ram,
-)
+def folder_closed(cv, g):
+    gifs.folder_closed(cv, 0, g.at(2), g.end(15), g.end(14), tab=g.at(6))
 
 
-CROSS = [  # blanks leave the box as it is
-    "rr    rr",
-    "rrr  rrr",
-    " rrrrrr ",
-    "  rrrr  ",
-    "  rrrr  ",
-    " rrrrrr ",
-    "rrr  rrr",
-    "rr    rr",
-]
+def folder_open(cv, g):
+    gifs.folder_open(cv, 0, g.at(2), g.end(15), g.end(14), tab=g.at(6), lift=g.at(4), slant=g.at(3))
 
 
-def check_box(cv, crossed, dimmed=False):
+TREE_PICTURES = (folder_closed, folder_open, draw_document,
+                 draw_removable, draw_fixed, draw_network, draw_cdrom, draw_ram)
+
+
+def check_box(cv, g, crossed, dimmed=False):
     """The tree's boxes: empty, with the red cross, or dimmed (a grey box
     with a grey cross: left out with the folder that holds it, or by a
     pattern)."""
-    cv.rect(2, 2, 14, 14, "g" if dimmed else "w")
-    cv.frame(2, 2, 14, 14, "d" if dimmed else "K")
+    g.rect(cv, 2, 2, 14, 14, "g" if dimmed else "w")
+    g.frame(cv, 2, 2, 14, 14, "d" if dimmed else "K")
+    inner, far = g.at(2) + 1, g.end(14) - 1
     if not dimmed:
-        cv.rect(3, 3, 13, 3, "l")
-        cv.rect(3, 3, 3, 13, "l")
+        cv.rect(inner, inner, far, g.at(3), "l")
+        cv.rect(inner, inner, g.at(3), far, "l")
     if crossed:
-        cross = [row.replace("r", "d") for row in CROSS] if dimmed else CROSS
-        cv.sprite(4, 4, cross)
+        # two bars corner to corner across the design's pixels 4 to 11
+        a, b = g.at(4), g.at(12)
+
+        def on_cross(x, y):
+            return a <= x < b and a <= y < b and min(
+                gifs._seg_dist(x, y, a, a, b, b), gifs._seg_dist(x, y, b, a, a, b)) <= g.k
+        cv.fill_where(on_cross, "d" if dimmed else "r")
 
 
 def outlined(cv, inside, fill, edge):
@@ -847,7 +865,7 @@ def outlined(cv, inside, fill, edge):
         cv.set(x, y, edge if border else fill)
 
 
-def draw_reset(cv):
+def draw_reset(cv, g):
     """An arrow curving back to the left, for "back to the standard picture"."""
     cx, cy = 9.4, 9.4
     head = [(4.95, 15.2), (0.7, 9.0), (9.2, 9.0)]
@@ -859,23 +877,46 @@ def draw_reset(cv):
     def in_head(x, y):
         return all((bx - ax) * (y - ay) - (by - ay) * (x - ax) >= 0
                    for (ax, ay), (bx, by) in zip(head, head[1:] + head[:1]))
-    outlined(cv, lambda x, y: in_bow(x, y) or in_head(x, y), "b", "N")
+    k = g.k
+    outlined(cv, lambda x, y: in_bow(x / k, y / k) or in_head(x / k, y / k), "b", "N")
 
 
-def draw_url_button(cv):
-    gifs.globe(cv, 8.0, 8.0, 7.6)
-    cv.sprite(0, 8, gifs.SHORTCUT_ARROW)
+def shortcut_arrow(cv, g):
+    """The shortcut mark in the lower left quarter: a white box with a black
+    arrow pointing up and to the right."""
+    if g.k == 1:
+        cv.sprite(0, 8, gifs.SHORTCUT_ARROW)
+        return
+    x0, y0, x1, y1 = 0, g.at(8), g.end(7), g.end(15)
+    cv.rect(x0, y0, x1, y1, "w")
+    cv.frame(x0, y0, x1, y1, "K")
+    # centre lines through pixel centres, as the small design has them
+    tip = (x1 - 1.0, y0 + 1.0)
+    head = (x1 - x0) * 0.45
+    lines = [((x0 + 1.0, y1 - 1.0), tip), ((tip[0] - head, tip[1]), tip), (tip, (tip[0], tip[1] + head))]
+
+    def on_arrow(x, y):
+        return x0 < x - 0.5 < x1 and y0 < y - 0.5 < y1 and min(
+            gifs._seg_dist(x - 0.5, y - 0.5, ax, ay, bx, by) for (ax, ay), (bx, by) in lines) <= 1.0
+    cv.fill_where(on_arrow, "k")
 
 
-def draw_heading_button(cv):
-    gifs.folder_open(cv, 0, 1, 14, 12, tab=5, lift=3, slant=2)
-    gifs.globe(cv, 10.8, 10.8, 5.0)
+def draw_url_button(cv, g):
+    k = g.k
+    gifs.globe(cv, 8.0 * k, 8.0 * k, 7.6 * k)
+    shortcut_arrow(cv, g)
+
+
+def draw_heading_button(cv, g):
+    k = g.k
+    gifs.folder_open(cv, 0, g.at(1), g.end(14), g.end(12), tab=g.at(5), lift=g.at(3), slant=g.at(2))
+    gifs.globe(cv, 10.8 * k, 10.8 * k, 5.0 * k)
 
 
 BUTTONS = {
     "urlfldr_top": draw_heading_button,
-    "urlfldr": lambda cv: gifs.folder_closed(cv, 0, 2, 15, 14, tab=6),
-    "urlfldro": lambda cv: gifs.folder_open(cv, 0, 2, 15, 14, tab=6, lift=4, slant=3),
+    "urlfldr": folder_closed,
+    "urlfldro": folder_open,
     "url": draw_url_button,
     "reset": draw_reset,
 }
@@ -883,19 +924,18 @@ BUTTONS = {
 
 # ---- file writers ------------------------------------------------------------
 
-def bmp_bytes(canvas, dither=False):
-    """A bottom-up 24-bit BMP."""
-    rows = canvas.rows(dither)
-    row_size = (canvas.width * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        for r, g, b, _ in row:
-            line += bytes((b, g, r))
-        data += line + b"\0" * (row_size - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + bytes(data)
+def png_bytes(canvas):
+    """A 24-bit PNG of the picture's colours (every pixel taken as opaque).
+    Rows are left unfiltered, which packs these pictures best, and deflated
+    by zlib at level 9 (the same bytes on every run with one zlib version).
+    Not indexed, although the small pictures would allow it: Wine's imaging
+    component cannot turn an indexed PNG into the program's 24-bit bitmaps."""
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px[:3]) for row in canvas.rows())
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def dib_with_mask(canvas):
@@ -939,26 +979,32 @@ def icon_file(canvases, cursor_hotspot=None):
 
 # ---- all files ---------------------------------------------------------------
 
+# The sizes each picture is drawn at: for 96, 144 and 192 DPI. The program
+# takes the one for the display (scaling the next larger one in between).
+SCALES = ((1, ""), (1.5, "_144"), (2, "_192"))
+ICON_SIZES = (16, 20, 24, 32, 48)
+
+
 def canvases():
     """File name -> (canvases drawn, bytes of the file), in a fixed order."""
     out = {}
-    for name, draw in (("splashvert.bmp", draw_splash_vertical), ("splashb.bmp", draw_splash_banner)):
-        canvas = draw()
-        out[name] = ([canvas], bmp_bytes(canvas, dither=True))
-    for name, draw in BUTTONS.items():
-        canvas = from_chars([small(draw)], BUTTON_GROUND)
-        out[name + ".bmp"] = ([canvas], bmp_bytes(canvas))
-    tree = from_chars([small(draw) for draw in TREE_PICTURES], MASK, VGA)
-    out["tree_images.bmp"] = ([tree], bmp_bytes(tree))
-    states = from_chars([small(lambda cv: None), small(lambda cv: check_box(cv, False)),
-                         small(lambda cv: check_box(cv, True)),
-                         small(lambda cv: check_box(cv, True, dimmed=True))], MASK, VGA)
-    out["tree_states.bmp"] = ([states], bmp_bytes(states))
-    icons = [draw_program_icon(size) for size in (16, 32, 48)]
+
+    def add(name, canvas):
+        out[name] = ([canvas], png_bytes(canvas))
+    for k, suffix in SCALES:
+        add("splashvert%s.png" % suffix, draw_splash_vertical(k))
+        add("splashb%s.png" % suffix, draw_splash_banner(k))
+        for name, draw in BUTTONS.items():
+            add(name + suffix + ".png", from_chars([small(draw, k)], BUTTON_GROUND))
+        add("tree_images%s.png" % suffix, from_chars([small(draw, k) for draw in TREE_PICTURES], MASK))
+        boxes = [lambda cv, g: None, lambda cv, g: check_box(cv, g, False), lambda cv, g: check_box(cv, g, True),
+                 lambda cv, g: check_box(cv, g, True, dimmed=True)]
+        add("tree_states%s.png" % suffix, from_chars([small(draw, k) for draw in boxes], MASK))
+    icons = [draw_program_icon(size) for size in ICON_SIZES]
     out["brambleleaf.ico"] = (icons, icon_file(icons))
-    info = [draw_info_icon(size) for size in (16, 32)]
+    info = [draw_info_icon(size) for size in ICON_SIZES]
     out["info.ico"] = (info, icon_file(info))
-    hand = from_chars([small(lambda cv: cv.sprite(0, 0, HAND), 32, 32)], None)
+    hand = from_chars([small(lambda cv, g: cv.sprite(0, 0, HAND), 1, 32, 32)], None)
     out["hand.cur"] = ([hand], icon_file([hand], cursor_hotspot=HAND_HOTSPOT))
     return out
 

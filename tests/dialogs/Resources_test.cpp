@@ -6,9 +6,11 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "AppModule.h"
+#include "Art.h"
 #include "DialogSupport.h"
 #include "DialogsTestSupport.h"
 #include "ImagesSheet.h"
@@ -26,18 +28,25 @@ TEST(DialogResources, EveryTemplateMenuAndPictureIsThere)
         {RT_DIALOG, MAKEINTRESOURCEW(IDD_OMIT_FOLDERS)},   {RT_DIALOG, MAKEINTRESOURCEW(IDD_OMIT_PATTERN)},
         {RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT)},          {RT_DIALOG, MAKEINTRESOURCEW(IDD_UPDATE)},
         {RT_DIALOG, MAKEINTRESOURCEW(IDD_IMAGES_PAGE)},    {RT_DIALOG, MAKEINTRESOURCEW(IDD_FILETYPE_IMAGE)},
-        {RT_MENU, MAKEINTRESOURCEW(IDR_IMAGES_MENU)},      {RT_BITMAP, MAKEINTRESOURCEW(IDB_TREE_IMAGES)},
-        {RT_BITMAP, MAKEINTRESOURCEW(IDB_TREE_STATES)},    {RT_BITMAP, L"SPLASHB"},
+        {RT_MENU, MAKEINTRESOURCEW(IDR_IMAGES_MENU)},
     };
     for (const auto& resource : resources)
         EXPECT_NE(FindResourceW(GetAppResources(), resource.name, resource.type), nullptr)
             << reinterpret_cast<uintptr_t>(resource.name);
-    // The tree's pictures: 16 pixels wide each, eight of them and four states.
+    // Every picture drawn for 96, 144 and 192 DPI.
+    for (const wchar_t* type : {L"PNG96", L"PNG144", L"PNG192"}) {
+        for (const wchar_t* name : std::initializer_list<const wchar_t*>{
+                 MAKEINTRESOURCEW(IDB_TREE_IMAGES), MAKEINTRESOURCEW(IDB_TREE_STATES), L"SPLASHB"})
+            EXPECT_NE(FindResourceW(GetAppResources(), name, type), nullptr) << Utf8(type);
+    }
+    // The tree's pictures at the display's DPI: eight of them and four states.
     for (const auto& bitmap : {std::make_pair(IDB_TREE_IMAGES, 8), std::make_pair(IDB_TREE_STATES, 4)}) {
-        HIMAGELIST images = ImageList_LoadImageW(GetAppResources(), MAKEINTRESOURCEW(bitmap.first), 16, 0,
-                                                 RGB(0, 128, 128), IMAGE_BITMAP, LR_DEFAULTCOLOR);
+        HIMAGELIST images = LoadArtImageList(MAKEINTRESOURCEW(bitmap.first), RGB(0, 128, 128));
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(ImageList_GetImageCount(images), bitmap.second);
+        int width = 0, height = 0;
+        ImageList_GetIconSize(images, &width, &height);
+        EXPECT_EQ(width, ScaleToDisplay(16));
         ImageList_Destroy(images);
     }
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
+#include <uxtheme.h>
 
 #include <string>
 #include <vector>
@@ -204,6 +205,23 @@ TEST_F(PropertySheetTest, ModelessOKAsksTheCreatedPagesInOrder)
         EXPECT_EQ(nullptr, modeless.hwnd);
         EXPECT_EQ(nullptr, modeless.pageDescriptors);
     }
+}
+
+// Every page takes the tab's background (with visual styles the tab's
+// texture, not the dialog's grey). IsThemeDialogTextureEnabled cannot tell
+// it from the plain themed background; Wine's uxtheme keeps what was asked
+// in a window property.
+TEST_F(PropertySheetTest, EveryPageTakesTheTabsBackground)
+{
+    AddPages();
+    ASSERT_TRUE(sheet.Run(&owner, false, 0, PSH_NOAPPLYNOW));
+    for (int index = 1; index < 3; ++index)
+        SendMessageW(sheet.hwnd, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    for (TestPage* page : {&first, &second, &third})
+        EXPECT_EQ(HandleToUlong(GetPropW(page->hwnd, L"ux_dialogtheme")), static_cast<ULONG>(ETDT_ENABLETAB))
+            << page->name;
+    Press(sheet, IDCANCEL);
+    EXPECT_EQ(sheet.hwnd, nullptr);
 }
 
 TEST_F(PropertySheetTest, RefusingPageBecomesCurrentAndApplyNeverCloses)
