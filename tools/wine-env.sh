@@ -76,6 +76,9 @@ bg_prefix_programs() {
       [[ $entry == "WINEPREFIX=$WINEPREFIX" ]] && { echo "$pid $cmd"; break; }
     done
   done
+  # The loop's status is its last test's: a program of another prefix, met
+  # last, would make the listing fail under set -e.
+  return 0
 }
 
 # Starts the prefix's wineserver for this script alone. A server already
