@@ -35,7 +35,7 @@ bool VDialog::Close(bool)
         else
             EndDialog(IDCANCEL);
     } else {
-        DestroyClosedWindow(hwnd);
+        DestroyWindow(hwnd);
     }
     return true;
 }
