@@ -27,6 +27,16 @@ bool VDialog::Close(bool)
 {
     if (!hwnd || !IsWindow(hwnd))
         return false;
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) {
+        // A page never closes itself. A request to close it (a multi-line
+        // edit's answer to Esc) is Esc for the window that holds the page:
+        // Cancel, as the dialog manager gives it.
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && top != hwnd)
+            PostMessageW(top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(top, IDCANCEL)));
+        return false;
+    }
     if (IsModal()) {
         // Through the Cancel command, so that OnCancel has its say.
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);

@@ -12,8 +12,9 @@ public:
     ~VDialog() override;
 
     // Modal: posts IDCANCEL when the dialog has such a control (so OnCancel
-    // runs), else ends it with IDCANCEL. Modeless: destroys it. False without
-    // a live window.
+    // runs), else ends it with IDCANCEL. Modeless: destroys it. A child
+    // dialog (a page) stays and posts IDCANCEL to its top-level window
+    // instead, answering false. False without a live window.
     bool Close(bool endSession = false) override;
     // IDOK -> OnOK, IDCANCEL -> OnCancel; each ends the dialog when its
     // handler allows it and answers 0. Other ids: NotHandled.

@@ -13,8 +13,6 @@
 
 namespace {
 
-enum Modifier : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
-
 // The tab stops after the page's own controls: the buttons left to right,
 // then the tabs.
 const std::vector<int> kWindowStops = {IDC_INFO, IDC_OPTIONS_MENU, IDC_LAUNCH, IDOK, IDCANCEL, IDC_TAB};
@@ -25,17 +23,6 @@ protected:
     {
         SetModifiers(kNone);
         MainWindowTest::TearDown();
-    }
-
-    static void SetModifiers(unsigned modifiers)
-    {
-        BYTE state[256] = {};
-        GetKeyboardState(state);
-        const std::pair<int, unsigned> keys[] = {{VK_CONTROL, kCtrl}, {VK_LCONTROL, kCtrl}, {VK_SHIFT, kShift},
-                                                 {VK_LSHIFT, kShift}, {VK_MENU, kAlt},      {VK_LMENU, kAlt}};
-        for (const auto& key : keys)
-            state[key.first] = (modifiers & key.second) ? 0x80 : 0;
-        SetKeyboardState(state);
     }
 
     // One key pressed and let go at the focused control, handled as the
@@ -168,12 +155,7 @@ TEST_F(KeyboardTest, TabReachesTheTabsAndTheArrowsChangeThePage)
 TEST_F(KeyboardTest, CtrlKeysChangeThePageFromAFieldOfThePage)
 {
     Open();
-    struct Step {
-        const char* keys;
-        UINT key;
-        unsigned modifiers;
-        int page;
-    } steps[] = {
+    const PageKey steps[] = {
         {"Ctrl+Tab", VK_TAB, kCtrl, 1},          {"Ctrl+Tab", VK_TAB, kCtrl, 2},
         {"Ctrl+Shift+Tab", VK_TAB, kCtrl | kShift, 1}, {"Ctrl+PgDn", VK_NEXT, kCtrl, 2},
         {"Ctrl+PgDn", VK_NEXT, kCtrl, 3},        {"Ctrl+PgDn round", VK_NEXT, kCtrl, 0},
@@ -181,7 +163,7 @@ TEST_F(KeyboardTest, CtrlKeysChangeThePageFromAFieldOfThePage)
         {"Ctrl+Shift+Tab round", VK_TAB, kCtrl | kShift, 3}, {"Ctrl+PgUp", VK_PRIOR, kCtrl, 2},
     };
     ASSERT_EQ(FocusedId(), IDC_FAVPATH);
-    for (const Step& step : steps) {
+    for (const PageKey& step : steps) {
         SCOPED_TRACE(step.keys);
         Press(step.key, step.modifiers);
         ASSERT_EQ(ShownPage(), step.page);
@@ -325,6 +307,86 @@ TEST_F(KeyboardTest, F1OpensTheHelpAtTheShownPagesTopic)
     Command(IDM_HELP);
     EXPECT_EQ(window->calls.back().file, file);
     EXPECT_EQ(window->calls.back().command, 1u);  // HH_DISPLAY_TOC
+}
+
+// F1 alone opens the help: with Shift or Ctrl the key is left to the
+// control that has the focus.
+TEST_F(KeyboardTest, OnlyF1AloneOpensTheHelp)
+{
+    auto* window = new HelpRecordingWindow;
+    Open(nullptr, window);
+    struct Case {
+        const char* keys;
+        unsigned modifiers;
+        size_t calls;
+    } cases[] = {{"Shift+F1", kShift, 0}, {"Ctrl+F1", kCtrl, 0}, {"Ctrl+Shift+F1", kCtrl | kShift, 0}, {"F1", kNone, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Press(VK_F1, c.modifiers);
+        EXPECT_EQ(window->calls.size(), c.calls);
+    }
+}
+
+namespace {
+
+// A window of the program's thread that is not the main window (as the help
+// viewer F1 opens): an edit in a frame of its own, noting the keys it gets.
+struct OtherWindow {
+    HWND frame = nullptr;
+    HWND edit = nullptr;
+    std::vector<WPARAM> keys;
+    WNDPROC editProcedure = nullptr;
+
+    static LRESULT CALLBACK NoteKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_KEYDOWN)
+            self->keys.push_back(wParam);
+        return CallWindowProcW(self->editProcedure, window, message, wParam, lParam);
+    }
+
+    OtherWindow()
+    {
+        frame = CreateWindowExW(0, L"Static", L"Help", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 0, 0, 280,
+                               150, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        editProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OtherWindow::NoteKey)));
+    }
+    ~OtherWindow() { DestroyWindow(frame); }
+};
+
+}  // namespace
+
+// Keys typed in another window of the program's thread stay with that
+// window: the main window changes no page and opens no help for them.
+TEST_F(KeyboardTest, KeysOfAnotherWindowOfTheThreadStayThere)
+{
+    auto* window = new HelpRecordingWindow;
+    Open(nullptr, window);
+    OtherWindow other;
+    ASSERT_NE(other.edit, nullptr);
+    SetForegroundWindow(other.frame);
+    SetFocus(other.edit);
+    ASSERT_EQ(GetFocus(), other.edit);
+    const struct {
+        const char* keys;
+        UINT key;
+        unsigned modifiers;
+    } presses[] = {{"Ctrl+Tab", VK_TAB, kCtrl}, {"Ctrl+PgDn", VK_NEXT, kCtrl}, {"Ctrl+PgUp", VK_PRIOR, kCtrl},
+                   {"F1", VK_F1, kNone}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.keys);
+        const size_t before = other.keys.size();
+        Press(p.key, p.modifiers);
+        EXPECT_EQ(ShownPage(), 0);
+        EXPECT_EQ(GetFocus(), other.edit);
+        ASSERT_EQ(other.keys.size(), before + 1);
+        EXPECT_EQ(other.keys.back(), p.key);
+    }
+    EXPECT_TRUE(window->calls.empty());
 }
 
 // The colour swatches and the font sample open their choosers from the
