@@ -9,6 +9,7 @@
 
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
+#include "Screenshot.h"
 #include "resource.h"
 
 namespace {
@@ -119,17 +120,24 @@ std::wstring ClassOf(HWND window)
 }
 
 // What a user can reach by a mnemonic: buttons, and labels whose next
-// control is a field. Each must have one; "..." buttons and Exit (Esc) have
-// none of their own.
+// control is a field or a button without a key of its own (the font
+// sample). Each must have one; "..." buttons, Exit (Esc) and a button that
+// its label's key reaches have none of their own.
 bool NeedsMnemonic(HWND control)
 {
     const std::wstring kind = ClassOf(control);
-    if (_wcsicmp(kind.c_str(), L"Button") == 0)
-        return WindowText(control) != L"..." && GetDlgCtrlID(control) != IDCANCEL;
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+        HWND before = GetWindow(control, GW_HWNDPREV);
+        const bool reachedByLabel = before && _wcsicmp(ClassOf(before).c_str(), L"Static") == 0 && Mnemonic(before);
+        return WindowText(control) != L"..." && GetDlgCtrlID(control) != IDCANCEL && !reachedByLabel;
+    }
     if (_wcsicmp(kind.c_str(), L"Static") != 0)
         return false;
-    const std::wstring next = ClassOf(GetWindow(control, GW_HWNDNEXT));
-    return _wcsicmp(next.c_str(), L"ComboBox") == 0 || _wcsicmp(next.c_str(), L"Edit") == 0;
+    HWND next = GetWindow(control, GW_HWNDNEXT);
+    const std::wstring nextKind = ClassOf(next);
+    return _wcsicmp(nextKind.c_str(), L"ComboBox") == 0 || _wcsicmp(nextKind.c_str(), L"Edit") == 0 ||
+           (_wcsicmp(nextKind.c_str(), L"Button") == 0 && (GetWindowLongW(next, GWL_STYLE) & WS_TABSTOP) &&
+            !Mnemonic(next));
 }
 
 }  // namespace
@@ -257,13 +265,25 @@ TEST_F(KeyboardTest, AMnemonicPressesItsButtonOrReachesItsField)
     EXPECT_NE(IsChecked(hidden), before);
     Press('M', kAlt);  // I&mage path:
     EXPECT_EQ(FocusedId(), IDC_ICONPATH);
-    // A letter of a page not shown does nothing: "&Favorites path:" is the
-    // Basic page's, and "List &folders first?" is here.
     HWND first = PageControl(window.tabWindow.advancedPage, IDC_FOLDERS_FIRST);
     const bool firstBefore = IsChecked(first);
+    Press('I', kAlt);  // List folders f&irst?
+    EXPECT_NE(IsChecked(first), firstBefore);
+    // A letter of a page not shown does nothing: "&Favorites path:" is the
+    // Basic page's, and "Page &Font:" is here; it leads to the font sample
+    // (which only takes the focus: the chooser waits for Space or Enter).
     Press('F', kAlt);
     EXPECT_EQ(ShownPage(), 2);
-    EXPECT_NE(IsChecked(first), firstBefore);
+    EXPECT_EQ(FocusedId(), IDC_PAGE_FONT);
+    EXPECT_FALSE(FindThreadWindow(L"#32770", L"Font"));
+
+    // "Text C&olours:" leads to the first swatch; "Background &Image:" to its field.
+    window.ShowPage(1);
+    Press('O', kAlt);
+    EXPECT_EQ(FocusedId(), IDC_SWATCH_TEXT);
+    EXPECT_FALSE(FindThreadWindow(L"#32770", L"Color"));
+    Press('I', kAlt);
+    EXPECT_EQ(FocusedId(), IDC_BGIMAGE);
 }
 
 namespace {
@@ -417,5 +437,96 @@ TEST_F(KeyboardTest, SwatchesAndTheFontSampleWorkFromTheKeyboard)
         Press(c.key, c.modifiers);
         PumpUntil([&] { return driver.stepsRun == 1; }, 10000);
         EXPECT_EQ(driver.stepsRun, 1u);
+    }
+}
+
+// Enter on a swatch or on the font sample opens its chooser, as Space does,
+// wherever the focus came from (a click puts it there too), and presses no
+// Save: no page is written.
+TEST_F(KeyboardTest, EnterOnASwatchOpensItsChooserAndWritesNoPage)
+{
+    const std::wstring fav = scratch.Folder(L"Fav");
+    const std::wstring page = scratch.Path(L"page.htm");
+    MainDialog& window = Open();
+    window.favPath.Assign(fav.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    struct Case {
+        const char* name;
+        int page;
+        int control;
+        bool focusedByClick;
+        const wchar_t* chooser;
+    } cases[] = {
+        {"Text Colour", 1, IDC_SWATCH_TEXT, false, L"Color"},
+        {"the frame", 1, IDC_SWATCH_BACKGROUND, false, L"Color"},
+        {"Visited Colour, focused as a click focuses it", 1, IDC_SWATCH_VISITED, true, L"Color"},
+        {"the font sample", 2, IDC_PAGE_FONT, false, L"Font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.ShowPage(c.page);
+        HWND control = GetDlgItem(PageAt(c.page)->hwnd, c.control);
+        if (c.focusedByClick)
+            SetFocus(control);
+        else
+            Focus(control);
+        ASSERT_EQ(GetFocus(), control);
+        DialogDriver driver({[](HWND box) { ::Press(box, IDCANCEL); }},
+                            std::vector<std::wstring>{c.chooser, kTitle, L"Brambleleaf Error"});
+        Press(VK_RETURN);
+        PumpUntil([&] { return driver.stepsRun == 1; }, 10000);
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_EQ(driver.seenCaption, c.chooser);
+        PumpUntil([] { return currentProcess == nullptr; }, 10000);
+        EXPECT_FALSE(FileExists(page));
+    }
+}
+
+// Each swatch and the font sample are buttons to Windows (a screen reader
+// reads a button named by its text), and each shows a focus rectangle while
+// it has the focus after keyboard use: its pixels differ from its own
+// unfocused ones. (It leaves the rectangle out while the window hides focus
+// cues, as after a click where the user's setting hides them; Wine keeps no
+// such state: every window answers WM_QUERYUISTATE with 0.)
+TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
+{
+    MainDialog& window = Open();
+    struct Case {
+        const char* name;
+        int page;
+        int control;
+        const wchar_t* text;
+    } cases[] = {
+        {"Text Colour", 1, IDC_SWATCH_TEXT, L"&Text Colour"},
+        {"Link Colour", 1, IDC_SWATCH_LINK, L"Li&nk Colour"},
+        {"the frame", 1, IDC_SWATCH_BACKGROUND, L"Back&ground Colour"},
+        {"the font sample", 2, IDC_PAGE_FONT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.ShowPage(c.page);
+        HWND control = GetDlgItem(PageAt(c.page)->hwnd, c.control);
+        EXPECT_EQ(ClassOf(control), L"Button");
+        EXPECT_TRUE(SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON);
+        if (c.text) {
+            EXPECT_EQ(WindowText(control), c.text);
+        }
+
+        // Unfocused: the focus on the Info button, outside the page.
+        Focus(GetDlgItem(window.hwnd, IDC_INFO));
+        const std::vector<COLORREF> unfocused = ClientPixels(control);
+        ASSERT_FALSE(unfocused.empty());
+
+        // Tab keys show the cues; the focus goes to the control.
+        Press(VK_TAB);
+        Press(VK_TAB, kShift);
+        Focus(control);
+        ASSERT_EQ(GetFocus(), control);
+        ASSERT_FALSE(SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+        const std::vector<COLORREF> focused = ClientPixels(control);
+        EXPECT_NE(focused, unfocused) << "no focus rectangle";
+        if (c.control == IDC_SWATCH_LINK || c.control == IDC_PAGE_FONT)
+            TakeScreenshot(window.hwnd, c.page == 1 ? L"main-colours-focused-swatch" : L"main-advanced-focused-font");
     }
 }
