@@ -530,3 +530,48 @@ TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
             TakeScreenshot(window.hwnd, c.page == 1 ? L"main-colours-focused-swatch" : L"main-advanced-focused-font");
     }
 }
+
+namespace {
+
+// The tip a tooltip shows for a control of its owner.
+std::wstring TipOf(const VToolTip& tip, HWND control)
+{
+    wchar_t text[256] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V1_SIZE;
+    info.hwnd = tip.owner;
+    info.uId = reinterpret_cast<UINT_PTR>(control);
+    info.lpszText = text;
+    SendMessageW(tip.hwnd, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+}  // namespace
+
+// A button that shows a picture (or, the colour frame, nothing) instead of
+// its caption names its key in its tip, the key its caption marks.
+TEST_F(KeyboardTest, ButtonsWithoutTheirCaptionShowTheirKeyInTheirTips)
+{
+    MainDialog& window = Open();
+    struct Tool {
+        const VToolTip& tip;
+        HWND control;
+    };
+    std::vector<Tool> tools = {{window.toolTip, GetDlgItem(window.hwnd, IDC_INFO)},
+                               {window.tabWindow.colourPage.toolTip,
+                                GetDlgItem(window.tabWindow.colourPage.hwnd, IDC_SWATCH_BACKGROUND)}};
+    for (HWND child = GetWindow(window.tabWindow.imagesPage.hwnd, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == L"Button" && (GetWindowLongW(child, GWL_STYLE) & BS_BITMAP))
+            tools.push_back({window.tabWindow.imagesPage.toolTip, child});
+    }
+    ASSERT_EQ(tools.size(), 10u);  // Info, the frame, four picture and four reset buttons
+    for (const Tool& tool : tools) {
+        const std::wstring caption = WindowText(tool.control);
+        SCOPED_TRACE(Utf8(caption));
+        const wchar_t key = Mnemonic(tool.control);
+        ASSERT_NE(key, 0);
+        const std::wstring named = std::wstring(L"(Alt+") + static_cast<wchar_t>(std::towupper(key)) + L")";
+        EXPECT_NE(TipOf(tool.tip, tool.control).find(named), std::wstring::npos) << Utf8(TipOf(tool.tip, tool.control));
+    }
+}
