@@ -7,7 +7,8 @@ BG_BUILD=${BG_BUILD:-$root/build/x86_64}
 BG_BUILD_I686=${BG_BUILD_I686:-$root/build/i686}
 jobs=${BG_JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$BG_BUILD" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DBG_BUILD_TESTS=ON >/dev/null
+cmake -S "$root" -B "$BG_BUILD" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DBG_BUILD_TESTS=ON \
+  -DBG_PRODUCT="$BG_BUILD_I686/mainwindow/brambleleaf.exe" >/dev/null
 cmake --build "$BG_BUILD" -j "$jobs"
 
 # The 32-bit product must compile and link too (and come out stripped); its
