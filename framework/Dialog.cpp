@@ -1,5 +1,7 @@
 #include "Dialog.h"
 
+#include <cwchar>
+
 #include "AppModule.h"
 #include "Drawing.h"
 
@@ -48,6 +50,17 @@ bool VDialog::Close(bool)
         DestroyWindow(hwnd);
     }
     return true;
+}
+
+LRESULT VDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NEXTDLGCTL && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
+        HWND top = GetAncestor(window, GA_ROOT);
+        wchar_t className[8] = {};
+        if (top && top != window && GetClassNameW(top, className, 8) && std::wcscmp(className, L"#32770") == 0)
+            return SendMessageW(top, WM_NEXTDLGCTL, wParam, lParam);
+    }
+    return VWindow::WindowProc(window, message, wParam, lParam);
 }
 
 LRESULT VDialog::OnCommand(UINT, UINT commandId, HWND)
@@ -154,7 +167,7 @@ LRESULT VMainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_QUERYDRAGICON)
         return reinterpret_cast<LRESULT>(icon);
-    return VWindow::WindowProc(window, message, wParam, lParam);
+    return VDialog::WindowProc(window, message, wParam, lParam);
 }
 
 bool VMainDialog::OnPaint(VDC* dc)

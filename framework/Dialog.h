@@ -19,6 +19,10 @@ public:
     // IDOK -> OnOK, IDCANCEL -> OnCancel; each ends the dialog when its
     // handler allows it and answers 0. Other ids: NotHandled.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+    // A child dialog (a page) hands WM_NEXTDLGCTL to its top-level dialog,
+    // so that a control moving the focus on (a multi-line edit's Tab) moves
+    // it through the whole window, as the dialog manager's Tab does.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     virtual int GetDefaultResult();
     virtual int GetCancelResult();

@@ -188,3 +188,47 @@ TEST_F(SheetKeysTest, CtrlTabInTheImagesSheetStaysOnItsPage)
     EXPECT_EQ(focusAfterCtrlTab, IDC_IMAGES_LIST);
     EXPECT_EQ(focusAfterTab, IDOK);
 }
+
+// The pattern box is no trap: Tab goes on to the sheet's OK and Shift+Tab
+// back to the tabs, as from any other control of the sheet (the box itself
+// takes Enter for a new line, and Ctrl+Tab as its own).
+TEST_F(SheetKeysTest, TabLeavesThePatternBox)
+{
+    MainDialog& window = OpenWithPattern(L"Temp");
+    HWND tabs = nullptr;
+    std::vector<HWND> focused;
+    std::vector<int> focusedIds;
+    std::vector<std::wstring> focusedClasses;
+    auto box = [&] { return GetDlgItem(window.omitSheet->patternPage.hwnd, IDC_OMIT_PATTERN); };
+    auto note = [&] {
+        HWND focus = GetFocus();
+        wchar_t name[64] = {};
+        GetClassNameW(focus, name, 64);
+        focused.push_back(focus);
+        focusedIds.push_back(GetDlgCtrlID(focus));
+        focusedClasses.push_back(name);
+    };
+    DialogDriver driver({[&](HWND sheet) {
+                             tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                             SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+                             SetFocus(box());
+                             PostKey(VK_TAB);
+                         },
+                         [&](HWND) {
+                             note();
+                             SetFocus(box());
+                             PostKey(VK_TAB, kShift);
+                         },
+                         [&](HWND sheet) {
+                             SetModifiers(kNone);
+                             note();
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kOmitCaption});
+    Click(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+    ASSERT_EQ(driver.stepsRun, 3u);
+    ASSERT_EQ(focused.size(), 2u);
+    EXPECT_EQ(focusedIds[0], IDOK) << Utf8(focusedClasses[0]);
+    EXPECT_EQ(focused[1], tabs) << Utf8(focusedClasses[1]);
+    EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
+}
