@@ -52,15 +52,20 @@ LRESULT mLinkDialog::OnCommand(UINT notifyCode, UINT commandId, HWND control)
 {
     if (commandId != static_cast<UINT>(linkId))
         return VDialog::OnCommand(notifyCode, commandId, control);
-    if (notifyCode == STN_CLICKED)
+    if (notifyCode == BN_CLICKED)
         OnLinkClicked();
     return 0;
 }
 
 bool mLinkDialog::OnInitialUpdate()
 {
-    if (link.Attach(GetDlgItem(hwnd, linkId), true))
+    if (link.Attach(GetDlgItem(hwnd, linkId), true)) {
         MakeLinkLabel(link);
+        // The adoption put the link first; OK keeps the focus the box opens
+        // with, and Tab goes on to the link.
+        if (HWND ok = GetDlgItem(hwnd, IDOK))
+            SetWindowPos(link.hwnd, ok, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     return VDialog::OnInitialUpdate();
 }
 

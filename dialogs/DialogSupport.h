@@ -25,24 +25,25 @@ void PrepareSheet(VPropertySheet& sheet, UINT titleId, int startPage);
 // header flags left from before.
 bool RunModalSheet(VPropertySheet& sheet, VWindow* owner);
 
-// A modal box with one link label: a static control with SS_NOTIFY adopted
-// as mText (blue, underlined, on white, with the hand cursor), whose clicks
-// arrive as commands with its id.
+// A modal box with one link label: an owner-drawn push button adopted as
+// mKeyText (blue, underlined, on the box's own background, with the hand
+// cursor), reached by Tab and pressed by a click, Space or Enter; each
+// press arrives as a command with its id.
 class mLinkDialog : public VDialog {
 public:
     explicit mLinkDialog(int linkLabelId);
     ~mLinkDialog() override;
 
     bool PreTranslateMessage(MSG* message) override;
-    // A click on the link label (STN_CLICKED) goes to OnLinkClicked; its
-    // other notifications (the STN_DBLCLK that follows the click of a
-    // double click, STN_ENABLE, STN_DISABLE) are passed over, so that one
-    // double click opens one window. Other ids as any dialog.
+    // A press of the link label (BN_CLICKED) goes to OnLinkClicked; its
+    // other notifications (the BN_DOUBLECLICKED that follows the click of a
+    // double click) are passed over, so that one double click opens one
+    // window. Other ids as any dialog.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     // Adopts the link label.
     bool OnInitialUpdate() override;
 
-    mText link;
+    mKeyText link;
 
 protected:
     virtual void OnLinkClicked() = 0;

@@ -24,6 +24,10 @@ LRESULT FiletypeImage::OnCommand(UINT notifyCode, UINT commandId, HWND control)
 {
     if (commandId == IDC_IMAGE_BROWSE) {
         ChoosePicture();
+        // Back to the field the chooser fills, as the dialog manager moves
+        // the focus: OK is the default button again, so Enter confirms the
+        // row instead of opening the chooser once more.
+        SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hwnd, IDC_FILETYPE_IMAGE)), TRUE);
         return 0;
     }
     return VDialog::OnCommand(notifyCode, commandId, control);

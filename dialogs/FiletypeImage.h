@@ -11,7 +11,8 @@ public:
     FiletypeImage();
     ~FiletypeImage() override;
 
-    // "..." (1304) chooses the picture; other ids as any dialog.
+    // "..." (1304) chooses the picture, then the focus goes to the picture
+    // field and OK is the default button; other ids as any dialog.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
     // Tooltips, then both strings bound to their edits and shown.
     bool OnInitialUpdate() override;

@@ -1,5 +1,8 @@
 #include "Label.h"
 
+#include <uxtheme.h>
+
+#include <algorithm>
 #include <string>
 
 #include "AppModule.h"
@@ -30,11 +33,16 @@ bool mText::OnPaint(VDC* dc)
         return false;
     RECT client{};
     GetClientRect(hwnd, &client);
-    if (HBRUSH brush = CreateSolidBrush(backColour)) {
-        FillRect(dc->hdc, &client, brush);
-        DeleteObject(brush);
+    textArea = RECT{};
+    // Transparent as Windows documents it: the parent paints the area behind
+    // the label, a themed tab page its texture, a dialog its own colour.
+    if (!parentBackground || FAILED(DrawThemeParentBackground(hwnd, dc->hdc, &client))) {
+        if (HBRUSH brush = CreateSolidBrush(parentBackground ? GetSysColor(COLOR_BTNFACE) : backColour)) {
+            FillRect(dc->hdc, &client, brush);
+            DeleteObject(brush);
+        }
     }
-    const int length = GetWindowTextLengthW(hwnd);
+    const int length = textShown ? GetWindowTextLengthW(hwnd) : 0;
     if (length <= 0)
         return false;
     std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
@@ -44,7 +52,20 @@ bool mText::OnPaint(VDC* dc)
     HGDIOBJ previous = font.handle ? SelectObject(dc->hdc, font.handle) : nullptr;
     SetTextColor(dc->hdc, textColour);
     SetBkMode(dc->hdc, TRANSPARENT);
-    DrawTextW(dc->hdc, buffer.c_str(), got, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    // The mnemonic is underlined as a button underlines it: only while the
+    // window shows keyboard cues.
+    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    if (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL)
+        format |= DT_HIDEPREFIX;
+    DrawTextW(dc->hdc, buffer.c_str(), got, &client, format);
+    RECT measured = client;
+    DrawTextW(dc->hdc, buffer.c_str(), got, &measured, (format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+    const LONG width = std::min(measured.right - measured.left, client.right - client.left);
+    const LONG height = std::min(measured.bottom - measured.top, client.bottom - client.top);
+    textArea.left = client.left + (client.right - client.left - width) / 2;
+    textArea.top = client.top + (client.bottom - client.top - height) / 2;
+    textArea.right = textArea.left + width;
+    textArea.bottom = textArea.top + height;
     if (previous)
         SelectObject(dc->hdc, previous);
     return false;
@@ -105,8 +126,59 @@ void mText::Repaint()
     UpdateWindow(hwnd);
 }
 
+// --- labels that are buttons ------------------------------------------------------------
+
+LRESULT mKeyText::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        // A push button; with the focus the default one, so that Enter
+        // presses it, whatever way the focus came (a click, too).
+        return DLGC_BUTTON | (isDefault || GetFocus() == window ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_SETSTYLE:
+        // The dialog manager moves the default push button so. The control
+        // itself stays owner-drawn: the message would make it a plain button.
+        isDefault = (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE: {
+        // The button draws its focus through its parent, which leaves an
+        // owner-drawn one to itself: drawn again whole.
+        const LRESULT result = mText::WindowProc(window, message, wParam, lParam);
+        InvalidateRect(window, nullptr, FALSE);
+        return result;
+    }
+    default:
+        return mText::WindowProc(window, message, wParam, lParam);
+    }
+}
+
+bool mKeyText::OnPaint(VDC* dc)
+{
+    const bool answer = mText::OnPaint(dc);
+    if (!dc || !dc->hdc || GetFocus() != hwnd || (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+        return answer;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    RECT area = client;
+    if (!IsRectEmpty(&textArea)) {
+        // Round the text, as a push button draws it round its caption.
+        area = textArea;
+        InflateRect(&area, 2, 1);
+        IntersectRect(&area, &area, &client);
+    } else {
+        InflateRect(&area, -2, -2);
+    }
+    SetTextColor(dc->hdc, RGB(0, 0, 0));
+    SetBkColor(dc->hdc, RGB(255, 255, 255));
+    DrawFocusRect(dc->hdc, &area);
+    return answer;
+}
+
 void MakeLinkLabel(mText& label)
 {
+    label.parentBackground = true;
     label.SetTextColour(RGB(0, 0, 255));
     label.UseUnderlinedFont();
 }

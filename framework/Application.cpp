@@ -176,10 +176,11 @@ BOOL IsDialogMessageFor(MSG* message)
     VWindow* object = FindWindowObject(top);
     if (!object)
         return FALSE;
-    BOOL taken = IsDialogMessageW(top, message);
-    if (!taken && object->GetKind() == WindowKind::PropertySheet && !static_cast<VDialog*>(object)->IsModal())
-        taken = static_cast<BOOL>(SendMessageW(top, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(message)));
-    return taken;
+    // A sheet first: it takes Ctrl+Tab and Ctrl+PgDn to change its page and
+    // hands every other key to the dialog manager itself.
+    if (object->GetKind() == WindowKind::PropertySheet)
+        return static_cast<BOOL>(SendMessageW(top, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(message)));
+    return IsDialogMessageW(top, message);
 }
 
 // --- VWaitCursor -----------------------------------------------------------------------

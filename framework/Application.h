@@ -59,8 +59,9 @@ extern MSG currentMessage;
 int RunMessageLoop(VWindow* window);
 
 // Keyboard navigation for dialogs: IsDialogMessageW for the top-level window
-// of the message's window when that window has an object (PSM_ISDIALOGMESSAGE
-// for a modeless property sheet).
+// of the message's window when that window has an object; a property sheet
+// is asked with PSM_ISDIALOGMESSAGE instead (its page keys, then the dialog
+// manager's).
 BOOL IsDialogMessageFor(MSG* message);
 
 // Shows the hourglass while it lives.

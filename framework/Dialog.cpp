@@ -1,5 +1,7 @@
 #include "Dialog.h"
 
+#include <cwchar>
+
 #include "AppModule.h"
 #include "Drawing.h"
 
@@ -27,6 +29,16 @@ bool VDialog::Close(bool)
 {
     if (!hwnd || !IsWindow(hwnd))
         return false;
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) {
+        // A page never closes itself. A request to close it (a multi-line
+        // edit's answer to Esc) is Esc for the window that holds the page:
+        // Cancel, as the dialog manager gives it.
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && top != hwnd)
+            PostMessageW(top, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(top, IDCANCEL)));
+        return false;
+    }
     if (IsModal()) {
         // Through the Cancel command, so that OnCancel has its say.
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);
@@ -35,9 +47,20 @@ bool VDialog::Close(bool)
         else
             EndDialog(IDCANCEL);
     } else {
-        DestroyClosedWindow(hwnd);
+        DestroyWindow(hwnd);
     }
     return true;
+}
+
+LRESULT VDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NEXTDLGCTL && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
+        HWND top = GetAncestor(window, GA_ROOT);
+        wchar_t className[8] = {};
+        if (top && top != window && GetClassNameW(top, className, 8) && std::wcscmp(className, L"#32770") == 0)
+            return SendMessageW(top, WM_NEXTDLGCTL, wParam, lParam);
+    }
+    return VWindow::WindowProc(window, message, wParam, lParam);
 }
 
 LRESULT VDialog::OnCommand(UINT, UINT commandId, HWND)
@@ -144,7 +167,7 @@ LRESULT VMainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_QUERYDRAGICON)
         return reinterpret_cast<LRESULT>(icon);
-    return VWindow::WindowProc(window, message, wParam, lParam);
+    return VDialog::WindowProc(window, message, wParam, lParam);
 }
 
 bool VMainDialog::OnPaint(VDC* dc)

@@ -12,12 +12,17 @@ public:
     ~VDialog() override;
 
     // Modal: posts IDCANCEL when the dialog has such a control (so OnCancel
-    // runs), else ends it with IDCANCEL. Modeless: destroys it. False without
-    // a live window.
+    // runs), else ends it with IDCANCEL. Modeless: destroys it. A child
+    // dialog (a page) stays and posts IDCANCEL to its top-level window
+    // instead, answering false. False without a live window.
     bool Close(bool endSession = false) override;
     // IDOK -> OnOK, IDCANCEL -> OnCancel; each ends the dialog when its
     // handler allows it and answers 0. Other ids: NotHandled.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
+    // A child dialog (a page) hands WM_NEXTDLGCTL to its top-level dialog,
+    // so that a control moving the focus on (a multi-line edit's Tab) moves
+    // it through the whole window, as the dialog manager's Tab does.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     virtual int GetDefaultResult();
     virtual int GetCancelResult();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "AppModule.h"
+#include "Application.h"
 #include "Drawing.h"
 
 namespace {
@@ -195,16 +196,60 @@ bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraF
 
     isModal = modal;
     pendingPropertySheet = this;
-    const INT_PTR result = PropertySheetW(&header);
+    // The system makes every sheet modeless: a modal one is then held by
+    // HoldModalSheet, whose loop gives the sheet its keys first.
+    PROPSHEETHEADERW made = header;
+    made.dwFlags |= PSH_MODELESS;
+    const INT_PTR result = PropertySheetW(&made);
     // Never bind a later sheet's window to this object.
     if (pendingPropertySheet == this)
         pendingPropertySheet = nullptr;
-    // A modeless sheet answers its window; none means it was not made.
-    if (result == -1 || (!modal && result == 0)) {
+    // The sheet's window; none means it was not made.
+    if (result == -1 || result == 0) {
         FreePageDescriptors();
         return false;
     }
+    if (modal)
+        HoldModalSheet(reinterpret_cast<HWND>(result), header.hwndParent);
     return true;
+}
+
+void VPropertySheet::HoldModalSheet(HWND sheet, HWND owner)
+{
+    // As a modal dialog is held: its owner disabled meanwhile, the focus
+    // back where it was afterwards. The system's own modal loop would hand
+    // keys to the dialog manager alone, so Ctrl+Tab would move as Tab does.
+    HWND focus = GetFocus();
+    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    const bool ownerEnabled = top && IsWindowEnabled(top);
+    if (ownerEnabled)
+        EnableWindow(top, FALSE);
+    if (!IsWindowVisible(sheet))
+        ShowWindow(sheet, SW_SHOW);
+    // OK and Cancel end a modeless sheet by leaving it without a current page.
+    MSG message;
+    while (IsWindow(sheet) && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is ending: the outer loop must see it too.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1)
+            break;
+        if (!IsDialogMessageFor(&message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    // Enabled before the sheet goes, so that the owner is activated again.
+    if (ownerEnabled && IsWindow(top))
+        EnableWindow(top, TRUE);
+    if (IsWindow(sheet))
+        DestroyWindow(sheet);
+    FreePageDescriptors();
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
 }
 
 LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)

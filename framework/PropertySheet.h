@@ -61,8 +61,9 @@ public:
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
 
     // Runs the sheet with the pages added so far, owned by owner's window.
-    // A modal sheet has ended when Run returns; a modeless one is running.
-    // False when the sheet cannot be made.
+    // A modal sheet has ended when Run returns (its owner disabled until
+    // then, the keys going through IsDialogMessageFor); a modeless one is
+    // running. False when the sheet cannot be made.
     bool Run(VWindow* owner, bool modal, int startPage, DWORD extraFlags);
     // Appends a page (not owned).
     void AddPage(VPropertyPage* page) { pages.Add(page); }
@@ -70,6 +71,13 @@ public:
     VPropertyPage* GetPage(int index) const;
 
     void FreePageDescriptors();
+
+private:
+    // The modal part of Run: a message loop until OK or Cancel, then the
+    // sheet's window destroyed.
+    void HoldModalSheet(HWND sheet, HWND owner);
+
+public:
 
     // The owner may set the caption, icon and flags before Run.
     PROPSHEETHEADERW header;

@@ -33,27 +33,6 @@ public:
     DispatchFrame frame;
 };
 
-// The dialog whose WM_QUERYENDSESSION is being answered, if any.
-thread_local HWND answeringSessionQuery = nullptr;
-
-class SessionQueryScope {
-public:
-    explicit SessionQueryScope(HWND dialog) : outer(answeringSessionQuery) { answeringSessionQuery = dialog; }
-    ~SessionQueryScope() { answeringSessionQuery = outer; }
-    SessionQueryScope(const SessionQueryScope&) = delete;
-    SessionQueryScope& operator=(const SessionQueryScope&) = delete;
-
-private:
-    HWND outer;
-};
-
-// Posted to a window whose destruction waits until its answer has been read.
-UINT DestroyLaterMessage()
-{
-    static const UINT message = RegisterWindowMessageW(L"Brambleleaf.DestroyClosedWindow");
-    return message;
-}
-
 void MarkRawDialogResult()
 {
     if (currentFrame)
@@ -254,14 +233,6 @@ DLGPROC CommonDialogProc()
     return reinterpret_cast<DLGPROC>(CommonWindowProc);
 }
 
-bool DestroyClosedWindow(HWND window)
-{
-    const UINT later = DestroyLaterMessage();
-    if (window && window == answeringSessionQuery && later && PostMessageW(window, later, 0, 0))
-        return true;
-    return DestroyWindow(window) != FALSE;
-}
-
 BOOL CALLBACK EnumChildProc(HWND child, LPARAM request)
 {
     auto* r = reinterpret_cast<EnumChildRequest*>(request);
@@ -354,7 +325,7 @@ bool VWindow::Close(bool)
 {
     if (!hwnd || !IsWindow(hwnd))
         return false;
-    return DestroyClosedWindow(hwnd);
+    return DestroyWindow(hwnd) != FALSE;
 }
 
 void VWindow::GetCaptionRect(VRect& out)
@@ -646,12 +617,6 @@ LRESULT AnswerWithoutObject(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK CommonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // A window closed while it answered: its answer has been read now.
-    if (message == DestroyLaterMessage() && message) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-
     // 1. The object.
     VWindow* window = nullptr;
     if (message == WM_NCCREATE || message == WM_INITDIALOG) {
@@ -715,14 +680,11 @@ LRESULT CALLBACK CommonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             forgotten = window->Close(false);
             result = 0;
             break;
-        case WM_QUERYENDSESSION: {
-            const SessionQueryScope query(dialogProcedure ? hwnd : nullptr);
-            forgotten = window->Close(false);
-            result = forgotten ? 1 : 0;
-            break;
-        }
+        // WM_QUERYENDSESSION only asks: default processing answers yes, and a
+        // window that must refuse does so in a filter. Nothing closes before
+        // WM_ENDSESSION says the session really ends, since another program
+        // may still cancel it.
         case WM_ENDSESSION:
-            // Only a session that really ends closes the window.
             if (wParam)
                 forgotten = window->Close(true);
             result = 0;

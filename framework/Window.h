@@ -232,14 +232,6 @@ LRESULT CALLBACK CommonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // property-page descriptors.
 DLGPROC CommonDialogProc();
 
-// Destroys a window that its Close gives up. A dialog answering
-// WM_QUERYENDSESSION keeps its answer in the window itself (DWLP_MSGRESULT),
-// where the caller reads it after the dialog procedure has returned: that
-// window is destroyed as soon as the answer has been read (by a message
-// posted to it), so the caller reads the answer it was given. True when the
-// window is destroyed or will be.
-bool DestroyClosedWindow(HWND window);
-
 // EnumChildWindows callback of the library; lParam is an EnumChildRequest*.
 struct EnumChildRequest {
     enum Mode : int {

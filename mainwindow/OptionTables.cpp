@@ -172,29 +172,22 @@ std::wstring PictureName(int number)
     return IndexedName(kPictureKey, number);
 }
 
-void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read)
+void AddFileTypePicture(VCommandParameterPairList& pictures, const VString& text)
 {
     // No prefix and no delimiter: the whole text is one token, cut at its first ";".
     const VCommandParseMap split(0, L';', 0);
-    VString text;
-    for (int n = kFirstFileTypePicture; read(PictureName(n).c_str(), text); ++n) {
-        std::wstring writable(text.String());
-        VLinkedListItem* last = pictures.tail;
-        split.Parse(&writable[0], &pictures);
-        for (VLinkedListItem* added = last ? last->next : pictures.head; added; added = added->next) {
-            VString& picture = static_cast<VCommandParameterPair*>(added)->value;
-            picture = WithoutQuotes(picture.Buffer());
-        }
+    std::wstring writable(text.String() ? text.String() : L"");
+    VLinkedListItem* last = pictures.tail;
+    split.Parse(&writable[0], &pictures);
+    for (VLinkedListItem* added = last ? last->next : pictures.head; added; added = added->next) {
+        VString& picture = static_cast<VCommandParameterPair*>(added)->value;
+        picture = WithoutQuotes(picture.Buffer());
     }
 }
 
-void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write)
+std::wstring FileTypePictureText(const VCommandParameterPair& pair)
 {
-    int n = kFirstFileTypePicture;
-    for (auto* item = pictures.head; item; item = item->next, ++n) {
-        const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        write(PictureName(n).c_str(), std::wstring(pair->String()) + L";" + QuotedIfTrimmed(pair->value).String());
-    }
+    return std::wstring(pair.String()) + L";" + QuotedIfTrimmed(pair.value).String();
 }
 
 std::wstring IndexedName(const wchar_t* prefix, int index)

@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "LinkedList.h"
@@ -141,19 +140,32 @@ constexpr int kFirstFileTypePicture = kCustomPictureCount;
 // "image" followed by the number.
 std::wstring PictureName(int number);
 
-// Gives the text a store holds under the name; false when it has none.
-using StoredTextReader = std::function<bool(const wchar_t* name, VString& text)>;
-// Stores a text under the name.
-using StoredTextWriter = std::function<void(const wchar_t* name, const std::wstring& text)>;
+// One stored file-type picture: the text cut at its first ";" into the type
+// and the picture, both trimmed, the picture's path without the quotes
+// around it, appended to the list; a text without a type adds no pair.
+void AddFileTypePicture(VCommandParameterPairList& pictures, const VString& text);
+// A pair as it is stored: "type;picture", the picture in quotes where
+// blanks at its ends would be trimmed.
+std::wstring FileTypePictureText(const VCommandParameterPair& pair);
 
 // Appends the file-type pictures image4, image5, ... up to the first name
-// the store does not have. Each text is cut at its first ";" into the type
-// and the picture, both trimmed, the picture's path without the quotes
-// around it; a text without a type adds no pair.
-void ReadFileTypePictures(VCommandParameterPairList& pictures, const StoredTextReader& read);
-// Stores each pair as "type;picture", numbered from image4 in list order,
-// the picture in quotes where blanks at its ends would be trimmed.
-void WriteFileTypePictures(const VCommandParameterPairList& pictures, const StoredTextWriter& write);
+// the store does not have: read(name, text) gives the text a store holds
+// under the name, false when it has none.
+template <class Read>
+void ReadFileTypePictures(VCommandParameterPairList& pictures, Read read)
+{
+    VString text;
+    for (int n = kFirstFileTypePicture; read(PictureName(n).c_str(), text); ++n)
+        AddFileTypePicture(pictures, text);
+}
+// Stores each pair with write(name, text), numbered from image4 in list order.
+template <class Write>
+void WriteFileTypePictures(const VCommandParameterPairList& pictures, Write write)
+{
+    int n = kFirstFileTypePicture;
+    for (auto* item = pictures.head; item; item = item->next, ++n)
+        write(PictureName(n).c_str(), FileTypePictureText(*static_cast<const VCommandParameterPair*>(item)));
+}
 
 // A history list of the main window, and how many of its registry values a
 // start reads (0: up to the first missing one, without bound).

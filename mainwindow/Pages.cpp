@@ -90,52 +90,6 @@ void PutButtonImage(HWND button, UINT imageType, HANDLE image)
     SendMessageW(button, BM_SETIMAGE, imageType, reinterpret_cast<LPARAM>(image));
 }
 
-// --- labels that work from the keyboard -------------------------------------------------
-
-LRESULT mKeyText::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_BUTTON;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, TRUE);
-        break;
-    case WM_KEYDOWN:
-        // Once per press, not again while the key repeats.
-        if (wParam == VK_SPACE && !(lParam & 0x40000000)) {
-            SendClick();
-            return 0;
-        }
-        break;
-    case BM_CLICK:
-        SendClick();
-        return 0;
-    default:
-        break;
-    }
-    return mText::WindowProc(window, message, wParam, lParam);
-}
-
-bool mKeyText::OnPaint(VDC* dc)
-{
-    const bool answer = mText::OnPaint(dc);
-    if (dc && dc->hdc && GetFocus() == hwnd) {
-        RECT area{};
-        GetClientRect(hwnd, &area);
-        InflateRect(&area, -1, -1);
-        SetTextColor(dc->hdc, textColour);
-        DrawFocusRect(dc->hdc, &area);
-    }
-    return answer;
-}
-
-void mKeyText::SendClick()
-{
-    if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
-}
-
 // --- pages ------------------------------------------------------------------------------
 
 bool mPage::PreTranslateMessage(MSG* message)
@@ -165,14 +119,20 @@ bool Page_Colour::OnInitialUpdate()
         mText& label = this->*swatch.label;
         if (swatch.kind == ColourSwatch::Link && label.hwnd)
             label.UseUnderlinedFont();
+        // The frame's caption names it; the labels above it are its text.
+        if (swatch.kind == ColourSwatch::Background)
+            label.textShown = false;
     }
     // Each adoption put its label on top, the last adopted first; the Tab
     // order goes down the labels as they stand, then the frame behind them.
+    // "Text Colours:" leads them, so that its key reaches the first label.
     for (size_t i = std::size(kColourSwatches); i-- > 0;) {
         if (kColourSwatches[i].kind != ColourSwatch::Background)
             SetWindowPos((this->*kColourSwatches[i].label).hwnd, HWND_TOP, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    SetWindowPos(GetDlgItem(hwnd, IDC_TEXT_COLOURS_LABEL), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     AddToolTips(toolTip, *this, IDS_PAGE_TOOLTIP, kColourTools, std::size(kColourTools));
     return VWindow::OnInitialUpdate();
 }
@@ -181,9 +141,11 @@ bool Page_Advanced::OnInitialUpdate()
 {
     if (fontSample.Attach(GetDlgItem(hwnd, IDC_PAGE_FONT), true)) {
         fontSample.UseBoldFont();
+        fontSample.parentBackground = true;
         // The adoption put the sample on top: in the Tab order it heads the
-        // right column, after the left one's last field.
-        SetWindowPos(fontSample.hwnd, GetDlgItem(hwnd, IDC_ANIMATION), 0, 0, 0, 0,
+        // right column, after the left one's last field, and follows its
+        // label.
+        SetWindowPos(fontSample.hwnd, GetDlgItem(hwnd, IDC_PAGE_FONT_LABEL), 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     AddToolTips(toolTip, *this, IDS_PAGE_TOOLTIP, kAdvancedTools, std::size(kAdvancedTools));

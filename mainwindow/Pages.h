@@ -25,22 +25,6 @@ public:
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
 };
 
-// A self-drawn label that a click sets to work (a colour swatch, the font
-// sample), reachable from the keyboard too: a tab stop that shows its focus,
-// and Space or its mnemonic works it as a click does.
-class mKeyText : public mText {
-public:
-    // Answers as a button to the dialog manager (so a mnemonic clicks it),
-    // repaints on a change of focus, and Space and BM_CLICK send the click.
-    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // mText's painting, with the focus rectangle while it has the focus.
-    bool OnPaint(VDC* dc) override;
-
-private:
-    // The command a mouse click on the static sends (STN_CLICKED).
-    void SendClick();
-};
-
 class Page_Basic : public mPage {
 public:
     bool OnInitialUpdate() override;
@@ -52,18 +36,18 @@ class Page_Colour : public mPage {
 public:
     bool OnInitialUpdate() override;
 
-    mKeyText textSwatch;        // static 503 "Text Colour"
-    mKeyText linkSwatch;        // static 505 "Link Colour"
-    mKeyText activeSwatch;      // static 506 "Active Colour"
-    mKeyText visitedSwatch;     // static 508 "Visited Colour"
-    mKeyText backgroundSwatch;  // framed static 502 behind the four labels
+    mKeyText textSwatch;        // button 503 "Text Colour"
+    mKeyText linkSwatch;        // button 505 "Link Colour"
+    mKeyText activeSwatch;      // button 506 "Active Colour"
+    mKeyText visitedSwatch;     // button 508 "Visited Colour"
+    mKeyText backgroundSwatch;  // framed button 502 behind the four labels
     VToolTip toolTip;
 };
 
 class MainDialog;
 
 // The colour swatches of the Colours page, in the order they are adopted
-// (the frame first, so the labels lie above it): the static, whose id is
+// (the frame first, so the labels lie above it): the control, whose id is
 // also the command a click on it sends, its label, and the main window's
 // colour it shows.
 struct ColourSwatch {
@@ -83,7 +67,7 @@ class Page_Advanced : public mPage {
 public:
     bool OnInitialUpdate() override;
 
-    mKeyText fontSample;  // static 602: describes the page font, in bold
+    mKeyText fontSample;  // button 602: describes the page font, in bold
     VToolTip toolTip;
 };
 

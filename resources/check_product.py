@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the product as shipped (the i686 brambleleaf.exe): it carries the
 program's manifest (RT_MANIFEST 1) with the settings it was made with, its
-version agrees with the version resource, and its resources stay small.
+version agrees with the version resource, and it stays small: its resources
+(the .rsrc section) and the rest of the file (its code and data) each
+within a bound.
 
     python3 resources/check_product.py build/i686/mainwindow/brambleleaf.exe
 
@@ -14,6 +16,8 @@ import sys
 import xml.etree.ElementTree as ET
 
 RESOURCES_AT_MOST = 350_000
+# The file less its .rsrc section.
+CODE_AT_MOST = 900_000
 RT_VERSION, RT_MANIFEST = 16, 24
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
@@ -151,12 +155,16 @@ def main(argv):
     else:
         faults += manifest_faults(manifest.decode("utf-8"), file_version(version))
     resources = image.sections.get(".rsrc", (0,))[0]
+    code = len(image.data) - resources
     if resources > RESOURCES_AT_MOST:
         faults.append("resources of %d bytes, more than %d" % (resources, RESOURCES_AT_MOST))
+    if code > CODE_AT_MOST:
+        faults.append("%d bytes without its resources, more than %d" % (code, CODE_AT_MOST))
     for fault in faults:
         print("%s: %s" % (path, fault), file=sys.stderr)
     if not faults:
-        print("%s: the manifest as made; resources %d bytes (at most %d)" % (path, resources, RESOURCES_AT_MOST))
+        print("%s: the manifest as made; %d bytes, resources %d (at most %d), the rest %d (at most %d)"
+              % (path, len(image.data), resources, RESOURCES_AT_MOST, code, CODE_AT_MOST))
     return 1 if faults else 0
 
 

@@ -35,6 +35,7 @@
 #define IDC_BROWSE_BGIMAGE 509
 #define IDC_FIX_BGIMAGE 507
 #define IDC_BGREPEAT 510
+#define IDC_TEXT_COLOURS_LABEL 511 /* "Text Colours:", before the swatches it leads to */
 
 /* ---- Option page "Advanced": dialog 600 ------------------------------- */
 #define IDD_PAGE_ADVANCED 600
@@ -53,6 +54,7 @@
 #define IDC_CREDITS 607
 #define IDC_ANIMATION 606
 #define IDC_PAGE_FONT 602
+#define IDC_PAGE_FONT_LABEL 613 /* "Page Font:", before the font sample it leads to */
 #define IDC_ICONPATH 103
 #define IDC_BROWSE_ICONPATH 108
 #define IDC_TARGET 116

@@ -115,6 +115,56 @@ TEST_F(AboutTest, ADoubleClickOnTheLinkOpensTheSiteOnce)
     EXPECT_FALSE(browser.Started());
 }
 
+// From the keyboard: OK has the focus at the start (Enter closes the box),
+// Tab reaches the link, which shows its focus, and Enter and Space open the
+// site there, the box staying open. The link stands on the box's own
+// background, not on a white box.
+TEST_F(AboutTest, TheLinkIsReachedByTabAndOpensWithEnterAndSpace)
+{
+    FakeBrowser browser(FakeBrowserProgram());
+    DdeServer runningBrowser({L"IEXPLORE", L"NETSCAPE"});
+    ASSERT_TRUE(runningBrowser.registered);
+    mAbout box;
+    std::vector<int> focused;
+    LinkPixels link;
+    const auto note = [&] { focused.push_back(GetDlgCtrlID(GetFocus())); };
+    Script script({
+        {kBoxCaption, [&](HWND dialog) {
+             note();
+             link.unfocused = ClientPixels(GetDlgItem(dialog, IDC_ABOUT_LINK));
+             PostKey(VK_TAB);
+         }},
+        {kBoxCaption, [&](HWND dialog) {
+             note();
+             link.focused = ClientPixels(GetDlgItem(dialog, IDC_ABOUT_LINK));
+             TakeScreenshot(dialog, L"about-link-focused");
+             PostKey(VK_RETURN);
+         }},
+        {kBoxCaption, [&](HWND) {
+             note();
+             PostKey(VK_SPACE);
+         }},
+        {kBoxCaption, [&](HWND) {
+             note();
+             PostKey(VK_TAB);
+         }},
+        {kBoxCaption, [&](HWND) {
+             note();
+             PostKey(VK_RETURN);
+         }},
+    });
+    EXPECT_EQ(box.DoModal(&owner, IDD_ABOUT), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(focused, (std::vector<int>{IDOK, IDC_ABOUT_LINK, IDC_ABOUT_LINK, IDC_ABOUT_LINK, IDOK}));
+    const std::vector<std::wstring> openings = runningBrowser.Requests();
+    ASSERT_EQ(openings.size(), 2u);
+    for (const std::wstring& opening : openings)
+        EXPECT_EQ(opening.find(kMakerWebSite), 1u) << Utf8(opening);
+    EXPECT_FALSE(browser.Started());
+    EXPECT_NE(link.focused, link.unfocused) << "no focus rectangle";
+    EXPECT_TRUE(OnItsBoxsBackground(link.unfocused));
+}
+
 // The text's frame stands clear of the banner and the link, inside the box:
 // rectangles that touch count as overlapping.
 TEST_F(AboutTest, TheTextFrameKeepsClearOfTheBannerAndTheLink)

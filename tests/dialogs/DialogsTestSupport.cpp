@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 
@@ -35,6 +36,20 @@ bool Script::NextDialogOpen() const
 {
     const size_t next = driver_.stepsRun;
     return next >= acts_.size() || FindThreadWindow(L"#32770", acts_[next].caption) != nullptr;
+}
+
+void PostKey(UINT key)
+{
+    HWND target = GetFocus();
+    const LPARAM down = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
+    PostMessageW(target, WM_KEYDOWN, key, down);
+    PostMessageW(target, WM_KEYUP, key, down | static_cast<LPARAM>(0xC0000000));
+}
+
+bool OnItsBoxsBackground(const std::vector<COLORREF>& pixels)
+{
+    return !pixels.empty() && pixels.front() == GetSysColor(COLOR_BTNFACE) &&
+           std::find(pixels.begin(), pixels.end(), RGB(255, 255, 255)) == pixels.end();
 }
 
 std::wstring MessageText(HWND box)

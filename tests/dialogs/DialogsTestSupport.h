@@ -39,6 +39,19 @@ private:
     DialogDriver driver_;
 };
 
+// A key pressed and let go at the control that has the focus, handled by
+// the loop that runs when the step returns.
+void PostKey(UINT key);
+
+// What a link label shows, for the link tests: whether the screen shows it
+// on its box's own background (its corner in that colour, not one white
+// pixel) and what it shows focused and not.
+struct LinkPixels {
+    std::vector<COLORREF> unfocused;
+    std::vector<COLORREF> focused;
+};
+bool OnItsBoxsBackground(const std::vector<COLORREF>& pixels);
+
 // The text of a message box.
 std::wstring MessageText(HWND box);
 

@@ -327,11 +327,30 @@ TEST_F(ImagesSheetTest, EditDialogRefusesAnEmptyTypeOrPictureAndASemicolonInTheT
     }
 }
 
-TEST_F(ImagesSheetTest, PictureComesFromTheOpenDialogAndTheTypedTypeSurvives)
-{
+// The row's picture and the one the chooser gives, in a scratch folder;
+// the chooser's step types the new one and presses OK or Cancel.
+struct ChooserPictures {
     ScratchFolder scratch{L"bg_images"};
     const std::wstring old = scratch.File(L"old\\old.gif", "GIF89a");
     const std::wstring chosen = scratch.File(L"new\\pic.gif", "GIF89a");
+
+    Act Choose(int button, std::wstring* proposed = nullptr) const
+    {
+        return {L"Open", [this, button, proposed](HWND open) {
+                    HWND name = GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
+                    if (proposed)
+                        *proposed = WindowText(name);
+                    SetWindowTextW(name, chosen.c_str());
+                    Press(open, button);
+                }};
+    }
+};
+
+TEST_F(ImagesSheetTest, PictureComesFromTheOpenDialogAndTheTypedTypeSurvives)
+{
+    const ChooserPictures pictures;
+    const std::wstring& old = pictures.old;
+    const std::wstring& chosen = pictures.chosen;
     for (int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button);
         FiletypeImage editor;
@@ -342,12 +361,7 @@ TEST_F(ImagesSheetTest, PictureComesFromTheOpenDialogAndTheTypedTypeSurvives)
                  Type(dialog, IDC_FILETYPE, L"png");
                  Press(dialog, IDC_IMAGE_BROWSE);
              }},
-            {L"Open", [&](HWND open) {
-                 HWND name = GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
-                 proposed = WindowText(name);
-                 SetWindowTextW(name, chosen.c_str());
-                 Press(open, button);
-             }},
+            pictures.Choose(button, &proposed),
             {kEditorCaption, [&](HWND dialog) {
                  type = WindowText(GetDlgItem(dialog, IDC_FILETYPE));
                  image = WindowText(GetDlgItem(dialog, IDC_FILETYPE_IMAGE));
@@ -359,6 +373,52 @@ TEST_F(ImagesSheetTest, PictureComesFromTheOpenDialogAndTheTypedTypeSurvives)
         EXPECT_EQ(proposed, L"old.gif");
         EXPECT_EQ(type, L"png");
         EXPECT_EQ(_wcsicmp(image.c_str(), (button == IDOK ? chosen : old).c_str()), 0) << Utf8(image);
+    }
+}
+
+// From the keyboard: Tab from the type reaches "...", Enter there opens the
+// chooser; once it returns (a picture chosen or not) the focus is on the
+// picture field and OK is the default button again, so the next Enter
+// confirms the row.
+TEST_F(ImagesSheetTest, AfterTheChooserTheFocusIsOnThePictureAndEnterConfirms)
+{
+    const ChooserPictures pictures;
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        FiletypeImage editor;
+        editor.imagePath.Assign(pictures.old.c_str());
+        int focusBeforeEnter = 0, focusAfterChooser = 0;
+        LRESULT defaultId = 0;
+        bool okDefault = false, browseDefault = true;
+        Script script({
+            {kEditorCaption, [&](HWND dialog) {
+                 Type(dialog, IDC_FILETYPE, L"png");
+                 SetFocus(GetDlgItem(dialog, IDC_FILETYPE));
+                 PostKey(VK_TAB);
+             }},
+            {kEditorCaption, [&](HWND) {
+                 focusBeforeEnter = GetDlgCtrlID(GetFocus());
+                 PostKey(VK_RETURN);
+             }},
+            pictures.Choose(button),
+            {kEditorCaption, [&](HWND dialog) {
+                 focusAfterChooser = GetDlgCtrlID(GetFocus());
+                 defaultId = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+                 okDefault = (GetWindowLongW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+                 browseDefault = (GetWindowLongW(GetDlgItem(dialog, IDC_IMAGE_BROWSE), GWL_STYLE) & BS_TYPEMASK) ==
+                                 BS_DEFPUSHBUTTON;
+                 PostKey(VK_RETURN);
+             }},
+        });
+        EXPECT_EQ(editor.DoModal(&owner, IDD_FILETYPE_IMAGE), IDOK);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(focusBeforeEnter, IDC_IMAGE_BROWSE);
+        EXPECT_EQ(focusAfterChooser, IDC_FILETYPE_IMAGE);
+        EXPECT_EQ(defaultId, IDOK);
+        EXPECT_TRUE(okDefault);
+        EXPECT_FALSE(browseDefault);
+        EXPECT_EQ(std::wstring(editor.fileType.String()), L"png");
+        EXPECT_EQ(_wcsicmp(editor.imagePath.String(), (button == IDOK ? pictures.chosen : pictures.old).c_str()), 0);
     }
 }
 

@@ -1073,6 +1073,39 @@ TEST_F(UpdateCheckTest, DownloadLinkOpensTheSetupAddressAndEndsTheProgram)
     EXPECT_EQ(browser.WaitForAddress(), kSetupProgramAddress);
 }
 
+// From the keyboard: OK, the default, has the focus at the start; Tab
+// reaches the link, which shows its focus, and Enter or Space there opens
+// the setup address and ends the box as a click does. The link stands on
+// the box's own background, not on a white box.
+TEST_F(UpdateCheckTest, TheDownloadLinkIsReachedByTabAndOpensWithEnterOrSpace)
+{
+    for (UINT key : {VK_RETURN, VK_SPACE}) {
+        SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Space");
+        FakeBrowser browser(FakeBrowserProgram());
+        mDlgUpdate box;
+        std::vector<int> focused;
+        LinkPixels link;
+        Script script({
+            {kUpdateCaption, [&](HWND dialog) {
+                 focused.push_back(GetDlgCtrlID(GetFocus()));
+                 link.unfocused = ClientPixels(GetDlgItem(dialog, IDC_UPDATE_LINK));
+                 PostKey(VK_TAB);
+             }},
+            {kUpdateCaption, [&](HWND dialog) {
+                 focused.push_back(GetDlgCtrlID(GetFocus()));
+                 link.focused = ClientPixels(GetDlgItem(dialog, IDC_UPDATE_LINK));
+                 PostKey(key);
+             }},
+        });
+        EXPECT_EQ(box.DoModal(&owner, IDD_UPDATE), IDR_UPDATE_LINK_CLICKED);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(focused, (std::vector<int>{IDOK, IDC_UPDATE_LINK}));
+        EXPECT_EQ(browser.WaitForAddress(), kSetupProgramAddress);
+        EXPECT_NE(link.focused, link.unfocused) << "no focus rectangle";
+        EXPECT_TRUE(OnItsBoxsBackground(link.unfocused));
+    }
+}
+
 TEST_F(UpdateCheckTest, ScreenshotUpdateAvailable)
 {
     mDlgUpdate box;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,25 +309,45 @@ void CALLBACK EndTheLoop(HWND, UINT, UINT_PTR, DWORD)
 
 }  // namespace
 
-// Asked from another program whether the session may end, the main window
-// answers yes: its answer outlives the closing, which the loop then ends.
-TEST_F(DialogTest, ASessionEndAskedFromElsewhereIsAnsweredYesAndEndsTheLoop)
+// Windows asks (here from another thread, as from another program) whether
+// the session may end: the dialog says yes and stays, as does the loop, since
+// another program may still cancel; a cancelled end leaves it as it was, and
+// only the end itself closes it and ends the loop.
+TEST_F(DialogTest, ASessionEndIsAnsweredYesAndOnlyItsEndClosesTheDialog)
 {
     VMainDialog main;
     ASSERT_NE(nullptr, main.CreateModeless(nullptr, IDD_TEST_PUSHONLY));
     HWND handle = main.hwnd;
-    DWORD_PTR answer = 99;
-    LRESULT delivered = 0;
+    struct Sent {
+        UINT message;
+        WPARAM wParam;
+        DWORD_PTR answer;
+        LRESULT delivered;
+        bool windowAfter;
+    } sent[] = {{WM_QUERYENDSESSION, 0, 99, 0, false}, {WM_ENDSESSION, FALSE, 99, 0, false},
+                {WM_ENDSESSION, TRUE, 99, 0, false}};
+    std::atomic<int> done{0};
     std::thread asker([&] {
-        delivered = SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer);
+        for (Sent& s : sent) {
+            s.delivered = SendMessageTimeoutW(handle, s.message, s.wParam, 0, SMTO_NORMAL, 10000, &s.answer);
+            // The window's own thread has handled what it posted itself by now.
+            Sleep(200);
+            s.windowAfter = IsWindow(handle) != FALSE;
+            ++done;
+        }
     });
     // Should the loop not end, the test does after a while.
     const UINT_PTR guard = SetTimer(nullptr, 0, 15000, EndTheLoop);
     EXPECT_EQ(0, RunMessageLoop(&main));
     KillTimer(nullptr, guard);
     asker.join();
-    EXPECT_NE(0, delivered);
-    EXPECT_EQ(1u, answer);
+    EXPECT_EQ(3, done.load());
+    for (const Sent& s : sent)
+        EXPECT_NE(0, s.delivered) << s.message << " " << s.wParam;
+    EXPECT_EQ(1u, sent[0].answer);
+    EXPECT_TRUE(sent[0].windowAfter);
+    EXPECT_TRUE(sent[1].windowAfter);
+    EXPECT_FALSE(sent[2].windowAfter);
     EXPECT_FALSE(IsWindow(handle));
 }
 

@@ -66,7 +66,7 @@ constexpr UINT WM_DRIVE = WM_APP + 17;
 
 class TestSheet : public VPropertySheet {
 public:
-    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel };
+    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel, ClosePage, CtrlTab };
 
     bool OnInitialUpdate() override
     {
@@ -92,6 +92,35 @@ public:
                 PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                              reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
                 break;
+            case ClosePage:
+                // As a multi-line edit answers Esc: a close request to its page.
+                pageBeforeClose = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0));
+                PostMessageW(pageBeforeClose, WM_CLOSE, 0, 0);
+                break;
+            case CtrlTab:
+                if (wParam == 0) {
+                    // Ctrl held while the key goes through the loop that holds the sheet.
+                    BYTE keys[256] = {};
+                    GetKeyboardState(keys);
+                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+                    SetKeyboardState(keys);
+                    HWND edit = GetDlgItem(
+                        reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0)), IDC_SHEET_EDIT);
+                    SetFocus(edit);
+                    PostMessageW(edit, WM_KEYDOWN, VK_TAB, 0x000F0001);
+                    PostMessageW(edit, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001));
+                    PostMessageW(window, WM_DRIVE, 1, 0);
+                } else {
+                    BYTE keys[256] = {};
+                    GetKeyboardState(keys);
+                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+                    SetKeyboardState(keys);
+                    HWND tabs = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
+                    pageAfterKey = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+                    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+                }
+                break;
             default:
                 break;
             }
@@ -102,6 +131,8 @@ public:
 
     Step step = Nothing;
     int initialised = 0;
+    HWND pageBeforeClose = nullptr;
+    int pageAfterKey = -1;
 };
 
 // Ends a modal sheet that did not end by itself, so a fault fails the test
@@ -302,6 +333,29 @@ TEST_F(PropertySheetTest, ModalSheetClosedByMessageIsCancelled)
     EXPECT_TRUE(RunModal(sheet, owner));
     EXPECT_EQ((Log{"first.cancel"}), log);
     EXPECT_EQ(nullptr, sheet.hwnd);
+}
+
+// A page never closes itself: a close request to it (a multi-line edit's
+// answer to Esc) cancels the sheet, as Esc does anywhere in it.
+TEST_F(PropertySheetTest, AClosedPageCancelsTheModalSheet)
+{
+    AddPages();
+    sheet.step = TestSheet::ClosePage;
+    EXPECT_TRUE(RunModal(sheet, owner));
+    ASSERT_NE(nullptr, sheet.pageBeforeClose);
+    EXPECT_EQ((Log{"first.cancel"}), log);
+    EXPECT_EQ(nullptr, sheet.hwnd);
+}
+
+// The loop that holds a modal sheet gives it its keys first: Ctrl+Tab in a
+// page's field shows the next page.
+TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
+{
+    AddPages();
+    sheet.step = TestSheet::CtrlTab;
+    EXPECT_TRUE(RunModal(sheet, owner));
+    EXPECT_EQ(1, sheet.pageAfterKey) << "the page shown after Ctrl+Tab";
+    EXPECT_EQ(1, second.created);
 }
 
 TEST_F(PropertySheetTest, WizardFinishButtonOnlyForModalWizards)

@@ -272,6 +272,9 @@ TEST_F(WindowTest, ReflectedNotify)
     }
 }
 
+// WM_CLOSE closes through Close; the end of the session closes nothing when
+// it is only asked (WM_QUERYENDSESSION, answered yes by default processing)
+// or cancelled (WM_ENDSESSION with FALSE), and closes at WM_ENDSESSION TRUE.
 TEST_F(WindowTest, CloseAndSessionMessages)
 {
     struct Case {
@@ -283,13 +286,13 @@ TEST_F(WindowTest, CloseAndSessionMessages)
         bool expectedEndSession;
         LRESULT expectedResult;
         bool destroyed;
+        bool reachesDefault;
     } cases[] = {
-        {"WM_CLOSE", WM_CLOSE, 0, true, 1, false, 0, true},
-        {"WM_CLOSE refused", WM_CLOSE, 0, false, 1, false, 0, false},
-        {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, true, 1, false, 1, true},
-        {"WM_QUERYENDSESSION refused", WM_QUERYENDSESSION, 0, false, 1, false, 0, false},
-        {"WM_ENDSESSION ending", WM_ENDSESSION, TRUE, true, 1, true, 0, true},
-        {"WM_ENDSESSION cancelled", WM_ENDSESSION, FALSE, true, 0, false, 0, false},
+        {"WM_CLOSE", WM_CLOSE, 0, true, 1, false, 0, true, false},
+        {"WM_CLOSE refused", WM_CLOSE, 0, false, 1, false, 0, false, false},
+        {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, true, 0, false, 1, false, true},
+        {"WM_ENDSESSION ending", WM_ENDSESSION, TRUE, true, 1, true, 0, true, false},
+        {"WM_ENDSESSION cancelled", WM_ENDSESSION, FALSE, true, 0, false, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,8 +306,7 @@ TEST_F(WindowTest, CloseAndSessionMessages)
             EXPECT_EQ(c.expectedEndSession, window.closeCalls[0]);
         }
         EXPECT_EQ(c.destroyed, !IsWindow(handle));
-        // These messages never reach default processing.
-        EXPECT_FALSE(window.Sent(c.message));
+        EXPECT_EQ(c.reachesDefault, window.Sent(c.message));
     }
 }
 

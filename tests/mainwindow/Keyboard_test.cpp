@@ -9,11 +9,10 @@
 
 #include "DialogDriver.h"
 #include "MainWindowTest.h"
+#include "Screenshot.h"
 #include "resource.h"
 
 namespace {
-
-enum Modifier : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
 
 // The tab stops after the page's own controls: the buttons left to right,
 // then the tabs.
@@ -25,17 +24,6 @@ protected:
     {
         SetModifiers(kNone);
         MainWindowTest::TearDown();
-    }
-
-    static void SetModifiers(unsigned modifiers)
-    {
-        BYTE state[256] = {};
-        GetKeyboardState(state);
-        const std::pair<int, unsigned> keys[] = {{VK_CONTROL, kCtrl}, {VK_LCONTROL, kCtrl}, {VK_SHIFT, kShift},
-                                                 {VK_LSHIFT, kShift}, {VK_MENU, kAlt},      {VK_LMENU, kAlt}};
-        for (const auto& key : keys)
-            state[key.first] = (modifiers & key.second) ? 0x80 : 0;
-        SetKeyboardState(state);
     }
 
     // One key pressed and let go at the focused control, handled as the
@@ -132,17 +120,29 @@ std::wstring ClassOf(HWND window)
 }
 
 // What a user can reach by a mnemonic: buttons, and labels whose next
-// control is a field. Each must have one; "..." buttons and Exit (Esc) have
-// none of their own.
+// control is a field or a button without a key of its own (the font
+// sample). Each must have one; "..." buttons, Exit (Esc) and a button that
+// its label's key reaches have none of their own. The Advanced page's texts
+// and the window's buttons share 22 letters among 23 controls, and keep
+// their words: "Page Font:" and its sample have none.
 bool NeedsMnemonic(HWND control)
 {
+    const int id = GetDlgCtrlID(control);
+    if (id == IDC_PAGE_FONT_LABEL || id == IDC_PAGE_FONT)
+        return false;
     const std::wstring kind = ClassOf(control);
-    if (_wcsicmp(kind.c_str(), L"Button") == 0)
-        return WindowText(control) != L"..." && GetDlgCtrlID(control) != IDCANCEL;
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+        HWND before = GetWindow(control, GW_HWNDPREV);
+        const bool reachedByLabel = before && _wcsicmp(ClassOf(before).c_str(), L"Static") == 0 && Mnemonic(before);
+        return WindowText(control) != L"..." && GetDlgCtrlID(control) != IDCANCEL && !reachedByLabel;
+    }
     if (_wcsicmp(kind.c_str(), L"Static") != 0)
         return false;
-    const std::wstring next = ClassOf(GetWindow(control, GW_HWNDNEXT));
-    return _wcsicmp(next.c_str(), L"ComboBox") == 0 || _wcsicmp(next.c_str(), L"Edit") == 0;
+    HWND next = GetWindow(control, GW_HWNDNEXT);
+    const std::wstring nextKind = ClassOf(next);
+    return _wcsicmp(nextKind.c_str(), L"ComboBox") == 0 || _wcsicmp(nextKind.c_str(), L"Edit") == 0 ||
+           (_wcsicmp(nextKind.c_str(), L"Button") == 0 && (GetWindowLongW(next, GWL_STYLE) & WS_TABSTOP) &&
+            !Mnemonic(next));
 }
 
 }  // namespace
@@ -168,12 +168,7 @@ TEST_F(KeyboardTest, TabReachesTheTabsAndTheArrowsChangeThePage)
 TEST_F(KeyboardTest, CtrlKeysChangeThePageFromAFieldOfThePage)
 {
     Open();
-    struct Step {
-        const char* keys;
-        UINT key;
-        unsigned modifiers;
-        int page;
-    } steps[] = {
+    const PageKey steps[] = {
         {"Ctrl+Tab", VK_TAB, kCtrl, 1},          {"Ctrl+Tab", VK_TAB, kCtrl, 2},
         {"Ctrl+Shift+Tab", VK_TAB, kCtrl | kShift, 1}, {"Ctrl+PgDn", VK_NEXT, kCtrl, 2},
         {"Ctrl+PgDn", VK_NEXT, kCtrl, 3},        {"Ctrl+PgDn round", VK_NEXT, kCtrl, 0},
@@ -181,7 +176,7 @@ TEST_F(KeyboardTest, CtrlKeysChangeThePageFromAFieldOfThePage)
         {"Ctrl+Shift+Tab round", VK_TAB, kCtrl | kShift, 3}, {"Ctrl+PgUp", VK_PRIOR, kCtrl, 2},
     };
     ASSERT_EQ(FocusedId(), IDC_FAVPATH);
-    for (const Step& step : steps) {
+    for (const PageKey& step : steps) {
         SCOPED_TRACE(step.keys);
         Press(step.key, step.modifiers);
         ASSERT_EQ(ShownPage(), step.page);
@@ -275,13 +270,21 @@ TEST_F(KeyboardTest, AMnemonicPressesItsButtonOrReachesItsField)
     EXPECT_NE(IsChecked(hidden), before);
     Press('M', kAlt);  // I&mage path:
     EXPECT_EQ(FocusedId(), IDC_ICONPATH);
-    // A letter of a page not shown does nothing: "&Favorites path:" is the
-    // Basic page's, and "List &folders first?" is here.
     HWND first = PageControl(window.tabWindow.advancedPage, IDC_FOLDERS_FIRST);
     const bool firstBefore = IsChecked(first);
+    // A letter of a page not shown does nothing: "&Favorites path:" is the
+    // Basic page's, and "List &folders first?" is here.
     Press('F', kAlt);
-    EXPECT_EQ(ShownPage(), 2);
     EXPECT_NE(IsChecked(first), firstBefore);
+    EXPECT_EQ(ShownPage(), 2);
+
+    // "Text C&olours:" leads to the first swatch; "&Background Image:" to its field.
+    window.ShowPage(1);
+    Press('O', kAlt);
+    EXPECT_EQ(FocusedId(), IDC_SWATCH_TEXT);
+    EXPECT_FALSE(FindThreadWindow(L"#32770", L"Color"));
+    Press('B', kAlt);
+    EXPECT_EQ(FocusedId(), IDC_BGIMAGE);
 }
 
 namespace {
@@ -327,6 +330,86 @@ TEST_F(KeyboardTest, F1OpensTheHelpAtTheShownPagesTopic)
     EXPECT_EQ(window->calls.back().command, 1u);  // HH_DISPLAY_TOC
 }
 
+// F1 alone opens the help: with Shift or Ctrl the key is left to the
+// control that has the focus.
+TEST_F(KeyboardTest, OnlyF1AloneOpensTheHelp)
+{
+    auto* window = new HelpRecordingWindow;
+    Open(nullptr, window);
+    struct Case {
+        const char* keys;
+        unsigned modifiers;
+        size_t calls;
+    } cases[] = {{"Shift+F1", kShift, 0}, {"Ctrl+F1", kCtrl, 0}, {"Ctrl+Shift+F1", kCtrl | kShift, 0}, {"F1", kNone, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Press(VK_F1, c.modifiers);
+        EXPECT_EQ(window->calls.size(), c.calls);
+    }
+}
+
+namespace {
+
+// A window of the program's thread that is not the main window (as the help
+// viewer F1 opens): an edit in a frame of its own, noting the keys it gets.
+struct OtherWindow {
+    HWND frame = nullptr;
+    HWND edit = nullptr;
+    std::vector<WPARAM> keys;
+    WNDPROC editProcedure = nullptr;
+
+    static LRESULT CALLBACK NoteKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_KEYDOWN)
+            self->keys.push_back(wParam);
+        return CallWindowProcW(self->editProcedure, window, message, wParam, lParam);
+    }
+
+    OtherWindow()
+    {
+        frame = CreateWindowExW(0, L"Static", L"Help", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 0, 0, 280,
+                               150, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        editProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OtherWindow::NoteKey)));
+    }
+    ~OtherWindow() { DestroyWindow(frame); }
+};
+
+}  // namespace
+
+// Keys typed in another window of the program's thread stay with that
+// window: the main window changes no page and opens no help for them.
+TEST_F(KeyboardTest, KeysOfAnotherWindowOfTheThreadStayThere)
+{
+    auto* window = new HelpRecordingWindow;
+    Open(nullptr, window);
+    OtherWindow other;
+    ASSERT_NE(other.edit, nullptr);
+    SetForegroundWindow(other.frame);
+    SetFocus(other.edit);
+    ASSERT_EQ(GetFocus(), other.edit);
+    const struct {
+        const char* keys;
+        UINT key;
+        unsigned modifiers;
+    } presses[] = {{"Ctrl+Tab", VK_TAB, kCtrl}, {"Ctrl+PgDn", VK_NEXT, kCtrl}, {"Ctrl+PgUp", VK_PRIOR, kCtrl},
+                   {"F1", VK_F1, kNone}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.keys);
+        const size_t before = other.keys.size();
+        Press(p.key, p.modifiers);
+        EXPECT_EQ(ShownPage(), 0);
+        EXPECT_EQ(GetFocus(), other.edit);
+        ASSERT_EQ(other.keys.size(), before + 1);
+        EXPECT_EQ(other.keys.back(), p.key);
+    }
+    EXPECT_TRUE(window->calls.empty());
+}
+
 // The colour swatches and the font sample open their choosers from the
 // keyboard: Space where the Tab key has put the focus, or the mnemonic.
 TEST_F(KeyboardTest, SwatchesAndTheFontSampleWorkFromTheKeyboard)
@@ -355,5 +438,141 @@ TEST_F(KeyboardTest, SwatchesAndTheFontSampleWorkFromTheKeyboard)
         Press(c.key, c.modifiers);
         PumpUntil([&] { return driver.stepsRun == 1; }, 10000);
         EXPECT_EQ(driver.stepsRun, 1u);
+    }
+}
+
+// Enter on a swatch or on the font sample opens its chooser, as Space does,
+// wherever the focus came from (a click puts it there too), and presses no
+// Save: no page is written.
+TEST_F(KeyboardTest, EnterOnASwatchOpensItsChooserAndWritesNoPage)
+{
+    const std::wstring fav = scratch.Folder(L"Fav");
+    const std::wstring page = scratch.Path(L"page.htm");
+    MainDialog& window = Open();
+    window.favPath.Assign(fav.c_str());
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    struct Case {
+        const char* name;
+        int page;
+        int control;
+        bool focusedByClick;
+        const wchar_t* chooser;
+    } cases[] = {
+        {"Text Colour", 1, IDC_SWATCH_TEXT, false, L"Color"},
+        {"the frame", 1, IDC_SWATCH_BACKGROUND, false, L"Color"},
+        {"Visited Colour, focused as a click focuses it", 1, IDC_SWATCH_VISITED, true, L"Color"},
+        {"the font sample", 2, IDC_PAGE_FONT, false, L"Font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.ShowPage(c.page);
+        HWND control = GetDlgItem(PageAt(c.page)->hwnd, c.control);
+        if (c.focusedByClick)
+            SetFocus(control);
+        else
+            Focus(control);
+        ASSERT_EQ(GetFocus(), control);
+        DialogDriver driver({[](HWND box) { ::Press(box, IDCANCEL); }},
+                            std::vector<std::wstring>{c.chooser, kTitle, L"Brambleleaf Error"});
+        Press(VK_RETURN);
+        PumpUntil([&] { return driver.stepsRun == 1; }, 10000);
+        EXPECT_EQ(driver.stepsRun, 1u);
+        EXPECT_EQ(driver.seenCaption, c.chooser);
+        PumpUntil([] { return currentProcess == nullptr; }, 10000);
+        EXPECT_FALSE(FileExists(page));
+    }
+}
+
+// Each swatch and the font sample are buttons to Windows (a screen reader
+// reads a button named by its text), and each shows a focus rectangle while
+// it has the focus after keyboard use: its pixels differ from its own
+// unfocused ones. (It leaves the rectangle out while the window hides focus
+// cues, as after a click where the user's setting hides them; Wine keeps no
+// such state: every window answers WM_QUERYUISTATE with 0.)
+TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
+{
+    MainDialog& window = Open();
+    struct Case {
+        const char* name;
+        int page;
+        int control;
+        const wchar_t* text;
+    } cases[] = {
+        {"Text Colour", 1, IDC_SWATCH_TEXT, L"&Text Colour"},
+        {"Link Colour", 1, IDC_SWATCH_LINK, L"Li&nk Colour"},
+        {"the frame", 1, IDC_SWATCH_BACKGROUND, L"Back&ground Colour"},
+        {"the font sample", 2, IDC_PAGE_FONT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.ShowPage(c.page);
+        HWND control = GetDlgItem(PageAt(c.page)->hwnd, c.control);
+        EXPECT_EQ(ClassOf(control), L"Button");
+        EXPECT_TRUE(SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON);
+        if (c.text) {
+            EXPECT_EQ(WindowText(control), c.text);
+        }
+
+        // Unfocused: the focus on the Info button, outside the page.
+        Focus(GetDlgItem(window.hwnd, IDC_INFO));
+        const std::vector<COLORREF> unfocused = ClientPixels(control);
+        ASSERT_FALSE(unfocused.empty());
+
+        // Tab keys show the cues; the focus goes to the control.
+        Press(VK_TAB);
+        Press(VK_TAB, kShift);
+        Focus(control);
+        ASSERT_EQ(GetFocus(), control);
+        ASSERT_FALSE(SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+        const std::vector<COLORREF> focused = ClientPixels(control);
+        EXPECT_NE(focused, unfocused) << "no focus rectangle";
+        if (c.control == IDC_SWATCH_LINK || c.control == IDC_PAGE_FONT)
+            TakeScreenshot(window.hwnd, c.page == 1 ? L"main-colours-focused-swatch" : L"main-advanced-focused-font");
+    }
+}
+
+namespace {
+
+// The tip a tooltip shows for a control of its owner.
+std::wstring TipOf(const VToolTip& tip, HWND control)
+{
+    wchar_t text[256] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V1_SIZE;
+    info.hwnd = tip.owner;
+    info.uId = reinterpret_cast<UINT_PTR>(control);
+    info.lpszText = text;
+    SendMessageW(tip.hwnd, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+}  // namespace
+
+// A button that shows a picture (or, the colour frame, nothing) instead of
+// its caption names its key in its tip, the key its caption marks.
+TEST_F(KeyboardTest, ButtonsWithoutTheirCaptionShowTheirKeyInTheirTips)
+{
+    MainDialog& window = Open();
+    struct Tool {
+        const VToolTip& tip;
+        HWND control;
+    };
+    std::vector<Tool> tools = {{window.toolTip, GetDlgItem(window.hwnd, IDC_INFO)},
+                               {window.tabWindow.colourPage.toolTip,
+                                GetDlgItem(window.tabWindow.colourPage.hwnd, IDC_SWATCH_BACKGROUND)}};
+    for (HWND child = GetWindow(window.tabWindow.imagesPage.hwnd, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == L"Button" && (GetWindowLongW(child, GWL_STYLE) & BS_BITMAP))
+            tools.push_back({window.tabWindow.imagesPage.toolTip, child});
+    }
+    ASSERT_EQ(tools.size(), 10u);  // Info, the frame, four picture and four reset buttons
+    for (const Tool& tool : tools) {
+        const std::wstring caption = WindowText(tool.control);
+        SCOPED_TRACE(Utf8(caption));
+        const wchar_t key = Mnemonic(tool.control);
+        ASSERT_NE(key, 0);
+        const std::wstring named = std::wstring(L"(Alt+") + static_cast<wchar_t>(std::towupper(key)) + L")";
+        EXPECT_NE(TipOf(tool.tip, tool.control).find(named), std::wstring::npos) << Utf8(TipOf(tool.tip, tool.control));
     }
 }

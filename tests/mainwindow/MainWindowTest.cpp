@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <utility>
+
 #include "Application.h"
 #include "DialogDriver.h"
 #include "OmitFolders.h"
@@ -102,4 +104,15 @@ bool IsChecked(HWND button)
 void PressOk(HWND dialog)
 {
     Press(dialog, IDOK);
+}
+
+void SetModifiers(unsigned modifiers)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    const std::pair<int, unsigned> keys[] = {{VK_CONTROL, kCtrl}, {VK_LCONTROL, kCtrl}, {VK_SHIFT, kShift},
+                                             {VK_LSHIFT, kShift}, {VK_MENU, kAlt},      {VK_LMENU, kAlt}};
+    for (const auto& key : keys)
+        state[key.first] = (modifiers & key.second) ? 0x80 : 0;
+    SetKeyboardState(state);
 }

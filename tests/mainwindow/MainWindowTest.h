@@ -55,3 +55,16 @@ bool IsChecked(HWND button);
 
 // A message box step of a DialogDriver: presses OK.
 void PressOk(HWND dialog);
+
+// Modifier keys, held or let go in the thread's key state as a keyboard
+// holds them, so that the keys posted next are read with them.
+enum Modifier : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
+void SetModifiers(unsigned modifiers);
+
+// A key that changes the page, and the page (by index) it should show.
+struct PageKey {
+    const char* keys;
+    UINT key;
+    unsigned modifiers;
+    int page;
+};

@@ -340,22 +340,46 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourPages)
 }
 
 // Windows asks whether the session may end (here from another thread, as
-// from another program): the window says yes, and the program then ends.
-TEST_F(MainWindowTest, TheEndOfTheSessionAskedFromElsewhereIsAnsweredYes)
+// from another program): the window says yes and goes on, since another
+// program may still cancel the end. A cancelled end leaves the window and
+// what was typed in it as they were; only the end itself closes the program.
+TEST_F(MainWindowTest, ASessionEndAskedThenCancelledLeavesTheWindowAsItWas)
 {
-    HWND main = Open().hwnd;
-    DWORD_PTR answer = 99;
-    LRESULT delivered = 0;
-    std::atomic<bool> asked{false};
-    std::thread asker([&] {
-        delivered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer);
-        asked = true;
-    });
-    const bool answered = PumpUntil([&] { return asked.load(); }, 15000);
-    asker.join();
-    ASSERT_TRUE(answered);
-    EXPECT_NE(delivered, 0);
-    EXPECT_EQ(answer, 1u);
+    MainDialog& window = Open();
+    HWND main = window.hwnd;
+    HWND title = PageControl(window.tabWindow.basicPage, IDC_TITLE);
+    SetWindowTextW(title, L"Typed, not saved");
+    struct Sent {
+        UINT message;
+        WPARAM wParam;
+        DWORD_PTR answer = 99;
+        LRESULT delivered = 0;
+    };
+    auto send = [&](Sent& s) {
+        std::atomic<bool> sentNow{false};
+        std::thread asker([&] {
+            s.delivered = SendMessageTimeoutW(main, s.message, s.wParam, 0, SMTO_NORMAL, 10000, &s.answer);
+            sentNow = true;
+        });
+        const bool answered = PumpUntil([&] { return sentNow.load(); }, 15000);
+        asker.join();
+        EXPECT_TRUE(answered);
+        EXPECT_NE(s.delivered, 0);
+        // What the answer may have posted.
+        PumpUntil([] { return false; }, 300);
+    };
+    Sent question{WM_QUERYENDSESSION, 0};
+    send(question);
+    EXPECT_EQ(question.answer, 1u);
+    Sent cancelled{WM_ENDSESSION, FALSE};
+    send(cancelled);
+    ASSERT_TRUE(IsWindow(main));
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_EQ(TextOf(title), L"Typed, not saved");
+    EXPECT_FALSE(quitPosted);
+
+    Sent ending{WM_ENDSESSION, TRUE};
+    send(ending);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 5000));
     EXPECT_TRUE(quitPosted);
 }

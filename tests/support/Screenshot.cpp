@@ -76,11 +76,15 @@ std::wstring ScreenshotFolder()
     return folder;
 }
 
-bool SaveWindowPng(HWND window, const std::wstring& path)
+namespace {
+
+// Brings the window's top-level window to the front and lets everything
+// waiting be painted.
+void ShowPainted(HWND window)
 {
     HWND top = GetAncestor(window, GA_ROOT);
     if (top == nullptr)
-        return false;
+        return;
     SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     MSG message;
@@ -91,13 +95,17 @@ bool SaveWindowPng(HWND window, const std::wstring& path)
         }
         Sleep(10);
     }
-    RECT area{};
-    GetWindowRect(window, &area);
+}
+
+// What the screen shows in the area (screen coordinates), as 0x00RRGGBB
+// values row by row, top first; empty when it could not be read.
+std::vector<uint32_t> ScreenArea(const RECT& area)
+{
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
+    std::vector<uint32_t> pixels;
     if (width <= 0 || height <= 0)
-        return false;
-
+        return pixels;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -109,29 +117,58 @@ bool SaveWindowPng(HWND window, const std::wstring& path)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool copied = false;
     if (bitmap && memory) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        copied = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT) != 0;
-        GdiFlush();
-        SelectObject(memory, previous);
-    }
-    std::vector<uint8_t> rgb;
-    if (copied) {
-        rgb.resize(static_cast<size_t>(width) * height * 3);
-        const auto* pixel = static_cast<const uint8_t*>(bits);
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-            rgb[i * 3] = pixel[i * 4 + 2];
-            rgb[i * 3 + 1] = pixel[i * 4 + 1];
-            rgb[i * 3 + 2] = pixel[i * 4];
+        if (BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT)) {
+            GdiFlush();
+            const auto* pixel = static_cast<const uint32_t*>(bits);
+            pixels.assign(pixel, pixel + static_cast<size_t>(width) * height);
+            for (uint32_t& value : pixels)
+                value &= 0xFFFFFF;
         }
+        SelectObject(memory, previous);
     }
     if (bitmap)
         DeleteObject(bitmap);
     if (memory)
         DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return copied && WriteBytes(path, EncodePng(width, height, rgb));
+    return pixels;
+}
+
+}  // namespace
+
+bool SaveWindowPng(HWND window, const std::wstring& path)
+{
+    if (GetAncestor(window, GA_ROOT) == nullptr)
+        return false;
+    ShowPainted(window);
+    RECT area{};
+    GetWindowRect(window, &area);
+    const std::vector<uint32_t> pixels = ScreenArea(area);
+    if (pixels.empty())
+        return false;
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    return WriteBytes(path, EncodePng(area.right - area.left, area.bottom - area.top, rgb));
+}
+
+std::vector<COLORREF> ClientPixels(HWND window)
+{
+    std::vector<COLORREF> colours;
+    if (GetAncestor(window, GA_ROOT) == nullptr)
+        return colours;
+    ShowPainted(window);
+    RECT area{};
+    GetClientRect(window, &area);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    for (uint32_t pixel : ScreenArea(area))
+        colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    return colours;
 }
 
 void TakeScreenshot(HWND window, const wchar_t* name)

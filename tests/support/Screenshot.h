@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The folder named by BG_SCREENSHOTS (created when missing); "" when unset.
 std::wstring ScreenshotFolder();
@@ -14,6 +15,11 @@ std::wstring ScreenshotFolder();
 // screen shows in its rectangle. False when nothing could be captured or
 // the file could not be written.
 bool SaveWindowPng(HWND window, const std::wstring& path);
+
+// What the screen shows of the window's client area, once the window is in
+// front and painted: colours row by row, top first; empty when nothing
+// could be read. Tests compare what a user sees with it.
+std::vector<COLORREF> ClientPixels(HWND window);
 
 // When screenshots are wanted: saves the window as <folder>\<name>.png and
 // fails the running test when that does not work. Otherwise does nothing.

@@ -1,0 +1,234 @@
+// The sheets the main window opens, from the keyboard alone: keys are posted
+// to the control that has the focus, with the thread's key state set as a
+// keyboard sets it, and go through the loop that holds the sheet, as a
+// user's keys do.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DialogDriver.h"
+#include "ImagesSheet.h"
+#include "MainWindowTest.h"
+#include "OmitSheet.h"
+#include "resource.h"
+
+namespace {
+
+constexpr const wchar_t* kOmitCaption = L"Select Folders to Omit";
+constexpr const wchar_t* kImagesCaption = L"File Type Images";
+
+// A key pressed and let go at the focused control. The modifiers stay
+// down until the next step lets them go (the keys are handled after the
+// step, by the loop that holds the sheet).
+void PostKey(UINT key, unsigned modifiers = kNone)
+{
+    SetModifiers(modifiers);
+    HWND target = GetFocus();
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+    PostMessageW(target, WM_KEYDOWN, key, down);
+    PostMessageW(target, WM_KEYUP, key, down | static_cast<LPARAM>(0xC0000000));
+}
+
+// Characters typed at the focused control.
+void PostText(const wchar_t* text)
+{
+    HWND target = GetFocus();
+    for (const wchar_t* c = text; *c; ++c)
+        PostMessageW(target, WM_CHAR, *c, 1);
+}
+
+// The index of the sheet's page shown, -1 for none.
+int ShownPage(HWND sheet)
+{
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    return tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
+class SheetKeysTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        SetModifiers(kNone);
+        MainWindowTest::TearDown();
+    }
+
+    // The window with an input folder of one sub-folder and this pattern.
+    MainDialog& OpenWithPattern(const wchar_t* pattern)
+    {
+        const std::wstring fav = scratch.Folder(L"Fav");
+        scratch.Folder(L"Fav\\Sub");
+        MainDialog& window = Open();
+        window.favPath.Assign(fav.c_str());
+        window.omitPattern.Assign(pattern);
+        window.RefreshPages();
+        window.ShowPage(2);
+        SetFocus(PageControl(window.tabWindow.advancedPage, IDC_OMIT_PATHS));
+        return window;
+    }
+};
+
+}  // namespace
+
+// Esc cancels the sheet wherever the focus is, the multi-line pattern box
+// included (which hands Esc to its page as a close request): nothing typed
+// is kept, and the keyboard is back in the main window.
+TEST_F(SheetKeysTest, EscCancelsTheOmitSheetFromEveryPage)
+{
+    struct Case {
+        const char* name;
+        int page;
+    } cases[] = {{"in the folder tree", 0}, {"in the pattern box", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDialog& window = OpenWithPattern(L"Temp");
+        HWND button = PageControl(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+        HWND pageAfterEsc = nullptr;
+        bool pageShownAfterEsc = false;
+        HWND focusAfterEsc = nullptr;
+        DialogDriver driver({[&](HWND sheet) {
+                                 SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(c.page), 0);
+                                 if (c.page == 1)
+                                     SetFocus(GetDlgItem(window.omitSheet->patternPage.hwnd, IDC_OMIT_PATTERN));
+                                 else
+                                     SetFocus(window.omitSheet->treePage.tree.hwnd);
+                                 PostText(L";Old");
+                                 PostKey(VK_ESCAPE);
+                             },
+                             // Only while the sheet is still open after Esc.
+                             [&](HWND sheet) {
+                                 pageAfterEsc = reinterpret_cast<HWND>(
+                                     SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                                 pageShownAfterEsc = pageAfterEsc && IsWindowVisible(pageAfterEsc);
+                                 focusAfterEsc = GetFocus();
+                                 Press(sheet, IDCANCEL);
+                             }},
+                            std::vector<std::wstring>{kOmitCaption});
+        Click(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+        EXPECT_EQ(driver.stepsRun, 1u) << "the sheet stayed open after Esc, its page "
+                                       << (pageShownAfterEsc ? "shown" : "gone") << ", the focus on "
+                                       << focusAfterEsc;
+        EXPECT_FALSE(FindThreadWindow(L"#32770", kOmitCaption));
+        EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
+        EXPECT_EQ(GetFocus(), button);
+        EXPECT_TRUE(IsWindowEnabled(window.hwnd));
+        CloseWindow();
+    }
+}
+
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp change the sheet's page
+// from a control of the page, round the ends, as in the main window; Tab
+// alone still moves through the page's controls.
+TEST_F(SheetKeysTest, CtrlKeysChangeTheOmitSheetsPage)
+{
+    MainDialog& window = OpenWithPattern(L"");
+    const PageKey steps[] = {
+        {"Ctrl+Tab", VK_TAB, kCtrl, 1},           {"Ctrl+Tab round", VK_TAB, kCtrl, 0},
+        {"Ctrl+Shift+Tab round", VK_TAB, kCtrl | kShift, 1}, {"Ctrl+PgDn round", VK_NEXT, kCtrl, 0},
+        {"Ctrl+PgUp round", VK_PRIOR, kCtrl, 1},  {"Ctrl+PgUp", VK_PRIOR, kCtrl, 0},
+    };
+    std::vector<int> pages;
+    std::vector<bool> focusInSheet;
+    HWND sheetWindow = nullptr;
+    std::vector<DialogDriver::Step> acts;
+    acts.push_back([&](HWND sheet) {
+        sheetWindow = sheet;
+        SetFocus(window.omitSheet->treePage.tree.hwnd);
+        PostKey(steps[0].key, steps[0].modifiers);
+    });
+    for (size_t i = 1; i <= std::size(steps); ++i) {
+        acts.push_back([&, i](HWND sheet) {
+            SetModifiers(kNone);
+            pages.push_back(ShownPage(sheet));
+            HWND focus = GetFocus();
+            focusInSheet.push_back(focus && (focus == sheet || IsChild(sheet, focus)));
+            if (i < std::size(steps))
+                PostKey(steps[i].key, steps[i].modifiers);
+            else
+                Press(sheet, IDCANCEL);
+        });
+    }
+    DialogDriver driver(acts, std::vector<std::wstring>{kOmitCaption});
+    Click(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+    ASSERT_EQ(driver.stepsRun, acts.size());
+    std::vector<int> expected;
+    for (const PageKey& step : steps)
+        expected.push_back(step.page);
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(focusInSheet, std::vector<bool>(std::size(steps), true));
+}
+
+// The one-page File Type Images sheet: Ctrl+Tab stays on its page, where
+// Tab would move from the list to OK.
+TEST_F(SheetKeysTest, CtrlTabInTheImagesSheetStaysOnItsPage)
+{
+    MainDialog& window = Open();
+    mPage& page = window.tabWindow.imagesPage;
+    SendMessageW(PageControl(page, IDC_OVERRIDE_IMAGES), BM_SETCHECK, BST_CHECKED, 0);
+    Click(page, IDC_OVERRIDE_IMAGES);
+    int focusAfterCtrlTab = -1;
+    int focusAfterTab = -1;
+    DialogDriver driver({[&](HWND) { PostKey(VK_TAB, kCtrl); },
+                         [&](HWND) {
+                             SetModifiers(kNone);
+                             focusAfterCtrlTab = GetDlgCtrlID(GetFocus());
+                             PostKey(VK_TAB);
+                         },
+                         [&](HWND sheet) {
+                             focusAfterTab = GetDlgCtrlID(GetFocus());
+                             Press(sheet, IDCANCEL);
+                         }},
+                        nullptr, kImagesCaption);
+    Click(page, IDC_MORE_IMAGES);
+    EXPECT_EQ(driver.stepsRun, 3u);
+    EXPECT_EQ(focusAfterCtrlTab, IDC_IMAGES_LIST);
+    EXPECT_EQ(focusAfterTab, IDOK);
+}
+
+// The pattern box is no trap: Tab goes on to the sheet's OK and Shift+Tab
+// back to the tabs, as from any other control of the sheet (the box itself
+// takes Enter for a new line, and Ctrl+Tab as its own).
+TEST_F(SheetKeysTest, TabLeavesThePatternBox)
+{
+    MainDialog& window = OpenWithPattern(L"Temp");
+    HWND tabs = nullptr;
+    std::vector<HWND> focused;
+    std::vector<int> focusedIds;
+    std::vector<std::wstring> focusedClasses;
+    auto box = [&] { return GetDlgItem(window.omitSheet->patternPage.hwnd, IDC_OMIT_PATTERN); };
+    auto note = [&] {
+        HWND focus = GetFocus();
+        wchar_t name[64] = {};
+        GetClassNameW(focus, name, 64);
+        focused.push_back(focus);
+        focusedIds.push_back(GetDlgCtrlID(focus));
+        focusedClasses.push_back(name);
+    };
+    DialogDriver driver({[&](HWND sheet) {
+                             tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                             SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+                             SetFocus(box());
+                             PostKey(VK_TAB);
+                         },
+                         [&](HWND) {
+                             note();
+                             SetFocus(box());
+                             PostKey(VK_TAB, kShift);
+                         },
+                         [&](HWND sheet) {
+                             SetModifiers(kNone);
+                             note();
+                             Press(sheet, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kOmitCaption});
+    Click(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+    ASSERT_EQ(driver.stepsRun, 3u);
+    ASSERT_EQ(focused.size(), 2u);
+    EXPECT_EQ(focusedIds[0], IDOK) << Utf8(focusedClasses[0]);
+    EXPECT_EQ(focused[1], tabs) << Utf8(focusedClasses[1]);
+    EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
+}
