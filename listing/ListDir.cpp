@@ -225,7 +225,7 @@ struct WalkedFolder {
 
 class WalkLevel : public VRecursiveDirectoryEnumeratorCallback {
 public:
-    WalkLevel(ListDir& listing, size_t topLength, const ListDir::FolderVisit& visitor,
+    WalkLevel(ListDir& listing, size_t topLength, ListDir::FolderVisit& visitor,
               std::vector<WalkedFolder>& into)
         : listDir(listing), belowAt(topLength), visit(visitor), folders(into)
     {
@@ -250,14 +250,14 @@ public:
 private:
     ListDir& listDir;
     size_t belowAt;
-    const ListDir::FolderVisit& visit;
+    ListDir::FolderVisit& visit;
     std::vector<WalkedFolder>& folders;
     std::vector<uint32_t> leavingOut;
 };
 
 }  // namespace
 
-void ListDir::WalkFolders(const wchar_t* topFolder, const FolderVisit& visit)
+void ListDir::WalkFolders(const wchar_t* topFolder, FolderVisit& visit)
 {
     if (topFolder == nullptr || topFolder[0] == 0)
         return;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -149,8 +148,28 @@ public:
     // topFolder and the list positions of every entry that leaves it out
     // (empty: listed), and answers whether the walk goes into it. Stops
     // when memory runs short (OutOfMemory).
-    using FolderVisit = std::function<bool(const wchar_t* below, const std::vector<uint32_t>& leavingOut)>;
-    void WalkFolders(const wchar_t* topFolder, const FolderVisit& visit);
+    class FolderVisit {
+    public:
+        virtual bool operator()(const wchar_t* below, const std::vector<uint32_t>& leavingOut) = 0;
+
+    protected:
+        ~FolderVisit() = default;
+    };
+    void WalkFolders(const wchar_t* topFolder, FolderVisit& visit);
+    // The same with any callable of that shape.
+    template <typename Visit>
+    void WalkFolders(const wchar_t* topFolder, Visit&& visit)
+    {
+        struct Adapter final : FolderVisit {
+            explicit Adapter(Visit& callable) : call(callable) {}
+            bool operator()(const wchar_t* below, const std::vector<uint32_t>& leavingOut) override
+            {
+                return call(below, leavingOut);
+            }
+            Visit& call;
+        } adapter(visit);
+        WalkFolders(topFolder, static_cast<FolderVisit&>(adapter));
+    }
 
     // A folder of the page that could not be searched (the level writer
     // notes it; the top folder with isTop).
