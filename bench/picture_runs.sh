@@ -5,14 +5,17 @@
 # the pictures share.
 #
 #   BG_BUILD=build/x86_64 bench/picture_runs.sh [--pictures 10000] [--rounds 3]
-#       [--listed N] [--shapes "distinct one-name dotted missing"] [--program PATH]
+#       [--listed N] [--shapes "distinct one-name dotted missing in-place"] [--program PATH]
 #
-# Four shapes, each run --rounds times: "distinct", every picture a name of
+# Five shapes, each run --rounds times: "distinct", every picture a name of
 # its own (one of them named like the link picture, url.gif); "one-name",
 # every picture named pic.gif in a folder of its own; "dotted", the
 # distinct pictures typed with a dot at the end (url.gif.), which the
 # system reads as the file without it; "missing", paths of pictures that do
-# not exist. One other file is
+# not exist; "in-place", the distinct pictures already in the pictures
+# folder (put there before each run), used where they lie, url.gif too
+# (the link picture is then written as "url (2).gif"); the run must leave
+# every one of them as it was. One other file is
 # listed for each of the first --listed file types (default: all of them),
 # so the page shows those pictures. Prints the seconds
 # of each run and its exit status; the exit code is 0 when every run
@@ -22,7 +25,7 @@ set -euo pipefail
 pictures=10000
 rounds=3
 listed=""
-shapes="distinct one-name dotted missing"
+shapes="distinct one-name dotted missing in-place"
 source "$(dirname "$0")/program_runs.sh" "$@"
 set -- "${options[@]+"${options[@]}"}"
 while (($#)); do
@@ -66,6 +69,7 @@ settings() {
         distinct) picture="$(windows_path "$work/pics/$picture")" ;;
         dotted) picture="$(windows_path "$work/pics/$picture")." ;;
         missing) picture="$(windows_path "$work/pics/gone/$picture")" ;;
+        in-place) picture="$(windows_path "$work/out-$shape/icons/$picture")" ;;
         *) picture="$(windows_path "$work/pics/$i/pic.gif")" ;;
       esac
       printf 'image%d=t%d;%s\r\n' $((i + 4)) "$i" "$picture"
@@ -79,6 +83,10 @@ for shape in $shapes; do
   for ((round = 1; round <= rounds; round++)); do
     rm -rf "$work/out-$shape"
     mkdir -p "$work/out-$shape"
+    if [[ $shape == in-place ]]; then
+      mkdir -p "$work/out-$shape/icons"
+      find "$work/pics" -maxdepth 1 -type f -exec cp -t "$work/out-$shape/icons" {} +
+    fi
     start=$(date +%s.%N)
     status=0
     "$BG_WINE64" "$program" -c "$(windows_path "$work/$shape.ini")" </dev/null >/dev/null 2>&1 || status=$?
@@ -89,6 +97,15 @@ for shape in $shapes; do
     expected_status=0 expected_files=$((pictures + 21))
     if [[ $shape == missing ]]; then expected_status=2 expected_files=21; fi
     if ((status != expected_status || written != expected_files)); then failed=1; fi
+    if [[ $shape == in-place ]]; then
+      # Every picture of the user's as it was.
+      changed=0
+      for file in "$work/pics"/*.gif; do
+        cmp -s "$file" "$work/out-$shape/icons/$(basename "$file")" || changed=$((changed + 1))
+      done
+      printf '%-9s round %d: %d of the pictures in place changed\n' "$shape" "$round" "$changed"
+      if ((changed != 0)); then failed=1; fi
+    fi
   done
 done
 exit $failed

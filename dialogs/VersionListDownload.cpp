@@ -19,6 +19,7 @@ namespace {
 const wchar_t kAgent[] = L"Brambleleaf Gold";
 
 const wchar_t kTooLarge[] = L"The version list is larger than 1 MB.";  // kMaxBytes
+const wchar_t kHeadCut[] = L"The server broke off its answer before the end of its head.";
 
 // Server texts quoted in a message (status texts, encodings) are cut there.
 constexpr size_t kQuotedText = 64;
@@ -196,6 +197,14 @@ bool QueryHeader(HINTERNET request, DWORD info, std::wstring& value, DWORD index
     return true;
 }
 
+// Whether the answer's head came whole: up to the empty line that ends it.
+bool WholeHead(HINTERNET request)
+{
+    std::wstring head;
+    return QueryHeader(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, head) && head.size() >= 4 &&
+           head.compare(head.size() - 4, 4, L"\r\n\r\n") == 0;
+}
+
 // Every occurrence of the header, in the answer's order.
 std::vector<std::wstring> AllHeaders(HINTERNET request, DWORD info)
 {
@@ -246,27 +255,6 @@ std::wstring LengthRefusal(const std::vector<std::wstring>& headers, unsigned lo
 
 // --- WinHTTP's reports -------------------------------------------------------------------
 
-// What WinHTTP's callbacks hand the download: the last completed call.
-// WinHTTP calls back for a handle until it reports the handle closing, also
-// after the download has given the handle up, and a read that waits writes
-// into `buffer` until then. So the record lives until the last of its
-// handles has closed: the download and each open handle hold a reference.
-struct Exchange {
-    std::atomic<long> references{1};
-    VHandle completed{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
-    std::mutex mutex;
-    DWORD status = 0;  // WINHTTP_CALLBACK_STATUS_...
-    DWORD bytes = 0;   // available or read
-    DWORD error = 0;   // of a failed call
-    char buffer[kReadBytes];
-};
-
-void Release(Exchange* exchange)
-{
-    if (--exchange->references == 0)
-        delete exchange;
-}
-
 bool IsCompletion(DWORD status)
 {
     switch (status) {
@@ -281,78 +269,67 @@ bool IsCompletion(DWORD status)
     }
 }
 
-// Runs on WinHTTP's threads, or inside a call of the download's own. It
-// calls nothing of WinHTTP: only the download's thread uses its handles.
-void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
-{
-    auto* exchange = reinterpret_cast<Exchange*>(context);
-    if (!exchange)
-        return;
-    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
-        return Release(exchange);
-    if (!IsCompletion(status))
-        return;
-    std::lock_guard<std::mutex> lock(exchange->mutex);
-    exchange->status = status;
-    exchange->bytes = status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE ? *static_cast<DWORD*>(information) : length;
-    exchange->error = status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
-                          ? static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError
-                          : 0;
-    SetEvent(exchange->completed.Get());
-}
-
 // The download's WinHTTP handles, made, used and closed by its thread alone.
 // The session is the download's own, so no connection or other state of it
 // reaches another download.
 class Handles {
 public:
-    Handles() : exchange(new Exchange) {}
-    ~Handles()
-    {
-        CloseAll();
-        Release(exchange);
-    }
+    Handles() : notices(std::make_shared<DownloadNotices>()) {}
+    ~Handles() { CloseAll(); }
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
 
     bool OpenSession();
-    // A new connection and request for the target. False with the error.
+    // A new connection and request for the target, awaited from now on.
+    // False with the error.
     bool Open(const Target& target);
     // The request and its connection: a connection is not kept for another
-    // request, so this ends it.
+    // request, so this ends it. Its notices are not awaited any more.
     void CloseRequest();
     void CloseAll();
 
-    Exchange* const exchange;
+    const std::shared_ptr<DownloadNotices> notices;
     HINTERNET request = nullptr;
+    // The request's record: its context, and its read buffer.
+    DownloadNotices::Record* requestRecord = nullptr;
 
 private:
-    // A handle made by `make` reports to the exchange (it may inherit the
-    // session's context at once): it holds a reference from the moment it
-    // may exist.
+    // A handle made by `make` that reports to the record, which it holds
+    // until WinHTTP reports its closing. Until its context is set it
+    // reports with its parent's record (WinHTTP hands a new handle its
+    // parent's context), which it holds meanwhile.
     template <typename Make>
-    HINTERNET Made(Make make)
+    HINTERNET Made(DownloadNotices::Record* parent, DownloadNotices::Record* record, Make make)
     {
-        ++exchange->references;
+        DownloadNotices::Hold(parent);
         HINTERNET handle = make();
-        if (!handle) {
-            const DWORD error = GetLastError();
-            --exchange->references;
-            SetLastError(error);
+        const DWORD error = GetLastError();
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(record);
+        if (handle) {
+            DownloadNotices::Hold(record);
+            if (WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+                DownloadNotices::Drop(parent);
+                return handle;
+            }
+            const DWORD refused = GetLastError();
+            DownloadNotices::Drop(record);
+            WinHttpCloseHandle(handle);  // it reports its closing with the parent's record
+            SetLastError(refused);
             return nullptr;
         }
-        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange);
-        WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-        return handle;
+        DownloadNotices::Drop(parent);
+        SetLastError(error);
+        return nullptr;
     }
 
     HINTERNET session = nullptr;
+    DownloadNotices::Record* sessionRecord = nullptr;
     HINTERNET connection = nullptr;
 };
 
 bool Handles::OpenSession()
 {
-    if (!exchange->completed.IsSet())
+    if (!notices->Completed())
         return false;
     // The user's proxy settings, as the browser follows them (Windows 8.1
     // on); before that, the system's own.
@@ -363,15 +340,16 @@ bool Handles::OpenSession()
                               WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
     if (!session)
         return false;
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange);
-    ++exchange->references;
+    sessionRecord = DownloadNotices::NewRecord(notices, 0);
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(sessionRecord);
+    DownloadNotices::Hold(sessionRecord);
     if (!WinHttpSetOption(session, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
-        WinHttpSetStatusCallback(session, OnStatus,
+        WinHttpSetStatusCallback(session, DownloadNotices::OnStatus,
                                  WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
                                  0) == WINHTTP_INVALID_STATUS_CALLBACK) {
         const DWORD error = GetLastError();
         // Without its callback the session reports no closing.
-        --exchange->references;
+        DownloadNotices::Drop(sessionRecord);
         WinHttpCloseHandle(session);
         session = nullptr;
         SetLastError(error);
@@ -382,11 +360,14 @@ bool Handles::OpenSession()
 
 bool Handles::Open(const Target& target)
 {
-    connection = Made([&] { return WinHttpConnect(session, target.host.c_str(), target.port, 0); });
+    requestRecord = DownloadNotices::NewRecord(notices, kReadBytes);
+    notices->Await(requestRecord);
+    connection = Made(sessionRecord, requestRecord,
+                      [&] { return WinHttpConnect(session, target.host.c_str(), target.port, 0); });
     // Never an answer kept by a cache on the way.
     const DWORD flags = WINHTTP_FLAG_REFRESH | (target.secure ? WINHTTP_FLAG_SECURE : 0);
     if (connection)
-        request = Made([&] {
+        request = Made(requestRecord, requestRecord, [&] {
             return WinHttpOpenRequest(connection, L"GET", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
         });
@@ -395,11 +376,15 @@ bool Handles::Open(const Target& target)
 
 void Handles::CloseRequest()
 {
+    notices->Await(nullptr);
     for (HINTERNET* handle : {&request, &connection}) {
         if (*handle)
             WinHttpCloseHandle(*handle);
         *handle = nullptr;
     }
+    if (requestRecord)
+        DownloadNotices::Drop(requestRecord);
+    requestRecord = nullptr;
 }
 
 void Handles::CloseAll()
@@ -408,6 +393,9 @@ void Handles::CloseAll()
     if (session)
         WinHttpCloseHandle(session);
     session = nullptr;
+    if (sessionRecord)
+        DownloadNotices::Drop(sessionRecord);
+    sessionRecord = nullptr;
 }
 
 }  // namespace
@@ -451,14 +439,28 @@ private:
         download->refusal = reason;
     }
 
-    // A call that failed: the server's time is up, or the download failed.
+    // A call that failed: the server's time is up, it broke the connection
+    // off, or the download failed.
     void Failed(DWORD error)
     {
-        // Wine answers the socket's own error for a time-out.
+        // Wine answers the socket's own errors for a time-out and a reset.
         if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT)
             download->outcome = VersionListDownload::Outcome::TimedOut;
+        else if ((error == ERROR_WINHTTP_CONNECTION_ERROR || error == WSAECONNRESET) && !readingBody)
+            Refuse(kHeadCut);
+        else if (error == ERROR_WINHTTP_CONNECTION_ERROR || error == WSAECONNRESET)
+            Refuse(Incomplete());
         else
             Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
+    }
+
+    // The body as far as it came, against the length announced.
+    std::wstring Incomplete() const
+    {
+        const auto got = static_cast<unsigned long long>(download->body.size());
+        return announcedLength == kNoLength
+                   ? Format(L"The version list arrived incomplete (the server broke off after %llu bytes).", got)
+                   : Format(L"The version list arrived incomplete (%llu of %llu bytes).", got, announcedLength);
     }
 
     DWORD TimeLeft() const
@@ -475,6 +477,8 @@ private:
 
     std::shared_ptr<ListDownload> download;
     Handles handles;
+    bool readingBody = false;
+    unsigned long long announcedLength = kNoLength;
 };
 
 // Waits for the call made to complete with `completion` (and the bytes it
@@ -482,8 +486,7 @@ private:
 // the call failed (noted).
 bool ListDownloadThread::Await(DWORD completion, DWORD* bytes)
 {
-    Exchange& exchange = *handles.exchange;
-    const HANDLE events[] = {exchange.completed.Get(), download->stop.Get()};
+    const HANDLE events[] = {handles.notices->Completed(), download->stop.Get()};
     const DWORD woke = WaitForMultipleObjects(2, events, FALSE, TimeLeft());
     if (woke == WAIT_OBJECT_0 + 1)
         return false;  // nobody waits for the outcome any more
@@ -491,12 +494,15 @@ bool ListDownloadThread::Await(DWORD completion, DWORD* bytes)
         download->outcome = VersionListDownload::Outcome::TimedOut;
         return false;
     }
-    std::lock_guard<std::mutex> lock(exchange.mutex);
+    DWORD status = 0;
+    DWORD reported = 0;
+    DWORD error = 0;
+    handles.notices->Last(status, reported, error);
     if (bytes)
-        *bytes = exchange.bytes;
-    if (exchange.status == completion)
+        *bytes = reported;
+    if (status == completion)
         return true;
-    Failed(exchange.status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR ? exchange.error : ERROR_WINHTTP_INTERNAL_ERROR);
+    Failed(status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR ? error : ERROR_WINHTTP_INTERNAL_ERROR);
     return false;
 }
 
@@ -527,10 +533,9 @@ bool ListDownloadThread::Ask(const std::wstring& address, bool redirected)
         Refuse(refusal);
         return false;
     }
-    const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(handles.exchange);
     if (!handles.Open(target) || !Bound() ||
         !WinHttpSendRequest(handles.request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                            context)) {
+                            reinterpret_cast<DWORD_PTR>(handles.requestRecord))) {
         Failed(GetLastError());
         return false;
     }
@@ -552,6 +557,11 @@ void ListDownloadThread::Fetch()
         if (!Ask(address, redirections > 0))
             return;
         HINTERNET request = handles.request;
+        // Under Wine a connection broken off within the head yields the
+        // head so far as if whole (and a count of bytes ready that is none):
+        // nothing of it is read.
+        if (!WholeHead(request))
+            return Refuse(kHeadCut);
         DWORD status = 0;
         DWORD size = sizeof status;
         if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -595,14 +605,26 @@ void ListDownloadThread::Read()
     std::string& body = download->body;
     if (announced != kNoLength)
         body.reserve(static_cast<size_t>(announced));
-    char* const buffer = handles.exchange->buffer;
+    readingBody = true;
+    announcedLength = announced;
+    char* const buffer = DownloadNotices::Buffer(handles.requestRecord);
     for (;;) {
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request, nullptr))
             return Failed(GetLastError());
         if (!Await(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, &available))
             return;
+        // No count is taken past what can follow: the length announced, or
+        // one byte past the largest list.
         const size_t room = static_cast<size_t>(VersionListDownload::kMaxBytes + 1) - body.size();
+        const unsigned long long left =
+            announced == kNoLength ? room : announced > body.size() ? announced - body.size() : 0;
+        if (available > left) {
+            if (announced == kNoLength && available <= VersionListDownload::kMaxBytes + 1)
+                return Refuse(kTooLarge);
+            return Refuse(Format(L"The server's answer is broken (%lu bytes reported ready, at most %llu to come).",
+                                 available, left));
+        }
         const DWORD wanted = static_cast<DWORD>(std::min<size_t>({available, room, kReadBytes}));
         DWORD got = 0;
         if (wanted == 0)
@@ -618,8 +640,7 @@ void ListDownloadThread::Read()
             break;
     }
     if (announced != kNoLength && body.size() < announced)
-        return Refuse(Format(L"The version list arrived incomplete (%llu of %llu bytes).",
-                             static_cast<unsigned long long>(body.size()), announced));
+        return Refuse(Incomplete());
     download->outcome = VersionListDownload::Outcome::Read;
 }
 
@@ -672,4 +693,84 @@ void VersionListDownload::Stop()
 {
     if (download)
         SetEvent(download->stop.Get());
+}
+
+// --- Notices -----------------------------------------------------------------------------
+
+struct DownloadNotices::Record {
+    Record(std::shared_ptr<DownloadNotices> board, size_t bufferBytes)
+        : notices(std::move(board)), buffer(bufferBytes)
+    {
+    }
+    std::atomic<long> holds{1};
+    const std::shared_ptr<DownloadNotices> notices;
+    std::vector<char> buffer;
+};
+
+DownloadNotices::DownloadNotices() : completed(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+DownloadNotices::~DownloadNotices()
+{
+    if (completed)
+        CloseHandle(completed);
+}
+
+DownloadNotices::Record* DownloadNotices::NewRecord(const std::shared_ptr<DownloadNotices>& notices,
+                                                    size_t bufferBytes)
+{
+    return new Record(notices, bufferBytes);
+}
+
+void DownloadNotices::Hold(Record* record)
+{
+    ++record->holds;
+}
+
+void DownloadNotices::Drop(Record* record)
+{
+    if (--record->holds == 0)
+        delete record;
+}
+
+char* DownloadNotices::Buffer(Record* record)
+{
+    return record->buffer.data();
+}
+
+void DownloadNotices::Await(const Record* request)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    awaited = request;
+    ResetEvent(completed);
+}
+
+void DownloadNotices::Last(DWORD& status, DWORD& bytes, DWORD& error)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    status = lastStatus;
+    bytes = lastBytes;
+    error = lastError;
+}
+
+// Runs on WinHTTP's threads, or inside a call of the download's own.
+void CALLBACK DownloadNotices::OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                                        DWORD length)
+{
+    auto* record = reinterpret_cast<Record*>(context);
+    if (!record)
+        return;
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+        return Drop(record);
+    if (!IsCompletion(status))
+        return;
+    DownloadNotices& notices = *record->notices;
+    std::lock_guard<std::mutex> lock(notices.mutex);
+    if (notices.awaited != record)
+        return;
+    notices.lastStatus = status;
+    notices.lastBytes = status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE ? *static_cast<DWORD*>(information) : length;
+    notices.lastError = status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+                            ? static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError
+                            : 0;
+    SetEvent(notices.completed);
 }

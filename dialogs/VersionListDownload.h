@@ -3,8 +3,10 @@
 #pragma once
 
 #include <windows.h>
+#include <winhttp.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class VersionListDownload {
@@ -46,4 +48,52 @@ public:
 
 private:
     std::shared_ptr<struct ListDownload> download;
+};
+
+// Where WinHTTP's notices for one download go. Each handle reports with a
+// record of its own as its context: the session's, or a request's (shared
+// with its connection, and holding that request's read buffer). A
+// completion reaches the download only while it waits on that request: a
+// late notice of a request given up (at a redirection) changes nothing.
+// A record lives while it is held: by the download until it lets the
+// handle go, and by each handle until WinHTTP reports its closing, so a
+// late notice, or a read still writing into the buffer, never meets freed
+// memory; the board lives while any record does.
+class DownloadNotices {
+public:
+    struct Record;
+
+    DownloadNotices();
+    ~DownloadNotices();
+    DownloadNotices(const DownloadNotices&) = delete;
+    DownloadNotices& operator=(const DownloadNotices&) = delete;
+
+    // A record reporting to the board with a buffer of that many bytes,
+    // held once for the caller.
+    static Record* NewRecord(const std::shared_ptr<DownloadNotices>& notices, size_t bufferBytes);
+    static void Hold(Record* record);
+    static void Drop(Record* record);
+    static char* Buffer(Record* record);
+
+    // The request the download now waits on (null: none): the notices of
+    // any other are dropped, and one noted before is forgotten.
+    void Await(const Record* request);
+    // Set by each completion of the awaited request (auto-reset).
+    HANDLE Completed() const { return completed; }
+    // The last completion noted: its WINHTTP_CALLBACK_STATUS_..., the bytes
+    // it reports (available or read) and the error of a failed call.
+    void Last(DWORD& status, DWORD& bytes, DWORD& error);
+
+    // The status callback of every handle of the download (context: its
+    // record). It calls nothing of WinHTTP.
+    static void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
+                                  DWORD length);
+
+private:
+    HANDLE completed;
+    std::mutex mutex;
+    const Record* awaited = nullptr;
+    DWORD lastStatus = 0;
+    DWORD lastBytes = 0;
+    DWORD lastError = 0;
 };

@@ -157,9 +157,9 @@ void CopyPicture(const UserPicture& picture, const VString& imageFolder, Outcome
     if (!outcome.MayWrite(imageFolder, target, name))
         return;
     const VString source = LongPathForm(picture.source.Buffer());
-    // Chosen from the pictures folder itself, by whatever path: in place
-    // already, if it is there.
-    if (SameFile(source.Buffer(), target.Buffer())) {
+    // Chosen from the pictures folder itself, by whatever path (or a link to
+    // a file there): in place already, if it is there.
+    if (picture.inPlace || SameFile(source.Buffer(), target.Buffer())) {
         const DWORD attributes = GetFileAttributesW(target.Buffer());
         outcome.Note(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0, imageFolder);
         return;
@@ -167,13 +167,15 @@ void CopyPicture(const UserPicture& picture, const VString& imageFolder, Outcome
     outcome.Note(CopyFileW(source.Buffer(), target.Buffer(), FALSE) != FALSE, imageFolder);
 }
 
-void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const wchar_t* fileName,
-                 Outcome& outcome)
+// Writes the program's file of that resource under the name the page
+// gives it.
+void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const VString& fileName,
+                 const wchar_t* resource, Outcome& outcome)
 {
-    const VString target = Join(folder, fileName);
-    if (!outcome.MayWrite(folder, target, VString(fileName)))
+    const VString target = Join(folder, fileName.Buffer());
+    if (!outcome.MayWrite(folder, target, fileName))
         return;
-    extractor.Extract(target.Buffer(), fileName);
+    extractor.Extract(target.Buffer(), resource);
     const bool written = !extractor.path.IsEmpty();
     extractor.Detach();
     outcome.Note(written, folder);
@@ -193,14 +195,14 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
 
     VResourceToFileExtractor extractor;
     if (IsMenuStyle(job.animation))
-        ExtractFile(extractor, outputFolder, kMenuScript, outcome);
+        ExtractFile(extractor, outputFolder, names.MenuScript(), kMenuScript, outcome);
     // The role pictures: the user's own one where chosen, else the standard one.
     for (size_t i = 0; i < kProgramPictureCount; ++i) {
         const ProgramPicture& picture = kProgramPictures[i];
         if (names.OwnPicture(picture.role))
             CopyPicture(names.RolePicture(picture.role), imageFolder, outcome);
-        else if (names.Writes(picture))
-            ExtractFile(extractor, imageFolder, picture.file, outcome);
+        else if (names.Writes(i))
+            ExtractFile(extractor, imageFolder, names.ProgramName(i), picture.file, outcome);
     }
 
     if (job.overrideImage) {
@@ -210,7 +212,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
         }
     }
 
-    ExtractFile(extractor, imageFolder, kBadgePicture, outcome);
+    ExtractFile(extractor, imageFolder, names.Badge(), kBadgePicture, outcome);
 }
 
 }  // namespace
@@ -221,18 +223,34 @@ void WriteImageFolder(Process& job)
     // The page's folder read as the page's own writer read it: the page is
     // in place, so its path separates names by "/" too.
     job.savePath.ReplaceChar(L'/', L'\\');
-    const VString outputFolder = OutputFolder(job.savePath);
     job.iconPath.ReplaceChar(L'/', L'\\');
+    const VString outputFolder = OutputFolder(job.savePath);
     VString imageFolder = ImageFolder(job.iconPath, job.savePath, outputFolder);
     // The page is in place already: short of memory it stands without the
     // files not yet written.
     try {
-        // Read once, as the page's path was (a name the system would cut).
-        imageFolder = PathAsRead(imageFolder.Buffer());
+        imageFolder = PicturesFolderAsRead(job);
         WriteFiles(job, outputFolder, imageFolder, outcome);
     } catch (const std::bad_alloc&) {
         outcome.Note(false, imageFolder);
     }
+}
+
+VString PicturesFolderAsRead(const Process& job)
+{
+    VString page(job.savePath);
+    page.ReplaceChar(L'/', L'\\');
+    VString icons(job.iconPath);
+    icons.ReplaceChar(L'/', L'\\');
+    // Read once, as the page's path was (a name the system would cut).
+    return PathAsRead(ImageFolder(icons, page, OutputFolder(page)).Buffer());
+}
+
+VString PageFolderOf(const Process& job)
+{
+    VString page(job.savePath);
+    page.ReplaceChar(L'/', L'\\');
+    return OutputFolder(page);
 }
 
 VString PictureFolderOf(const Process& job)

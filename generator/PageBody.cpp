@@ -142,7 +142,7 @@ void WriteFooter(favOut& out, const Process& job)
     // one the page is written as asked, but does not claim to be valid.
     if (job.target.IsEmpty() || IsNameTokenValue(job.target)) {
         VString badge(L"src=\"");
-        badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), VString(kBadgePicture))).Buffer());
+        badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), job.pictureNames.Badge())).Buffer());
         badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
         out.WriteEmptyTag(L"img", badge.Buffer());
     }

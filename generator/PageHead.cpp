@@ -66,7 +66,10 @@ void WritePageHead(Process& job)
 
     if (IsMenuStyle(job.animation)) {
         // Beside the page, wherever the pictures go.
-        out->WriteStartTag(L"script", L"language=\"javascript\" src=\"CascadeMenu.js\" type=\"text/javascript\"");
+        VString script(L"language=\"javascript\" src=\"");
+        script.Append(EscapeHtml(PercentEncodePath(job.pictureNames.MenuScript().Buffer())).Buffer());
+        script.Append(L"\" type=\"text/javascript\"");
+        out->WriteStartTag(L"script", script.Buffer());
         out->WriteEndTag(L"script");
         out->PutChar(L'\n');
     }

@@ -64,6 +64,11 @@ void WritePageBody(Process& job);
 // background picture, the menu script and the pictures.
 void WriteImageFolder(Process& job);
 
+// The folder the pictures are written to, as the run reads it (ending with
+// "\\"; empty for the current folder), and the page's own folder.
+VString PicturesFolderAsRead(const Process& job);
+VString PageFolderOf(const Process& job);
+
 // The page's file name when the pictures go into the page's own folder
 // (the two folders spelled alike once read as the run reads them), else
 // empty: the user's pictures are not named like the page.

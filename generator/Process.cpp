@@ -86,6 +86,8 @@ void Process::NamePictures()
     for (size_t role = 0; role < kPictureRoles; ++role)
         choices.images[role] = images[role];
     choices.pageName = PageNameBesidePictures(*this);
+    choices.picturesFolder = PicturesFolderAsRead(*this);
+    choices.pageFolder = PageFolderOf(*this);
     pictureNames.Build(choices, &fileImages);
 }
 

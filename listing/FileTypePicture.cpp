@@ -40,7 +40,8 @@ VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
                 return name;
         }
     }
-    return VString(FindBuiltInFileImage(fileTypeKey.Buffer()));
+    // Under the name the run writes it: another where a file of the user's holds its own.
+    return listDir.PictureNamesFor(fileImages).ProgramName(FindBuiltInFileImage(fileTypeKey.Buffer()));
 }
 
 VString MakeFilePicture(const ListDir& listDir, const ListEntry& entry)

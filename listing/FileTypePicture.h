@@ -27,6 +27,7 @@ const wchar_t* FindBuiltInFileImage(const wchar_t* fileTypeKey);
 // overrideImage, the first pair of fileImages whose key equals the type
 // (ignoring case) gives the name the run's naming gives its picture
 // (ListDir::PictureNamesFor); otherwise, or when that name is empty, the
-// standard table. Not escaped.
+// standard table's picture, under the name the run writes it (the same
+// naming). Not escaped.
 VString ChooseFileTypePicture(const ListDir& listDir, const VString& extension,
                               const VCommandParameterPairList& fileImages);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "DirectoryEnumerator.h"
 #include "FileSystemCase.h"
 #include "HTMLStream.h"
 #include "Path.h"
@@ -178,21 +179,35 @@ bool LookUp(const VString& path, WIN32_FIND_DATAW& found, bool& missing)
 }  // namespace
 
 const ProgramPicture kProgramPictures[] = {
-    {L"acrobat.gif", -1, true},      {L"excel.gif", -1, true},        {L"exe.gif", -1, true},
-    {L"file.gif", -1, true},         {L"help.gif", -1, true},         {L"image.gif", -1, true},
-    {L"powerpoint.gif", -1, true},   {L"project.gif", -1, true},      {L"sound.gif", -1, true},
-    {L"video.gif", -1, true},        {L"web.gif", -1, true},          {L"php.gif", -1, true},
-    {L"word.gif", -1, true},         {L"zip.gif", -1, true},          {L"folder.gif", -1, false},
-    {L"url.gif", LinkPicture, false}, {L"urlchg.gif", -1, false},     {L"urlfldr.gif", FolderPicture, false},
-    {L"urlfldr.top.gif", HeadingPicture, false}, {L"urlfldro.gif", OpenFolderPicture, false},
+    {L"acrobat.gif", -1, true, true},
+    {L"excel.gif", -1, true, true},
+    {L"exe.gif", -1, true, true},
+    {L"file.gif", -1, true, true},
+    {L"help.gif", -1, true, true},
+    {L"image.gif", -1, true, true},
+    {L"powerpoint.gif", -1, true, true},
+    {L"project.gif", -1, true, false},
+    {L"sound.gif", -1, true, true},
+    {L"video.gif", -1, true, true},
+    {L"web.gif", -1, true, true},
+    {L"php.gif", -1, true, true},
+    {L"word.gif", -1, true, true},
+    {L"zip.gif", -1, true, true},
+    {L"folder.gif", -1, false, false},
+    {L"url.gif", LinkPicture, false, true},
+    {L"urlchg.gif", -1, false, false},
+    {L"urlfldr.gif", FolderPicture, false, true},
+    {L"urlfldr.top.gif", HeadingPicture, false, true},
+    {L"urlfldro.gif", OpenFolderPicture, false, true},
 };
-const size_t kProgramPictureCount = sizeof kProgramPictures / sizeof kProgramPictures[0];
+static_assert(sizeof kProgramPictures / sizeof kProgramPictures[0] == kProgramPictureCount,
+              "every program picture is counted");
 const wchar_t kBadgePicture[] = L"valid-xhtml10.gif";
 const wchar_t kMenuScript[] = L"CascadeMenu.js";
 
 namespace {
 
-// Hands out the names of the user's pictures, one picture at a time, in the
+// Hands out the names of the pictures folder, one file at a time, in the
 // order they claim them.
 class NameGiver {
 public:
@@ -203,12 +218,29 @@ public:
         if (!name.IsEmpty())
             ownNames.insert(Folded(name));
     }
+    // The name of a file of the user's that lies where the run writes: it is
+    // that file's, whoever asks for it after. False when it was taken.
+    bool Claim(const VString& path, const VString& name)
+    {
+        return taken.emplace(Folded(name), Holder{path.Buffer(), name}).second;
+    }
+    // Whether a file of the user's holds the name.
+    bool HeldByTheUser(const wchar_t* name) const
+    {
+        const auto holder = taken.find(Folded(VString(name)));
+        return holder != taken.end() && holder->second.path != nullptr;
+    }
 
     // The name of the picture at path, whose own name is name (not empty).
     VString Give(const VString& path, const VString& name)
     {
-        // A name that could be another file's short name would lead there.
-        if (!CouldBeShortName(name)) {
+        // Its own where it claimed it.
+        const auto held = taken.find(Folded(name));
+        if (held != taken.end() && held->second.path == path.Buffer())
+            return name;
+        // A name that could be another file's short name, or a device,
+        // would lead elsewhere.
+        if (!CouldBeShortName(name) && !NamesDevice(name.Buffer())) {
             const auto claim = taken.emplace(Folded(name), Holder{path.Buffer(), name});
             if (claim.second)
                 return name;
@@ -222,21 +254,28 @@ public:
         const auto file = files.emplace(Folded(CanonicalPath(path.Buffer())), VString());
         if (!file.second)
             return file.first->second;
+        file.first->second = Number(name, path.Buffer());
+        return file.first->second;
+    }
+
+    // The first "name (n).ext" that is neither taken nor any picture's own
+    // name, now taken by the file at path (null: one of the run's files).
+    VString Number(const VString& name, const wchar_t* path = nullptr)
+    {
         unsigned& next = numbers.emplace(Folded(name), 2u).first->second;
         VString numbered;
         std::wstring folded;
         do {
             numbered = Numbered(name, next++);
             folded = Folded(numbered);
-        } while (taken.count(folded) != 0 || ownNames.count(folded) != 0);
-        taken.emplace(folded, Holder{path.Buffer(), numbered, true});
-        file.first->second = numbered;
+        } while (taken.count(folded) != 0 || ownNames.count(folded) != 0 || NamesDevice(numbered.Buffer()));
+        taken.emplace(folded, Holder{path, numbered, true});
         return numbered;
     }
 
 private:
     struct Holder {
-        const wchar_t* path = nullptr;  // null for a program file
+        const wchar_t* path = nullptr;  // null for a file of the run's own
         VString name;
         bool noted = false;  // its file is in files
     };
@@ -248,39 +287,117 @@ private:
     std::unordered_map<std::wstring, unsigned> numbers;  // folded name -> next number to try
 };
 
+// Whether a path lies in one folder of the run: its own folder's text, as
+// CanonicalPath spells it, is the folder's, or (another drive letter, a
+// link) the two are one folder on disk. Each folder met is asked once.
+class FolderOfTheRun {
+public:
+    explicit FolderOfTheRun(const VString& folder)
+    {
+        if (folder.IsEmpty())
+            return;
+        plain = WithoutTrailingSeparators(folder.Buffer());
+        canonical = Folded(CanonicalPath(plain.Buffer()));
+    }
+
+    bool Holds(const VString& path)
+    {
+        if (canonical.empty() || path.IsEmpty())
+            return false;
+        const size_t nameStart = NameStart(path.Buffer());
+        if (nameStart == 0)
+            return false;
+        const VString folder = WithoutTrailingSeparators(path.Left(static_cast<uint32_t>(nameStart)).Buffer());
+        const auto met = answers.find(folder.Buffer());
+        if (met != answers.end())
+            return met->second;
+        bool same = Folded(CanonicalPath(folder.Buffer())) == canonical;
+        // Folders are opened only where their texts differ.
+        if (!same && !identityRead) {
+            identityRead = true;
+            known = GetFolderIdentity(plain.Buffer(), identity);
+        }
+        VFolderIdentity other;
+        if (!same && known)
+            same = GetFolderIdentity(folder.Buffer(), other) && other == identity;
+        answers.emplace(folder.Buffer(), same);
+        return same;
+    }
+
+private:
+    VString plain;
+    std::wstring canonical;  // empty: no folder
+    bool identityRead = false;
+    bool known = false;
+    VFolderIdentity identity;
+    std::unordered_map<std::wstring, bool> answers;  // folder as met -> whether it is this one
+};
+
+// The last name of a path.
+const wchar_t* LastNameOf(const VString& path)
+{
+    return path.String() + NameStart(path.String());
+}
+
 }  // namespace
 
-bool PictureNames::Writes(const ProgramPicture& picture) const
+VString PictureNames::ProgramName(const wchar_t* file) const
 {
-    if (picture.fileTypeIcon)
-        return includeAllFiles;
-    return !OwnPicture(picture.role);
+    if (programRenamed) {
+        for (size_t i = 0; i < kProgramPictureCount; ++i) {
+            if (std::wcscmp(file, kProgramPictures[i].file) == 0)
+                return programNames[i];
+        }
+    }
+    return VString(file);
 }
 
 void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
 {
     fileTypePictures.clear();
+    unusedPictures.clear();
     refused = 0;
     firstRefused.Clear();
     list = fileImages;
     listCount = fileImages ? fileImages->count : -1;
     includeAllFiles = choices.includeAllFiles;
-    auto read = [this](const VString& path) {
+    FolderOfTheRun pictures(choices.picturesFolder);
+    FolderOfTheRun page(choices.menuStyle ? choices.pageFolder : VString());
+    const std::wstring menuScriptName = Folded(VString(kMenuScript));
+    // A picture the run does not use is looked at only where it could lie
+    // in the run's way.
+    auto read = [&](const VString& path, bool used) {
+        if (!used && !pictures.Holds(path) && !page.Holds(path))
+            return UserPicture();
         UserPicture picture = ReadUserPicture(path);
-        if (picture.refused && refused++ == 0)
+        if (picture.refused && used && refused++ == 0)
             firstRefused = path;
+        // Its own name, not one the reading cut, as the folder holds it.
+        const bool underItsName = picture.found && std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0;
+        picture.inPlace = underItsName && !NamesDevice(picture.name.Buffer()) && pictures.Holds(picture.source);
+        picture.holdsItsName = picture.inPlace || (underItsName && Folded(picture.name) == menuScriptName &&
+                                                   page.Holds(picture.source));
         return picture;
     };
-    background = read(choices.bgImage);
+    background = read(choices.bgImage, true);
     for (size_t role = 0; role < kPictureRoles; ++role) {
-        rolePictures[role] = choices.overrideImage ? read(choices.images[role]) : UserPicture();
-        own[role] = !rolePictures[role].name.IsEmpty();
+        rolePictures[role] = read(choices.images[role], choices.overrideImage);
+        own[role] = choices.overrideImage && !rolePictures[role].name.IsEmpty();
+        if (!choices.overrideImage) {
+            if (rolePictures[role].holdsItsName)
+                unusedPictures.push_back(rolePictures[role]);
+            rolePictures[role] = UserPicture();
+        }
     }
-    if (!choices.overrideImage || !fileImages)
+    if (!fileImages)
         return;
     for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
-        fileTypePictures.emplace(pair, read(pair->value));
+        UserPicture picture = read(pair->value, choices.overrideImage);
+        if (choices.overrideImage)
+            fileTypePictures.emplace(pair, std::move(picture));
+        else if (picture.holdsItsName)
+            unusedPictures.push_back(std::move(picture));
     }
 }
 
@@ -288,38 +405,76 @@ void PictureNames::Build(const PictureChoices& choices, const VCommandParameterP
 {
     ReadPictures(choices, fileImages);
     NameGiver giver;
-    for (size_t i = 0; i < kProgramPictureCount; ++i) {
-        const ProgramPicture& picture = kProgramPictures[i];
-        if (Writes(picture))
-            giver.Take(picture.file);
-        if (picture.role >= 0)
-            roles[picture.role] = VString(picture.file);
-    }
-    giver.Take(kBadgePicture);
-    if (choices.menuStyle)
-        giver.Take(kMenuScript);
+    // The page beside its pictures is the page's; then every file of the
+    // user's that lies where the run writes keeps its name there.
     if (!choices.pageName.IsEmpty())
         giver.Take(choices.pageName.Buffer());
+    auto claim = [&giver](const UserPicture& picture) {
+        if (picture.holdsItsName)
+            giver.Claim(picture.source, picture.name);
+    };
+    claim(background);
+    for (const UserPicture& picture : rolePictures)
+        claim(picture);
+    for (const auto& picture : fileTypePictures)
+        claim(picture.second);
+    for (const UserPicture& picture : unusedPictures)
+        claim(picture);
 
     giver.Reserve(background.name);
     for (const UserPicture& picture : rolePictures)
         giver.Reserve(picture.name);
     for (const auto& picture : fileTypePictures)
         giver.Reserve(picture.second.name);
+    for (const UserPicture& picture : unusedPictures)
+        giver.Reserve(picture.name);
 
-    if (!background.name.IsEmpty())
-        background.name = giver.Give(background.source, background.name);
+    // The run's own files: under their names, or, where a file of the
+    // user's holds one, under a number if the page refers to them.
+    programRenamed = false;
+    auto name = [&](const wchar_t* file, bool addressed, bool& written) {
+        VString given(file);
+        if (written && giver.HeldByTheUser(file)) {
+            written = addressed;
+            if (addressed) {
+                given = giver.Number(given);
+                programRenamed = true;
+            }
+        } else if (written) {
+            giver.Take(file);
+        }
+        return given;
+    };
+    for (size_t i = 0; i < kProgramPictureCount; ++i) {
+        const ProgramPicture& picture = kProgramPictures[i];
+        writes[i] = picture.fileTypeIcon ? includeAllFiles : !OwnPicture(picture.role);
+        programNames[i] = name(picture.file, picture.addressed, writes[i]);
+        if (picture.role >= 0)
+            roles[picture.role] = programNames[i];
+    }
+    bool always = true;
+    badge = name(kBadgePicture, true, always);
+    bool script = choices.menuStyle;
+    menuScript = name(kMenuScript, true, script);
+
+    auto give = [&giver](UserPicture& picture) {
+        if (picture.name.IsEmpty())
+            return;
+        picture.name = giver.Give(picture.source, picture.name);
+        // Used where it lies only under the name it bears there.
+        picture.inPlace = picture.inPlace && std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0;
+    };
+    give(background);
     for (size_t role = 0; role < kPictureRoles; ++role) {
-        if (own[role])
-            roles[role] = rolePictures[role].name = giver.Give(rolePictures[role].source, rolePictures[role].name);
+        if (own[role]) {
+            give(rolePictures[role]);
+            roles[role] = rolePictures[role].name;
+        }
     }
     if (fileTypePictures.empty())
         return;
-    for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next) {
-        UserPicture& picture = fileTypePictures[static_cast<const VCommandParameterPair*>(item)];
-        if (!picture.name.IsEmpty())
-            picture.name = giver.Give(picture.source, picture.name);
-    }
+    for (VLinkedListItem* item = fileImages->head; item != nullptr; item = item->next)
+        give(fileTypePictures[static_cast<const VCommandParameterPair*>(item)]);
 }
 
 const UserPicture* PictureNames::PictureOf(const VCommandParameterPair& pair) const
@@ -346,6 +501,11 @@ UserPicture ReadUserPicture(const VString& path)
         return picture;
     }
     picture.source = PathAsRead(path.Buffer());
+    // A plain path ending in "nul.gif" names the device: the file is
+    // reached in the form that takes its name as it stands.
+    // (LongPathForm gives that form to any path that asks for MAX_PATH more.)
+    if (NamesDevice(LastNameOf(picture.source)))
+        picture.source = LongPathForm(picture.source.Buffer(), MAX_PATH);
     picture.name = CutPictureName(picture.source);
     const wchar_t* typed = picture.source.Buffer() + NameStart(picture.source.Buffer());
     if (picture.name.IsEmpty() || std::wcspbrk(typed, L"*?<>\"") != nullptr)
@@ -353,6 +513,7 @@ UserPicture ReadUserPicture(const VString& path)
     WIN32_FIND_DATAW found;
     if (!LookUp(picture.source, found, picture.missing))
         return picture;
+    picture.found = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     // Named as a name alone: only a "." inside it starts an extension.
     VString foundName(L"\\");
     foundName.Append(found.cFileName);
@@ -363,6 +524,33 @@ UserPicture ReadUserPicture(const VString& path)
     picture.source = picture.source.Left(static_cast<uint32_t>(folderLength));
     picture.source.Append(found.cFileName);
     return picture;
+}
+
+bool NamesDevice(const wchar_t* name)
+{
+    if (name == nullptr)
+        return false;
+    // The system drops the dots and blanks at a name's end, then reads the
+    // part before the first dot, without the blanks at its end.
+    size_t end = std::wcslen(name);
+    while (end > 0 && (name[end - 1] == L'.' || name[end - 1] == L' '))
+        --end;
+    size_t base = 0;
+    while (base < end && name[base] != L'.')
+        ++base;
+    while (base > 0 && name[base - 1] == L' ')
+        --base;
+    auto is = [&](const wchar_t* device) {
+        const size_t length = std::wcslen(device);
+        return length == base && CompareStringOrdinal(name, static_cast<int>(length), device, -1, TRUE) == CSTR_EQUAL;
+    };
+    if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL") || is(L"CONIN$") || is(L"CONOUT$"))
+        return true;
+    if (base != 4 || !(CompareStringOrdinal(name, 3, L"COM", 3, TRUE) == CSTR_EQUAL ||
+                       CompareStringOrdinal(name, 3, L"LPT", 3, TRUE) == CSTR_EQUAL))
+        return false;
+    const wchar_t digit = name[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
 VString PictureName(const wchar_t* path)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "PairList.h"
 #include "VString.h"
@@ -28,9 +29,10 @@ struct ProgramPicture {
     const wchar_t* file;
     int role;           // the role whose own picture takes its place; -1 none
     bool fileTypeIcon;  // written only when all files are listed
+    bool addressed;     // the page may refer to it (folder.gif, urlchg.gif and project.gif it never does)
 };
 extern const ProgramPicture kProgramPictures[];
-extern const size_t kProgramPictureCount;
+constexpr size_t kProgramPictureCount = 20;
 // The XHTML badge, written after the user's pictures, and the menu script,
 // written beside the page in the Menu style.
 extern const wchar_t kBadgePicture[];
@@ -46,6 +48,12 @@ struct PictureChoices {
     // The page's file name where the pictures go into the page's own folder
     // (empty otherwise): no picture of the user's is named like it.
     VString pageName;
+    // The folder the pictures are written to, as the run reads it, and the
+    // page's own folder (where the menu script goes): a picture of the
+    // user's that already lies there is not written over. Empty when not
+    // known: no picture then counts as lying there.
+    VString picturesFolder;
+    VString pageFolder;
 };
 
 // A picture of the user's as a run takes it: the file as the system reads
@@ -58,7 +66,26 @@ struct UserPicture {
     bool refused = false;
     // The look-up found neither the file nor its folder: a copy would fail.
     bool missing = false;
+    // The look-up found a file (not a folder) of the name read.
+    bool found = false;
+    // A file of the pictures folder under the name it is given (not one
+    // that Windows reads as a device): used where it lies, never written
+    // over nor copied onto itself.
+    bool inPlace = false;
+    // Lies where a file of the run would go under its name (in the pictures
+    // folder, or beside the page under the menu script's name): that name
+    // is the user's file's, and the run's own file takes another.
+    bool holdsItsName = false;
 };
+
+// Whether Windows reads a file of this name as a device, not as a file,
+// in a plain path: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (and
+// COM and LPT with the superscript digits 1, 2 and 3), CONIN$ and CONOUT$,
+// in any case, with or without an extension, with blanks before the
+// extension and dots and blanks at the end ("nul .gif.", "Com1.tar.gz").
+// Such a file is reached only through the "\\?\" form, and a page that
+// addresses it would have a browser open the device.
+bool NamesDevice(const wchar_t* name);
 
 // The picture at path as the file system names it: the long name of the
 // file found there, in the case the disk holds it (a path typed with a dot
@@ -67,26 +94,36 @@ struct UserPicture {
 // typed. Either is cut of the dots and blanks at its end, as the system
 // cuts a name it writes. One look-up per path; none for a name with a
 // wildcard, which names no one file. A path whose name holds ":" names a
-// stream of a file: refused.
+// stream of a file: refused. A file whose name Windows reads as a device
+// (NamesDevice) is read through the "\\?\" form of its path, which names
+// the file.
 UserPicture ReadUserPicture(const VString& path);
 
 // The names under which the page addresses its pictures and the run writes
 // them into the pictures folder, so that each picture shows where it
-// belongs. Every program picture the run writes (and the menu script, which
-// may share the folder) keeps its own name. A picture of the user's (the
-// background, then with override the role pictures in their order, then the
-// file-type pictures in the list's order) is read once (ReadUserPicture)
-// and keeps the name found unless a program picture the run writes, the
-// page beside it, or an earlier picture of the user's, another file, bears
-// that name (compared as the file system compares names: "Same.gif" is
-// "same.gif"), or the name could be read as another file's short name (an
-// 8.3 name holding "~"); it then gets "name (2).ext", "name (3).ext" and so
-// on, the first that is neither taken nor any picture's own name. A role
-// picture takes the place of its role's standard picture, which the run then
-// does not write, so it keeps that name. One file chosen several times (its
+// belongs and no file the settings name as a picture is written over.
+// Every picture the settings name (the background, the role pictures, the
+// file-type pictures, also those the run does not use) that already lies
+// in the pictures folder keeps its name there: the run uses it in place
+// and writes nothing under that name. A program picture the run writes
+// (and the menu script, which may share the folder) keeps its own name
+// unless such a file of the user's bears it; it then gets "name (2).ext"
+// (numbered as below) where the page refers to it, and is not written
+// where the page never does (folder.gif, urlchg.gif, project.gif). Any
+// other picture of the user's (the background, then with override the role
+// pictures in their order, then the file-type pictures in the list's
+// order) is read once (ReadUserPicture) and keeps the name found unless a
+// file of the run, the page beside it, or an earlier picture of the
+// user's, another file, bears that name (compared as the file system
+// compares names: "Same.gif" is "same.gif"), or the name could be read as
+// another file's short name (an 8.3 name holding "~") or as a device
+// (NamesDevice); it then gets "name (2).ext", "name (3).ext" and so on, the
+// first that is neither taken nor any picture's own name. A role picture
+// takes the place of its role's standard picture, which the run then does
+// not write, so it keeps that name. One file chosen several times (its
 // paths compared as SamePath does) is one picture, under the name it got
-// first. A run works the names out once and hands them to the listing and
-// to the pictures step alike.
+// first. A run works the names out once, before it writes anything, and
+// hands them to the listing and to the pictures step alike.
 class PictureNames {
 public:
     // Works the names out for the choices and the file-type pictures
@@ -101,10 +138,20 @@ public:
     // Whether the user's own picture stands for the role: override on and a
     // picture with a name chosen (one without a name is never copied).
     bool OwnPicture(int role) const { return role >= 0 && role < static_cast<int>(kPictureRoles) && own[role]; }
-    // Whether the run writes the program's picture: a file-type icon when
-    // all files are listed, a role's standard picture unless the user's own
-    // picture stands for the role, any other always.
-    bool Writes(const ProgramPicture& picture) const;
+    // Whether the run writes the program's picture kProgramPictures[index]:
+    // a file-type icon when all files are listed, a role's standard picture
+    // unless the user's own picture stands for the role, any other always;
+    // none that the page never refers to where a file of the user's bears
+    // its name.
+    bool Writes(size_t index) const { return index < kProgramPictureCount && writes[index]; }
+    // The name under which the run writes kProgramPictures[index].
+    const VString& ProgramName(size_t index) const { return programNames[index]; }
+    // The same for a program picture given by its file name (that of
+    // kProgramPictures); the file name itself for any other.
+    VString ProgramName(const wchar_t* file) const;
+    // The names of the badge and of the menu script.
+    const VString& Badge() const { return badge; }
+    const VString& MenuScript() const { return menuScript; }
     // The file name the page uses for the role: the user's picture under the
     // name given it, or the standard picture.
     const VString& Role(int role) const { return roles[role]; }
@@ -128,6 +175,11 @@ private:
 
     bool includeAllFiles = false;
     bool own[kPictureRoles] = {};
+    bool writes[kProgramPictureCount] = {};
+    VString programNames[kProgramPictureCount];
+    bool programRenamed = false;
+    VString badge;
+    VString menuScript;
     VString roles[kPictureRoles];
     UserPicture rolePictures[kPictureRoles];
     UserPicture background;
@@ -137,6 +189,9 @@ private:
     int32_t listCount = -1;
     // The file-type pictures, by their pair.
     std::unordered_map<const VCommandParameterPair*, UserPicture> fileTypePictures;
+    // Pictures the settings name that the run does not use, but that lie
+    // where it writes.
+    std::vector<UserPicture> unusedPictures;
 };
 
 // A picture address: folder, "/" and file name (no second "/" after a folder

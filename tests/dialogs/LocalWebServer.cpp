@@ -103,6 +103,18 @@ int LocalWebServer::Requests(const std::string& path)
     return requests_[path];
 }
 
+std::string LocalWebServer::RequestHead(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_[path];
+}
+
+int LocalWebServer::SecureHellos()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return secureHellos_;
+}
+
 size_t LocalWebServer::BytesSent(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -315,8 +327,8 @@ void LocalWebServer::TrickleHeadBytes(SOCKET client, const std::string& path, DW
     HoldUntilHangUp(client, path);
 }
 
-// The request's path; false when no whole request came.
-bool LocalWebServer::ReadRequest(SOCKET client, std::string& path)
+// The request's path and head; false when no whole request came.
+bool LocalWebServer::ReadRequest(SOCKET client, std::string& path, std::string& head)
 {
     std::string request;
     char buffer[2048];
@@ -329,7 +341,14 @@ bool LocalWebServer::ReadRequest(SOCKET client, std::string& path)
         if (got <= 0)
             return false;
         request.append(buffer, static_cast<size_t>(got));
+        // A TLS record of the handshake: no request this server can read.
+        if (request[0] == '\x16') {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++secureHellos_;
+            return false;
+        }
     }
+    head = request.substr(0, request.find("\r\n\r\n") + 2);
     const size_t start = request.find(' ') + 1;
     path = request.substr(start, request.find(' ', start) - start);
     const size_t scheme = path.find("://");
@@ -340,9 +359,10 @@ bool LocalWebServer::ReadRequest(SOCKET client, std::string& path)
 
 // What the path is given; a 404 page for any other path, and for a client
 // that follows a redirection to itself too often.
-LocalWebServer::Behaviour LocalWebServer::BehaviourOf(const std::string& path)
+LocalWebServer::Behaviour LocalWebServer::BehaviourOf(const std::string& path, const std::string& head)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    heads_[path] = head;
     auto found = paths_.find(path);
     if (++requests_[path] <= kMostRequests && found != paths_.end())
         return found->second;
@@ -354,9 +374,10 @@ void LocalWebServer::Converse(SOCKET client)
     u_long nonBlocking = 1;
     ioctlsocket(client, FIONBIO, &nonBlocking);
     std::string path;
-    if (!ReadRequest(client, path))
+    std::string requestHead;
+    if (!ReadRequest(client, path, requestHead))
         return;
-    const Behaviour behaviour = BehaviourOf(path);
+    const Behaviour behaviour = BehaviourOf(path, requestHead);
     switch (behaviour.kind) {
     case Kind::Whole:
         if (Wait(behaviour.delay))
@@ -379,6 +400,14 @@ void LocalWebServer::Converse(SOCKET client)
     case Kind::TrickleHead:
         TrickleHeadBytes(client, path, behaviour.delay);
         return;
+    case Kind::Reset: {
+        // Time for the client to take in what came before the reset.
+        if (SendAll(client, behaviour.text.data(), behaviour.text.size()))
+            Wait(200);
+        const linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+        return;  // closed by the caller: a reset, not an orderly end
+    }
     case Kind::Endless:
     case Kind::Chunked: {
         const bool chunked = behaviour.kind == Kind::Chunked;

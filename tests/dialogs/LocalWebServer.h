@@ -3,8 +3,9 @@
 // destroyed: files with their length, answers written out whole, and the
 // ways a server can hold a client up (no answer, half an answer, a head or a
 // body that trickles in, a redirection to itself, a body without end, fast,
-// chunked or slow). It counts the requests and the body bytes sent of each
-// path, and notes when the client of a connection held open hung up.
+// chunked or slow, or one cut off by a reset). It counts the requests and
+// the body bytes sent of each path, keeps the head of each path's last
+// request, and notes when the client of a connection held open hung up.
 #pragma once
 
 #include <winsock2.h>
@@ -63,12 +64,21 @@ public:
     // The status line, then a header line one byte a second for that many
     // seconds, never ending it; then nothing.
     void TrickleHead(const std::string& path, int seconds);
+    // Sends the start of an answer, lets the client take it in, then resets
+    // the connection (no orderly close: SO_LINGER on, with no time).
+    void Reset(const std::string& path, const std::string& start) { Set(path, {Kind::Reset, start}); }
     // The head and these lines, then filler lines for as long as the client reads.
     void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
     // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
     void Chunked(const std::string& path, const std::string& start) { Set(path, {Kind::Chunked, start}); }
 
     int Requests(const std::string& path);
+    // The head of the path's last request as it came (request line and
+    // header lines); "" while none came.
+    std::string RequestHead(const std::string& path);
+    // Connections that began with the client's hello of TLS (which this
+    // server does not speak: it closes them).
+    int SecureHellos();
     // Bytes of the endless bodies of the path.
     size_t BytesSent(const std::string& path);
     // When (GetTickCount64) the last byte of a trickled answer of the path
@@ -86,7 +96,7 @@ public:
     static std::wstring UnusedAddress();
 
 private:
-    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, Trickle, TrickleHead };
+    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, Trickle, TrickleHead, Reset };
     struct Behaviour {
         Kind kind;
         std::string text;
@@ -106,8 +116,8 @@ private:
     void SendEndlessly(SOCKET client, const std::string& path, bool chunked);
     void TrickleLines(SOCKET client, const std::string& path, DWORD interval);
     void TrickleHeadBytes(SOCKET client, const std::string& path, DWORD seconds);
-    bool ReadRequest(SOCKET client, std::string& path);
-    Behaviour BehaviourOf(const std::string& path);
+    bool ReadRequest(SOCKET client, std::string& path, std::string& head);
+    Behaviour BehaviourOf(const std::string& path, const std::string& head);
     void Converse(SOCKET client);
 
     bool started_ = false;
@@ -119,6 +129,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Behaviour> paths_;
     std::map<std::string, int> requests_;
+    std::map<std::string, std::string> heads_;
+    int secureHellos_ = 0;
     std::map<std::string, size_t> sent_;
     std::map<std::string, ULONGLONG> lastSent_;
     std::map<std::string, ULONGLONG> hungUp_;

@@ -22,6 +22,7 @@
 #include "MainDialog.h"
 #include "Screenshot.h"
 #include "UpdateCheck.h"
+#include "VersionListDownload.h"
 #include "WebAddresses.h"
 #include "resource.h"
 
@@ -454,6 +455,7 @@ TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
          longText.c_str()},
         {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
         {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
+        {"said to be unencoded, in capitals", answer("200 OK", list.size(), "Content-Encoding: IDENTITY\r\n"), L""},
         {"said to be unencoded, then gzip in a second header",
          answer("200 OK", list.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzip},
         {"unencoded and gzip in one header", answer("200 OK", list.size(), "Content-Encoding: identity, gzip\r\n"),
@@ -658,6 +660,181 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
             printf(" (the server's last byte %lld ms after it)",
                    static_cast<long long>(lastSent) - static_cast<long long>(ends[index]));
         printf("\n");
+    }
+}
+
+// A server that resets the connection part way through its answer: within
+// the first header line, within a later one, within the status line, within
+// the body. Each check ends at once with a message that says what broke,
+// none crashes the program (under Wine a reset within the head made
+// WinHTTP hand over the head so far as if whole, with 4294967295 bytes
+// ready, and the read that followed ran past its buffer), and the healthy
+// list after them, in the same process, is read. A count of bytes ready
+// past the announced length is not believed either (Wine counts a body
+// sent beyond its length; Windows stops at the length, and the list is
+// then cut short).
+TEST_F(UpdateCheckTest, ResetsWithinTheAnswerEndEachCheckAtOnceWithItsOwnMessage)
+{
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    auto reset = [&](const std::string& start) {
+        const std::string path = NextPath();
+        server.Reset(path, start);
+        return path;
+    };
+    const std::string longer = NextPath();
+    server.Answer(longer, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\n" + entry);
+    const std::string healthy = NextPath();
+    server.Serve(healthy, entry);
+    const wchar_t* headCut = L"The server broke off its answer before the end of its head.";
+    const struct {
+        const char* name;
+        std::string path;
+        const wchar_t* reason;  // "" when the list is read
+    } cases[] = {
+        {"within the first header line", reset("HTTP/1.1 200 OK\r\nContent-Le"), headCut},
+        {"within a later header line",
+         reset("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 22\r\nX-Cac"), headCut},
+        {"within the status line", reset("HTTP/1.1 20"), headCut},
+        {"within the body",
+         reset("HTTP/1.1 200 OK\r\nContent-Length: 22\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
+         L"The version list arrived incomplete (10 of 22 bytes)."},
+        {"within a body without a length", reset("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
+         L"The version list arrived incomplete (the server broke off after 10 bytes)."},
+        {"a body longer than its length", longer,
+         UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
+                     : L"The version list holds no version of this program."},
+        {"a healthy list", healthy, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        const ULONGLONG start = GetTickCount64();
+        const bool newer = check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold");
+        const ULONGLONG took = GetTickCount64() - start;
+        EXPECT_EQ(newer, *c.reason == L'\0');
+        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+        // The server resets 0.2 s after its last byte; far above what an idle machine needs.
+        EXPECT_LT(took, 1000u);
+        printf("  %-32s ended after %.3f s\n", c.name, took / 1000.0);
+    }
+}
+
+// WinHTTP's notices for one download: a completion reaches the download
+// only from the request it waits on. A late one of a request given up (at
+// a redirection) neither wakes it nor changes what it reads; each record
+// lives until the download and every handle that reports with it have let
+// go of it, and the board until its last record is gone.
+TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
+{
+    auto notices = std::make_shared<DownloadNotices>();
+    DownloadNotices::Record* first = DownloadNotices::NewRecord(notices, 16);
+    DownloadNotices::Record* second = DownloadNotices::NewRecord(notices, 16);
+    // Each held by two handles besides the download.
+    for (DownloadNotices::Record* record : {first, first, second, second})
+        DownloadNotices::Hold(record);
+    auto notify = [](DownloadNotices::Record* record, DWORD status, DWORD bytes, DWORD error = 0) {
+        WINHTTP_ASYNC_RESULT failure{0, error};
+        LPVOID information = status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE   ? static_cast<LPVOID>(&bytes)
+                             : status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR ? static_cast<LPVOID>(&failure)
+                                                                                : nullptr;
+        DownloadNotices::OnStatus(nullptr, reinterpret_cast<DWORD_PTR>(record), status, information,
+                                  status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE ? sizeof bytes : bytes);
+    };
+    auto woken = [&] { return WaitForSingleObject(notices->Completed(), 0) == WAIT_OBJECT_0; };
+    DWORD status = 0;
+    DWORD bytes = 0;
+    DWORD error = 0;
+
+    notices->Await(first);
+    notify(first, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 5);
+    EXPECT_TRUE(woken());
+    notices->Last(status, bytes, error);
+    EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE));
+    EXPECT_EQ(bytes, 5u);
+
+    // The first given up, the second awaited: the first's late notices change nothing.
+    notices->Await(second);
+    notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 9);
+    notify(first, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR, 0, ERROR_WINHTTP_CONNECTION_ERROR);
+    EXPECT_FALSE(woken()) << "a notice of the request given up woke the download";
+    notify(second, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, 0);
+    EXPECT_TRUE(woken());
+    notices->Last(status, bytes, error);
+    EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+    EXPECT_EQ(error, 0u);
+    notify(second, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR, 0, ERROR_WINHTTP_TIMEOUT);
+    EXPECT_TRUE(woken());
+    notices->Last(status, bytes, error);
+    EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_REQUEST_ERROR));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+    // Awaiting none: nothing wakes it.
+    notices->Await(nullptr);
+    notify(second, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 3);
+    EXPECT_FALSE(woken());
+
+    // The download lets go, then each handle reports its closing.
+    DownloadNotices::Drop(first);
+    DownloadNotices::Drop(second);
+    for (DownloadNotices::Record* record : {first, first, second}) {
+        EXPECT_GT(notices.use_count(), 1);
+        notify(record, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
+    }
+    // The second's buffer still takes a late read.
+    DownloadNotices::Buffer(second)[15] = 'x';
+    notify(second, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
+    EXPECT_EQ(notices.use_count(), 1) << "a record outlived its last hold";
+}
+
+// What the check asks, and of whom: an https address is never asked in the
+// clear (the tests' server speaks plain http, so the secure request fails
+// and the server sees no request); the list is asked fresh ("no-cache"
+// for every cache on the way); a fragment stays with the client; each
+// relative redirection is read against the address that sent it.
+TEST_F(UpdateCheckTest, TheRequestIsSecureFreshAndGoesWhereItsAddressesLead)
+{
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const std::string secure = NextPath();
+    server.Serve(secure, entry);
+    {
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        check.timeLimit = 10000;
+        const std::wstring address = L"https" + server.Address(secure).substr(4);
+        EXPECT_FALSE(check.IsNewer(VString(address.c_str()), L"bleafgold"));
+        EXPECT_NE(std::wstring(check.failureReason.String()), L"");
+        EXPECT_EQ(server.Requests(secure), 0) << "asked in the clear";
+        EXPECT_GE(server.SecureHellos(), 1) << "no secure connection was tried";
+        printf("  https against a plain server: %s\n", Utf8(check.failureReason.String()).c_str());
+    }
+    const std::string fresh = NextPath();
+    server.Serve(fresh, entry);
+    // "/rel/start.txt" -> "a/b/hop.txt" -> "list.txt": the list lies beside
+    // the second hop, and the first hop's folder holds a list that is not it.
+    const std::string folder = NextPath() + "/rel/";
+    server.Redirect(folder + "start.txt", "a/b/hop.txt");
+    server.Redirect(folder + "a/b/hop.txt", "list.txt");
+    server.Serve(folder + "a/b/list.txt", entry);
+    server.Serve(folder + "list.txt", "bleafgold=2.2.18 Gold\r\n");
+    const struct {
+        const char* name;
+        std::wstring address;
+        std::string asked;  // the path the list was asked by
+    } cases[] = {
+        {"fresh", server.Address(fresh), fresh},
+        {"a fragment", server.Address(fresh) + L"#latest", fresh},
+        {"relative redirections", server.Address(folder + "start.txt"), folder + "a/b/list.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        EXPECT_TRUE(check.IsNewer(VString(c.address.c_str()), L"bleafgold"));
+        EXPECT_EQ(std::wstring(check.failureReason.String()), L"");
+        const std::string head = server.RequestHead(c.asked);
+        EXPECT_EQ(head.rfind("GET " + c.asked + " HTTP/1.1\r\n", 0), 0u) << head;
+        for (const char* field : {"\r\nPragma: no-cache\r\n", "\r\nCache-Control: no-cache\r\n"})
+            EXPECT_NE(head.find(field), std::string::npos) << field << " missing from\n" << head;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "PageFixture.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
+#include "WindowsPathLimit.h"
 
 namespace {
 
@@ -409,6 +410,190 @@ TEST(ImageFolderFiles, OneNamingServesThePageAndThePicturesFolder)
         EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\urlfldr.top.gif")) == ResourceBytes(L"URLFLDR.TOP.GIF"));
         EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\url.gif")) == ResourceBytes(L"URL.GIF"));
     }
+}
+
+// A file of the user's in the pictures folder that the options name as a
+// picture is never written over, whether the run uses it (it is used where
+// it lies) or not (override off: the window keeps the paths): a program
+// picture of its name is written under a number where the page refers to
+// it, and not at all where it never does. Also where the options reach the
+// folder through another drive letter; a picture named like a device is
+// copied under another name all the same; beside a Menu page, a file named
+// like the menu script keeps it too. Every address leads to its bytes.
+TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> files;  // the user's, in site (icons: the pictures folder)
+        // Sets the options; drive maps site\icons where the case asks for one.
+        std::function<void(ScratchFolder&, const std::wstring& drive, Process&)> setUp;
+        std::vector<std::pair<const char*, const wchar_t*>> shown;  // marker -> user's file, or a resource
+        std::vector<const wchar_t*> written;  // program files the run writes, as named in site\icons
+        std::vector<const wchar_t*> notWritten;
+        bool throughDrive = false;
+    };
+    auto inSite = [](ScratchFolder& scratch, const wchar_t* file) {
+        return scratch.Path(std::wstring(L"site\\") + file);
+    };
+    const Case cases[] = {
+        {"link picture, override off",
+         {L"icons\\url.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.images[LinkPicture] = VString(inSite(s, L"icons\\url.gif").c_str());
+         },
+         {{"\" />Link</a>", L"URL.GIF"}},
+         {L"url (2).gif"},
+         {}},
+        {"file-type picture, override off",
+         {L"icons\\acrobat.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.includeAllFiles = true;
+             j.fileImages.AddPair(L"pdf", inSite(s, L"icons\\acrobat.gif").c_str());
+         },
+         {{"\" />a</a>", L"ACROBAT.GIF"}},
+         {L"acrobat (2).gif"},
+         {}},
+        {"background as the badge",
+         {L"icons\\valid-xhtml10.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.bgImage = VString(inSite(s, L"icons\\valid-xhtml10.gif").c_str());
+         },
+         {{"alt=\"Valid XHTML 1.0!\"", L"VALID-XHTML10.GIF"}},
+         {L"valid-xhtml10 (2).gif"},
+         {}},
+        {"closed folder as folder.gif through another drive",
+         {L"icons\\folder.gif"},
+         [&](ScratchFolder&, const std::wstring& drive, Process& j) {
+             j.overrideImage = true;
+             j.images[FolderPicture] = VString((drive + L"\\folder.gif").c_str());
+         },
+         {{"\" /> Sub<", L"icons\\folder.gif"}},
+         {L"urlchg.gif"},
+         {L"folder (2).gif"},
+         true},
+        {"open folder as urlchg.gif, heading as urlfldr.top.gif",
+         {L"icons\\urlchg.gif", L"icons\\urlfldr.top.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.overrideImage = true;
+             j.images[OpenFolderPicture] = VString(inSite(s, L"icons\\urlchg.gif").c_str());
+             j.images[HeadingPicture] = VString(inSite(s, L"icons\\urlfldr.top.gif").c_str());
+         },
+         {{"<div class=\"head\"", L"icons\\urlfldr.top.gif"}},
+         {L"folder.gif", L"urlfldr.gif"},
+         {L"urlchg (2).gif", L"urlfldro.gif", L"urlfldr.top (2).gif"}},
+        {"a name like a short name in the pictures folder",
+         {L"icons\\ab~12.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.overrideImage = true;
+             j.images[FolderPicture] = VString(inSite(s, L"icons\\ab~12.gif").c_str());
+         },
+         {{"\" /> Sub<", L"icons\\ab~12.gif"}},
+         {},
+         {L"ab~12 (2).gif"}},
+        {"a device's name in the pictures folder",
+         {L"icons\\nul.gif"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.overrideImage = true;
+             j.images[FolderPicture] = VString((L"\\\\?\\" + inSite(s, L"icons\\nul.gif")).c_str());
+         },
+         {{"\" /> Sub<", L"icons\\nul.gif"}},
+         {L"nul (2).gif"},
+         {}},
+        {"the menu script's name beside a Menu page",
+         {L"CascadeMenu.js"},
+         [&](ScratchFolder& s, const std::wstring&, Process& j) {
+             j.animation = VString(L"Menu");
+             j.bgImage = VString(inSite(s, L"CascadeMenu.js").c_str());
+         },
+         {},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+        scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
+        scratch.File(L"fav\\a.pdf", "listed");
+        scratch.Folder(L"site\\icons");
+        for (const wchar_t* file : c.files)
+            ASSERT_TRUE(WriteBytes(L"\\\\?\\" + inSite(scratch, file), UserPictureBytes(file))) << Utf8(file);
+        std::unique_ptr<MappedDrive> drive;
+        if (c.throughDrive) {
+            drive.reset(new MappedDrive(scratch.Path(L"site\\icons")));
+            if (drive->Letter().empty())
+                SKIP_OR_FAIL_UNDER_CI("no drive letter can be given to a folder here");
+        }
+        const std::wstring pagePath = inSite(scratch, L"links.htm");
+        Process job(BasicOptions(scratch.Path(L"fav"), pagePath));
+        FixEnvironment(job);
+        c.setUp(scratch, drive ? drive->Letter() : L"", job);
+        job.Run();
+        EXPECT_TRUE(job.PageWritten());
+        EXPECT_TRUE(job.PicturesWritten());
+        for (const wchar_t* file : c.files)
+            EXPECT_TRUE(ReadBytes(L"\\\\?\\" + inSite(scratch, file)) == UserPictureBytes(file))
+                << Utf8(file) << " was written over";
+
+        const std::string page = PageText(ReadBytes(pagePath));
+        std::vector<Shown> shown;
+        for (const auto& item : c.shown) {
+            const std::wstring source = item.second;
+            const bool before = std::string(item.first) != "<div class=\"head\"";
+            const bool users = source.find(L'\\') != std::wstring::npos;
+            shown.push_back({item.first, PictureAddressNear(page, item.first, before),
+                             users ? UserPictureBytes(source) : ResourceBytes(source.c_str())});
+        }
+        ExpectEachLeadsToItsBytes(shown, page, pagePath);
+        for (const wchar_t* file : c.written)
+            EXPECT_TRUE(FileExists(inSite(scratch, (std::wstring(L"icons\\") + file).c_str()))) << Utf8(file);
+        for (const wchar_t* file : c.notWritten)
+            EXPECT_FALSE(FileExists(inSite(scratch, (std::wstring(L"icons\\") + file).c_str()))) << Utf8(file);
+        if (job.animation.Find(L"Menu", true) == 0) {
+            EXPECT_NE(page.find("src=\"CascadeMenu%20(2).js\""), std::string::npos);
+            EXPECT_TRUE(ReadBytes(inSite(scratch, L"CascadeMenu (2).js")) == ResourceBytes(L"CASCADEMENU.JS"));
+        }
+    }
+}
+
+// The user's pictures in a folder past MAX_PATH, with Windows' limit on
+// plain paths in force (copying, moving, deleting and setting attributes
+// too): each is copied into the pictures folder and shown, and no plain
+// path past the limit was handed to the system.
+TEST(ImageFolderFiles, PicturesInAFolderPastMaxPathAreCopied)
+{
+    ScratchFolder scratch;
+    scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+    scratch.File(L"fav\\a.pdf", "listed");
+    std::wstring deep = scratch.Path(L"pics");
+    for (wchar_t letter : {L'a', L'b', L'c', L'd', L'e'})
+        deep += L"\\" + std::wstring(50, letter);
+    ASSERT_TRUE(MakeLongFolder(deep));
+    for (const wchar_t* name : {L"sky.gif", L"link.gif", L"pdf.gif"})
+        ASSERT_TRUE(WriteLongFile(deep + L"\\" + name, UserPictureBytes(name)));
+    const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+    options.includeAllFiles = true;
+    options.overrideImage = true;
+    options.bgImage = VString((deep + L"\\sky.gif").c_str());
+    options.images[LinkPicture] = VString((deep + L"\\link.gif").c_str());
+    {
+        WindowsPathLimit limit;
+        ASSERT_TRUE(limit.Active());
+        Process job(options);
+        FixEnvironment(job);
+        job.fileImages.AddPair(L"pdf", (deep + L"\\pdf.gif").c_str());
+        job.Run();
+        EXPECT_TRUE(job.PageWritten());
+        EXPECT_TRUE(job.PicturesWritten()) << Utf8(job.unwrittenFolder.String());
+        EXPECT_TRUE(WindowsPathLimit::Refused().empty()) << Utf8(WindowsPathLimit::Refused().front());
+    }
+    const std::string page = PageText(ReadBytes(pagePath));
+    ExpectEachLeadsToItsBytes({
+        {"link", PictureAddressNear(page, "\" />Link</a>", true), UserPictureBytes(L"link.gif")},
+        {"pdf", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"pdf.gif")},
+    }, page, pagePath);
+    EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\sky.gif")) == UserPictureBytes(L"sky.gif"));
 }
 
 TEST(ImageFolderFiles, ReadOnlyPictureStaysAndTheOthersAreWritten)

@@ -391,3 +391,29 @@ TEST(PictureName, NamesThatCouldBeShortNamesGetANumber)
     EXPECT_EQ(1u, names.Refused());
     EXPECT_EQ(Text(names.FirstRefused()), L"D:\\p\\x.gif:alt");
 }
+
+// The names Windows reads as devices in a plain path, each beside a name
+// like it that is a file's: the device's name in any case, with or without
+// an extension, with blanks before the extension and dots and blanks at
+// the end, and the superscript digits that Windows takes for COM and LPT.
+TEST(PictureName, NamesWindowsReadsAsDevices)
+{
+    const struct {
+        const wchar_t* name;
+        bool device;
+    } cases[] = {
+        {L"CON", true},           {L"con.gif", true},        {L"Con.tar.gz", true},    {L"CONS.gif", false},
+        {L"ACON.gif", false},     {L"PRN.gif", true},        {L"prn1.gif", false},     {L"aux", true},
+        {L"aux .gif", true},      {L"aux.gif. ", true},      {L" aux.gif", false},     {L"aux_.gif", false},
+        {L"NUL.", true},          {L"nul.gif", true},        {L"null.gif", false},     {L"nu.gif", false},
+        {L"COM1.gif", true},      {L"com9", true},           {L"COM0.gif", true},      {L"COM10.gif", false},
+        {L"COM.gif", false},      {L"COMA.gif", false},      {L"com\u00B9.gif", true}, {L"COM\u00B2", true},
+        {L"com\u00B3.gif", true}, {L"com\u2074.gif", false}, {L"LPT1.gif", true},      {L"lpt9.GIF", true},
+        {L"LPT10.gif", false},    {L"lpt\u00B2.gif", true},  {L"LPTX.gif", false},     {L"CONIN$", true},
+        {L"conin$.gif", true},    {L"CONOUT$.gif", true},    {L"CONIN.gif", false},    {L"CONOUT.gif", false},
+        {L"CONIN$$.gif", false},  {L"url.gif", false},       {L"", false},             {L"NUL (2).gif", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesDevice(c.name), c.device) << Utf8(c.name);
+    EXPECT_FALSE(NamesDevice(nullptr));
+}

@@ -37,6 +37,10 @@ using GetFileAttributesExWType = BOOL(WINAPI*)(LPCWSTR, GET_FILEEX_INFO_LEVELS, 
 using CreateFileWType = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 using CreateDirectoryWType = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
 using GetLongPathNameWType = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
+using CopyFileWType = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, BOOL);
+using MoveFileExWType = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+using DeleteFileWType = BOOL(WINAPI*)(LPCWSTR);
+using SetFileAttributesWType = BOOL(WINAPI*)(LPCWSTR, DWORD);
 
 FindFirstFileWType originalFindFirstFileW;
 FindFirstFileExWType originalFindFirstFileExW;
@@ -45,6 +49,10 @@ GetFileAttributesExWType originalGetFileAttributesExW;
 CreateFileWType originalCreateFileW;
 CreateDirectoryWType originalCreateDirectoryW;
 GetLongPathNameWType originalGetLongPathNameW;
+CopyFileWType originalCopyFileW;
+MoveFileExWType originalMoveFileExW;
+DeleteFileWType originalDeleteFileW;
+SetFileAttributesWType originalSetFileAttributesW;
 
 HANDLE WINAPI GuardedFindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data)
 {
@@ -84,6 +92,27 @@ DWORD WINAPI GuardedGetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD units)
     return Refuses(path) ? 0 : originalGetLongPathNameW(path, buffer, units);
 }
 
+// Both paths are looked at, as Windows would refuse either.
+BOOL WINAPI GuardedCopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
+{
+    return Refuses(source) || Refuses(target) ? FALSE : originalCopyFileW(source, target, failIfExists);
+}
+
+BOOL WINAPI GuardedMoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flags)
+{
+    return Refuses(source) || Refuses(target) ? FALSE : originalMoveFileExW(source, target, flags);
+}
+
+BOOL WINAPI GuardedDeleteFileW(LPCWSTR path)
+{
+    return Refuses(path) ? FALSE : originalDeleteFileW(path);
+}
+
+BOOL WINAPI GuardedSetFileAttributesW(LPCWSTR path, DWORD attributes)
+{
+    return Refuses(path) ? FALSE : originalSetFileAttributesW(path, attributes);
+}
+
 struct Guard {
     const char* name;
     void** original;
@@ -103,6 +132,11 @@ const Guard kGuards[] = {
      reinterpret_cast<void*>(&GuardedCreateDirectoryW)},
     {"GetLongPathNameW", reinterpret_cast<void**>(&originalGetLongPathNameW),
      reinterpret_cast<void*>(&GuardedGetLongPathNameW)},
+    {"CopyFileW", reinterpret_cast<void**>(&originalCopyFileW), reinterpret_cast<void*>(&GuardedCopyFileW)},
+    {"MoveFileExW", reinterpret_cast<void**>(&originalMoveFileExW), reinterpret_cast<void*>(&GuardedMoveFileExW)},
+    {"DeleteFileW", reinterpret_cast<void**>(&originalDeleteFileW), reinterpret_cast<void*>(&GuardedDeleteFileW)},
+    {"SetFileAttributesW", reinterpret_cast<void**>(&originalSetFileAttributesW),
+     reinterpret_cast<void*>(&GuardedSetFileAttributesW)},
 };
 
 }  // namespace

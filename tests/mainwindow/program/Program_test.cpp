@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <map>
@@ -507,7 +509,8 @@ std::string CarriedPicture(const wchar_t* file)
 
 // The pictures of a batch page made from the Links folder with a.pdf
 // listed lead to the bytes they should: those that shows names (by
-// "pdf", "link", "folder", "heading", "badge" or "background") to its
+// "pdf", "doc" where Letter.doc is listed, "link", "folder", "heading",
+// "badge" or "background") to its
 // bytes, the others to the program's own. With complete, every local
 // address names a file.
 void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring& pagePath,
@@ -520,15 +523,19 @@ void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring&
         const char* marker;
         bool before;
         const wchar_t* carried;
+        bool optional;  // where the page lists such a file
     } pictures[] = {
-        {"pdf", "alt=\"Report", true, L"acrobat.gif"},
-        {"link", "alt=\"Example", true, L"url.gif"},
-        {"folder", "alt=\"Sub", true, L"urlfldr.gif"},
-        {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif"},
-        {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif"},
+        {"pdf", "alt=\"Report", true, L"acrobat.gif", false},
+        {"doc", "alt=\"Letter", true, L"word.gif", true},
+        {"link", "alt=\"Example", true, L"url.gif", false},
+        {"folder", "alt=\"Sub", true, L"urlfldr.gif", false},
+        {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif", false},
+        {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif", false},
     };
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.row);
+        if (picture.optional && page.find(picture.marker) == std::string::npos)
+            continue;
         const std::string address = PictureAddressNear(page, picture.marker, picture.before);
         const auto own = shows.find(picture.row);
         const std::string bytes = own != shows.end() ? own->second : CarriedPicture(picture.carried);
@@ -603,6 +610,155 @@ TEST_F(ProgramTest, BatchRunNamesEachPictureAsTheFileSystemNamesItsFile)
                   ReadBytes(pictures + L"urlfldr.top.gif") == CarriedPicture(L"urlfldr.top.gif"));
         TearDown();
         process = PROCESS_INFORMATION{};
+    }
+}
+
+// A hash of a file's bytes (FNV-1a, 64 bits), to show what a run did to it.
+std::string HashOf(const std::wstring& path)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : ReadBytes(path))
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The address of the picture the Folder style's script shows for an open folder.
+std::string OpenFolderAddress(const std::string& page)
+{
+    const std::string lead = "\"i\"].src = \"";
+    const size_t start = page.find(lead);
+    if (start == std::string::npos)
+        return std::string();
+    return page.substr(start + lead.size(), page.find('"', start + lead.size()) - start - lead.size());
+}
+
+// Pictures of the user's that already lie in the pictures folder, named like
+// a picture of the program's or like another picture of the user's from
+// elsewhere: the closed folder's own picture as folder.gif, the heading's as
+// url.gif, the .doc picture as word.gif, the heading's beside a background
+// of its name, the open folder's beside a closed folder's of its name. Each
+// run, and the same run again, leaves every one of the user's files as it
+// was (its hash the same), every picture of the page leads to the bytes it
+// should, and the run ends with status 0.
+TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
+{
+    scratch.File(L"Links\\Report.pdf", "listed");
+    scratch.File(L"Links\\Letter.doc", "listed");
+    const struct {
+        const char* what;
+        std::vector<const wchar_t*> files;  // the user's, below the run's folder (icons: its pictures folder)
+        std::string settings;               // with <dir> for the run's folder
+        std::map<std::string, std::string> shows;  // picture row -> the file of files it shows
+        const char* open;                   // the open folder's file of files, if the user's
+    } runs[] = {
+        {"closed folder as folder.gif", {L"icons\\folder.gif"}, "image1=<dir>\\icons\\folder.gif",
+         {{"folder", "icons\\folder.gif"}}, nullptr},
+        {"heading as url.gif", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif", {{"heading", "icons\\url.gif"}},
+         nullptr},
+        {"doc picture as word.gif", {L"icons\\word.gif"}, "image4=doc;<dir>\\icons\\word.gif",
+         {{"doc", "icons\\word.gif"}}, nullptr},
+        {"background two.gif, heading icons\\two.gif", {L"pics\\two.gif", L"icons\\two.gif"},
+         "BGImage=<dir>\\pics\\two.gif\r\nimage0=<dir>\\icons\\two.gif",
+         {{"background", "pics\\two.gif"}, {"heading", "icons\\two.gif"}}, nullptr},
+        {"closed folder pics\\one.gif, open folder icons\\one.gif", {L"pics\\one.gif", L"icons\\one.gif"},
+         "image1=<dir>\\pics\\one.gif\r\nimage2=<dir>\\icons\\one.gif", {{"folder", "pics\\one.gif"}},
+         "icons\\one.gif"},
+    };
+    int number = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::wstring folder = scratch.Folder(L"in" + std::to_wstring(++number));
+        const std::wstring output = folder + L"\\Page.htm";
+        std::map<std::string, std::string> hashes;  // file -> hash
+        for (const wchar_t* file : run.files) {
+            scratch.File(L"in" + std::to_wstring(number) + L"\\" + file, "GIF89a the user's " + Utf8(file));
+            hashes[Utf8(file)] = HashOf(folder + L"\\" + file);
+        }
+        std::string settings = run.settings;
+        for (size_t at = settings.find("<dir>"); at != std::string::npos; at = settings.find("<dir>"))
+            settings.replace(at, 5, Utf8(folder));
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            Start(BatchSettings(output) + "includeall=true\r\nanimation=Folder\r\noverrideImage=true\r\n" +
+                  settings + "\r\n");
+            EXPECT_EQ(ExitCode(), 0);
+            for (const auto& file : hashes) {
+                const std::string now = HashOf(folder + L"\\" + std::wstring(file.first.begin(), file.first.end()));
+                EXPECT_EQ(now, file.second) << file.first << " was written over";
+                printf("  %s, run %d: %s %s -> %s\n", run.what, time, file.first.c_str(), file.second.c_str(),
+                       now.c_str());
+            }
+            const std::string written = ReadBytes(output);
+            std::map<std::string, std::string> shows;
+            for (const auto& row : run.shows)
+                shows[row.first] = "GIF89a the user's " + row.second;
+            ExpectPicturesLeadToTheirBytes(written, output, shows, true);
+            const std::string open = OpenFolderAddress(written);
+            EXPECT_TRUE(ReadBytes(PathOfAddress(open, output)) ==
+                        (run.open ? "GIF89a the user's " + std::string(run.open) : CarriedPicture(L"urlfldro.gif")))
+                << open;
+            TearDown();
+            process = PROCESS_INFORMATION{};
+        }
+    }
+}
+
+// Pictures whose names Windows reads as devices (the files made through the
+// "\\?\" form, as another system or a share may hold them), typed plainly
+// or in that form: each is read from its file and copied under a name that
+// is no device, which the page shows; the run ends with status 0, and the
+// user's files keep their bytes.
+TEST_F(ProgramTest, BatchRunCopiesAPictureNamedLikeADeviceUnderAnotherName)
+{
+    const std::wstring pics = scratch.Folder(L"pics");
+    const struct {
+        const wchar_t* name;
+        const char* type;    // of a file of the Links folder that shows it
+        const char* device;  // that the name names
+    } pictures[] = {
+        {L"nul.gif", "nul", "nul"},   {L"CON.gif", "con", "con"},          {L"COM1.gif", "com", "com1"},
+        {L"lpt9.GIF", "lpt", "lpt9"}, {L"CONIN$.gif", "cin", "conin$"}, {L"aux .gif", "aux", "aux"},
+        {L"Prn.Gif", "prn", "prn"},
+    };
+    std::string settings = BatchSettings(page) + "includeall=true\r\noverrideImage=true\r\n";
+    int key = 4;
+    for (const auto& picture : pictures) {
+        const std::wstring path = pics + L"\\" + picture.name;
+        ASSERT_TRUE(WriteBytes(L"\\\\?\\" + path, "GIF89a " + Utf8(picture.name))) << Utf8(picture.name);
+        scratch.File(L"Links\\" + std::wstring(picture.type, picture.type + 3) + L"file." +
+                         std::wstring(picture.type, picture.type + 3),
+                     "listed");
+        // Half of them typed in the "\\?\" form.
+        const std::wstring typed = (key % 2 == 0 ? L"\\\\?\\" : L"") + path;
+        settings += "image" + std::to_string(key++) + "=" + picture.type + ";" + Utf8(typed) + "\r\n";
+    }
+    Start(settings);
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string written = ReadBytes(page);
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(Utf8(picture.name));
+        EXPECT_EQ(ReadBytes(L"\\\\?\\" + pics + L"\\" + picture.name), "GIF89a " + Utf8(picture.name));
+        const std::string address =
+            PictureAddressNear(written, "alt=\"" + std::string(picture.type, 3) + "file", true);
+        // Read from an address that names the device, a test would wait on the device.
+        std::string base = address.substr(address.rfind('/') + 1);
+        base = base.substr(0, base.find('.'));
+        for (char& unit : base)
+            unit = static_cast<char>(tolower(static_cast<unsigned char>(unit)));
+        while (base.size() > 3 && base.compare(base.size() - 3, 3, "%20") == 0)
+            base.erase(base.size() - 3);
+        if (base == picture.device) {
+            ADD_FAILURE() << "the page addresses the device: " << address;
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(PathOfAddress(address, page)), "GIF89a " + Utf8(picture.name)) << address;
+        printf("  %s shown as %s\n", Utf8(picture.name).c_str(), address.c_str());
+    }
+    for (const std::string& address : LocalAddresses(written)) {
+        const std::wstring path = PathOfAddress(address, page);
+        EXPECT_TRUE(!path.empty() && FileExists(path)) << address;
     }
 }
 
