@@ -50,13 +50,14 @@ FakeBrowser::~FakeBrowser()
 std::wstring FakeBrowser::WaitForAddress(DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
-    while (!Started()) {
+    // The log appears by a rename, and the renaming handle may still hold it
+    // for a moment (under Wine it refuses a reader then): read until it opens.
+    std::string bytes;
+    while (!Started() || !ReadBytes(log_, bytes)) {
         if (GetTickCount() - start > milliseconds)
             return L"";
         Sleep(20);
     }
-    std::string bytes;
-    ReadBytes(log_, bytes);
     const std::wstring commandLine(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(commandLine.c_str(), &count);
