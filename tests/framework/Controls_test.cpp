@@ -174,14 +174,7 @@ TEST(ControlsTest, ToolTipRegistersToolsWithResourceTexts)
     EXPECT_FALSE(tip.AddTool(nullptr, IDS_CONTROLS_TIP));
     EXPECT_EQ(2, SendMessageW(tip.hwnd, TTM_GETTOOLCOUNT, 0, 0));
 
-    wchar_t text[80] = {};
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V1_SIZE;
-    info.hwnd = host.hwnd;
-    info.uId = reinterpret_cast<UINT_PTR>(push);
-    info.lpszText = text;
-    SendMessageW(tip.hwnd, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
-    EXPECT_STREQ(L"Tip for the button", text);
+    EXPECT_EQ(L"Tip for the button", ToolTipText(tip.hwnd, host.hwnd, push));
 }
 
 // --- tab window ------------------------------------------------------------------------------

@@ -534,18 +534,6 @@ TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
 
 namespace {
 
-// The tip a tooltip shows for a control of its owner.
-std::wstring TipOf(const VToolTip& tip, HWND control)
-{
-    wchar_t text[256] = {};
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V1_SIZE;
-    info.hwnd = tip.owner;
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = text;
-    SendMessageW(tip.hwnd, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
-    return text;
-}
 
 }  // namespace
 
@@ -573,6 +561,7 @@ TEST_F(KeyboardTest, ButtonsWithoutTheirCaptionShowTheirKeyInTheirTips)
         const wchar_t key = Mnemonic(tool.control);
         ASSERT_NE(key, 0);
         const std::wstring named = std::wstring(L"(Alt+") + static_cast<wchar_t>(std::towupper(key)) + L")";
-        EXPECT_NE(TipOf(tool.tip, tool.control).find(named), std::wstring::npos) << Utf8(TipOf(tool.tip, tool.control));
+        const std::wstring tip = ToolTipText(tool.tip.hwnd, tool.tip.owner, tool.control);
+        EXPECT_NE(tip.find(named), std::wstring::npos) << Utf8(tip);
     }
 }

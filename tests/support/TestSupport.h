@@ -146,6 +146,9 @@ uint32_t Crc32(const void* bytes, size_t count, uint32_t crc = 0);
 // answer the name) with an arrow cursor and the background.
 const wchar_t* TestWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background);
 
+// The text a tooltip window shows for a control of its owner.
+std::wstring ToolTipText(HWND tip, HWND owner, HWND control);
+
 // One pair of a settings pair list, as a value that tests can compare.
 struct PairText {
     std::wstring key;
