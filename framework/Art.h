@@ -1,8 +1,8 @@
 // The program's pictures at the display's DPI. tools/make_program_art.py
-// draws each picture three times, for 96, 144 and 192 DPI, and the
-// resources keep them as PNG files under one name, the resource type
-// telling which (PNG96, PNG144, PNG192). A picture is shown from the
-// smallest of them that covers the size wanted, scaled down to it.
+// draws each picture once for every DPI it names, and the resources keep
+// the drawings as PNG files under one name, the resource type telling which
+// (kArtTypes: PNG96, PNG144, PNG192). A picture is shown from the smallest
+// of them that covers the size wanted, scaled down to it.
 #pragma once
 
 #include <windows.h>
