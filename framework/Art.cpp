@@ -147,15 +147,10 @@ public:
 
 }  // namespace
 
-int DisplayDpi()
-{
-    const int dpi = DisplayPixelsPerInch();
-    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
-}
-
 int ScaleToDisplay(int pixels)
 {
-    return MulDiv(pixels, DisplayDpi(), USER_DEFAULT_SCREEN_DPI);
+    const int dpi = DisplayPixelsPerInch();
+    return dpi > 0 ? MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI) : pixels;
 }
 
 HBITMAP LoadArtBitmap(const wchar_t* name, int width, int height, bool exactColours)

@@ -8,10 +8,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-// The display's DPI (LOGPIXELSY; 96 when it cannot be asked).
-int DisplayDpi();
-
-// pixels (a length at 96 DPI) at the display's DPI.
+// pixels (a length at 96 DPI) at the display's DPI (DisplayPixelsPerInch;
+// left as they are when the display cannot be asked).
 int ScaleToDisplay(int pixels);
 
 // The picture as a 24-bit bitmap of width x height pixels, owned by the

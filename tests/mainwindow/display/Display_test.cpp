@@ -19,6 +19,7 @@
 #include "About.h"
 #include "Art.h"
 #include "DialogDriver.h"
+#include "Drawing.h"
 #include "MainWindowTest.h"
 #include "ModuleResources.h"
 #include "resource.h"
@@ -27,7 +28,7 @@ namespace {
 
 int Scaled(int pixels)
 {
-    return MulDiv(pixels, DisplayDpi(), 96);
+    return MulDiv(pixels, DisplayPixelsPerInch(), 96);
 }
 
 // What the screen shows in a window's rectangle (client coordinates of
@@ -144,7 +145,7 @@ TEST_F(DisplayTest, RunsAtTheDpiAskedFor)
 {
     const std::wstring expected = EnvironmentText(L"BG_EXPECT_DPI");
     if (!expected.empty()) {
-        EXPECT_EQ(DisplayDpi(), std::stoi(expected));
+        EXPECT_EQ(DisplayPixelsPerInch(), std::stoi(expected));
     }
 }
 
