@@ -657,7 +657,7 @@ bool VersionListDownload::Start(const std::wstring& address, DWORD milliseconds)
     download->address = address;
     download->deadline = GetTickCount64() + milliseconds;
     auto* thread =
-        download->stop.IsSet() && download->ended.IsSet() ? new ListDownloadThread(download) : nullptr;
+        download->stop.HoldsHandle() && download->ended.HoldsHandle() ? new ListDownloadThread(download) : nullptr;
     if (!thread || !thread->Start()) {
         delete thread;
         download->refusal = L"The version list could not be downloaded (no thread for the download).";
