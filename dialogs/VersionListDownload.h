@@ -77,7 +77,7 @@ public:
 
     // The request the download now waits on (null: none): the notices of
     // any other are dropped, and one noted before is forgotten.
-    void Await(const Record* request);
+    void SetAwaited(const Record* request);
     // Set by each completion of the awaited request (auto-reset).
     HANDLE Completed() const { return completed; }
     // The last completion noted: its WINHTTP_CALLBACK_STATUS_..., the bytes

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DialogsTestSupport.h"
+#include "HttpRules.h"
 #include "LocalWebServer.h"
 #include "MainDialog.h"
 #include "Screenshot.h"
@@ -746,7 +747,7 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     DWORD bytes = 0;
     DWORD error = 0;
 
-    notices->Await(first);
+    notices->SetAwaited(first);
     notify(first, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 5);
     EXPECT_TRUE(woken());
     notices->Last(status, bytes, error);
@@ -754,7 +755,7 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     EXPECT_EQ(bytes, 5u);
 
     // The first given up, the second awaited: the first's late notices change nothing.
-    notices->Await(second);
+    notices->SetAwaited(second);
     notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 9);
     notify(first, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR, 0, ERROR_WINHTTP_CONNECTION_ERROR);
     EXPECT_FALSE(woken()) << "a notice of the request given up woke the download";
@@ -769,7 +770,7 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_REQUEST_ERROR));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
     // Awaiting none: nothing wakes it.
-    notices->Await(nullptr);
+    notices->SetAwaited(nullptr);
     notify(second, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 3);
     EXPECT_FALSE(woken());
 
@@ -784,6 +785,38 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     DownloadNotices::Buffer(second)[15] = 'x';
     notify(second, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
     EXPECT_EQ(notices.use_count(), 1) << "a record outlived its last hold";
+}
+
+// No count of bytes ready is taken past what can still follow: what the
+// announced length leaves, or, with none announced, one byte past the
+// largest list, counting what was read before.
+TEST(ReadyCounts, NoCountIsTakenPastWhatCanStillFollow)
+{
+    const unsigned long long most = CheckUpdate::kMaxVersionListBytes + 1;
+    const unsigned long long none = HttpRules::kNoLength;
+    const std::wstring larger = L"The version list is larger than 1 MB.";
+    const struct {
+        unsigned long long ready;
+        unsigned long long read;
+        unsigned long long announced;
+        std::wstring refusal;  // "" when the count is taken
+    } cases[] = {
+        {22, 0, 22, L""},
+        {2, 20, 22, L""},
+        {23, 0, 22, L"The server's answer is broken (23 bytes reported ready, at most 22 to come)."},
+        {5, 20, 22, L"The server's answer is broken (5 bytes reported ready, at most 2 to come)."},
+        {1, 22, 22, L"The server's answer is broken (1 bytes reported ready, at most 0 to come)."},
+        {most, 0, none, L""},
+        {7, most - 7, none, L""},
+        {8, most - 7, none, larger},
+        {most, 1, none, larger},
+        {1, most, none, larger},
+        {most + 1, 0, none, larger},
+        {4294967295ull, 0, none, larger},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpRules::ReadyRefusal(c.ready, c.read, c.announced), c.refusal)
+            << c.ready << " ready after " << c.read << " of " << c.announced;
 }
 
 // What the check asks, and of whom: an https address is never asked in the
