@@ -242,6 +242,26 @@ bool UnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// One check against one answer of the tests' server (a path of it, or an
+// address of its own): the message it ends with ("" when the list is read
+// and offers a newer version), its time limit, whether the check ends the
+// connection itself (within seconds of its end), and the most it may take
+// (0: its limit and 15 s more, where an idle machine needs a few ms or the
+// limit).
+struct AnswerCase {
+    const char* name;
+    std::string path;
+    std::wstring reason;
+    DWORD timeLimit = CheckUpdate::kTimeLimit;
+    bool hangsUp = false;
+    DWORD most = 0;
+};
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
@@ -254,17 +274,60 @@ protected:
 
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
-    std::wstring Publish(const std::string& list)
+    // A path of its own, that `give` sets up on the server.
+    std::string Given(const std::function<void(const std::string&)>& give)
     {
         const std::string path = NextPath();
-        server.Serve(path, list);
-        return server.Address(path);
+        give(path);
+        return path;
     }
-    std::wstring Answer(const std::string& answer)
+    std::string Served(const std::string& list)
     {
-        const std::string path = NextPath();
-        server.Answer(path, answer);
-        return server.Address(path);
+        return Given([&](const std::string& at) { server.Serve(at, list); });
+    }
+    std::string Answered(const std::string& answer)
+    {
+        return Given([&](const std::string& at) { server.Answer(at, answer); });
+    }
+    std::wstring Publish(const std::string& list) { return server.Address(Served(list)); }
+    std::wstring Answer(const std::string& answer) { return server.Address(Answered(answer)); }
+
+    // Each case in turn, in this process; what each leaves below the users
+    // folder is watched.
+    template <size_t N>
+    void CheckEach(const AnswerCase (&cases)[N])
+    {
+        for (const AnswerCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            UserFolderWatch watch;
+            ASSERT_TRUE(watch.Found()) << "no users folder to watch";
+            const std::wstring address =
+                c.path.rfind("http://", 0) == 0 ? std::wstring(c.path.begin(), c.path.end()) : server.Address(c.path);
+            CheckUpdate check;
+            check.Assign(kRunningVersion);
+            check.timeLimit = c.timeLimit;
+            const ULONGLONG start = GetTickCount64();
+            EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.reason.empty());
+            const ULONGLONG end = GetTickCount64();
+            EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+            EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
+            const DWORD most = c.most ? c.most : (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000;
+            EXPECT_LT(end - start, most);
+            std::string closed = "-";
+            if (c.hangsUp) {
+                const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
+                EXPECT_NE(hungUp, 0u) << "the connection is still open";
+                const long long after = static_cast<long long>(hungUp) - static_cast<long long>(end);
+                EXPECT_LT(after, 10000) << "the connection was closed long after the check";
+                closed = hungUp == 0 ? "never" : std::to_string(after) + " ms after the end";
+            }
+            const UserFolderWatch::Written written = watch.Now();
+            EXPECT_EQ(written.bodyFiles, 0) << Utf8(written.bodyPaths);
+            printf("  %-50s %7.3f s, connection closed %s; in users\\: %llu bytes of the body in %d files, "
+                   "%llu bytes in %d files in all\n",
+                   c.name, (end - start) / 1000.0, closed.c_str(), written.bodyBytes, written.bodyFiles,
+                   written.bytes, written.files);
+        }
     }
 
     LocalWebServer server;
@@ -333,181 +396,19 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
     }
 }
 
-TEST_F(UpdateCheckTest, ALongListKeepsOnlyTheEntryAndALargerOneIsAFailure)
-{
-    // 40,000 lines, the entry last, or the entry 40,000 times: only the
-    // entry (its first line) becomes a pair.
-    std::string longList;
-    std::string repeatedEntry;
-    for (int line = 1; line < 40000; ++line) {
-        longList += "app" + std::to_string(line) + "=1.0\r\n";
-        repeatedEntry += "bleafgold=2.3.0 Gold\r\n";
-    }
-    longList += "bleafgold=2.3.0 Gold\r\n";
-    repeatedEntry += "bleafgold=2.1.0 Gold\r\n";
-    ASSERT_LE(longList.size(), CheckUpdate::kMaxVersionListBytes);
-    ASSERT_LE(repeatedEntry.size(), CheckUpdate::kMaxVersionListBytes);
-    const struct {
-        const char* name;
-        std::string list;
-        bool newer;
-        const wchar_t* reason;
-    } cases[] = {
-        {"40,000 lines", longList, true, L""},
-        {"the entry 40,000 times", repeatedEntry, true, L""},
-        {"exactly the largest size", NewerListOfSize(CheckUpdate::kMaxVersionListBytes), true, L""},
-        {"one byte more", NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1), false,
-         L"The version list is larger than 1 MB."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        const std::wstring address = Publish(c.list);
-        EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.newer);
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
-    }
-}
-
-TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
-{
-    const struct {
-        const char* name;
-        std::wstring address;
-        const wchar_t* reason;
-    } cases[] = {
-        {"not found (the server's page)", server.Address("/missing/versions.txt"),
-         L"The server answered 404 Not Found."},
-        {"nothing listening", LocalWebServer::UnusedAddress(), L"The version list could not be downloaded"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        EXPECT_FALSE(check.IsNewer(VString(c.address.c_str()), L"bleafgold"));
-        EXPECT_EQ(std::wstring(check.failureReason.String()).rfind(c.reason, 0), 0u)
-            << Utf8(check.failureReason.String());
-    }
-}
-
-// Only a whole answer with a success status, within the size and the number
-// of redirections, is read as the list; a download that breaks a bound stops
-// there.
-TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
-{
-    const std::string list = "bleafgold=2.3.0 Gold\r\n";
-    auto answer = [&](const std::string& status, size_t length, const std::string& fields = std::string()) {
-        const std::string path = NextPath();
-        server.Answer(path, "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\n" + fields + "Content-Length: " +
-                                std::to_string(length) + "\r\nConnection: close\r\n\r\n" + list);
-        return path;
-    };
-    // `hops` redirections that end at the list.
-    auto chain = [&](int hops) {
-        std::string target = NextPath();
-        server.Serve(target, list);
-        for (int hop = 0; hop < hops; ++hop) {
-            const std::string from = NextPath();
-            server.Redirect(from, target);
-            target = from;
-        }
-        return target;
-    };
-    const std::string toItself = NextPath();
-    server.Redirect(toItself, toItself);
-    const std::string endless = NextPath();
-    server.Endless(endless, list);
-    const std::string trickle = NextPath();
-    server.Trickle(trickle, list);
-    const std::string toFile = NextPath();
-    server.Redirect(toFile, "file:///C:/windows/win.ini");
-    const std::string relative = NextPath();
-    server.Redirect(relative, "moved.txt");
-    server.Serve(relative.substr(0, relative.rfind('/')) + "/moved.txt", list);
-    const std::string chunks = NextPath();
-    // A length beside the chunks does not count.
-    server.Answer(chunks, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5000\r\n"
-                          "Connection: close\r\n\r\n10\r\n" +
-                              list.substr(0, 16) + "\r\n6\r\n" + list.substr(16) + "\r\n0\r\n\r\n");
-    const std::string toPort = NextPath();
-    server.Redirect(toPort, "http://127.0.0.1:99999/versions.txt");
-    // Nothing may be set aside for so long a body before it is refused.
-    const std::string huge = NextPath();
-    server.Answer(huge, "HTTP/1.1 200 OK\r\nContent-Length: 900000000000000000\r\nConnection: close\r\n\r\n" + list);
-    const wchar_t* gzip = L"The server sent the version list encoded (gzip).";
-    const std::wstring longEncoding =
-        L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L").";
-    const std::wstring redirections = L"The server redirected the request more than 10 times.";
-    const std::wstring longText = L"The server answered 503 Busy now " + std::wstring(55, L'x') + L".";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-        DWORD timeLimit = CheckUpdate::kTimeLimit;
-    } cases[] = {
-        {"a whole answer", answer("200 OK", list.size()), L""},
-        {"an error page with a version line (404)", answer("404 Not Found", list.size()),
-         L"The server answered 404 Not Found."},
-        {"an error page with a version line (500)", answer("500 Internal Server Error", list.size()),
-         L"The server answered 500 Internal Server Error."},
-        {"a status without its text", answer("404 ", list.size()), L"The server answered 404."},
-        {"a status text with a tab, past 64 characters", answer("503 Busy\tnow " + std::string(100, 'x'), list.size()),
-         longText.c_str()},
-        {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
-        {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
-        {"said to be unencoded, in capitals", answer("200 OK", list.size(), "Content-Encoding: IDENTITY\r\n"), L""},
-        {"said to be unencoded, then gzip in a second header",
-         answer("200 OK", list.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzip},
-        {"unencoded and gzip in one header", answer("200 OK", list.size(), "Content-Encoding: identity, gzip\r\n"),
-         gzip},
-        {"an encoding without a name", answer("200 OK", list.size(), "Content-Encoding: \r\n"),
-         L"The server sent the version list in an encoding it did not name."},
-        {"an encoding name with a tab, past 64 characters",
-         answer("200 OK", list.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
-         longEncoding.c_str()},
-        {"its length twice", answer("200 OK", list.size(), "Content-Length: 22\r\n"), L""},
-        {"two different lengths", answer("200 OK", list.size(), "Content-Length: 5000\r\n"),
-         L"The server sent two different lengths for the version list."},
-        {"a length that is no number", answer("200 OK", list.size(), "Content-Length: twenty\r\n"),
-         L"The server sent an invalid length for the version list."},
-        {"a length far past 1 MB", huge, L"The version list is larger than 1 MB."},
-        {"in chunks", chunks, L""},
-        {"redirected by a relative address", relative, L""},
-        {"redirected to a file", toFile, L"The server redirected the request to an address that is not http or https."},
-        {"redirected to a port out of range", toPort,
-         L"The server redirected the request to a port out of range (99999)."},
-        {"10 redirections, then the list", chain(10), L""},
-        {"11 redirections, then the list", chain(11), redirections.c_str()},
-        {"a redirection to itself", toItself, redirections.c_str()},
-        {"a body past 1 MB without end", endless, L"The version list is larger than 1 MB."},
-        {"a slow body without end", trickle, L"The version list did not arrive within 2 seconds.", 2000},
-    };
-    ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
-    int requestsToItself = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::wstring address = server.Address(c.path);
-        const bool read = *c.reason == L'\0';
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        check.timeLimit = c.timeLimit;
-        EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), read);
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        if (c.path == toItself)
-            requestsToItself = server.Requests(toItself);
-    }
-    EXPECT_EQ(requestsToItself, CheckUpdate::kMaxRedirects + 1);
-    EXPECT_LT(server.BytesSent(endless), 16u << 20) << "the body was read on past 1 MB";
-    // The download that ran out of time is ended, not left reading behind the check.
-    EXPECT_NE(server.AwaitHangUp(trickle, 10000), 0u) << "the slow body is still being read";
-}
-
-// What a hostile or broken server may answer. Each ends within its bound
-// with its message; no byte of a body is left in any file below the
-// prefix's users folder (the browser's cache and cookies are there); and a
-// connection that the check gave up is closed within seconds.
-TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
+// What a server may answer, each a row: a whole list, long lists and one
+// past the largest size, an address that leads nowhere, error statuses,
+// encodings, lengths, redirections, bodies without end, fast, chunked or
+// slow, and resets within the head and the body. Each check ends within its bound with its own message (a newer
+// version offered only for a list read whole); only the entry is kept; no
+// byte of a body is left in any file below the prefix's users folder (the
+// browser's cache and cookies are there); a connection that the check gave
+// up is closed within seconds; and no reset crashes the program (under Wine
+// a reset within the head made WinHTTP hand over the head so far as if
+// whole, with 4294967295 bytes ready, and the read that followed ran past
+// its buffer). All in one process: the healthy list after the resets is
+// read.
+TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
 {
     const std::string entry = "bleafgold=2.3.0 Gold\r\n";
     const size_t mb = CheckUpdate::kMaxVersionListBytes;
@@ -516,83 +417,149 @@ TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
                "Connection: close\r\n\r\n";
     };
     auto length = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n"; };
-    // A cookie that a browser would keep after the program has ended.
-    const std::string cookie =
-        "Set-Cookie: note=" + kFillerMark + "; Expires=Wed, 01 Jan 2048 00:00:00 GMT; Path=/\r\n";
-    auto answer = [&](const std::string& text) {
-        const std::string path = NextPath();
-        server.Answer(path, text);
-        return path;
+    const std::string chunked = "Transfer-Encoding: chunked\r\n";
+    // An answer of a status with the entry as its body, its length as given.
+    auto withEntry = [&](const char* status, size_t bytes, const std::string& fields = std::string()) {
+        return Answered(head(status, fields + "Content-Length: " + std::to_string(bytes) + "\r\n") + entry);
     };
+    auto reset = [&](const std::string& start) {
+        return Given([&](const std::string& at) { server.Reset(at, start); });
+    };
+    // `hops` redirections that end at the list.
+    auto chain = [&](int hops) {
+        std::string target = Given([&](const std::string& at) { server.Serve(at, entry); });
+        for (int hop = 0; hop < hops; ++hop)
+            target = Given([&](const std::string& at) { server.Redirect(at, target); });
+        return target;
+    };
+    // 40,000 lines, the entry last, or the entry 40,000 times: only the
+    // entry (its first line) becomes a pair.
+    std::string longList;
+    std::string repeatedEntry;
+    for (int line = 1; line < 40000; ++line) {
+        longList += "app" + std::to_string(line) + "=1.0\r\n";
+        repeatedEntry += entry;
+    }
+    longList += entry;
+    repeatedEntry += "bleafgold=2.1.0 Gold\r\n";
+    ASSERT_LE(longList.size(), mb);
+    ASSERT_LE(repeatedEntry.size(), mb);
     ASSERT_EQ(kFillerLine.size(), 32u) << "the gzip body copies whole lines";
     const std::string gzip = GzipOfFiller(64u << 20);
     ASSERT_LT(gzip.size(), mb) << "only its decoding is past the bound";
-    const std::string chunked = NextPath();
-    server.Chunked(chunked, entry);
+    // A cookie that a browser would keep after the program has ended.
+    const std::string cookie =
+        "Set-Cookie: note=" + kFillerMark + "; Expires=Wed, 01 Jan 2048 00:00:00 GMT; Path=/\r\n";
     std::string half = entry;
     while (half.size() < 300000)
         half += kFillerLine;
-    const std::string stalled = NextPath();
-    server.Stall(stalled, head("200 OK", "Content-Length: " + std::to_string(2 * half.size()) + "\r\n") + half);
-    const std::string listed = answer(head("200 OK", length(entry)) + entry);
-    const wchar_t* larger = L"The version list is larger than 1 MB.";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-        bool hangsUp;           // the check ends the connection itself
-        DWORD timeLimit = CheckUpdate::kTimeLimit;
-    } cases[] = {
-        {"gzip decoding to 64 MB", answer(head("200 OK", "Content-Encoding: gzip\r\n" + length(gzip)) + gzip),
-         L"The server sent the version list encoded (gzip).", false},
-        {"chunks without end", chunked, larger, true},
-        {"half the announced body, then silence", stalled, L"The version list did not arrive within 3 seconds.",
-         true, 3000},
-        {"exactly 1 MB", answer(head("200 OK", cookie + length(NewerListOfSize(mb))) + NewerListOfSize(mb)), L"",
-         false},
-        {"exactly 1 MB, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb)), L"", false},
-        {"1 MB + 1 byte", answer(head("200 OK", length(NewerListOfSize(mb + 1))) + NewerListOfSize(mb + 1)), larger,
-         false},
-        {"1 MB + 1 byte, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb + 1)), larger,
-         false},
+    const std::string toItself = Given([&](const std::string& at) { server.Redirect(at, at); });
+    const std::string endless = Given([&](const std::string& at) { server.Endless(at, entry); });
+    const std::string chunksWithoutEnd = Given([&](const std::string& at) { server.Chunked(at, entry); });
+    const std::string relative = Given([&](const std::string& at) {
+        server.Redirect(at, "moved.txt");
+        server.Serve(at.substr(0, at.rfind('/')) + "/moved.txt", entry);
+    });
+    const std::wstring larger = L"The version list is larger than 1 MB.";
+    const std::wstring gzipped = L"The server sent the version list encoded (gzip).";
+    const std::wstring redirections = L"The server redirected the request more than 10 times.";
+    const std::wstring headCut = L"The server broke off its answer before the end of its head.";
+    constexpr DWORD kAtOnce = 1000;  // the server resets 0.2 s after its last byte; far above an idle machine's need
+    const DWORD kLimit = CheckUpdate::kTimeLimit;
+    const AnswerCase cases[] = {
+        {"a whole answer", withEntry("200 OK", entry.size()), L""},
+        {"40,000 lines", Served(longList), L""},
+        {"the entry 40,000 times", Served(repeatedEntry), L""},
+        {"exactly the largest size", Served(NewerListOfSize(mb)), L""},
+        {"one byte more", Served(NewerListOfSize(mb + 1)), larger},
+        {"not found (the server's page)", "/missing/versions.txt", L"The server answered 404 Not Found."},
+        {"nothing listening", Narrow(LocalWebServer::UnusedAddress()),
+         L"The version list could not be downloaded (error 12029)."},
+        {"an error page with a version line (404)", withEntry("404 Not Found", entry.size()),
+         L"The server answered 404 Not Found."},
+        {"an error page with a version line (500)", withEntry("500 Internal Server Error", entry.size()),
+         L"The server answered 500 Internal Server Error."},
+        {"a status without its text", withEntry("404 ", entry.size()), L"The server answered 404."},
+        {"a status text with a tab, past 64 characters", withEntry(("503 Busy\tnow " + std::string(100, 'x')).c_str(),
+                                                                    entry.size()),
+         L"The server answered 503 Busy now " + std::wstring(55, L'x') + L"."},
         {"300 with a version line",
-         answer(head("300 Multiple Choices", "Location: " + listed + "\r\n" + length(entry)) + entry),
-         L"The server answered 300 Multiple Choices.", false},
-        {"304 with a version line", answer(head("304 Not Modified", length(entry)) + entry),
-         L"The server answered 304 Not Modified.", false},
-        {"404 with a version line", answer(head("404 Not Found", cookie + length(half)) + half),
-         L"The server answered 404 Not Found.", false},
+         Answered(head("300 Multiple Choices", "Location: " + Served(entry) + "\r\n" + length(entry)) + entry),
+         L"The server answered 300 Multiple Choices."},
+        {"304 with a version line", withEntry("304 Not Modified", entry.size()), L"The server answered 304 Not Modified."},
+        {"404 with a version line", Answered(head("404 Not Found", cookie + length(half)) + half),
+         L"The server answered 404 Not Found."},
+        {"cut short of its length", withEntry("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
+        {"said to be unencoded", withEntry("200 OK", entry.size(), "Content-Encoding: identity\r\n"), L""},
+        {"said to be unencoded, in capitals", withEntry("200 OK", entry.size(), "Content-Encoding: IDENTITY\r\n"), L""},
+        {"said to be unencoded, then gzip in a second header",
+         withEntry("200 OK", entry.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzipped},
+        {"unencoded and gzip in one header", withEntry("200 OK", entry.size(), "Content-Encoding: identity, gzip\r\n"),
+         gzipped},
+        {"an encoding without a name", withEntry("200 OK", entry.size(), "Content-Encoding: \r\n"),
+         L"The server sent the version list in an encoding it did not name."},
+        {"an encoding name with a tab, past 64 characters",
+         withEntry("200 OK", entry.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
+         L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L")."},
+        {"gzip decoding to 64 MB", Answered(head("200 OK", "Content-Encoding: gzip\r\n" + length(gzip)) + gzip),
+         gzipped},
+        {"its length twice", withEntry("200 OK", entry.size(), "Content-Length: 22\r\n"), L""},
+        {"two different lengths", withEntry("200 OK", entry.size(), "Content-Length: 5000\r\n"),
+         L"The server sent two different lengths for the version list."},
+        {"a length that is no number", withEntry("200 OK", entry.size(), "Content-Length: twenty\r\n"),
+         L"The server sent an invalid length for the version list."},
+        // Nothing may be set aside for so long a body before it is refused.
+        {"a length far past 1 MB", Answered(head("200 OK", "Content-Length: 900000000000000000\r\n") + entry), larger},
+        {"exactly 1 MB", Answered(head("200 OK", cookie + length(NewerListOfSize(mb))) + NewerListOfSize(mb)), L""},
+        {"exactly 1 MB, its end the connection's", Answered(head("200 OK", "") + NewerListOfSize(mb)), L""},
+        {"1 MB + 1 byte", Answered(head("200 OK", length(NewerListOfSize(mb + 1))) + NewerListOfSize(mb + 1)),
+         larger},
+        {"1 MB + 1 byte, its end the connection's", Answered(head("200 OK", "") + NewerListOfSize(mb + 1)), larger},
+        // A length beside the chunks does not count.
+        {"in chunks",
+         Answered(head("200 OK", chunked + "Content-Length: 5000\r\n") + "10\r\n" + entry.substr(0, 16) + "\r\n6\r\n" +
+                  entry.substr(16) + "\r\n0\r\n\r\n"),
+         L""},
+        {"chunks without end", chunksWithoutEnd, larger, kLimit, true},
+        {"a body past 1 MB without end", endless, larger},
+        {"half the announced body, then silence",
+         Given([&](const std::string& at) {
+             server.Stall(at, head("200 OK", "Content-Length: " + std::to_string(2 * half.size()) + "\r\n") + half);
+         }),
+         L"The version list did not arrive within 3 seconds.", 3000, true},
+        {"a slow body without end", Given([&](const std::string& at) { server.Trickle(at, entry); }),
+         L"The version list did not arrive within 2 seconds.", 2000, true},
+        {"redirected by a relative address", relative, L""},
+        {"redirected to a file", Given([&](const std::string& at) { server.Redirect(at, "file:///C:/windows/win.ini"); }),
+         L"The server redirected the request to an address that is not http or https."},
+        {"redirected to a port out of range",
+         Given([&](const std::string& at) { server.Redirect(at, "http://127.0.0.1:99999/versions.txt"); }),
+         L"The server redirected the request to a port out of range (99999)."},
+        {"10 redirections, then the list", chain(10), L""},
+        {"11 redirections, then the list", chain(11), redirections},
+        {"a redirection to itself", toItself, redirections},
+        {"reset within the first header line", reset("HTTP/1.1 200 OK\r\nContent-Le"), headCut, kLimit, false, kAtOnce},
+        {"reset within a later header line",
+         reset("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 22\r\nX-Cac"), headCut, kLimit, false,
+         kAtOnce},
+        {"reset within the status line", reset("HTTP/1.1 20"), headCut, kLimit, false, kAtOnce},
+        {"reset within the body", reset(head("200 OK", length(entry)) + entry.substr(0, 10)),
+         L"The version list arrived incomplete (10 of 22 bytes).", kLimit, false, kAtOnce},
+        {"reset within a body without a length", reset(head("200 OK", "") + entry.substr(0, 10)),
+         L"The version list arrived incomplete (the server broke off after 10 bytes).", kLimit, false, kAtOnce},
+        // Wine counts a body sent beyond its length, and the count is not
+        // believed; Windows stops at the length, and the list is then cut short.
+        {"a body longer than its length", withEntry("200 OK", 9),
+         UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
+                     : L"The version list holds no version of this program.",
+         kLimit, false, kAtOnce},
+        {"a healthy list after the resets", Served(entry), L"", kLimit, false, kAtOnce},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        UserFolderWatch watch;
-        ASSERT_TRUE(watch.Found()) << "no users folder to watch";
-        const bool read = *c.reason == L'\0';
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        check.timeLimit = c.timeLimit;
-        const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ(check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold"), read);
-        const ULONGLONG end = GetTickCount64();
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        // Far above what an idle machine needs: a few ms, or the limit.
-        EXPECT_LT(end - start, (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000u);
-        std::string closed = "-";
-        if (c.hangsUp) {
-            const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
-            EXPECT_NE(hungUp, 0u) << "the connection is still open";
-            const long long after = static_cast<long long>(hungUp) - static_cast<long long>(end);
-            EXPECT_LT(after, 10000) << "the connection was closed long after the check";
-            closed = hungUp == 0 ? "never" : std::to_string(after) + " ms after the end";
-        }
-        const UserFolderWatch::Written written = watch.Now();
-        EXPECT_EQ(written.bodyFiles, 0) << Utf8(written.bodyPaths);
-        printf("  %-42s %7.2f s, connection closed %s; in users\\: %llu bytes of the body in %d files, "
-               "%llu bytes in %d files in all\n",
-               c.name, (end - start) / 1000.0, closed.c_str(),
-               written.bodyBytes, written.bodyFiles, written.bytes, written.files);
-    }
-    EXPECT_LT(server.BytesSent(chunked), 16u << 20) << "the body was read on past 1 MB";
+    ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
+    CheckEach(cases);
+    EXPECT_EQ(server.Requests(toItself), CheckUpdate::kMaxRedirects + 1);
+    for (const std::string& path : {endless, chunksWithoutEnd})
+        EXPECT_LT(server.BytesSent(path), 16u << 20) << "the body was read on past 1 MB";
 }
 
 // One check after another in one process, each given up while its server
@@ -608,11 +575,6 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
     constexpr int kHeadSeconds = 10;
     const std::string entry = "bleafgold=2.3.0 Gold\r\n";
     const std::wstring timeUp = L"The version list did not arrive within 3 seconds.";
-    auto path = [&](const std::function<void(const std::string&)>& give) {
-        const std::string made = NextPath();
-        give(made);
-        return made;
-    };
     auto trickledBody = [&](const std::string& at) { server.Trickle(at, entry, 1000); };
     auto healthy = [&](const std::string& at) { server.ServeKeepingOpen(at, entry); };
     const struct {
@@ -621,15 +583,15 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
         const wchar_t* reason;  // "" when the list is read
         bool headTrickles = false;
     } cases[] = {
-        {"a body a line a second", path(trickledBody), timeUp.c_str()},
-        {"a head without end", path([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
+        {"a body a line a second", Given(trickledBody), timeUp.c_str()},
+        {"a head without end", Given([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
          timeUp.c_str()},
-        {"a body a line a second again", path(trickledBody), timeUp.c_str()},
-        {"a head trickled a byte a second", path([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
+        {"a body a line a second again", Given(trickledBody), timeUp.c_str()},
+        {"a head trickled a byte a second", Given([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
          timeUp.c_str(), true},
-        {"a silent server", path([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
-        {"a healthy list", path(healthy), L""},
-        {"a healthy list again", path(healthy), L""},
+        {"a silent server", Given([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
+        {"a healthy list", Given(healthy), L""},
+        {"a healthy list again", Given(healthy), L""},
     };
     std::vector<ULONGLONG> ends;
     for (const auto& c : cases) {
@@ -661,63 +623,6 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
             printf(" (the server's last byte %lld ms after it)",
                    static_cast<long long>(lastSent) - static_cast<long long>(ends[index]));
         printf("\n");
-    }
-}
-
-// A server that resets the connection part way through its answer: within
-// the first header line, within a later one, within the status line, within
-// the body. Each check ends at once with a message that says what broke,
-// none crashes the program (under Wine a reset within the head made
-// WinHTTP hand over the head so far as if whole, with 4294967295 bytes
-// ready, and the read that followed ran past its buffer), and the healthy
-// list after them, in the same process, is read. A count of bytes ready
-// past the announced length is not believed either (Wine counts a body
-// sent beyond its length; Windows stops at the length, and the list is
-// then cut short).
-TEST_F(UpdateCheckTest, ResetsWithinTheAnswerEndEachCheckAtOnceWithItsOwnMessage)
-{
-    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
-    auto reset = [&](const std::string& start) {
-        const std::string path = NextPath();
-        server.Reset(path, start);
-        return path;
-    };
-    const std::string longer = NextPath();
-    server.Answer(longer, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\n" + entry);
-    const std::string healthy = NextPath();
-    server.Serve(healthy, entry);
-    const wchar_t* headCut = L"The server broke off its answer before the end of its head.";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-    } cases[] = {
-        {"within the first header line", reset("HTTP/1.1 200 OK\r\nContent-Le"), headCut},
-        {"within a later header line",
-         reset("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 22\r\nX-Cac"), headCut},
-        {"within the status line", reset("HTTP/1.1 20"), headCut},
-        {"within the body",
-         reset("HTTP/1.1 200 OK\r\nContent-Length: 22\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
-         L"The version list arrived incomplete (10 of 22 bytes)."},
-        {"within a body without a length", reset("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
-         L"The version list arrived incomplete (the server broke off after 10 bytes)."},
-        {"a body longer than its length", longer,
-         UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
-                     : L"The version list holds no version of this program."},
-        {"a healthy list", healthy, L""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        const ULONGLONG start = GetTickCount64();
-        const bool newer = check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold");
-        const ULONGLONG took = GetTickCount64() - start;
-        EXPECT_EQ(newer, *c.reason == L'\0');
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        // The server resets 0.2 s after its last byte; far above what an idle machine needs.
-        EXPECT_LT(took, 1000u);
-        printf("  %-32s ended after %.3f s\n", c.name, took / 1000.0);
     }
 }
 
