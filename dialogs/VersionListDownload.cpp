@@ -299,14 +299,17 @@ private:
 
 // Waits for the call made to complete with `completion` (and the bytes it
 // reports). False when the download ends here: given up, out of time, or
-// the call failed (noted).
+// the call failed (noted). A fast server has a completion ready at every
+// wait, so the stop and the time are looked at first, not only when
+// nothing else is ready.
 bool ListDownloadThread::WaitFor(DWORD completion, DWORD* bytes)
 {
-    const HANDLE events[] = {handles.notices->Completed(), download->stop.Get()};
-    const DWORD woke = WaitForMultipleObjects(2, events, FALSE, TimeLeft());
-    if (woke == WAIT_OBJECT_0 + 1)
+    const HANDLE events[] = {download->stop.Get(), handles.notices->Completed()};
+    const DWORD left = TimeLeft();
+    const DWORD woke = left == 0 ? WAIT_TIMEOUT : WaitForMultipleObjects(2, events, FALSE, left);
+    if (woke == WAIT_OBJECT_0)
         return false;  // nobody waits for the outcome any more
-    if (woke != WAIT_OBJECT_0) {
+    if (woke != WAIT_OBJECT_0 + 1) {
         download->outcome = VersionListDownload::Outcome::TimedOut;
         return false;
     }

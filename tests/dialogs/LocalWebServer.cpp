@@ -295,6 +295,36 @@ void LocalWebServer::SendEndlessly(SOCKET client, const std::string& path, bool 
     }
 }
 
+// Each byte a chunk of its own; a thousand chunks to a send, so that the
+// client, not the server, sets the pace.
+void LocalWebServer::SendByteChunks(SOCKET client, const std::string& path, const std::string& start, DWORD bytes)
+{
+    if (!SendAll(client, kChunkedHead, sizeof kChunkedHead - 1))
+        return;
+    size_t sent = 0;
+    std::string batch;
+    while (sent < bytes && !stop_) {
+        batch.clear();
+        for (size_t chunk = 0; chunk < 1000 && sent + chunk < bytes; ++chunk) {
+            const size_t at = sent + chunk;
+            batch += "1\r\n";
+            batch += at < start.size() ? start[at] : kFillerLine[(at - start.size()) % kFillerLine.size()];
+            batch += "\r\n";
+        }
+        if (!SendAll(client, batch.data(), batch.size())) {
+            if (!stop_)
+                NoteHangUp(path);
+            return;
+        }
+        sent += batch.size() / 6;
+        NoteSent(path);
+        std::lock_guard<std::mutex> lock(mutex_);
+        sent_[path] = sent;
+    }
+    SendAll(client, "0\r\n\r\n", 5);
+    HoldUntilHangUp(client, path);
+}
+
 // A short line every `interval` ms until the client hangs up.
 void LocalWebServer::TrickleLines(SOCKET client, const std::string& path, DWORD interval)
 {
@@ -408,6 +438,9 @@ void LocalWebServer::Converse(SOCKET client)
         setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
         return;  // closed by the caller: a reset, not an orderly end
     }
+    case Kind::ByteChunks:
+        SendByteChunks(client, path, behaviour.text, behaviour.delay);
+        return;
     case Kind::Endless:
     case Kind::Chunked: {
         const bool chunked = behaviour.kind == Kind::Chunked;

@@ -3,7 +3,8 @@
 // destroyed: files with their length, answers written out whole, and the
 // ways a server can hold a client up (no answer, half an answer, a head or a
 // body that trickles in, a redirection to itself, a body without end, fast,
-// chunked or slow, or one cut off by a reset). It counts the requests and
+// chunked or slow, one in one-byte chunks as fast as the client reads, or
+// one cut off by a reset). It counts the requests and
 // the body bytes sent of each path, keeps the head of each path's last
 // request, and notes when the client of a connection held open hung up.
 #pragma once
@@ -71,6 +72,12 @@ public:
     void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
     // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
     void Chunked(const std::string& path, const std::string& start) { Set(path, {Kind::Chunked, start}); }
+    // A chunked body of `bytes` bytes (these lines, then filler) sent one
+    // byte a chunk, as fast as the client takes them, then its last chunk.
+    void ByteChunks(const std::string& path, const std::string& start, DWORD bytes)
+    {
+        Set(path, {Kind::ByteChunks, start, bytes});
+    }
 
     int Requests(const std::string& path);
     // The head of the path's last request as it came (request line and
@@ -79,7 +86,7 @@ public:
     // Connections that began with the client's hello of TLS (which this
     // server does not speak: it closes them).
     int SecureHellos();
-    // Bytes of the endless bodies of the path.
+    // Bytes of the endless bodies of the path, and of those in one-byte chunks.
     size_t BytesSent(const std::string& path);
     // When (GetTickCount64) the last byte of a trickled answer of the path
     // was sent; 0 while none was.
@@ -96,11 +103,13 @@ public:
     static std::wstring UnusedAddress();
 
 private:
-    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, Trickle, TrickleHead, Reset };
+    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, ByteChunks, Trickle, TrickleHead, Reset };
     struct Behaviour {
         Kind kind;
         std::string text;
-        DWORD delay = 0;  // ms before a whole answer, between trickled lines; seconds of a trickled head
+        // ms before a whole answer, between trickled lines; seconds of a
+        // trickled head; bytes of a body in one-byte chunks
+        DWORD delay = 0;
     };
 
     void Set(const std::string& path, Behaviour behaviour);
@@ -114,6 +123,7 @@ private:
     bool Wait(DWORD milliseconds);
     bool Pause(SOCKET client, const std::string& path, DWORD milliseconds);
     void SendEndlessly(SOCKET client, const std::string& path, bool chunked);
+    void SendByteChunks(SOCKET client, const std::string& path, const std::string& start, DWORD bytes);
     void TrickleLines(SOCKET client, const std::string& path, DWORD interval);
     void TrickleHeadBytes(SOCKET client, const std::string& path, DWORD seconds);
     bool ReadRequest(SOCKET client, std::string& path, std::string& head);

@@ -399,7 +399,8 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
 // What a server may answer, each a row: a whole list, long lists and one
 // past the largest size, an address that leads nowhere, error statuses,
 // encodings, lengths, redirections, bodies without end, fast, chunked or
-// slow, and resets within the head and the body. Each check ends within its bound with its own message (a newer
+// slow, resets within the head and the body, and a list in one-byte chunks
+// that comes faster than it is read. Each check ends within its bound with its own message (a newer
 // version offered only for a list read whole); only the entry is kept; no
 // byte of a body is left in any file below the prefix's users folder (the
 // browser's cache and cookies are there); a connection that the check gave
@@ -529,6 +530,9 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
          L"The version list did not arrive within 3 seconds.", 3000, true},
         {"a slow body without end", Given([&](const std::string& at) { server.Trickle(at, entry); }),
          L"The version list did not arrive within 2 seconds.", 2000, true},
+        {"a list in one-byte chunks, faster than it is read",
+         Given([&](const std::string& at) { server.ByteChunks(at, entry, 2000000); }),
+         L"The version list did not arrive within 5 seconds.", 5000, true},
         {"redirected by a relative address", relative, L""},
         {"redirected to a file", Given([&](const std::string& at) { server.Redirect(at, "file:///C:/windows/win.ini"); }),
          L"The server redirected the request to an address that is not http or https."},
@@ -560,6 +564,30 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
     EXPECT_EQ(server.Requests(toItself), CheckUpdate::kMaxRedirects + 1);
     for (const std::string& path : {endless, chunksWithoutEnd})
         EXPECT_LT(server.BytesSent(path), 16u << 20) << "the body was read on past 1 MB";
+}
+
+// The download keeps its own limit, whatever the server sends: here a list
+// in one-byte chunks that comes faster than it is read, so that a
+// completion is ready at every wait. Nobody gives it up; it ends, and
+// closes its connection, within seconds of its limit.
+TEST_F(UpdateCheckTest, TheDownloadEndsAtItsOwnLimitWhileDataFlows)
+{
+    constexpr DWORD kLimit = 5000;
+    const std::string path =
+        Given([&](const std::string& at) { server.ByteChunks(at, "bleafgold=2.3.0 Gold\r\n", 2000000); });
+    VersionListDownload download;
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(download.Start(server.Address(path), kLimit));
+    const DWORD woke = WaitForSingleObject(download.Ended(), kLimit + 15000);
+    const ULONGLONG end = GetTickCount64();
+    ASSERT_EQ(woke, WAIT_OBJECT_0) << "the download went on past its limit";
+    EXPECT_EQ(download.GetOutcome(), VersionListDownload::Outcome::TimedOut);
+    EXPECT_LT(end - start, kLimit + 3000u);
+    EXPECT_GT(server.BytesSent(path), 0u);
+    const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
+    EXPECT_NE(hungUp, 0u) << "the connection is still open";
+    EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+    printf("  ended after %.2f s, %zu bytes sent\n", (end - start) / 1000.0, server.BytesSent(path));
 }
 
 // One check after another in one process, each given up while its server
@@ -930,37 +958,49 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterThirtySecondsWhileTheWindo
 }
 
 // The program is ending (a WM_QUIT comes while the check waits, here while
-// a body trickles in): the wait ends at once, the WM_QUIT is posted again
-// for the message loop, the check shows no box, and the download's
-// connection is closed.
+// a body trickles in, or comes in one-byte chunks faster than it is read):
+// the wait ends at once, the WM_QUIT is posted again for the message loop,
+// the check shows no box, and the download, given up, sees it before its
+// next read and closes its connection.
 TEST_F(UpdateCheckTest, AQuitDuringTheWaitIsPostedAgainAndTheCheckShowsNoBox)
 {
-    const std::string path = NextPath();
-    server.Trickle(path, "bleafgold=2.3.0 Gold\r\n");
-    MainDialog main;
-    main.versionListAddress.Assign(server.Address(path).c_str());
-    const DWORD thread = GetCurrentThreadId();
-    std::thread quitter([&] {
-        for (int poll = 0; poll < 1000 && server.Requests(path) == 0; ++poll)
-            Sleep(10);
-        Sleep(300);
-        PostThreadMessageW(thread, WM_QUIT, 7, 0);
-    });
-    DialogCounter dialogs;
-    ASSERT_TRUE(dialogs.Hooked());
-    const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
-    const ULONGLONG end = GetTickCount64();
-    quitter.join();
-    EXPECT_EQ(server.Requests(path), 1);
-    EXPECT_LT(end - start, 15000u) << "the wait went on after the WM_QUIT";
-    EXPECT_EQ(dialogs.Count(), 0) << "the interrupted check showed a box";
-    MSG quit;
-    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT was lost";
-    EXPECT_EQ(quit.wParam, 7u);
-    const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
-    EXPECT_NE(hungUp, 0u) << "the download goes on";
-    EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"a trickled body", Given([&](const std::string& at) { server.Trickle(at, entry); })},
+        {"one-byte chunks", Given([&](const std::string& at) { server.ByteChunks(at, entry, 2000000); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDialog main;
+        main.versionListAddress.Assign(server.Address(c.path).c_str());
+        const DWORD thread = GetCurrentThreadId();
+        std::thread quitter([&] {
+            for (int poll = 0; poll < 1000 && server.Requests(c.path) == 0; ++poll)
+                Sleep(10);
+            Sleep(300);
+            PostThreadMessageW(thread, WM_QUIT, 7, 0);
+        });
+        DialogCounter dialogs;
+        ASSERT_TRUE(dialogs.Hooked());
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
+        const ULONGLONG end = GetTickCount64();
+        quitter.join();
+        EXPECT_EQ(server.Requests(c.path), 1);
+        EXPECT_LT(end - start, 15000u) << "the wait went on after the WM_QUIT";
+        EXPECT_EQ(dialogs.Count(), 0) << "the interrupted check showed a box";
+        MSG quit;
+        ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT was lost";
+        EXPECT_EQ(quit.wParam, 7u);
+        const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
+        EXPECT_NE(hungUp, 0u) << "the download goes on";
+        EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+        printf("  %-16s the connection closed %lld ms after the check's end\n", c.name,
+               static_cast<long long>(hungUp) - static_cast<long long>(end));
+    }
 }
 
 // The main window with a page to write, its settings in a registry key of
