@@ -433,7 +433,7 @@ void LocalWebServer::Converse(SOCKET client)
     case Kind::Reset: {
         // Time for the client to take in what came before the reset.
         if (SendAll(client, behaviour.text.data(), behaviour.text.size()))
-            Wait(200);
+            Wait(behaviour.delay);
         const linger reset{1, 0};
         setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
         return;  // closed by the caller: a reset, not an orderly end

@@ -65,9 +65,13 @@ public:
     // The status line, then a header line one byte a second for that many
     // seconds, never ending it; then nothing.
     void TrickleHead(const std::string& path, int seconds);
-    // Sends the start of an answer, lets the client take it in, then resets
-    // the connection (no orderly close: SO_LINGER on, with no time).
-    void Reset(const std::string& path, const std::string& start) { Set(path, {Kind::Reset, start}); }
+    // Sends the start of an answer, lets the client take it in for `pause`
+    // ms (0: none), then resets the connection (no orderly close: SO_LINGER
+    // on, with no time).
+    void Reset(const std::string& path, const std::string& start, DWORD pause = 200)
+    {
+        Set(path, {Kind::Reset, start, pause});
+    }
     // The head and these lines, then filler lines for as long as the client reads.
     void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
     // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
@@ -107,8 +111,8 @@ private:
     struct Behaviour {
         Kind kind;
         std::string text;
-        // ms before a whole answer, between trickled lines; seconds of a
-        // trickled head; bytes of a body in one-byte chunks
+        // ms before a whole answer, between trickled lines, before a reset;
+        // seconds of a trickled head; bytes of a body in one-byte chunks
         DWORD delay = 0;
     };
 

@@ -1,8 +1,8 @@
-// The update check: version ordering, the check against version lists and
-// hostile answers that the tests' web server serves on 127.0.0.1 (what ends
-// it, what it leaves on disk, when its connection closes), checks in a row,
-// the whole command with its three outcomes, the window while it waits and
-// after, and the download link of the "Update Available" box.
+// The update check: version ordering and form, the check against version
+// lists and hostile answers that the tests' web server serves on 127.0.0.1
+// (what ends it, what it leaves on disk, when its connection closes), checks
+// in a row, the whole command with its three outcomes, the window while it
+// waits and after, and the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>  // before windows.h, for the server's header
@@ -250,9 +250,11 @@ std::string Narrow(const std::wstring& text)
 // One check against one answer of the tests' server (a path of it, or an
 // address of its own): the message it ends with ("" when the list is read
 // and offers a newer version), its time limit, whether the check ends the
-// connection itself (within seconds of its end), and the most it may take
-// (0: its limit and 15 s more, where an idle machine needs a few ms or the
-// limit).
+// connection itself (within seconds of its end), the most it may take (0:
+// its limit and 15 s more, where an idle machine needs a few ms or the
+// limit), and another message it may end with instead (a reset at once
+// races the end of a body: Wine either fails the read or ends the body as
+// if whole, and the list's form tells).
 struct AnswerCase {
     const char* name;
     std::string path;
@@ -260,6 +262,7 @@ struct AnswerCase {
     DWORD timeLimit = CheckUpdate::kTimeLimit;
     bool hangsUp = false;
     DWORD most = 0;
+    std::wstring orReason{};
 };
 
 class UpdateCheckTest : public DialogsTest {
@@ -309,7 +312,10 @@ protected:
             const ULONGLONG start = GetTickCount64();
             EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.reason.empty());
             const ULONGLONG end = GetTickCount64();
-            EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
+            const std::wstring reason = check.failureReason.String();
+            if (c.orReason.empty() || reason != c.orReason) {
+                EXPECT_EQ(reason, c.reason);
+            }
             EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
             const DWORD most = c.most ? c.most : (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000;
             EXPECT_LT(end - start, most);
@@ -368,12 +374,13 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
         const wchar_t* key;
         bool newer;
         bool fails;
+        const wchar_t* running = kRunningVersion;
     } cases[] = {
         {"same version", "bleafgold=2.2.18 Gold\r\n", L"bleafgold", false, false},
         {"key in another case, blanks around =", "BleafGold = 2.2.18 Gold\r\n", L"bleafgold", false, false},
         {"higher last number", "bleafgold=2.2.19 Gold\r\n", L"bleafgold", true, false},
         {"2.2.9 is older than 2.2.18", "bleafgold=2.2.9 Gold\r\n", L"bleafgold", false, false},
-        {"2.10 is newer than 2.2", "bleafgold=2.10 Gold\r\n", L"bleafgold", true, false},
+        {"2.10 is newer than 2.2", "bleafgold=2.10.0 Gold\r\n", L"bleafgold", true, false},
         {"older", "bleafgold=2.1.30 Gold\r\n", L"bleafgold", false, false},
         {"edition in another case", "bleafgold=2.2.18 GOLD\r\n", L"bleafgold", false, false},
         {"the first line of the key counts", "bleafgold=2.2.19 Gold\r\nbleafgold=2.2.17 Gold\r\n", L"bleafgold", true,
@@ -381,15 +388,27 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
         {"comments and a byte-order mark",
          "\xEF\xBB\xBF# versions\r\n;bleafgold=9.9\r\n=bleafgold=9.9\r\nother=9.9\r\nbleafgold=2.2.18 Gold\r\n",
          L"bleafgold", false, false},
-        {"key from the internal name", "bleafgold=3.0 Gold\n", nullptr, true, false},
+        {"key from the internal name", "bleafgold=3.0.0 Gold\n", nullptr, true, false},
         {"no entry", "other=3.0\r\n", L"bleafgold", false, true},
         {"entry without a version", "bleafgold=\r\n", L"bleafgold", false, true},
+        // Not the running version's whole form, its numbers and its edition:
+        // a list cut short, or no list of this edition.
+        {"fewer numbers", "bleafgold=2.3 Gold\r\n", L"bleafgold", false, true},
+        {"more numbers", "bleafgold=2.2.18.1 Gold\r\n", L"bleafgold", false, true},
+        {"no edition", "bleafgold=2.2.19\r\n", L"bleafgold", false, true},
+        {"another edition", "bleafgold=2.2.19 Silver\r\n", L"bleafgold", false, true},
+        {"the edition alone", "bleafgold=Gold\r\n", L"bleafgold", false, true},
+        {"cut within the number", "bleafgold=2.\r\n", L"bleafgold", false, true},
+        {"cut within the edition", "bleafgold=2.3.0 Go\r\n", L"bleafgold", false, true},
         {"empty list", "", L"bleafgold", false, true},
+        // Without a version resource any version is another.
+        {"running version unknown", "bleafgold=2.3\r\n", L"bleafgold", true, false, L""},
+        {"running version unknown, no number listed", "bleafgold=Gold\r\n", L"bleafgold", false, true, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CheckUpdate check;
-        check.Assign(kRunningVersion);
+        check.Assign(c.running);
         check.internalName.Assign(L"bleafgold");
         EXPECT_EQ(check.IsNewer(VString(Publish(c.list).c_str()), c.key), c.newer);
         EXPECT_EQ(check.failureReason.IsEmpty(), !c.fails) << Utf8(check.failureReason.String());
@@ -399,8 +418,9 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
 // What a server may answer, each a row: a whole list, long lists and one
 // past the largest size, an address that leads nowhere, error statuses,
 // encodings, lengths, redirections, bodies without end, fast, chunked or
-// slow, resets within the head and the body, and a list in one-byte chunks
-// that comes faster than it is read. Each check ends within its bound with its own message (a newer
+// slow, resets within the head and the body, lists cut short within the
+// version's value, and a list in one-byte chunks that comes faster than it
+// is read. Each check ends within its bound with its own message (a newer
 // version offered only for a list read whole); only the entry is kept; no
 // byte of a body is left in any file below the prefix's users folder (the
 // browser's cache and cookies are there); a connection that the check gave
@@ -408,7 +428,9 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
 // a reset within the head made WinHTTP hand over the head so far as if
 // whole, with 4294967295 bytes ready, and the read that followed ran past
 // its buffer). All in one process: the healthy list after the resets is
-// read.
+// read. Where the transport cannot tell a list cut short (Wine ends a
+// chunked body at a reset as if whole; a length may be the cut list's own),
+// the version's form does: it is not the running version's whole form.
 TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
 {
     const std::string entry = "bleafgold=2.3.0 Gold\r\n";
@@ -423,8 +445,8 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
     auto withEntry = [&](const char* status, size_t bytes, const std::string& fields = std::string()) {
         return Answered(head(status, fields + "Content-Length: " + std::to_string(bytes) + "\r\n") + entry);
     };
-    auto reset = [&](const std::string& start) {
-        return Given([&](const std::string& at) { server.Reset(at, start); });
+    auto reset = [&](const std::string& start, DWORD pause = 200) {
+        return Given([&](const std::string& at) { server.Reset(at, start, pause); });
     };
     // `hops` redirections that end at the list.
     auto chain = [&](int hops) {
@@ -465,6 +487,13 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
     const std::wstring gzipped = L"The server sent the version list encoded (gzip).";
     const std::wstring redirections = L"The server redirected the request more than 10 times.";
     const std::wstring headCut = L"The server broke off its answer before the end of its head.";
+    auto brokenOff = [](int bytes) {
+        return L"The version list arrived incomplete (the server broke off after " + std::to_wstring(bytes) +
+               L" bytes).";
+    };
+    auto cut = [](const wchar_t* version) {
+        return L"The version list could not be read (\"" + std::wstring(version) + L"\" is no whole version).";
+    };
     constexpr DWORD kAtOnce = 1000;  // the server resets 0.2 s after its last byte; far above an idle machine's need
     const DWORD kLimit = CheckUpdate::kTimeLimit;
     const AnswerCase cases[] = {
@@ -557,6 +586,20 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
          UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
                      : L"The version list holds no version of this program.",
          kLimit, false, kAtOnce},
+        {"in chunks, reset at once within the version (2.)", reset(head("200 OK", chunked) + "c\r\nbleafgold=2.", 0),
+         cut(L"2."), kLimit, false, kAtOnce, brokenOff(0)},
+        {"in chunks, reset at once within the version (2.0)", reset(head("200 OK", chunked) + "d\r\nbleafgold=2.0", 0),
+         cut(L"2.0"), kLimit, false, kAtOnce, brokenOff(0)},
+        {"without a length, reset at once within the version", reset(head("200 OK", "") + "bleafgold=2.", 0),
+         cut(L"2."), kLimit, false, kAtOnce, brokenOff(12)},
+        {"without a length, ended within the version", Answered(head("200 OK", "") + "bleafgold=2.0"), cut(L"2.0")},
+        {"its length the cut list's own", Answered(head("200 OK", "Content-Length: 12\r\n") + "bleafgold=2."),
+         cut(L"2.")},
+        {"its whole list's length, reset within the version",
+         reset(head("200 OK", length(entry)) + "bleafgold=2.", 0),
+         L"The version list arrived incomplete (12 of 22 bytes).", kLimit, false, kAtOnce},
+        {"a garbage chunk size", Answered(head("200 OK", chunked) + "zz\r\n" + entry + "\r\n0\r\n\r\n"),
+         L"The version list could not be read."},
         {"a healthy list after the resets", Served(entry), L"", kLimit, false, kAtOnce},
     };
     ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
@@ -1162,9 +1205,18 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
         Outcome outcome;
     } cases[] = {
         {"same version", Publish("bleafgold=2.2.18 Gold\r\n"), Latest},
-        {"older version", Publish("bleafgold=2.1 Gold\r\n"), Latest},
+        {"older version", Publish("bleafgold=2.1.0 Gold\r\n"), Latest},
         {"newer version", Publish("# list\r\nbleafgold=2.3.0 Gold\r\n"), Offered},
         {"no entry", Publish("other=2.3.0\r\n"), Failed},
+        // Cut short within the version: the connection's end is the list's,
+        // or a reset at once (which Wine may take as the chunked body's end).
+        {"a list cut short within the version", Answer("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbleafgold=2."),
+         Failed},
+        {"a list in chunks reset within the version",
+         server.Address(Given([&](const std::string& at) {
+             server.Reset(at, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\nbleafgold=2.", 0);
+         })),
+         Failed},
         {"larger than a version list", Publish(NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1)), Failed},
         {"not found", server.Address("/nowhere/versions.txt"), Failed},
         {"an error page with a newer version",
