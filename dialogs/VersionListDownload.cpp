@@ -29,6 +29,25 @@ bool TooLarge(unsigned long long bytes)
     return bytes > VersionListDownload::kMaxBytes;
 }
 
+// A failed call in the system's words where it has some, its number after
+// them: WinHTTP's errors from its own message table, others from the system's.
+std::wstring CouldNotDownload(DWORD error)
+{
+    wchar_t* words = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM,
+                                        GetModuleHandleW(L"winhttp.dll"), error, 0, reinterpret_cast<wchar_t*>(&words),
+                                        0, nullptr);
+    // One line, short enough for the message's room.
+    std::wstring text(words ? words : L"", words ? std::min<DWORD>(length, 160) : 0);
+    LocalFree(words);
+    for (wchar_t& unit : text)
+        unit = unit < 0x20 ? L' ' : unit;
+    text.erase(text.find_last_not_of(L" .") + 1);  // all of it when it holds no word
+    return Format(L"The version list could not be downloaded%ls%ls (error %lu).", text.empty() ? L"" : L". ",
+                  text.c_str(), error);
+}
+
 // --- Headers -----------------------------------------------------------------------------
 
 // The value of the header's occurrence `index`; false when there is none.
@@ -264,7 +283,7 @@ private:
         else if (error == ERROR_WINHTTP_CONNECTION_ERROR || error == WSAECONNRESET)
             BrokenOff();
         else
-            Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
+            Refuse(CouldNotDownload(error));
     }
 
     // The answer ended before its end: within its head, or its body short

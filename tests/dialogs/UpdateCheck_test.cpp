@@ -247,6 +247,30 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+BOOL CALLBACK NoteFound(HMODULE, LPCWSTR, LPWSTR, LONG_PTR found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+bool HoldsMessageTable(HMODULE module)
+{
+    bool found = false;
+    EnumResourceNamesW(module, RT_MESSAGETABLE, NoteFound, reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+// What a refused connection (WinHTTP's error 12029) reads as: the system's
+// words from winhttp.dll's message table, the number after them; where
+// winhttp.dll holds no message table (Wine's), the number alone.
+std::wstring RefusedConnection()
+{
+    return HoldsMessageTable(GetModuleHandleW(L"winhttp.dll"))
+               ? L"The version list could not be downloaded. A connection with the server could not be "
+                 L"established (error 12029)."
+               : L"The version list could not be downloaded (error 12029).";
+}
+
 // One check against one answer of the tests' server (a path of it, or an
 // address of its own): the message it ends with ("" when the list is read
 // and offers a newer version), its time limit, whether the check ends the
@@ -503,8 +527,7 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
         {"exactly the largest size", Served(NewerListOfSize(mb)), L""},
         {"one byte more", Served(NewerListOfSize(mb + 1)), larger},
         {"not found (the server's page)", "/missing/versions.txt", L"The server answered 404 Not Found."},
-        {"nothing listening", Narrow(LocalWebServer::UnusedAddress()),
-         L"The version list could not be downloaded (error 12029)."},
+        {"nothing listening", Narrow(LocalWebServer::UnusedAddress()), RefusedConnection()},
         {"an error page with a version line (404)", withEntry("404 Not Found", entry.size()),
          L"The server answered 404 Not Found."},
         {"an error page with a version line (500)", withEntry("500 Internal Server Error", entry.size()),
@@ -603,6 +626,9 @@ TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
         {"a healthy list after the resets", Served(entry), L"", kLimit, false, kAtOnce},
     };
     ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
+    // Windows' winhttp.dll holds its errors' words; Wine's holds none (when
+    // it does, its words are expected here too).
+    ASSERT_EQ(HoldsMessageTable(GetModuleHandleW(L"winhttp.dll")), !UnderWine());
     CheckEach(cases);
     EXPECT_EQ(server.Requests(toItself), CheckUpdate::kMaxRedirects + 1);
     for (const std::string& path : {endless, chunksWithoutEnd})
