@@ -53,8 +53,8 @@ LocalWebServer::~LocalWebServer()
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
-    for (std::thread& connection : connections_)
-        connection.join();
+    for (Connection& connection : connections_)
+        connection.thread.join();
     closesocket(listener_);
     if (started_)
         WSACleanup();
@@ -192,15 +192,35 @@ bool LocalWebServer::Ready(SOCKET client, bool write)
 void LocalWebServer::Run()
 {
     while (!stop_) {
-        if (!Ready(listener_, false))
+        JoinEnded();
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener_, &set);
+        timeval wait{0, 100000};
+        if (select(0, &set, nullptr, nullptr, &wait) <= 0)
             continue;
         SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET)
             continue;
-        connections_.emplace_back([this, client] {
-            Converse(client);
-            closesocket(client);
-        });
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        connections_.push_back({std::thread([this, client, ended] {
+                                    Converse(client);
+                                    closesocket(client);
+                                    *ended = true;
+                                }),
+                                ended});
+    }
+}
+
+void LocalWebServer::JoinEnded()
+{
+    for (auto connection = connections_.begin(); connection != connections_.end();) {
+        if (!*connection->ended) {
+            ++connection;
+            continue;
+        }
+        connection->thread.join();
+        connection = connections_.erase(connection);
     }
 }
 

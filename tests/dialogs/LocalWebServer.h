@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,6 +121,7 @@ private:
     static int BindLoopback(SOCKET s);
     bool Ready(SOCKET client, bool write);
     void Run();
+    void JoinEnded();
     bool SendAll(SOCKET client, const char* data, size_t size);
     void NoteHangUp(const std::string& path);
     void NoteSent(const std::string& path);
@@ -139,7 +141,13 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-    std::vector<std::thread> connections_;  // used by the server's own thread only
+    // Used by the server's own thread only; a connection's thread is joined
+    // once it has ended, so that the server holds no handle of it.
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Connection> connections_;
     std::mutex mutex_;
     std::map<std::string, Behaviour> paths_;
     std::map<std::string, int> requests_;

@@ -755,9 +755,13 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     notices->Last(status, bytes, error);
     EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE));
     EXPECT_EQ(bytes, 5u);
+    // A completion noted but not yet waited for when the first is given up.
+    notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 5);
 
-    // The first given up, the second awaited: the first's late notices change nothing.
+    // The first given up, the second awaited: what the first noted is
+    // forgotten, and its late notices change nothing.
     notices->SetAwaited(second);
+    EXPECT_FALSE(woken()) << "a completion of the request given up, noted before, woke the download";
     notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 9);
     notify(first, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR, 0, ERROR_WINHTTP_CONNECTION_ERROR);
     EXPECT_FALSE(woken()) << "a notice of the request given up woke the download";
@@ -783,7 +787,9 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
         EXPECT_GT(notices.use_count(), 1);
         notify(record, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
     }
-    // The second's buffer still takes a late read.
+    // Until its last handle reports its closing, the second lives: its
+    // buffer still takes a late read.
+    ASSERT_EQ(notices.use_count(), 2) << "a record went while a handle still held it";
     DownloadNotices::Buffer(second)[15] = 'x';
     notify(second, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
     EXPECT_EQ(notices.use_count(), 1) << "a record outlived its last hold";
@@ -819,6 +825,50 @@ TEST(ReadyCounts, NoCountIsTakenPastWhatCanStillFollow)
     for (const auto& c : cases)
         EXPECT_EQ(HttpRules::ReadyRefusal(c.ready, c.read, c.announced), c.refusal)
             << c.ready << " ready after " << c.read << " of " << c.announced;
+}
+
+// The handles open in this process, found by asking each handle value in
+// turn (Wine's GetProcessHandleCount counts none).
+int OpenHandles()
+{
+    int count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}
+
+// Checks in a row leave nothing behind: the records of a download's
+// session and requests (with their read buffers and the download's event)
+// go once WinHTTP has closed their handles, through a redirection too.
+TEST_F(UpdateCheckTest, ChecksInARowLeaveNoHandleBehind)
+{
+    const std::string list = Served("bleafgold=2.3.0 Gold\r\n");
+    const std::string hop = Given([&](const std::string& at) { server.Redirect(at, list); });
+    auto check = [&](const std::string& path) {
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        EXPECT_TRUE(check.IsNewer(VString(server.Address(path).c_str()), L"bleafgold"));
+    };
+    check(hop);  // what WinHTTP makes once
+    Sleep(500);
+    const int before = OpenHandles();
+    ASSERT_GT(before, 0) << "no handle found";
+    constexpr int kChecks = 20;
+    for (int round = 0; round < kChecks / 2; ++round) {
+        check(list);
+        check(hop);
+    }
+    // WinHTTP reports its last closings on threads of its own, and the
+    // server lets go of each connection within 0.1 s.
+    int after = OpenHandles();
+    for (int poll = 0; poll < 100 && after > before + 2; ++poll) {
+        Sleep(100);
+        after = OpenHandles();
+    }
+    EXPECT_LE(after, before + 2) << after - before << " handles more after " << kChecks << " checks";
 }
 
 // What the check asks, and of whom: an https address is never asked in the
