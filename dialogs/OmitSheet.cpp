@@ -29,10 +29,8 @@ HIMAGELIST LoadTreeImages(int bitmapId)
 
 // --- MyPropertyPage ------------------------------------------------------------------
 
-MyPropertyPage::MyPropertyPage(const VString& rootFolder)
-    : listedFolder(ListedFolder(rootFolder.Buffer()))
+MyPropertyPage::MyPropertyPage(const VString& rootFolder) : root(ListedFolder(rootFolder.Buffer()))
 {
-    root = CanonicalPath(listedFolder.Buffer());
     pageDescriptor.hInstance = GetAppResources();
     pageDescriptor.pszTemplate = MAKEINTRESOURCEW(IDD_OMIT_FOLDERS);
 }
@@ -48,10 +46,10 @@ bool MyPropertyPage::OnInitialUpdate()
     tree.options.bits &= ~static_cast<uint32_t>(TreeOption::Files);
     CreateTree();
     SetImageLists();
-    if (tree.hwnd)
-        tree.WatchOmitList(omitFolders, listedFolder, patterns);
-    FillTree();
-    ShowOmittedFolders();
+    if (tree.hwnd) {
+        tree.ShowListedFolder(root, omitFolders, patterns);
+        ShowOmittedFolders();
+    }
     return VPropertyPage::OnInitialUpdate();
 }
 
@@ -82,31 +80,15 @@ void MyPropertyPage::SetImageLists()
         ImageList_Destroy(systemBoxes);
 }
 
-void MyPropertyPage::FillTree()
-{
-    if (!tree.hwnd)
-        return;
-    if (root.IsEmpty()) {
-        tree.InsertDrives();
-        return;
-    }
-    tree.rootFolder.Assign(root);
-    if (root.CharAt(root.GetLength() - 1) != L'\\')
-        tree.rootFolder.AppendChar(L'\\');
-    tree.PopulateChildren(TVI_ROOT);
-}
-
 void MyPropertyPage::ShowOmittedFolders()
 {
-    if (!tree.hwnd)
-        return;
     // The levels that lead to an entry placed below the root by its text are
     // filled, so that its folder shows from the start; whether a folder
     // shows omitted is the listing's decision, made as its level is filled.
     // Earlier versions stored the root as typed ("C:\Fav\\" + "\" + name).
     for (VLinkedListItem* node = omitFolders.head; node; node = node->next) {
         const VString below =
-            PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), root);
+            PathBelowRoot(CanonicalPath(static_cast<VLinkedListStringItem*>(node)->Buffer()), tree.rootFolder);
         if (below.IsEmpty())
             continue;
         bool found = false;

@@ -18,8 +18,7 @@
 // the drives for an empty root) with check boxes.
 class MyPropertyPage : public VPropertyPage {
 public:
-    // The tree lists the folder a run lists for rootFolder (ListedFolder),
-    // in its canonical spelling (CanonicalPath).
+    // The tree lists the folder a run lists for rootFolder (ListedFolder).
     explicit MyPropertyPage(const VString& rootFolder);
     ~MyPropertyPage() override;
 
@@ -38,15 +37,13 @@ public:
     // Ticks the folder, as a click on its box would.
     void MarkOmitted(HTREEITEM item) { tree.MarkOmitted(item); }
 
-    VString root;          // the listed folder, canonical; empty: the drives
-    VString listedFolder;  // the same as a run spells it
-    VString patterns;      // the omit patterns when the sheet opened
+    VString root;      // the listed folder as a run reads it; empty: the drives
+    VString patterns;  // the omit patterns when the sheet opened
     MyDirectoryTreeView tree;
 
 private:
     void CreateTree();
     void SetImageLists();
-    void FillTree();
     void ShowOmittedFolders();
     bool StoreWhatTheTreeShows();
     // Whether the list may stand: yes when it leaves out no folder shown

@@ -54,6 +54,13 @@ bool Holds(const VSortedStringLinkedList& texts, const wchar_t* text)
     return texts.Find(text) != nullptr;
 }
 
+void AddText(VSortedStringLinkedList& texts, const wchar_t* text)
+{
+    auto* entry = new VLinkedListStringItem(text);
+    if (!texts.Add(entry))
+        delete entry;  // named already
+}
+
 // Adds the texts of the entries that leave a folder out to why; textOf
 // answers null for an entry that does not count. True when any does.
 template <typename TextOf>
@@ -208,11 +215,24 @@ void MyDirectoryTreeView::ForEachShown(HTREEITEM parent, const Each& each)
 
 // --- the marks, written through to the control --------------------------------------
 
-void MyDirectoryTreeView::SetMark(HTREEITEM item, Folder& folder, int image)
+int MyDirectoryTreeView::MarkOf(const Folder& folder)
 {
-    if (folder.mark == image)
+    if (folder.dimmedBy != DimmedBy::None)
+        return kLeftOutWithStateImage;
+    return folder.omitted ? kOmittedStateImage : kListedStateImage;
+}
+
+void MyDirectoryTreeView::SetMark(HTREEITEM item, Folder& folder, bool omitted, DimmedBy by, HTREEITEM link,
+                                  std::wstring why)
+{
+    const int before = MarkOf(folder);
+    folder.omitted = omitted;
+    folder.dimmedBy = by;
+    folder.link = link;
+    folder.why = std::move(why);
+    const int image = MarkOf(folder);
+    if (image == before)
         return;  // no repaint
-    folder.mark = image;
     TVITEMW record{};
     record.mask = TVIF_HANDLE | TVIF_STATE;
     record.hItem = item;
@@ -221,23 +241,25 @@ void MyDirectoryTreeView::SetMark(HTREEITEM item, Folder& folder, int image)
     SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-void MyDirectoryTreeView::Dim(HTREEITEM item, Folder& folder, DimmedBy by, HTREEITEM link, std::wstring why)
+template <typename EntryLeavesOut>
+DimmedBy MyDirectoryTreeView::DimmedFor(const Folder& folder, const std::wstring& path, Within within,
+                                        const EntryLeavesOut& entryLeavesOut) const
 {
-    folder.dimmedBy = by;
-    folder.link = link;
-    folder.why = std::move(why);
-    // Below a link back the page lists nothing: a tick there goes.
-    if (by == DimmedBy::LinkBack)
-        folder.omitted = false;
-    SetMark(item, folder, kLeftOutWithStateImage);
+    if (within == Within::LinkBack)
+        return DimmedBy::LinkBack;
+    if (folder.omitted)
+        return DimmedBy::None;
+    if (storedCheck.listDir && storedCheck.listDir->PatternLeavesOut(path.c_str()))
+        return DimmedBy::Pattern;
+    if (within == Within::LeftOut)
+        return DimmedBy::Holder;
+    return entryLeavesOut() ? DimmedBy::Entry : DimmedBy::None;
 }
 
-void MyDirectoryTreeView::Undim(HTREEITEM item, Folder& folder, int image)
+bool MyDirectoryTreeView::OnlyDroppedLeaveOut(const Folder& folder, const Changes& changes)
 {
-    folder.dimmedBy = DimmedBy::None;
-    folder.link = nullptr;
-    folder.why.clear();
-    SetMark(item, folder, image);
+    return std::all_of(folder.storedBy.begin(), folder.storedBy.end(),
+                       [&](const std::wstring& text) { return Holds(changes.dropped, text.c_str()); });
 }
 
 int MyDirectoryTreeView::StateImage(HTREEITEM item) const
@@ -246,25 +268,13 @@ int MyDirectoryTreeView::StateImage(HTREEITEM item) const
     return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
 }
 
-bool MyDirectoryTreeView::IsChecked(HTREEITEM item) const
-{
-    const Folder* folder = FolderOf(item);
-    return folder != nullptr && folder->omitted;
-}
-
-DimmedBy MyDirectoryTreeView::DimmedReason(HTREEITEM item) const
-{
-    const Folder* folder = FolderOf(item);
-    return folder != nullptr ? folder->dimmedBy : DimmedBy::None;
-}
-
 void MyDirectoryTreeView::Tick(HTREEITEM item, bool omitted)
 {
     Folder* folder = FolderOf(item);
-    if (folder == nullptr || item == TVI_ROOT)
+    // Below a link back the page lists nothing: nothing to tick there.
+    if (folder == nullptr || item == TVI_ROOT || folder->dimmedBy == DimmedBy::LinkBack)
         return;
-    folder->omitted = omitted;
-    Undim(item, *folder, omitted ? kOmittedStateImage : kListedStateImage);
+    SetMark(item, *folder, omitted, DimmedBy::None);
     RefreshMarks();
 }
 
@@ -291,42 +301,59 @@ bool MyDirectoryTreeView::PreCreateWindow(CREATESTRUCTW& params)
     return true;
 }
 
-void MyDirectoryTreeView::WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
-                                        const VString& patterns)
+MyDirectoryTreeView::Changes::Changes()
 {
-    StopWatching();
-    storedList = &list;
-    listedRoot = listedFolder;
+    dropped.flags.bits =
+        VSortedStringLinkedList::Ascending | VSortedStringLinkedList::Unique | VSortedStringLinkedList::CaseSensitive;
+    added.flags.bits = VSortedStringLinkedList::Ascending;
+}
+
+void MyDirectoryTreeView::MakeCheck(ListCheck& check, const VSortedStringLinkedList& list,
+                                    const VString& patterns) const
+{
+    check.list = &list;
+    check.texts.clear();
     ListDirOptions options;
     options.omitFolders = &list;
     options.omitPattern = patterns;
-    storedCheck.reset(new (std::nothrow) ListDir(options));
-    if (!storedCheck) {
-        // Nothing shows omitted then, and OK takes no entry off.
+    check.listDir.reset(new (std::nothrow) ListDir(options));
+    if (!check.listDir) {
         CountFailedAllocation();
         return;
     }
-    storedCheck->SetListingRoot(listedRoot);
+    check.listDir->SetListingRoot(listedRoot);
     try {
         for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
-            storedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
+            check.texts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();
-        storedCheck.reset();
-        storedTexts.clear();
+        check.listDir.reset();
+        check.texts.clear();
     }
+}
+
+void MyDirectoryTreeView::ShowListedFolder(const VString& listedFolder, const VSortedStringLinkedList& list,
+                                           const VString& patterns)
+{
+    StopWatching();
+    listedRoot = listedFolder;
+    rootFolder = CanonicalPath(listedFolder.Buffer());
+    if (!rootFolder.IsEmpty() && rootFolder.CharAt(rootFolder.GetLength() - 1) != L'\\')
+        rootFolder.AppendChar(L'\\');
+    // Where memory runs short nothing shows omitted, and OK takes no entry off.
+    MakeCheck(storedCheck, list, patterns);
+    if (rootFolder.IsEmpty())
+        InsertDrives();
+    else
+        PopulateChildren(TVI_ROOT);
 }
 
 void MyDirectoryTreeView::StopWatching()
 {
-    storedCheck.reset();
-    storedList = nullptr;
-    storedTexts.clear();
-    addedCheck.reset();
-    addedList.DeleteAll();
-    addedTexts.clear();
+    storedCheck = ListCheck();
+    addedCheck = ListCheck();
     marked.dropped.DeleteAll();
-    marked.added.clear();
+    marked.added.DeleteAll();
 }
 
 bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
@@ -334,22 +361,17 @@ bool MyDirectoryTreeView::WorkOut(bool outOfSight, Changes& changes)
     // A folder unticked is published: every stored entry that left it out goes.
     std::vector<HTREEITEM> omitted;
     for (const auto& shown : folders) {
-        if (shown.second.omitted) {
+        if (MarkOf(shown.second) == kOmittedStateImage) {
             omitted.push_back(shown.first);
             continue;
         }
-        for (const std::wstring& text : shown.second.storedBy) {
-            auto* entry = new VLinkedListStringItem(text.c_str());
-            if (!changes.dropped.Add(entry))
-                delete entry;  // named already
-        }
+        for (const std::wstring& text : shown.second.storedBy)
+            AddText(changes.dropped, text.c_str());
     }
     // A folder omitted that no kept entry leaves out keeps out by its own.
     for (const HTREEITEM item : omitted) {
-        const std::vector<std::wstring>& storedBy = FolderOf(item)->storedBy;
-        if (std::all_of(storedBy.begin(), storedBy.end(),
-                        [&](const std::wstring& text) { return Holds(changes.dropped, text.c_str()); }))
-            changes.added.push_back(RootText() + PathBelow(item));
+        if (OnlyDroppedLeaveOut(*FolderOf(item), changes))
+            AddText(changes.added, (RootText() + PathBelow(item)).c_str());
     }
     return !outOfSight || changes.dropped.count == 0 || AddOutOfSight(changes);
 }
@@ -359,7 +381,8 @@ bool MyDirectoryTreeView::AddOutOfSight(Changes& changes)
     // A tree of the drives: no page lists it.
     if (listedRoot.IsEmpty())
         return true;
-    if (!storedCheck || storedCheck->OutOfMemory() || filling != nullptr)
+    ListDir* const check = storedCheck.listDir.get();
+    if (check == nullptr || check->OutOfMemory() || filling != nullptr)
         return false;
     // The folders shown, by their paths below the listed folder.
     std::unordered_map<std::wstring, const Folder*> shown;
@@ -367,48 +390,46 @@ bool MyDirectoryTreeView::AddOutOfSight(Changes& changes)
         if (folder.first != TVI_ROOT)
             shown.emplace(PathBelow(folder.first), &folder.second);
     }
-    storedCheck->WalkFolders(listedRoot.Buffer(), [&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
+    check->WalkFolders(listedRoot.Buffer(), [&](const wchar_t* below, const std::vector<uint32_t>& leavingOut) {
         const auto found = shown.find(below);
         const Folder* folder = found != shown.end() ? found->second : nullptr;
         // A folder omitted is added with everything below it.
-        if (folder != nullptr && folder->omitted)
+        if (folder != nullptr && MarkOf(*folder) == kOmittedStateImage)
             return false;
         if (leavingOut.empty())
             return true;
         for (uint32_t position : leavingOut) {
-            if (position < storedTexts.size() && !Holds(changes.dropped, storedTexts[position]))
+            const wchar_t* text = storedCheck.Text(position);
+            if (text != nullptr && !Holds(changes.dropped, text))
                 return false;  // an entry that stays leaves it out
         }
         // Unticked by the user: published, with what lies below it.
         if (folder != nullptr && !folder->storedBy.empty())
             return true;
         // Nobody unticked it: it stays out by an entry of its own.
-        changes.added.push_back(RootText() + below);
+        AddText(changes.added, (RootText() + below).c_str());
         return false;
     });
-    return !storedCheck->OutOfMemory();
+    return !check->OutOfMemory();
 }
 
 bool MyDirectoryTreeView::ListToStore(VSortedStringLinkedList& into, bool* changed)
 {
-    if (storedList == nullptr)
+    if (storedCheck.list == nullptr)
         return false;
     try {
         Changes changes;
         if (!WorkOut(true, changes))
             return false;
         if (changed != nullptr)
-            *changed = changes.dropped.count > 0 || !changes.added.empty();
-        for (VLinkedListItem* node = storedList->head; node != nullptr; node = node->next) {
+            *changed = changes.dropped.count > 0 || changes.added.count > 0;
+        for (VLinkedListItem* node = storedCheck.list->head; node != nullptr; node = node->next) {
             const wchar_t* text = static_cast<VLinkedListStringItem*>(node)->Buffer();
             if (!Holds(changes.dropped, text))
                 into.AddNode(new VLinkedListStringItem(text));
         }
-        for (const std::wstring& path : changes.added) {
-            auto* entry = new VLinkedListStringItem(path.c_str());
-            if (!into.Add(entry))
-                delete entry;
-        }
+        for (VLinkedListItem* node = changes.added.head; node != nullptr; node = node->next)
+            AddText(into, static_cast<VLinkedListStringItem*>(node)->Buffer());
         return true;
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();
@@ -425,19 +446,15 @@ public:
 
     bool Meet(const Shown& shown) override
     {
-        Folder& folder = shown.folder;
         LeftOutWhy why;
-        if (folder.omitted)
-            tree_.Undim(shown.item, folder, kOmittedStateImage);
-        else if (tree_.storedCheck && tree_.storedCheck->PatternLeavesOut(shown.path.c_str()))
-            tree_.Dim(shown.item, folder, DimmedBy::Pattern);
-        else if (tree_.KeptEntryLeavesOut(shown.path, shown.data, why))
-            tree_.Dim(shown.item, folder, DimmedBy::Entry, nullptr, DescribeWhy(why));
-        else {
-            tree_.Undim(shown.item, folder, kListedStateImage);
+        const DimmedBy by = tree_.DimmedFor(shown.folder, shown.path, Within::Listed, [&] {
+            return tree_.KeptEntryLeavesOut(shown.path, shown.data, why);
+        });
+        tree_.SetMark(shown.item, shown.folder, shown.folder.omitted, by, nullptr,
+                      by == DimmedBy::Entry ? DescribeWhy(why) : std::wstring());
+        if (MarkOf(shown.folder) == kListedStateImage)
             return true;
-        }
-        tree_.MarkBelow(shown.item, shown.path, nullptr);
+        tree_.MarkBelow(shown.item, shown.path, Within::LeftOut, nullptr);
         return false;
     }
 
@@ -445,41 +462,41 @@ public:
     {
         // Where memory ran short the marks below stay as they are.
         if (linkBack)
-            tree_.MarkBelow(item, std::wstring(), item);
+            tree_.MarkBelow(item, std::wstring(), Within::LinkBack, item);
     }
 
 private:
     MyDirectoryTreeView& tree_;
 };
 
-// The folders not omitted that a list leaves out by its entries.
+// The folders listed that a list leaves out by its entries.
 class MyDirectoryTreeView::Asking final : public Visitor {
 public:
-    Asking(ListDir& check, const std::vector<const wchar_t*>& texts, std::vector<ListedButLeftOut>& found)
-        : check_(check), texts_(texts), found_(found)
+    Asking(const MyDirectoryTreeView& tree, const ListCheck& asked, std::vector<ListedButLeftOut>& found)
+        : tree_(tree), asked_(asked), found_(found)
     {
     }
 
     bool Meet(const Shown& shown) override
     {
-        // Those omitted, and those a pattern leaves out, show it.
-        if (shown.folder.omitted || check_.PatternLeavesOut(shown.path.c_str()))
-            return false;
-        LeftOutBy by;
-        if (!check_.LeavesOut(shown.path.c_str(), shown.data, by))
+        LeftOutWhy why;
+        const DimmedBy by = tree_.DimmedFor(shown.folder, shown.path, Within::Listed, [&] {
+            LeftOutBy left;
+            if (!asked_.listDir->LeavesOut(shown.path.c_str(), shown.data, left))
+                return false;
+            AddWhy(left, [&](uint32_t position) { return asked_.Text(position); }, why);
             return true;
-        ListedButLeftOut hit{shown.item, shown.below, LeftOutWhy()};
-        AddWhy(by, [&](uint32_t position) { return position < texts_.size() ? texts_[position] : nullptr; },
-               hit.why);
-        found_.push_back(std::move(hit));
-        return false;
+        });
+        if (by == DimmedBy::Entry)
+            found_.push_back({shown.item, shown.below, std::move(why)});
+        return by == DimmedBy::None && !shown.folder.omitted;
     }
 
     void NotEntered(HTREEITEM, bool) override {}
 
 private:
-    ListDir& check_;
-    const std::vector<const wchar_t*>& texts_;
+    const MyDirectoryTreeView& tree_;
+    const ListCheck& asked_;
     std::vector<ListedButLeftOut>& found_;
 };
 
@@ -520,7 +537,7 @@ void MyDirectoryTreeView::WalkBelow(const Checks& checks, HTREEITEM parent, cons
 MyDirectoryTreeView::Checks MyDirectoryTreeView::MarkChecks() const
 {
     Checks checks;
-    for (ListDir* check : {storedCheck.get(), addedCheck.get()}) {
+    for (ListDir* check : {storedCheck.listDir.get(), addedCheck.listDir.get()}) {
         if (check != nullptr)
             checks.push_back(check);
     }
@@ -532,25 +549,15 @@ void MyDirectoryTreeView::RefreshMarks()
     if (hwnd == nullptr || filling != nullptr)
         return;
     try {
+        // The check reads the added entries, which change.
+        addedCheck = ListCheck();
         marked.dropped.DeleteAll();
-        marked.added.clear();
+        marked.added.DeleteAll();
         WorkOut(false, marked);
-        addedCheck.reset();
-        addedList.DeleteAll();
-        addedTexts.clear();
-        if (!marked.added.empty()) {
-            addedList.flags.bits = VSortedStringLinkedList::Ascending;
-            for (const std::wstring& path : marked.added) {
-                auto* entry = new VLinkedListStringItem(path.c_str());
-                if (!addedList.Add(entry))
-                    delete entry;
-            }
-            for (VLinkedListItem* node = addedList.head; node != nullptr; node = node->next)
-                addedTexts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
-            ListDirOptions options;
-            options.omitFolders = &addedList;
-            addedCheck.reset(new ListDir(options));
-            addedCheck->SetListingRoot(listedRoot);
+        if (marked.added.count > 0) {
+            MakeCheck(addedCheck, marked.added, VString());
+            if (!addedCheck.listDir)
+                return;  // the marks stay as they are
         }
         Marking marking(*this);
         Walk(MarkChecks(), marking);
@@ -564,37 +571,25 @@ bool MyDirectoryTreeView::KeptEntryLeavesOut(const std::wstring& path, const WIN
 {
     bool left = false;
     LeftOutBy by;
-    if (storedCheck && storedCheck->LeavesOut(path.c_str(), data, by)) {
+    if (storedCheck.listDir && storedCheck.listDir->LeavesOut(path.c_str(), data, by)) {
         left = AddWhy(by,
                       [&](uint32_t position) -> const wchar_t* {
-                          return position < storedTexts.size() && !Holds(marked.dropped, storedTexts[position])
-                                     ? storedTexts[position]
-                                     : nullptr;
+                          const wchar_t* text = storedCheck.Text(position);
+                          return text != nullptr && !Holds(marked.dropped, text) ? text : nullptr;
                       },
                       why);
     }
-    if (addedCheck && addedCheck->LeavesOut(path.c_str(), data, by)) {
-        const auto addedText = [&](uint32_t position) {
-            return position < addedTexts.size() ? addedTexts[position] : nullptr;
-        };
-        left = AddWhy(by, addedText, why) || left;
-    }
+    if (addedCheck.listDir && addedCheck.listDir->LeavesOut(path.c_str(), data, by))
+        left = AddWhy(by, [&](uint32_t position) { return addedCheck.Text(position); }, why) || left;
     return left;
 }
 
-void MyDirectoryTreeView::MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack)
+void MyDirectoryTreeView::MarkBelow(HTREEITEM parent, const std::wstring& folder, Within within, HTREEITEM link)
 {
     ForEachShown(parent, [&](HTREEITEM child, Folder& shown) {
-        const std::wstring path = linkBack != nullptr ? std::wstring() : ChildPath(folder, shown.name);
-        if (linkBack != nullptr)
-            Dim(child, shown, DimmedBy::LinkBack, linkBack);
-        else if (shown.omitted)
-            Undim(child, shown, kOmittedStateImage);
-        else if (storedCheck && storedCheck->PatternLeavesOut(path.c_str()))
-            Dim(child, shown, DimmedBy::Pattern);
-        else
-            Dim(child, shown, DimmedBy::Holder);
-        MarkBelow(child, path, linkBack);
+        const std::wstring path = within == Within::LinkBack ? std::wstring() : ChildPath(folder, shown.name);
+        SetMark(child, shown, shown.omitted, DimmedFor(shown, path, within, [] { return false; }), link);
+        MarkBelow(child, path, within, link);
     });
 }
 
@@ -686,7 +681,7 @@ void MyDirectoryTreeView::PopulateChildren(HTREEITEM item)
 bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
 {
     if (level.linkBack != nullptr) {
-        MarkBelow(item, std::wstring(), level.linkBack);
+        MarkBelow(item, std::wstring(), Within::LinkBack, level.linkBack);
         return false;
     }
     Folder* self = FolderOf(item);
@@ -698,20 +693,18 @@ bool MyDirectoryTreeView::MarkLevel(HTREEITEM item, const Level& level)
         WIN32_FIND_DATAW data;
         const std::wstring path = ChildPath(level.folder, shown.name);
         std::vector<uint32_t> positions;
-        if (!level.whole || !storedCheck || !FindData(shown, path, data) ||
-            !storedCheck->LeavesOut(path.c_str(), data, &positions))
+        if (!level.whole || !storedCheck.listDir || !FindData(shown, path, data) ||
+            !storedCheck.listDir->LeavesOut(path.c_str(), data, &positions))
             return;
         for (uint32_t position : positions) {
-            if (position < storedTexts.size())
-                shown.storedBy.emplace_back(storedTexts[position]);
+            if (const wchar_t* text = storedCheck.Text(position))
+                shown.storedBy.emplace_back(text);
         }
-        shown.omitted = true;
-        Undim(child, shown, kOmittedStateImage);
-        needsOwnEntry = needsOwnEntry || std::all_of(shown.storedBy.begin(), shown.storedBy.end(),
-                                                     [&](const std::wstring& text) { return Holds(marked.dropped, text.c_str()); });
+        SetMark(child, shown, true, DimmedBy::None);
+        needsOwnEntry = needsOwnEntry || OnlyDroppedLeaveOut(shown, marked);
     });
-    if (item != TVI_ROOT && self->mark != kListedStateImage) {
-        MarkBelow(item, level.folder, nullptr);
+    if (item != TVI_ROOT && MarkOf(*self) != kListedStateImage) {
+        MarkBelow(item, level.folder, Within::LeftOut, nullptr);
     } else if (level.whole) {
         Marking marking(*this);
         WalkBelow(level.checks, item, level.folder, PathBelow(item), marking);
@@ -740,27 +733,18 @@ bool MyDirectoryTreeView::FindListedLeftOutBy(const VSortedStringLinkedList& lis
     // A tree of the drives: no page lists it.
     if (listedRoot.IsEmpty())
         return true;
-    ListDirOptions options;
-    options.omitFolders = &list;
+    ListCheck asked;
     // The patterns as the marks follow them.
-    if (storedCheck)
-        options.omitPattern = storedCheck->omitPattern;
-    std::unique_ptr<ListDir> check(new (std::nothrow) ListDir(options));
-    if (!check) {
-        CountFailedAllocation();
+    MakeCheck(asked, list, storedCheck.listDir ? storedCheck.listDir->omitPattern : VString());
+    if (!asked.listDir)
         return false;
-    }
-    check->SetListingRoot(listedRoot);
     try {
-        std::vector<const wchar_t*> texts;
-        for (VLinkedListItem* node = list.head; node != nullptr; node = node->next)
-            texts.push_back(static_cast<VLinkedListStringItem*>(node)->Buffer());
-        Asking asking(*check, texts, found);
-        Walk({check.get()}, asking);
+        Asking asking(*this, asked, found);
+        Walk({asked.listDir.get()}, asking);
     } catch (const std::bad_alloc&) {
         CountFailedAllocation();
     }
-    return !check->OutOfMemory();
+    return !asked.listDir->OutOfMemory();
 }
 
 // --- the mouse, the keyboard, the control and the tips ----------------------------
@@ -794,10 +778,12 @@ LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam
                              ? FolderOf(record->hItem)
                              : nullptr;
         const int image = record != nullptr ? static_cast<int>((record->state & TVIS_STATEIMAGEMASK) >> 12) : 0;
-        if (folder == nullptr || folder->mark == image)
+        if (folder == nullptr || MarkOf(*folder) == image)
             break;
-        const LRESULT done = VDirectoryTreeView::WindowProc(window, message, wParam, lParam);
-        folder->mark = image;
+        // The control shows the mark the record then gives.
+        TVITEMW rest = *record;
+        rest.stateMask &= ~TVIS_STATEIMAGEMASK;
+        const LRESULT done = VDirectoryTreeView::WindowProc(window, message, wParam, reinterpret_cast<LPARAM>(&rest));
         Tick(record->hItem, image == kOmittedStateImage);
         return done;
     }
@@ -834,7 +820,7 @@ LRESULT MyDirectoryTreeView::WindowProc(HWND window, UINT message, WPARAM wParam
 std::wstring MyDirectoryTreeView::InfoTip(HTREEITEM item) const
 {
     const Folder* folder = FolderOf(item);
-    if (folder == nullptr || folder->mark != kLeftOutWithStateImage)
+    if (folder == nullptr || MarkOf(*folder) != kLeftOutWithStateImage)
         return std::wstring();
     const std::wstring ownEntry = L"keep it out by an entry of its own, tick it.";
     switch (folder->dimmedBy) {

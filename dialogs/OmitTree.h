@@ -53,12 +53,14 @@ public:
     // A sunken edge around the tree.
     bool PreCreateWindow(CREATESTRUCTW& params) override;
 
-    // From now on each level filled shows omitted the folders that a page of
-    // listedFolder (as a run reads it, see ListedFolder; empty for a tree of
-    // the drives) leaves out by the list, which must outlive the watch, and
-    // every mark follows the list OK would store.
-    void WatchOmitList(const VSortedStringLinkedList& list, const VString& listedFolder,
-                       const VString& patterns = VString());
+    // Shows the folders of listedFolder (a page's input folder as a run
+    // reads it, see ListedFolder), named in its canonical spelling
+    // (CanonicalPath), or the drives for an empty one. Each level filled
+    // from now on shows omitted the folders that a page leaves out by the
+    // list, which must outlive the watch, and every mark follows the list OK
+    // would store; patterns: the omit patterns as stored.
+    void ShowListedFolder(const VString& listedFolder, const VSortedStringLinkedList& list,
+                          const VString& patterns);
     // Stops the watch (before the list changes).
     void StopWatching();
 
@@ -82,17 +84,14 @@ public:
     bool FindListedLeftOutBy(const VSortedStringLinkedList& list, std::vector<ListedButLeftOut>& found);
 
     // Ticks a folder that is not omitted, unticks one that is; then every
-    // mark follows (below a link back to a folder above, where the page
-    // lists nothing, the folder stays dimmed).
+    // mark follows. Below a link back to a folder above, where the page
+    // lists nothing, there is nothing to tick.
     void Toggle(HTREEITEM item);
     // Ticks the folder unless it is omitted.
     void MarkOmitted(HTREEITEM item);
-    // Whether the folder is omitted (its record).
-    bool IsChecked(HTREEITEM item) const;
-    // The mark the control shows.
+    // The mark the control shows; checked: the red cross.
     int StateImage(HTREEITEM item) const;
-    // Why a dimmed folder is dimmed; None for the others.
-    DimmedBy DimmedReason(HTREEITEM item) const;
+    bool IsChecked(HTREEITEM item) const { return StateImage(item) == kOmittedStateImage; }
 
     void PopulateChildren(HTREEITEM item) override;
     bool OnFoundEntry(const wchar_t* fullPath, const wchar_t* pattern, const WIN32_FIND_DATAW& findData,
@@ -110,17 +109,19 @@ private:
     class Marking;
     class Asking;
     using Checks = std::vector<ListDir*>;
+    // Where a folder lies, as a run meets it.
+    enum class Within : uint8_t { Listed, LeftOut, LinkBack };
     // What the folder search found of a folder.
     struct Found {
         DWORD attributes;
         wchar_t shortName[14];
     };
-    // One folder shown (TVI_ROOT: the top level).
+    // One folder shown (TVI_ROOT: the top level). Its mark follows from
+    // omitted and dimmedBy (MarkOf).
     struct Folder {
         HTREEITEM parent = nullptr;
         std::vector<HTREEITEM> children;  // in the tree's order
         std::wstring name;                // a drive's letter and colon
-        int mark = kListedStateImage;     // as the control shows it
         bool omitted = false;             // as stored, or as the user ticked it since
         DimmedBy dimmedBy = DimmedBy::None;
         HTREEITEM link = nullptr;  // LinkBack: the link
@@ -131,13 +132,21 @@ private:
         bool searched = false;  // found holds what the folder search found
         Found found{};
     };
+    // An omit list checked as a run checks it (no listDir: memory ran
+    // short), with its entries' texts by the positions the check gives. The
+    // list must outlive the check, unchanged.
+    struct ListCheck {
+        const VSortedStringLinkedList* list = nullptr;
+        std::unique_ptr<ListDir> listDir;
+        std::vector<const wchar_t*> texts;
+        const wchar_t* Text(uint32_t position) const { return position < texts.size() ? texts[position] : nullptr; }
+    };
     // What OK would change: the stored entries it takes off (each text
     // once), the entries it adds.
     struct Changes {
-        Changes() { dropped.flags.bits = VSortedStringLinkedList::Ascending | VSortedStringLinkedList::Unique |
-                                         VSortedStringLinkedList::CaseSensitive; }
+        Changes();
         VSortedStringLinkedList dropped;
-        std::vector<std::wstring> added;
+        VSortedStringLinkedList added;
     };
     // A folder the walk meets: its path as a run spells it, its path below
     // the listed folder as the tree names it, what its search found.
@@ -161,6 +170,20 @@ private:
         ~Visitor() = default;
     };
 
+    static int MarkOf(const Folder& folder);
+    // Whether only entries taken off (or none) left the folder out when its
+    // level was filled: omitted, it then keeps out by an entry of its own.
+    static bool OnlyDroppedLeaveOut(const Folder& folder, const Changes& changes);
+    // The one order of the marks, for every walk: a folder below a link back
+    // is not on the page; one omitted shows its own red cross; then the
+    // patterns; then, in a folder left out, the folder that holds it, and in
+    // one listed, the entries (entryLeavesOut()). None: no dimmed box.
+    template <typename EntryLeavesOut>
+    DimmedBy DimmedFor(const Folder& folder, const std::wstring& path, Within within,
+                       const EntryLeavesOut& entryLeavesOut) const;
+    // Checks list over the listed folder as a run does.
+    void MakeCheck(ListCheck& check, const VSortedStringLinkedList& list, const VString& patterns) const;
+
     // The one rule for the list OK would store (see ListToStore); a click
     // leaves out the walk for the folders out of sight (outOfSight false).
     bool WorkOut(bool outOfSight, Changes& changes);
@@ -178,13 +201,13 @@ private:
     void RefreshMarks();
     // Whether an entry OK would keep leaves the folder out, and which.
     bool KeptEntryLeavesOut(const std::wstring& path, const WIN32_FIND_DATAW& data, LeftOutWhy& why);
-    // The marks of every folder below parent, which the page leaves out
-    // (linkBack: the link back above them, else parent holds them).
-    void MarkBelow(HTREEITEM parent, const std::wstring& folder, HTREEITEM linkBack);
-    // Writes the mark through to the control when it changes.
-    void SetMark(HTREEITEM item, Folder& folder, int image);
-    void Dim(HTREEITEM item, Folder& folder, DimmedBy by, HTREEITEM link = nullptr, std::wstring why = {});
-    void Undim(HTREEITEM item, Folder& folder, int image);
+    // The marks of every folder below parent, at folder (within LeftOut:
+    // parent is left out; within LinkBack: link is the link back above).
+    void MarkBelow(HTREEITEM parent, const std::wstring& folder, Within within, HTREEITEM link);
+    // Every change of a record: the control shows the new mark when it
+    // changes.
+    void SetMark(HTREEITEM item, Folder& folder, bool omitted, DimmedBy by, HTREEITEM link = nullptr,
+                 std::wstring why = {});
     void Tick(HTREEITEM item, bool omitted);
     void RecordInserted(const TVINSERTSTRUCTW& insert, HTREEITEM item);
     // each(child, folder) for the folders shown in parent, in the tree's order.
@@ -201,16 +224,13 @@ private:
     std::wstring InfoTip(HTREEITEM item) const;
 
     std::unordered_map<HTREEITEM, Folder> folders;
-    std::unique_ptr<ListDir> storedCheck;
-    const VSortedStringLinkedList* storedList = nullptr;
-    std::vector<const wchar_t*> storedTexts;  // as ListDir numbers them
+    // The listed folder as a run spells it (rootFolder: as the tree names it).
     VString listedRoot;
+    ListCheck storedCheck;
     // What OK would change as the marks stand, and the check of the entries
     // it adds for the folders omitted.
     Changes marked;
-    VSortedStringLinkedList addedList;
-    std::vector<const wchar_t*> addedTexts;
-    std::unique_ptr<ListDir> addedCheck;
+    ListCheck addedCheck;
     Level* filling = nullptr;  // the level being filled
     std::wstring infoTip;
 };

@@ -171,8 +171,25 @@ protected:
         return shown;
     }
 
+    void TearDown() override
+    {
+        for (const std::wstring& link : madeLinks)
+            RemoveFolderLink(link);
+        DialogsTest::TearDown();
+    }
+
+    // A folder link, removed after the test.
+    bool MakeLink(const std::wstring& link, const std::wstring& target)
+    {
+        if (!MakeFolderLinkTo(link, target))
+            return false;
+        madeLinks.push_back(link);
+        return true;
+    }
+
     OmitFoldersGuard guard;
     ScratchFolder scratch{L"bg_omit"};
+    std::vector<std::wstring> madeLinks;
     std::wstring fav, links, deep;
     VWindow owner;  // no window: the sheet is top-level
 };
@@ -325,6 +342,54 @@ TEST_F(OmitSheetTest, OKAddsNoEntryForWhatTheEntriesThatStayLeaveOut)
         std::vector<std::wstring> after = before;
         after.erase(std::find(after.begin(), after.end(), fav + L"\\" + untick));
         EXPECT_EQ(TextsOf(omitFolders), after);
+    }
+}
+
+// Links into a folder an entry leaves out, one of them unticked: that entry
+// goes, and OK gives an entry of its own to each folder it left out that
+// nobody unticked and no entry that stays leaves out, and to nothing else:
+// not to a link whose own entry stays, nor to a link into a folder another
+// entry names, nor to what lies in a folder ticked.
+TEST_F(OmitSheetTest, AfterAnUntickOKAddsAnEntryOnlyWhereNoOtherKeepsTheFolderOut)
+{
+    const std::wstring other = scratch.Folder(L"other");
+    const std::wstring inner = scratch.Folder(L"other\\Inner");
+    const std::wstring toOther = fav + L"\\2\\ToOther";
+    const std::wstring workToOther = fav + L"\\Work\\ToOther";
+    const std::wstring workToInner = fav + L"\\Work\\ToInner";
+    if (!MakeLink(fav + L"\\ToOther", other) || !MakeLink(toOther, other) || !MakeLink(workToOther, other) ||
+        !MakeLink(workToInner, inner))
+        SKIP_OR_FAIL_UNDER_CI("no folder links can be made here");
+    // Each case unticks ToOther, which takes off the entry of "other"; the
+    // levels of 2 and Work are opened only where an entry leads into them.
+    const struct Case {
+        const char* name;
+        std::vector<std::wstring> entries;
+        const wchar_t* tick;  // below the input folder, or null
+        std::vector<std::wstring> stored;
+    } cases[] = {
+        {"a link shown, left out by its own entry too",
+         {other, toOther},
+         nullptr,
+         {toOther, workToInner, workToOther}},
+        {"a link out of sight, left out by an entry where it leads too",
+         {other, inner},
+         nullptr,
+         {toOther, workToOther, inner}},
+        {"links in a folder ticked, out of sight", {other}, L"Work", {toOther, fav + L"\\Work"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTexts(omitFolders, c.entries);
+        MyPropertySheet sheet{VString(fav.c_str())};
+        RunSheet(sheet,
+                 [&](HWND) {
+                     if (c.tick)
+                         Check(sheet.treePage, c.tick);
+                     SetChecked(sheet.treePage, L"ToOther", false);
+                 },
+                 IDOK);
+        EXPECT_EQ(TextsOf(omitFolders), c.stored);
     }
 }
 

@@ -698,51 +698,74 @@ TEST_F(OmitSheetWindowTest, EveryMarkIsWhatThePageDoesAfterEveryClick)
 
 // The sheet's own handling: Space on the selected folder ticks and unticks it
 // as a click on its box does, its marks and those below it following at
-// once; a click on a folder's name selects it and changes no mark.
-TEST_F(OmitSheetWindowTest, SpaceAndAClickOnTheBoxTickAClickOnTheNameSelects)
+// once; Space held down repeats its key (each repeat with bit 30 of lParam
+// set, the key down already) and ticks or unticks once, at the press; a
+// double click on the box is two clicks, each a tick or an untick, and the
+// control's own handling of its second never runs; a click on a folder's
+// name selects it and changes no mark.
+TEST_F(OmitSheetWindowTest, SpaceAndClicksOnTheBoxTickAClickOnTheNameSelects)
 {
     scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
     OpenOverFav({fav + L"\\Work"});
     const std::vector<std::wstring> shown = {L"Work", L"Work\\Private", L"Pub"};
-    std::vector<std::vector<int>> marks;
-    HTREEITEM selected = nullptr;
-    HTREEITEM work = nullptr;
     auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
-    // A real key press, through the sheet's loop to the tree with the focus.
-    auto space = [&] {
+    // Real key presses and clicks, through the sheet's loop to the tree with
+    // the focus.
+    auto space = [&](int repeats) {
         PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x40390001);
         PostMessageW(tree().hwnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
     };
-    auto note = [&](HWND) { marks.push_back(MarksAt(tree(), shown)); };
-    DialogDriver driver({[&](HWND) {
-                             marks.push_back(MarksAt(tree(), shown));
-                             bool found = false;
-                             work = tree().FindItemByPath(L"Work", nullptr, L'\\', true, &found);
-                             SetFocus(tree().hwnd);
-                             // The control follows the button until it is released.
-                             const POINT at = PointOn(tree(), L"Work", false);
-                             PostMessageW(tree().hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-                             SendMessageW(tree().hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-                             selected = tree().GetSelectedItem();
-                             marks.push_back(MarksAt(tree(), shown));
-                             space();
-                         },
-                         [&](HWND sheet) {
-                             note(sheet);
-                             space();
-                         },
-                         [&](HWND sheet) {
-                             note(sheet);
-                             ClickCheckBox(tree(), L"Pub");
-                             note(sheet);
-                             Press(sheet, IDCANCEL);
-                         }},
-                        std::vector<std::wstring>{kSheetCaption});
-    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
-    EXPECT_EQ(driver.stepsRun, 3u);
-    EXPECT_EQ(selected, work);
-    EXPECT_EQ(marks, (std::vector<std::vector<int>>{
-                         {2, 3, 1}, {2, 3, 1}, {1, 1, 1}, {2, 3, 1}, {2, 3, 2}}));
+    auto doubleClick = [&] {
+        const POINT at = PointOn(tree(), L"Work", true);
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+            PostMessageW(tree().hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    };
+    const struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::vector<int>> marks;  // after the act, and after it once more
+    } rows[] = {
+        {"Space", [&] { space(0); }, {{1, 1, 1}, {2, 3, 1}}},
+        {"Space held through three repeats", [&] { space(3); }, {{1, 1, 1}, {2, 3, 1}}},
+        {"a double click on the box", doubleClick, {{2, 3, 1}, {2, 3, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::vector<int>> marks;
+        HTREEITEM selected = nullptr;
+        HTREEITEM work = nullptr;
+        auto noteAndAct = [&](HWND) {
+            marks.push_back(MarksAt(tree(), shown));
+            row.act();
+        };
+        DialogDriver driver({[&](HWND) {
+                                 marks.push_back(MarksAt(tree(), shown));
+                                 bool found = false;
+                                 work = tree().FindItemByPath(L"Work", nullptr, L'\\', true, &found);
+                                 SetFocus(tree().hwnd);
+                                 // The control follows the button until it is released.
+                                 const POINT at = PointOn(tree(), L"Work", false);
+                                 PostMessageW(tree().hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                                 SendMessageW(tree().hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                                 selected = tree().GetSelectedItem();
+                                 noteAndAct(nullptr);
+                             },
+                             noteAndAct,
+                             [&](HWND sheet) {
+                                 marks.push_back(MarksAt(tree(), shown));
+                                 ClickCheckBox(tree(), L"Pub");
+                                 marks.push_back(MarksAt(tree(), shown));
+                                 Press(sheet, IDCANCEL);
+                             }},
+                            std::vector<std::wstring>{kSheetCaption});
+        Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
+        EXPECT_EQ(driver.stepsRun, 3u);
+        EXPECT_EQ(selected, work);
+        EXPECT_EQ(marks, (std::vector<std::vector<int>>{
+                             {2, 3, 1}, {2, 3, 1}, row.marks[0], row.marks[1], {2, 3, 2}}));
+    }
     CloseAndForget();
 }
 
@@ -877,45 +900,6 @@ TEST_F(OmitSheetWindowTest, AFolderOpenedAfterAnUntickShowsWhatItsOwnEntryLeaves
     EXPECT_EQ(marks, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(tip, L"Left out of the page: the entry " + fav +
                        L"\\B\\L2 names it too. To keep it out by an entry of its own, tick it.");
-    CloseAndForget();
-}
-
-// Space held down repeats its key (each repeat with bit 30 of lParam set, the
-// key down already): the folder is ticked or unticked once, at the press.
-TEST_F(OmitSheetWindowTest, AHeldSpaceTicksOnce)
-{
-    scratch.Shortcut(L"Base\\Fav\\Work\\Private\\L.url", "http://example.com/work-private");
-    OpenOverFav({fav + L"\\Work"});
-    const std::vector<std::wstring> shown = {L"Work", L"Work\\Private", L"Pub"};
-    std::vector<std::vector<int>> marks;
-    auto tree = [&]() -> MyDirectoryTreeView& { return dialog->omitSheet->treePage.tree; };
-    // A press, held through three repeats, then the release.
-    auto holdSpace = [&] {
-        PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x00390001);
-        for (int repeat = 0; repeat < 3; ++repeat)
-            PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x40390001);
-        PostMessageW(tree().hwnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
-    };
-    DialogDriver driver({[&](HWND) {
-                             marks.push_back(MarksAt(tree(), shown));
-                             bool found = false;
-                             HTREEITEM work = tree().FindItemByPath(L"Work", nullptr, L'\\', true, &found);
-                             SendMessageW(tree().hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(work));
-                             SetFocus(tree().hwnd);
-                             holdSpace();
-                         },
-                         [&](HWND) {
-                             marks.push_back(MarksAt(tree(), shown));
-                             holdSpace();
-                         },
-                         [&](HWND sheet) {
-                             marks.push_back(MarksAt(tree(), shown));
-                             Press(sheet, IDCANCEL);
-                         }},
-                        std::vector<std::wstring>{kSheetCaption});
-    Click(dialog->tabWindow.advancedPage, IDC_OMIT_PATHS);
-    EXPECT_EQ(driver.stepsRun, 3u);
-    EXPECT_EQ(marks, (std::vector<std::vector<int>>{{2, 3, 1}, {1, 1, 1}, {2, 3, 1}}));
     CloseAndForget();
 }
 
