@@ -282,7 +282,7 @@ LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)
     return 0;
 }
 
-bool VPropertySheet::Close(bool)
+bool VPropertySheet::Close(Closing)
 {
     HWND sheet = hwnd;
     if (sheet && IsWindow(sheet)) {
@@ -299,7 +299,7 @@ bool VPropertySheet::Close(bool)
 LRESULT VPropertySheet::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
-        Close(true);
+        Close(Closing::Asked);
         return 0;
     }
     return VDialog::WindowProc(window, message, wParam, lParam);

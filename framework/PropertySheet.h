@@ -52,7 +52,7 @@ public:
 
     // Cancels through OnCommand (the pages' OnCancel decide); answers true
     // when the sheet window exists.
-    bool Close(bool endSession = false) override;
+    bool Close(Closing why = Closing::Asked) override;
     // The close box of a modeless sheet closes it through Close.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // IDOK, Apply and IDCANCEL: asks every created page in order; a page

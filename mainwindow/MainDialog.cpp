@@ -189,15 +189,15 @@ bool MainDialog::OnCancel()
     return currentProcess == nullptr;
 }
 
-bool MainDialog::Close(bool endSession)
+bool MainDialog::Close(Closing why)
 {
-    if (endSession && currentProcess)
+    if (why == Closing::SessionEnds && currentProcess)
         FinishRunAtSessionEnd();
     if (!OnCancel()) {
         closePending = true;
         return false;
     }
-    return VMainDialog::Close(endSession);
+    return VMainDialog::Close(why);
 }
 
 void MainDialog::OnRunFinished(Process* job)

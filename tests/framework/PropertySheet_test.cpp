@@ -378,7 +378,7 @@ TEST_F(PropertySheetTest, WizardFinishButtonOnlyForModalWizards)
             ASSERT_TRUE(wizard.Run(&owner, false, 0, PSH_WIZARDHASFINISH));
             EXPECT_FALSE(wizard.header.dwFlags & PSH_WIZARDHASFINISH);
             EXPECT_TRUE(wizard.header.dwFlags & PSH_MODELESS);
-            wizard.Close(true);
+            wizard.Close();
         }
         EXPECT_TRUE(wizard.header.dwFlags & (PSH_PROPSHEETPAGE | PSH_USECALLBACK));
         EXPECT_EQ(nullptr, wizard.hwnd);
@@ -426,7 +426,7 @@ TEST_F(PropertySheetTest, PagesAnswerTheSheetsNotifications)
         EXPECT_EQ(c.expect, SendMessageW(first.hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)));
     }
     EXPECT_EQ(1, first.helpCalls);
-    sheet.Close(true);
+    sheet.Close();
     EXPECT_EQ(nullptr, sheet.hwnd);
 }
 
