@@ -195,6 +195,9 @@ bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraF
     }
 
     isModal = modal;
+    // A modal sheet's frame comes first: the focus it gives back at the end
+    // is the one before the sheet took it. A modeless sheet never holds it.
+    VModalScope scope(header.hwndParent);
     pendingPropertySheet = this;
     // The system makes every sheet modeless: a modal one is then held by
     // HoldModalSheet, whose loop gives the sheet its keys first.
@@ -210,46 +213,25 @@ bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraF
         return false;
     }
     if (modal)
-        HoldModalSheet(reinterpret_cast<HWND>(result), header.hwndParent);
+        HoldModalSheet(reinterpret_cast<HWND>(result), scope);
     return true;
 }
 
-void VPropertySheet::HoldModalSheet(HWND sheet, HWND owner)
+void VPropertySheet::HoldModalSheet(HWND sheet, VModalScope& scope)
 {
-    // As a modal dialog is held: its owner disabled meanwhile, the focus
-    // back where it was afterwards. The system's own modal loop would hand
-    // keys to the dialog manager alone, so Ctrl+Tab would move as Tab does.
-    HWND focus = GetFocus();
-    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    const bool ownerEnabled = top && IsWindowEnabled(top);
-    if (ownerEnabled)
-        EnableWindow(top, FALSE);
+    // The system's own modal loop would hand keys to the dialog manager
+    // alone, so Ctrl+Tab would move as Tab does.
+    scope.DisableOwner();
     if (!IsWindowVisible(sheet))
         ShowWindow(sheet, SW_SHOW);
     // OK and Cancel end a modeless sheet by leaving it without a current page.
-    MSG message;
-    while (IsWindow(sheet) && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: the outer loop must see it too.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1)
-            break;
-        if (!IsDialogMessageFor(&message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+    while (IsWindow(sheet) && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) && scope.Step(true)) {
     }
     // Enabled before the sheet goes, so that the owner is activated again.
-    if (ownerEnabled && IsWindow(top))
-        EnableWindow(top, TRUE);
+    scope.EnableOwner();
     if (IsWindow(sheet))
         DestroyWindow(sheet);
     FreePageDescriptors();
-    if (focus && IsWindow(focus))
-        SetFocus(focus);
 }
 
 LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)

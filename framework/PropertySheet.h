@@ -12,6 +12,8 @@
 #include "Dialog.h"
 #include "LinkedList.h"  // VPtrArray
 
+class VModalScope;
+
 // One dialog page; bound at its WM_INITDIALOG through its descriptor, whose
 // dialog procedure is CommonWindowProc and whose lParam is the page object.
 class VPropertyPage : public VDialog {
@@ -75,7 +77,7 @@ public:
 private:
     // The modal part of Run: a message loop until OK or Cancel, then the
     // sheet's window destroyed.
-    void HoldModalSheet(HWND sheet, HWND owner);
+    void HoldModalSheet(HWND sheet, VModalScope& scope);
 
 public:
 

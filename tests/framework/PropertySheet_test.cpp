@@ -1,6 +1,7 @@
 // Property sheets: binding at start, OK, Apply and Cancel decided by the
 // created pages in order, a refusing page brought to the front, closing,
-// wizard flags, and the pages' answers to the sheet's notifications.
+// wizard flags, the pages' answers to the sheet's notifications, and the
+// loop that holds a modal sheet (its keys, its owner, the focus after it).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "AppModule.h"
+#include "Application.h"
 #include "PropertySheet.h"
+#include "TestSupport.h"
+#include "test_resource.h"
 #include "test_sheets_ids.h"
 
 namespace {
@@ -66,7 +70,7 @@ constexpr UINT WM_DRIVE = WM_APP + 17;
 
 class TestSheet : public VPropertySheet {
 public:
-    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel, ClosePage, CtrlTab };
+    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel, ClosePage, CtrlTab, Quit };
 
     bool OnInitialUpdate() override
     {
@@ -121,6 +125,10 @@ public:
                                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
                 }
                 break;
+            case Quit:
+                // The program is ending while the sheet is held.
+                PostQuitMessage(3);
+                break;
             default:
                 break;
             }
@@ -157,6 +165,11 @@ bool RunModal(TestSheet& sheet, VWindow& owner, DWORD extraFlags = PSH_NOAPPLYNO
     runningSheet = nullptr;
     EXPECT_FALSE(watchdogFired);
     return ran;
+}
+
+void CALLBACK QuitStandIn(HWND, UINT, UINT_PTR, DWORD)
+{
+    PostQuitMessage(99);
 }
 
 void Press(VPropertySheet& sheet, UINT id)
@@ -356,6 +369,65 @@ TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
     EXPECT_TRUE(RunModal(sheet, owner));
     EXPECT_EQ(1, sheet.pageAfterKey) << "the page shown after Ctrl+Tab";
     EXPECT_EQ(1, second.created);
+}
+
+// When a held sheet closes, the focus is back on the control the user left,
+// whatever owns the sheet: a dialog would find its own again, a plain
+// window would leave it on its frame.
+TEST_F(PropertySheetTest, TheFocusComesBackToTheControlItLeft)
+{
+    for (const bool dialogOwner : {true, false}) {
+        SCOPED_TRACE(dialogOwner ? "a dialog as owner" : "a plain window as owner");
+        VDialog dialog;
+        VWindow plain;
+        VWindow& holder = dialogOwner ? static_cast<VWindow&>(dialog) : plain;
+        if (dialogOwner) {
+            ASSERT_TRUE(dialog.CreateModeless(nullptr, IDD_TEST_DDX));
+        } else {
+            const wchar_t* frameClass =
+                TestWindowClass(L"BgSheetOwner", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
+            HWND frame = CreateWindowExW(0, frameClass, L"Owner", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, nullptr,
+                                         nullptr, GetModuleHandleW(nullptr), nullptr);
+            int top = 10;
+            for (int id : {IDC_TEST_EDIT, IDC_TEST_EDIT2}) {
+                CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, top, 200, 24,
+                                frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                nullptr);
+                top += 30;
+            }
+            ASSERT_TRUE(plain.Attach(frame, false));
+        }
+        ShowWindow(holder.hwnd, SW_SHOW);
+        SetForegroundWindow(holder.hwnd);
+        HWND left = GetDlgItem(holder.hwnd, IDC_TEST_EDIT2);
+        SetFocus(left);
+        ASSERT_EQ(GetFocus(), left);
+
+        Log pageLog;
+        TestPage page{IDD_SHEET_PAGE1, "first", pageLog};
+        TestSheet held;
+        held.AddPage(&page);
+        held.step = TestSheet::PostCancel;
+        EXPECT_TRUE(RunModal(held, holder));
+        EXPECT_TRUE(IsWindowEnabled(holder.hwnd));
+        EXPECT_EQ(GetFocus(), left);
+        DestroyWindow(holder.hwnd);
+    }
+}
+
+// The program may end while a sheet is held (its main window closed, the
+// session ending): the sheet ends, and the loop of the program ends too,
+// with the code it was given.
+TEST_F(PropertySheetTest, AQuitWhileTheSheetIsHeldEndsTheProgramsLoop)
+{
+    AddPages();
+    sheet.step = TestSheet::Quit;
+    EXPECT_TRUE(RunModal(sheet, owner));
+    EXPECT_EQ(nullptr, sheet.hwnd);
+    // A quit that never comes is stood in for after a while, with another code.
+    const UINT_PTR standIn = SetTimer(nullptr, 0, 5000, QuitStandIn);
+    EXPECT_EQ(RunMessageLoop(&owner), 3);
+    KillTimer(nullptr, standIn);
 }
 
 TEST_F(PropertySheetTest, WizardFinishButtonOnlyForModalWizards)

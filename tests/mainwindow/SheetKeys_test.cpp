@@ -232,3 +232,64 @@ TEST_F(SheetKeysTest, TabLeavesThePatternBox)
     EXPECT_EQ(focused[1], tabs) << Utf8(focusedClasses[1]);
     EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
 }
+
+namespace {
+
+// A click of the mouse's left button at a point of the screen, through the
+// system's input, as a user's click comes.
+bool ClickAt(POINT point)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(point.x, 65535, width - 1);
+        input.mi.dy = MulDiv(point.y, 65535, height - 1);
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    return SendInput(3, inputs, sizeof(INPUT)) == 3;
+}
+
+}  // namespace
+
+// While the sheet is open the main window takes no click: Save, clicked
+// beside the sheet, writes no page.
+TEST_F(SheetKeysTest, TheMainWindowTakesNoClickWhileTheSheetIsOpen)
+{
+    MainDialog& window = OpenWithPattern(L"");
+    const std::wstring page = scratch.Path(L"page.htm");
+    window.savePath.Assign(page.c_str());
+    window.RefreshPages();
+    HWND save = GetDlgItem(window.hwnd, IDOK);
+    HWND sheetWindow = nullptr;
+    bool clicked = false;
+    bool saving = false;
+    // A box that a run taken meanwhile shows comes first, and is closed.
+    DialogDriver driver({[&](HWND sheet) {
+                             sheetWindow = sheet;
+                             // Save in front and clear of the sheet.
+                             SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0,
+                                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                             RECT button{}, frame{};
+                             GetWindowRect(save, &button);
+                             GetWindowRect(sheet, &frame);
+                             SetWindowPos(sheet, nullptr, button.right + 8, frame.top, 0, 0,
+                                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                             clicked = ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+                         },
+                         [&](HWND) {},
+                         [&](HWND shown) {
+                             saving = currentProcess != nullptr || shown != sheetWindow;
+                             Press(shown, IDCANCEL);
+                         }},
+                        std::vector<std::wstring>{kTitle, L"Brambleleaf Error", kOmitCaption});
+    Click(window.tabWindow.advancedPage, IDC_OMIT_PATHS);
+    ASSERT_EQ(driver.stepsRun, 3u);
+    ASSERT_TRUE(clicked);
+    PumpUntil([] { return currentProcess == nullptr; }, 10000);
+    EXPECT_FALSE(saving) << "Save took the click";
+    EXPECT_FALSE(FileExists(page)) << "Save took the click";
+}
