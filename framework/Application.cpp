@@ -183,6 +183,26 @@ BOOL IsDialogMessageFor(MSG* message)
     return IsDialogMessageW(top, message);
 }
 
+int PageKeyStep(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0)
+        return 0;
+    if (message.wParam == VK_TAB)
+        return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    return message.wParam == VK_NEXT ? 1 : message.wParam == VK_PRIOR ? -1 : 0;
+}
+
+bool FocusFirstControl(HWND dialog, HWND page, HWND otherwise)
+{
+    HWND first = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+    if (!first)
+        first = otherwise;
+    // As the dialog manager moves the focus: an edit's text comes selected.
+    if (first)
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    return first != nullptr;
+}
+
 // --- VModalScope -----------------------------------------------------------------------
 
 VModalScope::VModalScope(HWND ownerWindow)

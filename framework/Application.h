@@ -64,6 +64,15 @@ int RunMessageLoop(VWindow* window);
 // manager's).
 BOOL IsDialogMessageFor(MSG* message);
 
+// The keys that show another page of a tabbed window, as the system's sheets
+// take them: Ctrl+Tab and Ctrl+PgDn the next page (1), Ctrl+Shift+Tab and
+// Ctrl+PgUp the one before (-1); 0 for any other message.
+int PageKeyStep(const MSG& message);
+// After a change of page: the focus to the first control of `page` that
+// takes it, else to `otherwise`, through `dialog`'s dialog manager. False
+// when neither is there.
+bool FocusFirstControl(HWND dialog, HWND page, HWND otherwise = nullptr);
+
 // The frame of a modal loop run by the program itself (a held sheet, a wait
 // that goes on dispatching): made before the modal window, so that the focus
 // it saves is the control the user left; the owner disabled meanwhile, and

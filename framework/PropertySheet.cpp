@@ -20,11 +20,6 @@ constexpr DWORD SheetHeaderSize =
 // is started at a time.
 VPropertySheet* pendingPropertySheet = nullptr;
 
-bool IsLiveObject(const void* object)
-{
-    return object && GetWindowList().Find(object) != nullptr;
-}
-
 // The length of a descriptor's slot in the packed array: its own dwSize,
 // kept within the layouts the platform knows and to whole pointer units so
 // that every following slot stays aligned.
@@ -147,7 +142,7 @@ void VPropertySheet::FreePageDescriptors()
 VPropertyPage* VPropertySheet::GetPage(int index) const
 {
     void* page = pages.GetAt(index);
-    return IsLiveObject(page) ? static_cast<VPropertyPage*>(page) : nullptr;
+    return GetWindowList().Find(page) ? static_cast<VPropertyPage*>(page) : nullptr;
 }
 
 bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraFlags)
@@ -280,11 +275,58 @@ bool VPropertySheet::Close(Closing)
 
 LRESULT VPropertySheet::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
-        Close(Closing::Asked);
-        return 0;
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
+            Close(Closing::Asked);
+            return 0;
+        }
+        break;
+    case PSM_ISDIALOGMESSAGE:
+        if (TakePageKey(reinterpret_cast<const MSG*>(lParam)))
+            return TRUE;
+        break;
+    case PSM_SETCURSEL: {
+        const LRESULT result = VDialog::WindowProc(window, message, wParam, lParam);
+        // The keyboard goes on in the page shown, from its tabs and buttons
+        // too, as in the main window. The system would leave the focus where
+        // it was, on the page now hidden.
+        HWND focus = GetFocus();
+        HWND page = CurrentPage();
+        if (focus && IsChild(window, focus) && !IsChild(page, focus) && IsWindowVisible(window)) {
+            // Through the dialog manager, which would leave its own answer
+            // in place of the system's.
+            const LONG_PTR answer = GetWindowLongPtrW(window, DWLP_MSGRESULT);
+            FocusFirstControl(window, page, reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0)));
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
+        }
+        return result;
+    }
+    default:
+        break;
     }
     return VDialog::WindowProc(window, message, wParam, lParam);
+}
+
+bool VPropertySheet::TakePageKey(const MSG* message)
+{
+    // Before the dialog manager and before the control: a multi-line edit
+    // would take Ctrl+Tab as its own and the system's sheet leaves every key
+    // to such a control.
+    const int step = message ? PageKeyStep(*message) : 0;
+    if (step == 0 || !hwnd || (message->hwnd != hwnd && !IsChild(hwnd, message->hwnd)))
+        return false;
+    const int count = pages.count;
+    const WPARAM shown = reinterpret_cast<WPARAM>(CurrentPage());
+    const int current = static_cast<int>(SendMessageW(hwnd, PSM_HWNDTOINDEX, shown, 0));
+    if (count > 1 && current >= 0)
+        SendMessageW(hwnd, PSM_SETCURSEL, static_cast<WPARAM>((current + step + count) % count), 0);
+    return true;
+}
+
+HWND VPropertySheet::CurrentPage()
+{
+    return reinterpret_cast<HWND>(SendMessageW(hwnd, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
 int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM)
@@ -292,7 +334,7 @@ int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM)
     if (message == PSCB_INITIALIZED) {
         VPropertySheet* sheet = pendingPropertySheet;
         pendingPropertySheet = nullptr;
-        if (sheet && IsLiveObject(static_cast<VWindow*>(sheet)))
+        if (GetWindowList().Find(static_cast<VWindow*>(sheet)))
             sheet->Attach(sheetWindow, false);
     }
     return 0;

@@ -55,7 +55,10 @@ public:
     // Cancels through OnCommand (the pages' OnCancel decide); answers true
     // when the sheet window exists.
     bool Close(Closing why = Closing::Asked) override;
-    // The close box of a modeless sheet closes it through Close.
+    // The close box of a modeless sheet closes it through Close. The page
+    // keys (PageKeyStep) are the sheet's before any control's. Once a page
+    // is selected (PSM_SETCURSEL), a focus in the sheet but not on that page
+    // goes to its first control that takes it (else to the tabs).
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // IDOK, Apply and IDCANCEL: asks every created page in order; a page
     // that refuses becomes the current page and the sheet stays open. Apply
@@ -75,6 +78,12 @@ public:
     void FreePageDescriptors();
 
 private:
+    // A page key (Ctrl+Tab and the like) for a control of this sheet: shows
+    // the next or the previous page, round the ends. False for any other
+    // message.
+    bool TakePageKey(const MSG* message);
+    // The page shown; null once OK or Cancel has ended the sheet.
+    HWND CurrentPage();
     // The modal part of Run: a message loop until OK or Cancel, then the
     // sheet's window destroyed.
     void HoldModalSheet(HWND sheet, VModalScope& scope);

@@ -14,6 +14,7 @@
 
 #include "AppModule.h"
 #include "Application.h"
+#include "Keys.h"
 #include "PropertySheet.h"
 #include "TestSupport.h"
 #include "test_resource.h"
@@ -103,24 +104,17 @@ public:
                 break;
             case CtrlTab:
                 if (wParam == 0) {
-                    // Ctrl held while the key goes through the loop that holds the sheet.
-                    BYTE keys[256] = {};
-                    GetKeyboardState(keys);
-                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-                    SetKeyboardState(keys);
+                    // Through the loop that holds the sheet.
                     HWND edit = GetDlgItem(
                         reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0)), IDC_SHEET_EDIT);
                     SetFocus(edit);
-                    PostMessageW(edit, WM_KEYDOWN, VK_TAB, 0x000F0001);
-                    PostMessageW(edit, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001));
-                    PostMessageW(window, WM_DRIVE, 1, 0);
+                    PostKey(VK_TAB, kCtrl);
+                    SetTimer(window, WM_DRIVE, 20, nullptr);
                 } else {
-                    BYTE keys[256] = {};
-                    GetKeyboardState(keys);
-                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-                    SetKeyboardState(keys);
                     HWND tabs = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
                     pageAfterKey = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+                    HWND page = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0));
+                    focusOnPageField = GetFocus() == GetDlgItem(page, IDC_SHEET_EDIT);
                     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
                 }
@@ -134,6 +128,14 @@ public:
             }
             return 0;
         }
+        // The step after a key, once the key has been handled and checked.
+        if (message == WM_TIMER && wParam == WM_DRIVE) {
+            if (!KeysInFlight()) {
+                KillTimer(window, WM_DRIVE);
+                PostMessageW(window, WM_DRIVE, 1, 0);
+            }
+            return 0;
+        }
         return VPropertySheet::WindowProc(window, message, wParam, lParam);
     }
 
@@ -141,6 +143,7 @@ public:
     int initialised = 0;
     HWND pageBeforeClose = nullptr;
     int pageAfterKey = -1;
+    bool focusOnPageField = false;
 };
 
 // Ends a modal sheet that did not end by itself, so a fault fails the test
@@ -361,7 +364,7 @@ TEST_F(PropertySheetTest, AClosedPageCancelsTheModalSheet)
 }
 
 // The loop that holds a modal sheet gives it its keys first: Ctrl+Tab in a
-// page's field shows the next page.
+// page's field shows the next page, and the keyboard goes on in its field.
 TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
 {
     AddPages();
@@ -369,6 +372,7 @@ TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
     EXPECT_TRUE(RunModal(sheet, owner));
     EXPECT_EQ(1, sheet.pageAfterKey) << "the page shown after Ctrl+Tab";
     EXPECT_EQ(1, second.created);
+    EXPECT_TRUE(sheet.focusOnPageField) << "the focus is not in the field of the page shown";
 }
 
 // When a held sheet closes, the focus is back on the control the user left,

@@ -1,7 +1,7 @@
 // The main window from the keyboard alone: keys are posted to the control
 // that has the focus, with the thread's key state set as a keyboard sets
 // it, and go through the window's own pre-translation (the dialog manager)
-// as in the program's message loop.
+// as in the program's message loop; after each the focus is checked (Keys.h).
 #include <cwctype>
 #include <map>
 #include <string>
@@ -30,16 +30,10 @@ protected:
     // program's loop handles it.
     void Press(UINT key, unsigned modifiers = kNone)
     {
-        SetModifiers(modifiers);
-        HWND target = GetFocus();
-        ASSERT_NE(target, nullptr);
-        const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-        const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | ((modifiers & kAlt) ? 0x20000000 : 0);
-        const bool system = (modifiers & kAlt) != 0;
-        PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
-        PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, key, down | 0xC0000000);
+        ASSERT_NE(GetFocus(), nullptr);
+        PostKey(key, modifiers);
         PumpPending();
-        SetModifiers(kNone);
+        CheckLastKey();
     }
 
     // Every message waiting, through the window's pre-translation.
