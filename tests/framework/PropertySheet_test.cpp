@@ -35,8 +35,17 @@ public:
     bool OnInitialUpdate() override
     {
         ++created;
-        return VPropertyPage::OnInitialUpdate();
+        // What the page asks itself, before the sheet could do anything
+        // more with the page's window.
+        backgroundBefore = ThemeDialogTexture();
+        const bool result = VPropertyPage::OnInitialUpdate();
+        backgroundAfter = ThemeDialogTexture();
+        return result;
     }
+    // What was asked of uxtheme for the page's background (Wine's uxtheme
+    // keeps it in a window property; IsThemeDialogTextureEnabled cannot tell
+    // the tab's texture from the plain themed background).
+    ULONG ThemeDialogTexture() const { return HandleToUlong(GetPropW(hwnd, L"ux_dialogtheme")); }
     bool OnOK() override
     {
         log.push_back(name + ".ok");
@@ -57,6 +66,8 @@ public:
     std::string name;
     Log& log;
     int created = 0;
+    ULONG backgroundBefore = 0;
+    ULONG backgroundAfter = 0;
     int helpCalls = 0;
     bool acceptOK = true;
     bool acceptCancel = true;
@@ -255,18 +266,20 @@ TEST_F(PropertySheetTest, ModelessOKAsksTheCreatedPagesInOrder)
 }
 
 // Every page takes the tab's background (with visual styles the tab's
-// texture, not the dialog's grey). IsThemeDialogTextureEnabled cannot tell
-// it from the plain themed background; Wine's uxtheme keeps what was asked
-// in a window property.
+// texture, not the dialog's grey), and asks for it itself: the system's
+// sheet may ask too, but only once the page has been made.
 TEST_F(PropertySheetTest, EveryPageTakesTheTabsBackground)
 {
     AddPages();
     ASSERT_TRUE(sheet.Run(&owner, false, 0, PSH_NOAPPLYNOW));
     for (int index = 1; index < 3; ++index)
         SendMessageW(sheet.hwnd, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    for (TestPage* page : {&first, &second, &third})
-        EXPECT_EQ(HandleToUlong(GetPropW(page->hwnd, L"ux_dialogtheme")), static_cast<ULONG>(ETDT_ENABLETAB))
-            << page->name;
+    for (TestPage* page : {&first, &second, &third}) {
+        SCOPED_TRACE(page->name);
+        EXPECT_EQ(page->backgroundBefore, 0u);
+        EXPECT_EQ(page->backgroundAfter, static_cast<ULONG>(ETDT_ENABLETAB));
+        EXPECT_EQ(page->ThemeDialogTexture(), static_cast<ULONG>(ETDT_ENABLETAB));
+    }
     Press(sheet, IDCANCEL);
     EXPECT_EQ(sheet.hwnd, nullptr);
 }

@@ -20,6 +20,10 @@ bool SaveWindowPng(HWND window, const std::wstring& path);
 // front and painted: colours row by row, top first; empty when nothing
 // could be read. Tests compare what a user sees with it.
 std::vector<COLORREF> ClientPixels(HWND window);
+// The same as a user sees it now: only what was due to be painted is
+// painted first, nothing is asked to paint again (a control that fails to
+// redraw itself shows its old pixels).
+std::vector<COLORREF> ShownPixels(HWND window);
 
 // When screenshots are wanted: saves the window as <folder>\<name>.png and
 // fails the running test when that does not work. Otherwise does nothing.
