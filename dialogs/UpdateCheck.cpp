@@ -4,11 +4,11 @@
 
 #include <cwchar>
 #include <cwctype>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Application.h"  // VWaitCursor
+#include "Application.h"  // VModalScope, VWaitCursor
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
@@ -130,14 +130,15 @@ HWND WaitCursorOver::window = nullptr;
 // `done` was set. A WM_QUIT ends the wait and is posted again (interrupted).
 bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interrupted)
 {
-    HWND focus = GetFocus();
-    const bool disabled = window && IsWindow(window) && !EnableWindow(window, FALSE);
-    std::unique_ptr<WaitCursorOver> cursor(disabled ? new WaitCursorOver(window) : nullptr);
+    VModalScope scope(window);
+    std::optional<WaitCursorOver> cursor;
+    if (scope.DisableOwner())
+        cursor.emplace(window);
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     bool finished = false;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
-        if (now >= deadline || interrupted)
+        if (now >= deadline || scope.ended)
             break;
         const DWORD woke = MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
                                                        MWMO_INPUTAVAILABLE);
@@ -147,25 +148,13 @@ bool WaitDispatching(HANDLE done, DWORD milliseconds, HWND window, bool& interru
         }
         if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_TIMEOUT)
             break;
-        MSG message;
-        while (!interrupted && GetTickCount64() < deadline && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                interrupted = true;
-                PostQuitMessage(static_cast<int>(message.wParam));
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        while (GetTickCount64() < deadline && scope.Step(false)) {
         }
     }
+    interrupted = scope.ended;
     if (!finished)
         finished = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
     cursor.reset();
-    if (disabled && IsWindow(window)) {
-        EnableWindow(window, TRUE);
-        if (focus && IsWindow(focus))
-            SetFocus(focus);
-    }
     return finished;
 }
 

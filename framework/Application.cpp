@@ -183,6 +183,83 @@ BOOL IsDialogMessageFor(MSG* message)
     return IsDialogMessageW(top, message);
 }
 
+int PageKeyStep(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0)
+        return 0;
+    if (message.wParam == VK_TAB)
+        return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    return message.wParam == VK_NEXT ? 1 : message.wParam == VK_PRIOR ? -1 : 0;
+}
+
+bool FocusFirstControl(HWND dialog, HWND page, HWND otherwise)
+{
+    HWND first = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+    if (!first)
+        first = otherwise;
+    // As the dialog manager moves the focus: an edit's text comes selected.
+    if (first)
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    return first != nullptr;
+}
+
+// --- VModalScope -----------------------------------------------------------------------
+
+VModalScope::VModalScope(HWND ownerWindow)
+    : focus(GetFocus()), owner(ownerWindow ? GetAncestor(ownerWindow, GA_ROOT) : nullptr)
+{
+}
+
+VModalScope::~VModalScope()
+{
+    if (!holding)
+        return;
+    EnableOwner();
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
+}
+
+bool VModalScope::DisableOwner()
+{
+    holding = true;
+    // EnableWindow answers whether the window was disabled before.
+    disabled = owner && IsWindow(owner) && !EnableWindow(owner, FALSE);
+    return disabled;
+}
+
+void VModalScope::EnableOwner()
+{
+    if (disabled && IsWindow(owner))
+        EnableWindow(owner, TRUE);
+    disabled = false;
+}
+
+bool VModalScope::Step(bool wait)
+{
+    MSG message;
+    if (ended)
+        return false;
+    if (wait) {
+        if (GetMessageW(&message, nullptr, 0, 0) == -1) {
+            ended = true;  // a failing queue would fail again at once
+            return false;
+        }
+    } else if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        return false;
+    }
+    if (message.message == WM_QUIT) {
+        // The program is ending: its own loop must see the quit too.
+        ended = true;
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+    }
+    if (!IsDialogMessageFor(&message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
 // --- VWaitCursor -----------------------------------------------------------------------
 
 VWaitCursor::VWaitCursor()

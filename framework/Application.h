@@ -64,6 +64,53 @@ int RunMessageLoop(VWindow* window);
 // manager's).
 BOOL IsDialogMessageFor(MSG* message);
 
+// The keys that show another page of a tabbed window, as the system's sheets
+// take them: Ctrl+Tab and Ctrl+PgDn the next page (1), Ctrl+Shift+Tab and
+// Ctrl+PgUp the one before (-1); 0 for any other message.
+int PageKeyStep(const MSG& message);
+// After a change of page: the focus to the first control of `page` that
+// takes it, else to `otherwise`, through `dialog`'s dialog manager. False
+// when neither is there.
+bool FocusFirstControl(HWND dialog, HWND page, HWND otherwise = nullptr);
+
+// The frame of a modal loop run by the program itself (a held sheet, a wait
+// that goes on dispatching): made before the modal window, so that the focus
+// it saves is the control the user left; the owner disabled meanwhile, and
+// enabled again before the modal window goes, so that the system activates
+// the owner rather than another program; the focus given back at the end,
+// which a plain window (unlike a dialog) would not do by itself.
+class VModalScope {
+public:
+    // Saves the focus. owner: any window of the owner; its top-level window
+    // is the one disabled.
+    explicit VModalScope(HWND owner);
+    // Once DisableOwner has held the owner: enables it (when it was enabled
+    // before) and gives the focus back to the control that had it, when that
+    // still exists. A scope never held changes nothing.
+    ~VModalScope();
+
+    VModalScope(const VModalScope&) = delete;
+    VModalScope& operator=(const VModalScope&) = delete;
+
+    // The modal loop begins: disables the owner when it is enabled; true
+    // when it did.
+    bool DisableOwner();
+    void EnableOwner();
+    // One message of the thread, handed to IsDialogMessageFor or else
+    // translated and dispatched; waits for one when `wait`. False when none
+    // was waiting or the loop has ended: a WM_QUIT came (posted again, so
+    // that the program's own loop ends too) or the queue failed.
+    bool Step(bool wait);
+
+    bool ended = false;  // WM_QUIT came or GetMessageW failed
+
+private:
+    HWND focus = nullptr;
+    HWND owner = nullptr;
+    bool holding = false;   // DisableOwner was called
+    bool disabled = false;  // and disabled the owner
+};
+
 // Shows the hourglass while it lives.
 class VWaitCursor {
 public:

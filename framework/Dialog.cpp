@@ -25,7 +25,7 @@ VDialog::VDialog(WindowKind windowKind) : VWindow(windowKind) {}
 
 VDialog::~VDialog() = default;
 
-bool VDialog::Close(bool)
+bool VDialog::Close(Closing)
 {
     if (!hwnd || !IsWindow(hwnd))
         return false;
@@ -156,9 +156,9 @@ VMainDialog::~VMainDialog()
         ClearMainWindow();
 }
 
-bool VMainDialog::Close(bool endSession)
+bool VMainDialog::Close(Closing why)
 {
-    VDialog::Close(endSession);
+    VDialog::Close(why);
     PostQuitMessage(0);
     return true;
 }

@@ -15,7 +15,7 @@ public:
     // runs), else ends it with IDCANCEL. Modeless: destroys it. A child
     // dialog (a page) stays and posts IDCANCEL to its top-level window
     // instead, answering false. False without a live window.
-    bool Close(bool endSession = false) override;
+    bool Close(Closing why = Closing::Asked) override;
     // IDOK -> OnOK, IDCANCEL -> OnCancel; each ends the dialog when its
     // handler allows it and answers 0. Other ids: NotHandled.
     LRESULT OnCommand(UINT notifyCode, UINT commandId, HWND control) override;
@@ -53,7 +53,7 @@ public:
     ~VMainDialog() override;
 
     // VDialog::Close, then PostQuitMessage(0) in every case; answers true.
-    bool Close(bool endSession = false) override;
+    bool Close(Closing why = Closing::Asked) override;
     // WM_QUERYDRAGICON answers icon.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Minimised: draws icon over the erased background.

@@ -20,11 +20,6 @@ constexpr DWORD SheetHeaderSize =
 // is started at a time.
 VPropertySheet* pendingPropertySheet = nullptr;
 
-bool IsLiveObject(const void* object)
-{
-    return object && GetWindowList().Find(object) != nullptr;
-}
-
 // The length of a descriptor's slot in the packed array: its own dwSize,
 // kept within the layouts the platform knows and to whole pointer units so
 // that every following slot stays aligned.
@@ -147,7 +142,7 @@ void VPropertySheet::FreePageDescriptors()
 VPropertyPage* VPropertySheet::GetPage(int index) const
 {
     void* page = pages.GetAt(index);
-    return IsLiveObject(page) ? static_cast<VPropertyPage*>(page) : nullptr;
+    return GetWindowList().Find(page) ? static_cast<VPropertyPage*>(page) : nullptr;
 }
 
 bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraFlags)
@@ -195,6 +190,9 @@ bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraF
     }
 
     isModal = modal;
+    // A modal sheet's frame comes first: the focus it gives back at the end
+    // is the one before the sheet took it. A modeless sheet never holds it.
+    VModalScope scope(header.hwndParent);
     pendingPropertySheet = this;
     // The system makes every sheet modeless: a modal one is then held by
     // HoldModalSheet, whose loop gives the sheet its keys first.
@@ -210,46 +208,25 @@ bool VPropertySheet::Run(VWindow* owner, bool modal, int startPage, DWORD extraF
         return false;
     }
     if (modal)
-        HoldModalSheet(reinterpret_cast<HWND>(result), header.hwndParent);
+        HoldModalSheet(reinterpret_cast<HWND>(result), scope);
     return true;
 }
 
-void VPropertySheet::HoldModalSheet(HWND sheet, HWND owner)
+void VPropertySheet::HoldModalSheet(HWND sheet, VModalScope& scope)
 {
-    // As a modal dialog is held: its owner disabled meanwhile, the focus
-    // back where it was afterwards. The system's own modal loop would hand
-    // keys to the dialog manager alone, so Ctrl+Tab would move as Tab does.
-    HWND focus = GetFocus();
-    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    const bool ownerEnabled = top && IsWindowEnabled(top);
-    if (ownerEnabled)
-        EnableWindow(top, FALSE);
+    // The system's own modal loop would hand keys to the dialog manager
+    // alone, so Ctrl+Tab would move as Tab does.
+    scope.DisableOwner();
     if (!IsWindowVisible(sheet))
         ShowWindow(sheet, SW_SHOW);
     // OK and Cancel end a modeless sheet by leaving it without a current page.
-    MSG message;
-    while (IsWindow(sheet) && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: the outer loop must see it too.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1)
-            break;
-        if (!IsDialogMessageFor(&message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+    while (IsWindow(sheet) && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) && scope.Step(true)) {
     }
     // Enabled before the sheet goes, so that the owner is activated again.
-    if (ownerEnabled && IsWindow(top))
-        EnableWindow(top, TRUE);
+    scope.EnableOwner();
     if (IsWindow(sheet))
         DestroyWindow(sheet);
     FreePageDescriptors();
-    if (focus && IsWindow(focus))
-        SetFocus(focus);
 }
 
 LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)
@@ -282,7 +259,7 @@ LRESULT VPropertySheet::OnCommand(UINT, UINT commandId, HWND)
     return 0;
 }
 
-bool VPropertySheet::Close(bool)
+bool VPropertySheet::Close(Closing)
 {
     HWND sheet = hwnd;
     if (sheet && IsWindow(sheet)) {
@@ -298,11 +275,58 @@ bool VPropertySheet::Close(bool)
 
 LRESULT VPropertySheet::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
-        Close(true);
-        return 0;
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE && !IsModal()) {
+            Close(Closing::Asked);
+            return 0;
+        }
+        break;
+    case PSM_ISDIALOGMESSAGE:
+        if (TakePageKey(reinterpret_cast<const MSG*>(lParam)))
+            return TRUE;
+        break;
+    case PSM_SETCURSEL: {
+        const LRESULT result = VDialog::WindowProc(window, message, wParam, lParam);
+        // The keyboard goes on in the page shown, from its tabs and buttons
+        // too, as in the main window. The system would leave the focus where
+        // it was, on the page now hidden.
+        HWND focus = GetFocus();
+        HWND page = CurrentPage();
+        if (focus && IsChild(window, focus) && !IsChild(page, focus) && IsWindowVisible(window)) {
+            // Through the dialog manager, which would leave its own answer
+            // in place of the system's.
+            const LONG_PTR answer = GetWindowLongPtrW(window, DWLP_MSGRESULT);
+            FocusFirstControl(window, page, reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0)));
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
+        }
+        return result;
+    }
+    default:
+        break;
     }
     return VDialog::WindowProc(window, message, wParam, lParam);
+}
+
+bool VPropertySheet::TakePageKey(const MSG* message)
+{
+    // Before the dialog manager and before the control: a multi-line edit
+    // would take Ctrl+Tab as its own and the system's sheet leaves every key
+    // to such a control.
+    const int step = message ? PageKeyStep(*message) : 0;
+    if (step == 0 || !hwnd || (message->hwnd != hwnd && !IsChild(hwnd, message->hwnd)))
+        return false;
+    const int count = pages.count;
+    const WPARAM shown = reinterpret_cast<WPARAM>(CurrentPage());
+    const int current = static_cast<int>(SendMessageW(hwnd, PSM_HWNDTOINDEX, shown, 0));
+    if (count > 1 && current >= 0)
+        SendMessageW(hwnd, PSM_SETCURSEL, static_cast<WPARAM>((current + step + count) % count), 0);
+    return true;
+}
+
+HWND VPropertySheet::CurrentPage()
+{
+    return reinterpret_cast<HWND>(SendMessageW(hwnd, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
 int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM)
@@ -310,7 +334,7 @@ int CALLBACK PropertySheetCallback(HWND sheetWindow, UINT message, LPARAM)
     if (message == PSCB_INITIALIZED) {
         VPropertySheet* sheet = pendingPropertySheet;
         pendingPropertySheet = nullptr;
-        if (sheet && IsLiveObject(static_cast<VWindow*>(sheet)))
+        if (GetWindowList().Find(static_cast<VWindow*>(sheet)))
             sheet->Attach(sheetWindow, false);
     }
     return 0;

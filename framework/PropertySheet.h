@@ -12,6 +12,8 @@
 #include "Dialog.h"
 #include "LinkedList.h"  // VPtrArray
 
+class VModalScope;
+
 // One dialog page; bound at its WM_INITDIALOG through its descriptor, whose
 // dialog procedure is CommonWindowProc and whose lParam is the page object.
 class VPropertyPage : public VDialog {
@@ -52,8 +54,11 @@ public:
 
     // Cancels through OnCommand (the pages' OnCancel decide); answers true
     // when the sheet window exists.
-    bool Close(bool endSession = false) override;
-    // The close box of a modeless sheet closes it through Close.
+    bool Close(Closing why = Closing::Asked) override;
+    // The close box of a modeless sheet closes it through Close. The page
+    // keys (PageKeyStep) are the sheet's before any control's. Once a page
+    // is selected (PSM_SETCURSEL), a focus in the sheet but not on that page
+    // goes to its first control that takes it (else to the tabs).
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // IDOK, Apply and IDCANCEL: asks every created page in order; a page
     // that refuses becomes the current page and the sheet stays open. Apply
@@ -73,9 +78,15 @@ public:
     void FreePageDescriptors();
 
 private:
+    // A page key (Ctrl+Tab and the like) for a control of this sheet: shows
+    // the next or the previous page, round the ends. False for any other
+    // message.
+    bool TakePageKey(const MSG* message);
+    // The page shown; null once OK or Cancel has ended the sheet.
+    HWND CurrentPage();
     // The modal part of Run: a message loop until OK or Cancel, then the
     // sheet's window destroyed.
-    void HoldModalSheet(HWND sheet, HWND owner);
+    void HoldModalSheet(HWND sheet, VModalScope& scope);
 
 public:
 

@@ -297,7 +297,7 @@ VWindow::~VWindow()
     flags.bits &= ~static_cast<uint32_t>(wfAutoDelete);
     filters.reset();
     if (bound)
-        VWindow::Close(true);
+        VWindow::Close();
     if (lastWindowObject == this)
         lastWindowObject = nullptr;
     GetWindowList().RemoveNode(this, false);
@@ -321,7 +321,7 @@ bool VWindow::IsBound()
     return oldWindowProc != nullptr || CurrentProcedure() == CommonWindowProc;
 }
 
-bool VWindow::Close(bool)
+bool VWindow::Close(Closing)
 {
     if (!hwnd || !IsWindow(hwnd))
         return false;
@@ -677,7 +677,7 @@ LRESULT CALLBACK CommonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
                 result = paintRoutine(*window, hwnd, wParam);
             break;
         case WM_CLOSE:
-            forgotten = window->Close(false);
+            forgotten = window->Close(Closing::Asked);
             result = 0;
             break;
         // WM_QUERYENDSESSION only asks: default processing answers yes, and a
@@ -686,7 +686,7 @@ LRESULT CALLBACK CommonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         // may still cancel it.
         case WM_ENDSESSION:
             if (wParam)
-                forgotten = window->Close(true);
+                forgotten = window->Close(Closing::SessionEnds);
             result = 0;
             break;
         case WM_ERASEBKGND:

@@ -19,6 +19,10 @@ enum class DdxDataType : int32_t;  // Ddx.h
 // A handler's answer that hands the message on to default processing.
 constexpr LRESULT NotHandled = -0xFFFF;
 
+// Why a window is closed: the user or the program asked (the close box,
+// WM_CLOSE, Esc), or the session ends and the program with it.
+enum class Closing : bool { Asked, SessionEnds };
+
 // Type codes of window objects. The numbers are fixed; the gaps stay free.
 enum class WindowKind : int32_t {
     Window = 0,
@@ -118,8 +122,9 @@ public:
 
     // --- virtual operations -------------------------------------------------
     // Destroys the window; true tells CommonWindowProc not to use the object
-    // further for the current message.
-    virtual bool Close(bool endSession = false);
+    // further for the current message. SessionEnds comes from WM_ENDSESSION
+    // alone.
+    virtual bool Close(Closing why = Closing::Asked);
     // Caption bar in window coordinates; empty without WS_CAPTION.
     virtual void GetCaptionRect(VRect& out);
     virtual bool IsDialog();

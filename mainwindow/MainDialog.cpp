@@ -121,28 +121,15 @@ bool MainDialog::OnWindowKey(const MSG& message)
     // Keys of this window and its pages only: a sheet or box has its own.
     if (message.message != WM_KEYDOWN || !hwnd || GetAncestor(message.hwnd, GA_ROOT) != hwnd)
         return false;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    switch (message.wParam) {
-    case VK_F1:
-        if (control || shift)
-            return false;
-        ShowPageHelp();
+    if (const int step = PageKeyStep(message)) {
+        StepPage(step);
         return true;
-    case VK_TAB:
-        if (!control)
-            return false;
-        StepPage(shift ? -1 : 1);
-        return true;
-    case VK_NEXT:
-    case VK_PRIOR:
-        if (!control)
-            return false;
-        StepPage(message.wParam == VK_NEXT ? 1 : -1);
-        return true;
-    default:
-        return false;
     }
+    // F1 alone: with Shift or Ctrl the key is the focused control's.
+    if (message.wParam != VK_F1 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return false;
+    ShowPageHelp();
+    return true;
 }
 
 LRESULT MainDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -189,15 +176,15 @@ bool MainDialog::OnCancel()
     return currentProcess == nullptr;
 }
 
-bool MainDialog::Close(bool endSession)
+bool MainDialog::Close(Closing why)
 {
-    if (endSession && currentProcess)
+    if (why == Closing::SessionEnds && currentProcess)
         FinishRunAtSessionEnd();
     if (!OnCancel()) {
         closePending = true;
         return false;
     }
-    return VMainDialog::Close(endSession);
+    return VMainDialog::Close(why);
 }
 
 void MainDialog::OnRunFinished(Process* job)
@@ -233,11 +220,8 @@ void MainDialog::ShowPage(int index)
 {
     tabWindow.SelectPage(index);
     HWND page = tabWindow.GetPageWindow(tabWindow.GetCurrentPage());
-    if (!page || !IsWindow(page))
-        return;
-    // As the dialog manager moves the focus: an edit's text comes selected.
-    if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE))
-        SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    if (page && IsWindow(page))
+        FocusFirstControl(hwnd, page);
 }
 
 void MainDialog::StepPage(int step)

@@ -59,7 +59,7 @@ public:
     bool OnCancel() override;
     // A close request during a run is kept and carried out when the run has
     // been finished; the window is never destroyed while its job runs.
-    bool Close(bool endSession = false) override;
+    bool Close(Closing why = Closing::Asked) override;
     // Worker thread: posts RunFinished with the job and returns.
     void OnRunFinished(Process* job) override;
 

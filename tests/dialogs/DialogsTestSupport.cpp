@@ -38,14 +38,6 @@ bool Script::NextDialogOpen() const
     return next >= acts_.size() || FindThreadWindow(L"#32770", acts_[next].caption) != nullptr;
 }
 
-void PostKey(UINT key)
-{
-    HWND target = GetFocus();
-    const LPARAM down = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
-    PostMessageW(target, WM_KEYDOWN, key, down);
-    PostMessageW(target, WM_KEYUP, key, down | static_cast<LPARAM>(0xC0000000));
-}
-
 bool OnItsBoxsBackground(const std::vector<COLORREF>& pixels)
 {
     return !pixels.empty() && pixels.front() == GetSysColor(COLOR_BTNFACE) &&

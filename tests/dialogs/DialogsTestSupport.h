@@ -13,6 +13,7 @@
 
 #include "DialogDriver.h"
 #include "FakeBrowser.h"
+#include "Keys.h"
 #include "LinkedList.h"
 #include "TestSupport.h"
 
@@ -38,10 +39,6 @@ private:
     std::vector<Act> acts_;
     DialogDriver driver_;
 };
-
-// A key pressed and let go at the control that has the focus, handled by
-// the loop that runs when the step returns.
-void PostKey(UINT key);
 
 // What a link label shows, for the link tests: whether the screen shows it
 // on its box's own background (its corner in that colour, not one white

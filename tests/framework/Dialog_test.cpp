@@ -121,11 +121,11 @@ TEST_F(DialogTest, ModalDialogsEndedFromTheirInitialUpdate)
              Post(d.hwnd, IDCANCEL);
          },
          IDCANCEL, 1, 1},
-        {"Close goes through Cancel", IDD_TEST_MODAL, true, true, [](TestDialog& d) { d.Close(false); }, IDCANCEL,
+        {"Close goes through Cancel", IDD_TEST_MODAL, true, true, [](TestDialog& d) { d.Close(); }, IDCANCEL,
          0, 1},
         {"WM_CLOSE goes through Cancel", IDD_TEST_MODAL, true, true,
          [](TestDialog& d) { PostMessageW(d.hwnd, WM_CLOSE, 0, 0); }, IDCANCEL, 0, 1},
-        {"Close without a Cancel control", IDD_TEST_NOCANCEL, true, true, [](TestDialog& d) { d.Close(false); },
+        {"Close without a Cancel control", IDD_TEST_NOCANCEL, true, true, [](TestDialog& d) { d.Close(); },
          IDCANCEL, 0, 0},
     };
     for (const Case& c : cases) {
@@ -268,7 +268,7 @@ TEST_F(DialogTest, MainDialogClosingEndsTheLoop)
         VMainDialog main;
         EXPECT_EQ(&main, GetMainWindow());
         EXPECT_EQ(LoadIconW(nullptr, IDI_APPLICATION), main.icon);
-        EXPECT_TRUE(main.Close(false));
+        EXPECT_TRUE(main.Close());
         EXPECT_EQ(0, RunMessageLoop(&main));
     }
     EXPECT_EQ(nullptr, GetMainWindow());

@@ -1,6 +1,7 @@
 // Property sheets: binding at start, OK, Apply and Cancel decided by the
 // created pages in order, a refusing page brought to the front, closing,
-// wizard flags, and the pages' answers to the sheet's notifications.
+// wizard flags, the pages' answers to the sheet's notifications, and the
+// loop that holds a modal sheet (its keys, its owner, the focus after it).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,7 +13,11 @@
 #include <vector>
 
 #include "AppModule.h"
+#include "Application.h"
+#include "Keys.h"
 #include "PropertySheet.h"
+#include "TestSupport.h"
+#include "test_resource.h"
 #include "test_sheets_ids.h"
 
 namespace {
@@ -30,8 +35,17 @@ public:
     bool OnInitialUpdate() override
     {
         ++created;
-        return VPropertyPage::OnInitialUpdate();
+        // What the page asks itself, before the sheet could do anything
+        // more with the page's window.
+        backgroundBefore = ThemeDialogTexture();
+        const bool result = VPropertyPage::OnInitialUpdate();
+        backgroundAfter = ThemeDialogTexture();
+        return result;
     }
+    // What was asked of uxtheme for the page's background (Wine's uxtheme
+    // keeps it in a window property; IsThemeDialogTextureEnabled cannot tell
+    // the tab's texture from the plain themed background).
+    ULONG ThemeDialogTexture() const { return HandleToUlong(GetPropW(hwnd, L"ux_dialogtheme")); }
     bool OnOK() override
     {
         log.push_back(name + ".ok");
@@ -52,6 +66,8 @@ public:
     std::string name;
     Log& log;
     int created = 0;
+    ULONG backgroundBefore = 0;
+    ULONG backgroundAfter = 0;
     int helpCalls = 0;
     bool acceptOK = true;
     bool acceptCancel = true;
@@ -66,7 +82,7 @@ constexpr UINT WM_DRIVE = WM_APP + 17;
 
 class TestSheet : public VPropertySheet {
 public:
-    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel, ClosePage, CtrlTab };
+    enum Step { Nothing, ShowAllThenOK, CloseMessage, PostCancel, ClosePage, CtrlTab, Quit };
 
     bool OnInitialUpdate() override
     {
@@ -99,30 +115,35 @@ public:
                 break;
             case CtrlTab:
                 if (wParam == 0) {
-                    // Ctrl held while the key goes through the loop that holds the sheet.
-                    BYTE keys[256] = {};
-                    GetKeyboardState(keys);
-                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-                    SetKeyboardState(keys);
+                    // Through the loop that holds the sheet.
                     HWND edit = GetDlgItem(
                         reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0)), IDC_SHEET_EDIT);
                     SetFocus(edit);
-                    PostMessageW(edit, WM_KEYDOWN, VK_TAB, 0x000F0001);
-                    PostMessageW(edit, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001));
-                    PostMessageW(window, WM_DRIVE, 1, 0);
+                    PostKey(VK_TAB, kCtrl);
+                    SetTimer(window, WM_DRIVE, 20, nullptr);
                 } else {
-                    BYTE keys[256] = {};
-                    GetKeyboardState(keys);
-                    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-                    SetKeyboardState(keys);
                     HWND tabs = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
                     pageAfterKey = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+                    HWND page = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0));
+                    focusOnPageField = GetFocus() == GetDlgItem(page, IDC_SHEET_EDIT);
                     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
                 }
                 break;
+            case Quit:
+                // The program is ending while the sheet is held.
+                PostQuitMessage(3);
+                break;
             default:
                 break;
+            }
+            return 0;
+        }
+        // The step after a key, once the key has been handled and checked.
+        if (message == WM_TIMER && wParam == WM_DRIVE) {
+            if (!KeysInFlight()) {
+                KillTimer(window, WM_DRIVE);
+                PostMessageW(window, WM_DRIVE, 1, 0);
             }
             return 0;
         }
@@ -133,6 +154,7 @@ public:
     int initialised = 0;
     HWND pageBeforeClose = nullptr;
     int pageAfterKey = -1;
+    bool focusOnPageField = false;
 };
 
 // Ends a modal sheet that did not end by itself, so a fault fails the test
@@ -157,6 +179,11 @@ bool RunModal(TestSheet& sheet, VWindow& owner, DWORD extraFlags = PSH_NOAPPLYNO
     runningSheet = nullptr;
     EXPECT_FALSE(watchdogFired);
     return ran;
+}
+
+void CALLBACK QuitStandIn(HWND, UINT, UINT_PTR, DWORD)
+{
+    PostQuitMessage(99);
 }
 
 void Press(VPropertySheet& sheet, UINT id)
@@ -239,18 +266,20 @@ TEST_F(PropertySheetTest, ModelessOKAsksTheCreatedPagesInOrder)
 }
 
 // Every page takes the tab's background (with visual styles the tab's
-// texture, not the dialog's grey). IsThemeDialogTextureEnabled cannot tell
-// it from the plain themed background; Wine's uxtheme keeps what was asked
-// in a window property.
+// texture, not the dialog's grey), and asks for it itself: the system's
+// sheet may ask too, but only once the page has been made.
 TEST_F(PropertySheetTest, EveryPageTakesTheTabsBackground)
 {
     AddPages();
     ASSERT_TRUE(sheet.Run(&owner, false, 0, PSH_NOAPPLYNOW));
     for (int index = 1; index < 3; ++index)
         SendMessageW(sheet.hwnd, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    for (TestPage* page : {&first, &second, &third})
-        EXPECT_EQ(HandleToUlong(GetPropW(page->hwnd, L"ux_dialogtheme")), static_cast<ULONG>(ETDT_ENABLETAB))
-            << page->name;
+    for (TestPage* page : {&first, &second, &third}) {
+        SCOPED_TRACE(page->name);
+        EXPECT_EQ(page->backgroundBefore, 0u);
+        EXPECT_EQ(page->backgroundAfter, static_cast<ULONG>(ETDT_ENABLETAB));
+        EXPECT_EQ(page->ThemeDialogTexture(), static_cast<ULONG>(ETDT_ENABLETAB));
+    }
     Press(sheet, IDCANCEL);
     EXPECT_EQ(sheet.hwnd, nullptr);
 }
@@ -348,7 +377,7 @@ TEST_F(PropertySheetTest, AClosedPageCancelsTheModalSheet)
 }
 
 // The loop that holds a modal sheet gives it its keys first: Ctrl+Tab in a
-// page's field shows the next page.
+// page's field shows the next page, and the keyboard goes on in its field.
 TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
 {
     AddPages();
@@ -356,6 +385,66 @@ TEST_F(PropertySheetTest, CtrlTabChangesTheModalSheetsPage)
     EXPECT_TRUE(RunModal(sheet, owner));
     EXPECT_EQ(1, sheet.pageAfterKey) << "the page shown after Ctrl+Tab";
     EXPECT_EQ(1, second.created);
+    EXPECT_TRUE(sheet.focusOnPageField) << "the focus is not in the field of the page shown";
+}
+
+// When a held sheet closes, the focus is back on the control the user left,
+// whatever owns the sheet: a dialog would find its own again, a plain
+// window would leave it on its frame.
+TEST_F(PropertySheetTest, TheFocusComesBackToTheControlItLeft)
+{
+    for (const bool dialogOwner : {true, false}) {
+        SCOPED_TRACE(dialogOwner ? "a dialog as owner" : "a plain window as owner");
+        VDialog dialog;
+        VWindow plain;
+        VWindow& holder = dialogOwner ? static_cast<VWindow&>(dialog) : plain;
+        if (dialogOwner) {
+            ASSERT_TRUE(dialog.CreateModeless(nullptr, IDD_TEST_DDX));
+        } else {
+            const wchar_t* frameClass =
+                TestWindowClass(L"BgSheetOwner", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
+            HWND frame = CreateWindowExW(0, frameClass, L"Owner", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, nullptr,
+                                         nullptr, GetModuleHandleW(nullptr), nullptr);
+            int top = 10;
+            for (int id : {IDC_TEST_EDIT, IDC_TEST_EDIT2}) {
+                CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, top, 200, 24,
+                                frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                nullptr);
+                top += 30;
+            }
+            ASSERT_TRUE(plain.Attach(frame, false));
+        }
+        ShowWindow(holder.hwnd, SW_SHOW);
+        SetForegroundWindow(holder.hwnd);
+        HWND left = GetDlgItem(holder.hwnd, IDC_TEST_EDIT2);
+        SetFocus(left);
+        ASSERT_EQ(GetFocus(), left);
+
+        Log pageLog;
+        TestPage page{IDD_SHEET_PAGE1, "first", pageLog};
+        TestSheet held;
+        held.AddPage(&page);
+        held.step = TestSheet::PostCancel;
+        EXPECT_TRUE(RunModal(held, holder));
+        EXPECT_TRUE(IsWindowEnabled(holder.hwnd));
+        EXPECT_EQ(GetFocus(), left);
+        DestroyWindow(holder.hwnd);
+    }
+}
+
+// The program may end while a sheet is held (its main window closed, the
+// session ending): the sheet ends, and the loop of the program ends too,
+// with the code it was given.
+TEST_F(PropertySheetTest, AQuitWhileTheSheetIsHeldEndsTheProgramsLoop)
+{
+    AddPages();
+    sheet.step = TestSheet::Quit;
+    EXPECT_TRUE(RunModal(sheet, owner));
+    EXPECT_EQ(nullptr, sheet.hwnd);
+    // A quit that never comes is stood in for after a while, with another code.
+    const UINT_PTR standIn = SetTimer(nullptr, 0, 5000, QuitStandIn);
+    EXPECT_EQ(RunMessageLoop(&owner), 3);
+    KillTimer(nullptr, standIn);
 }
 
 TEST_F(PropertySheetTest, WizardFinishButtonOnlyForModalWizards)
@@ -378,7 +467,7 @@ TEST_F(PropertySheetTest, WizardFinishButtonOnlyForModalWizards)
             ASSERT_TRUE(wizard.Run(&owner, false, 0, PSH_WIZARDHASFINISH));
             EXPECT_FALSE(wizard.header.dwFlags & PSH_WIZARDHASFINISH);
             EXPECT_TRUE(wizard.header.dwFlags & PSH_MODELESS);
-            wizard.Close(true);
+            wizard.Close();
         }
         EXPECT_TRUE(wizard.header.dwFlags & (PSH_PROPSHEETPAGE | PSH_USECALLBACK));
         EXPECT_EQ(nullptr, wizard.hwnd);
@@ -426,7 +515,7 @@ TEST_F(PropertySheetTest, PagesAnswerTheSheetsNotifications)
         EXPECT_EQ(c.expect, SendMessageW(first.hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)));
     }
     EXPECT_EQ(1, first.helpCalls);
-    sheet.Close(true);
+    sheet.Close();
     EXPECT_EQ(nullptr, sheet.hwnd);
 }
 

@@ -33,12 +33,12 @@ public:
     RecordingWindow() = default;
     explicit RecordingWindow(WindowKind k) : VWindow(k) {}
 
-    bool Close(bool endSession) override
+    bool Close(Closing why) override
     {
-        closeCalls.push_back(endSession);
+        closeCalls.push_back(why == Closing::SessionEnds);
         if (!closeAnswer)
             return false;
-        return VWindow::Close(endSession);
+        return VWindow::Close(why);
     }
     LRESULT WindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -89,7 +89,7 @@ public:
         UINT type;
         int width, height;
     };
-    std::vector<bool> closeCalls;
+    std::vector<bool> closeCalls;  // true: the session ends
     std::vector<UINT> defaultMessages;
     std::vector<Command> commands;
     std::vector<Size> sizes;

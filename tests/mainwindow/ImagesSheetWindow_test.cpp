@@ -115,33 +115,6 @@ void Select(HWND list, int row)
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
 
-// A key as the keyboard sends it to the window with the focus: posted, so
-// that the sheet's dialog manager sees it first. With shift, the thread's
-// key state says Shift is down while the key is read.
-void PostKey(HWND window, WORD key, bool system = false, bool shift = false)
-{
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    if (shift) {
-        state[VK_SHIFT] |= 0x80;
-        SetKeyboardState(state);
-    }
-    const UINT down = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    const UINT up = system ? WM_SYSKEYUP : WM_KEYUP;
-    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-    PostMessageW(window, down, key, 1 | (scan << 16));
-    PostMessageW(window, up, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
-}
-
-// Lets go of Shift in the thread's key state.
-void ReleaseShift()
-{
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    state[VK_SHIFT] &= 0x7F;
-    SetKeyboardState(state);
-}
-
 // What a context menu of the list showed: where it opened and whether Edit
 // was enabled.
 struct MenuSeen {
@@ -197,12 +170,6 @@ std::vector<COLORREF> PaintedPixels(HWND window, const RECT& part)
     }
     DeleteDC(dc);
     return pixels;
-}
-
-// A key pressed where the focus is, as the keyboard sends it.
-void PressKey(WORD key, bool shift = false)
-{
-    PostKey(GetFocus(), key, false, shift);
 }
 
 // The row the list has selected and the row it has focused; -1 for none.
@@ -333,17 +300,16 @@ TEST_F(ImagesSheetWindowTest, TheListWorksFromTheKeyboard)
              Select(SheetList(), 1);
              GetWindowRect(SheetList(), &frame);
              SendMessageW(SheetList(), LVM_GETITEMPOSITION, 1, reinterpret_cast<LPARAM>(&rowAt));
-             PostKey(SheetList(), VK_APPS);
+             PostKey(VK_APPS, kNone, SheetList());
          }},
         {kSheetCaption, [&](HWND) {
              byMenuKey = SeeAndCloseMenu(menu());
-             PostKey(SheetList(), VK_F10, true, true);
+             PostKey(VK_F10, kShift, SheetList());
          }},
         {kSheetCaption, [&](HWND sheet) {
-             ReleaseShift();
              TakeScreenshot(sheet, L"file-type-images-keyboard-menu");
              byShiftF10 = SeeAndCloseMenu(menu());
-             PostKey(SheetList(), VK_RETURN);
+             PostKey(VK_RETURN, kNone, SheetList());
          }},
         {kEditorCaption, [&](HWND editor) {
              enterType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
@@ -352,7 +318,7 @@ TEST_F(ImagesSheetWindowTest, TheListWorksFromTheKeyboard)
          }},
         {kSheetCaption, [&](HWND) {
              Select(SheetList(), 0);
-             PostKey(SheetList(), VK_DELETE);
+             PostKey(VK_DELETE, kNone, SheetList());
          }},
         {kSheetCaption, [&](HWND) {
              // Row 1 is "txt" now; double-clicked in its middle.
@@ -371,14 +337,14 @@ TEST_F(ImagesSheetWindowTest, TheListWorksFromTheKeyboard)
              LVITEMW none{};
              none.stateMask = LVIS_SELECTED;
              SendMessageW(SheetList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-             PostKey(SheetList(), VK_APPS);
+             PostKey(VK_APPS, kNone, SheetList());
          }},
         {kSheetCaption, [&](HWND sheet) {
              withoutRow = SeeAndCloseMenu(menu());
              beforeOk = RowsOf(dialog->imagesSheet->pairs);
              HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
              SetFocus(tabs);
-             PostKey(tabs, VK_RETURN);
+             PostKey(VK_RETURN, kNone, tabs);
          }},
     });
     for (const MenuSeen* seen : {&byMenuKey, &byShiftF10}) {
@@ -421,7 +387,7 @@ TEST_F(ImagesSheetWindowTest, TheListHasTheFocusAtOpenAndTabReachesEveryControl)
             ok = GetDlgItem(sheet, IDOK);
             cancel = GetDlgItem(sheet, IDCANCEL);
             tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-            PressKey(VK_TAB);
+            PostKey(VK_TAB);
         }}};
         for (size_t press = 0; press < 2 * kPresses; ++press) {
             acts.push_back({kSheetCaption, [&](HWND) {
@@ -429,11 +395,10 @@ TEST_F(ImagesSheetWindowTest, TheListHasTheFocusAtOpenAndTabReachesEveryControl)
                 // Back on the list (or lost): from here on, Shift+Tab.
                 if (!shifted && (forward.back() == list || forward.size() == kPresses))
                     shifted = true;
-                PressKey(VK_TAB, shifted);
+                PostKey(VK_TAB, shifted ? kShift : kNone);
             }});
         }
         acts.push_back({kSheetCaption, [&](HWND sheet) {
-            ReleaseShift();
             Press(sheet, IDOK);
         }});
         RunSheet(acts);
@@ -468,7 +433,7 @@ TEST_F(ImagesSheetWindowTest, TheKeysWorkOnTheListFromTheSheetsOpening)
     int rowsAfterDelete = -1;
     auto menu = [&] { return GetSubMenu(dialog->imagesSheet->page.listView.menu.menu, 0); };
     RunSheet({
-        {kSheetCaption, [&](HWND) { PressKey(VK_RETURN); }},
+        {kSheetCaption, [&](HWND) { PostKey(VK_RETURN); }},
         {kEditorCaption, [&](HWND editor) {
              enterType = WindowText(GetDlgItem(editor, IDC_FILETYPE));
              Press(editor, IDCANCEL);
@@ -476,21 +441,20 @@ TEST_F(ImagesSheetWindowTest, TheKeysWorkOnTheListFromTheSheetsOpening)
         {kSheetCaption, [&](HWND) {
              GetWindowRect(SheetList(), &frame);
              SendMessageW(SheetList(), LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&rowAt));
-             PostKey(GetFocus(), VK_F10, true, true);
+             PostKey(VK_F10, kShift);
          }},
         {kSheetCaption, [&](HWND) {
-             ReleaseShift();
              byShiftF10 = SeeAndCloseMenu(menu());
-             PressKey(VK_DOWN);
-             PressKey(VK_DOWN);
+             PostKey(VK_DOWN);
+             PostKey(VK_DOWN);
          }},
         {kSheetCaption, [&](HWND) {
              afterDowns = SelectedAndFocused(SheetList()).first;
-             PressKey(VK_HOME);
+             PostKey(VK_HOME);
          }},
         {kSheetCaption, [&](HWND) {
              afterHome = SelectedAndFocused(SheetList()).first;
-             PressKey(VK_DELETE);
+             PostKey(VK_DELETE);
          }},
         {kSheetCaption, [&](HWND sheet) {
              rowsAfterDelete = static_cast<int>(SendMessageW(SheetList(), LVM_GETITEMCOUNT, 0, 0));

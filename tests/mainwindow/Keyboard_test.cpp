@@ -1,7 +1,7 @@
 // The main window from the keyboard alone: keys are posted to the control
 // that has the focus, with the thread's key state set as a keyboard sets
 // it, and go through the window's own pre-translation (the dialog manager)
-// as in the program's message loop.
+// as in the program's message loop; after each the focus is checked (Keys.h).
 #include <cwctype>
 #include <map>
 #include <string>
@@ -30,16 +30,10 @@ protected:
     // program's loop handles it.
     void Press(UINT key, unsigned modifiers = kNone)
     {
-        SetModifiers(modifiers);
-        HWND target = GetFocus();
-        ASSERT_NE(target, nullptr);
-        const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-        const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | ((modifiers & kAlt) ? 0x20000000 : 0);
-        const bool system = (modifiers & kAlt) != 0;
-        PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
-        PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, key, down | 0xC0000000);
+        ASSERT_NE(GetFocus(), nullptr);
+        PostKey(key, modifiers);
         PumpPending();
-        SetModifiers(kNone);
+        CheckLastKey();
     }
 
     // Every message waiting, through the window's pre-translation.
@@ -486,10 +480,13 @@ TEST_F(KeyboardTest, EnterOnASwatchOpensItsChooserAndWritesNoPage)
 
 // Each swatch and the font sample are buttons to Windows (a screen reader
 // reads a button named by its text), and each shows a focus rectangle while
-// it has the focus after keyboard use: its pixels differ from its own
-// unfocused ones. (It leaves the rectangle out while the window hides focus
-// cues, as after a click where the user's setting hides them; Wine keeps no
-// such state: every window answers WM_QUERYUISTATE with 0.)
+// it has the focus after keyboard use, and only then. The pixels are read
+// as the screen shows them, nothing asked to paint again: they differ from
+// the control's unfocused ones once the focus comes, and are the unfocused
+// ones again once a key takes it on. (It leaves the rectangle out while the
+// window hides focus cues, as after a click where the user's setting hides
+// them; Wine keeps no such state: every window answers WM_QUERYUISTATE
+// with 0.)
 TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
 {
     MainDialog& window = Open();
@@ -514,28 +511,27 @@ TEST_F(KeyboardTest, AFocusedSwatchShowsItsFocus)
             EXPECT_EQ(WindowText(control), c.text);
         }
 
-        // Unfocused: the focus on the Info button, outside the page.
+        // Unfocused, with the cues shown by Tab keys: the focus on the Info
+        // button, outside the page.
         Focus(GetDlgItem(window.hwnd, IDC_INFO));
-        const std::vector<COLORREF> unfocused = ClientPixels(control);
-        ASSERT_FALSE(unfocused.empty());
-
-        // Tab keys show the cues; the focus goes to the control.
         Press(VK_TAB);
         Press(VK_TAB, kShift);
+        ASSERT_EQ(FocusedId(), IDC_INFO);
+        const std::vector<COLORREF> unfocused = ShownPixels(control);
+        ASSERT_FALSE(unfocused.empty());
+
         Focus(control);
         ASSERT_EQ(GetFocus(), control);
         ASSERT_FALSE(SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
-        const std::vector<COLORREF> focused = ClientPixels(control);
-        EXPECT_NE(focused, unfocused) << "no focus rectangle";
+        EXPECT_NE(ShownPixels(control), unfocused) << "no focus rectangle";
         if (c.control == IDC_SWATCH_LINK || c.control == IDC_PAGE_FONT)
             TakeScreenshot(window.hwnd, c.page == 1 ? L"main-colours-focused-swatch" : L"main-advanced-focused-font");
+
+        Press(VK_TAB);
+        ASSERT_NE(GetFocus(), control);
+        EXPECT_EQ(ShownPixels(control), unfocused) << "the focus rectangle stayed";
     }
 }
-
-namespace {
-
-
-}  // namespace
 
 // A button that shows a picture (or, the colour frame, nothing) instead of
 // its caption names its key in its tip, the key its caption marks.

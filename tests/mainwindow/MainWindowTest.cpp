@@ -2,8 +2,6 @@
 
 #include <ole2.h>
 
-#include <utility>
-
 #include "Application.h"
 #include "DialogDriver.h"
 #include "OmitFolders.h"
@@ -20,6 +18,7 @@ void MainWindowTest::SetUp()
 
 void MainWindowTest::TearDown()
 {
+    CheckLastKey();
     CloseWindow();
     batchMode = savedBatchMode;
     settingsFilePairs.DeleteAll();
@@ -61,12 +60,15 @@ void MainWindowTest::Click(mPage& page, int id)
 {
     HWND control = PageControl(page, id);
     SendMessageW(page.hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    // A key that ended the command's box or sheet: where the focus went.
+    CheckLastKey();
 }
 
 void MainWindowTest::Command(UINT id)
 {
     HWND control = GetDlgItem(dialog->hwnd, static_cast<int>(id));
     SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    CheckLastKey();
 }
 
 bool MainWindowTest::PumpUntil(const std::function<bool()>& done, DWORD milliseconds)
@@ -106,13 +108,3 @@ void PressOk(HWND dialog)
     Press(dialog, IDOK);
 }
 
-void SetModifiers(unsigned modifiers)
-{
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    const std::pair<int, unsigned> keys[] = {{VK_CONTROL, kCtrl}, {VK_LCONTROL, kCtrl}, {VK_SHIFT, kShift},
-                                             {VK_LSHIFT, kShift}, {VK_MENU, kAlt},      {VK_LMENU, kAlt}};
-    for (const auto& key : keys)
-        state[key.first] = (modifiers & key.second) ? 0x80 : 0;
-    SetKeyboardState(state);
-}

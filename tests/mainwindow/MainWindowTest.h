@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Keys.h"
 #include "MainDialog.h"
 #include "TestSupport.h"
 
@@ -28,7 +29,8 @@ protected:
 
     // A control of one of the four pages.
     HWND PageControl(mPage& page, int id) const;
-    // The command of a page control as a click on it sends it: through the page.
+    // The command of a page control as a click on it sends it: through the
+    // page. A key that ended a box or sheet the command opened is checked.
     void Click(mPage& page, int id);
     // A command of the main window itself or of one of its menus.
     void Command(UINT id);
@@ -55,11 +57,6 @@ bool IsChecked(HWND button);
 
 // A message box step of a DialogDriver: presses OK.
 void PressOk(HWND dialog);
-
-// Modifier keys, held or let go in the thread's key state as a keyboard
-// holds them, so that the keys posted next are read with them.
-enum Modifier : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
-void SetModifiers(unsigned modifiers);
 
 // A key that changes the page, and the page (by index) it should show.
 struct PageKey {

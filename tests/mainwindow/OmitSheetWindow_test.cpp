@@ -804,8 +804,7 @@ TEST_F(OmitSheetWindowTest, TheQuestionFitsTheScreenAndEnterGoesBackToTheSheet)
                              noIsDefault = (GetWindowLongPtrW(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
                              focusOnNo = GetFocus() == no;
                              TakeScreenshot(question, L"omit-folders-question");
-                             PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
-                             PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001));
+                             PostKey(VK_RETURN);
                          },
                          [&](HWND sheet) {
                              viaWhenBack = StateAt(tree(), L"Via");

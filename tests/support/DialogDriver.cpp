@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "Keys.h"
+
 DialogDriver* DialogDriver::current_ = nullptr;
 
 namespace {
@@ -65,7 +67,8 @@ HWND FindThreadWindow(const wchar_t* className, const std::wstring& caption)
 void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD)
 {
     DialogDriver* self = current_;
-    if (self == nullptr || self->busy_)
+    // A step acts on what the keys of the step before have done.
+    if (self == nullptr || self->busy_ || KeysInFlight())
         return;
     HWND dialog = nullptr;
     for (size_t i = 0; dialog == nullptr && i < self->captions_.size(); ++i)

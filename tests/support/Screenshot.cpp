@@ -79,15 +79,9 @@ std::wstring ScreenshotFolder()
 
 namespace {
 
-// Brings the window's top-level window to the front and lets everything
-// waiting be painted.
-void ShowPainted(HWND window)
+// Lets everything waiting be handled and painted, and the screen catch up.
+void LetPaint()
 {
-    HWND top = GetAncestor(window, GA_ROOT);
-    if (top == nullptr)
-        return;
-    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     MSG message;
     for (int i = 0; i < 20; ++i) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -96,6 +90,17 @@ void ShowPainted(HWND window)
         }
         Sleep(10);
     }
+}
+
+// Brings the window's top-level window to the front and paints it whole.
+void ShowPainted(HWND window)
+{
+    HWND top = GetAncestor(window, GA_ROOT);
+    if (top == nullptr)
+        return;
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    LetPaint();
 }
 
 // What the screen shows in the area (screen coordinates), as 0x00RRGGBB
@@ -137,14 +142,11 @@ std::vector<uint32_t> ScreenArea(const RECT& area)
     return pixels;
 }
 
-}  // namespace
-
-std::vector<COLORREF> ClientPixels(HWND window, const RECT* part)
+// What the screen shows of the window's client area (or of part of it, in
+// client coordinates).
+std::vector<COLORREF> ScreenPixels(HWND window, const RECT* part = nullptr)
 {
     std::vector<COLORREF> colours;
-    if (GetAncestor(window, GA_ROOT) == nullptr)
-        return colours;
-    ShowPainted(window);
     RECT area{};
     if (part)
         area = *part;
@@ -154,6 +156,24 @@ std::vector<COLORREF> ClientPixels(HWND window, const RECT* part)
     for (uint32_t pixel : ScreenArea(area))
         colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
     return colours;
+}
+
+}  // namespace
+
+std::vector<COLORREF> ClientPixels(HWND window, const RECT* part)
+{
+    if (GetAncestor(window, GA_ROOT) == nullptr)
+        return std::vector<COLORREF>();
+    ShowPainted(window);
+    return ScreenPixels(window, part);
+}
+
+std::vector<COLORREF> ShownPixels(HWND window)
+{
+    if (GetAncestor(window, GA_ROOT) == nullptr)
+        return std::vector<COLORREF>();
+    LetPaint();
+    return ScreenPixels(window);
 }
 
 std::vector<COLORREF> TakeScreenshot(HWND window, const wchar_t* name)

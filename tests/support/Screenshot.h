@@ -25,3 +25,8 @@ std::vector<COLORREF> ClientPixels(HWND window, const RECT* part = nullptr);
 // screenshots are wanted the picture is saved as <folder>\<name>.png, and a
 // file that cannot be written fails the test too.
 std::vector<COLORREF> TakeScreenshot(HWND window, const wchar_t* name);
+
+// What the screen shows of the window's client area as a user sees it now:
+// only what was due to be painted is painted first, nothing is asked to
+// paint again (a control that fails to redraw itself shows its old pixels).
+std::vector<COLORREF> ShownPixels(HWND window);
