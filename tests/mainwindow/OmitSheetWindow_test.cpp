@@ -14,6 +14,7 @@
 #include "CiSkip.h"
 #include "DialogDriver.h"
 #include "HostFiles.h"
+#include "Keys.h"
 #include "MainWindowTest.h"
 #include "OmitFolders.h"
 #include "OmitSheet.h"
@@ -712,6 +713,12 @@ TEST_F(OmitSheetWindowTest, SpaceAndClicksOnTheBoxTickAClickOnTheNameSelects)
     // Real key presses and clicks, through the sheet's loop to the tree with
     // the focus.
     auto space = [&](int repeats) {
+        if (repeats == 0) {
+            PostKey(VK_SPACE, kNone, tree().hwnd);
+            return;
+        }
+        // The key helper presses a key once; a held key is posted as a
+        // keyboard repeats it.
         PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x00390001);
         for (int repeat = 0; repeat < repeats; ++repeat)
             PostMessageW(tree().hwnd, WM_KEYDOWN, VK_SPACE, 0x40390001);
