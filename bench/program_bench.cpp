@@ -101,26 +101,21 @@ bool WriteSettingsFile(const std::wstring& path, const std::wstring& text)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>((unit >> 8) & 0xFF);
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return CloseHandle(file) && ok && written == bytes.size();
+    return WriteWholeFile(path, bytes, true);
 }
 
 // The whole page: one link item per shortcut, no read failures, and the
 // document closed.
 bool CheckPage(const std::wstring& pagePath, int expectedShortcuts)
 {
-    std::string text;
-    if (!ReadFileBytes(pagePath, text)) {
+    FileScan page;
+    if (!ScanFile(pagePath, {"id=\"item", "Read Failed", "</html>"}, page)) {
         std::printf("  page: not written\n");
         return false;
     }
-    const size_t items = CountOccurrences(text, "id=\"item");
-    const size_t readFailures = CountOccurrences(text, "Read Failed");
-    const bool ended = text.find("</html>") != std::string::npos;
+    const size_t items = page.counts[0];
+    const size_t readFailures = page.counts[1];
+    const bool ended = page.counts[2] > 0;
     const bool ok = items == static_cast<size_t>(expectedShortcuts) && readFailures == 0 && ended;
     if (!ok) {
         std::printf("  page: %llu link items (expected %d), %llu read failures, document %s\n",
