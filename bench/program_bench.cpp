@@ -222,9 +222,10 @@ struct Run {
     uint64_t bytes = 0;
 };
 
-// Writes the files of the program's last run into the floor's folder, as the
-// program's run found its page deleted and its pictures there; false when
-// they cannot be read or written. seconds: the writes alone.
+// Writes the files of the program's last run again into the floor's folder:
+// the page made anew (the program's is deleted before each run), the
+// pictures replaced. False when they cannot be read or written; seconds:
+// the writes alone.
 bool WriteAsFloor(Run& run, double& seconds)
 {
     std::vector<WrittenFile> files;
