@@ -1,5 +1,6 @@
 #include "BenchTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -74,17 +75,6 @@ std::string ShortcutContents(int index)
     return text;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& contents)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-    const BOOL closed = CloseHandle(file);
-    return ok && closed && written == contents.size();
-}
-
 bool FillFolder(const std::wstring& folder, int count, int& nextIndex)
 {
     for (int i = 0; i < count; ++i, ++nextIndex) {
@@ -111,6 +101,18 @@ void ReadWholeFile(const std::wstring& path, FloorCount& count)
 }
 
 }  // namespace
+
+bool WriteWholeFile(const std::wstring& path, const std::string& contents, bool replace)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    const BOOL closed = CloseHandle(file);
+    return ok && closed && written == contents.size();
+}
 
 bool BuildTree(const std::wstring& root, const TreeShape& shape)
 {
@@ -269,11 +271,45 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes)
     return true;
 }
 
-size_t CountOccurrences(const std::string& text, const char* piece)
+bool ScanFile(const std::wstring& path, const std::vector<const char*>& texts, FileScan& scan)
 {
-    size_t count = 0;
-    const size_t pieceLength = std::strlen(piece);
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + pieceLength))
-        ++count;
-    return count;
+    scan = FileScan();
+    scan.counts.assign(texts.size(), 0);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    size_t carry = FileScan::kEdge;
+    for (const char* text : texts)
+        carry = std::max(carry, std::strlen(text));
+    // The end of the piece before (a text may begin there), then this piece.
+    std::string window;
+    std::vector<char> piece(65536);
+    DWORD got = 0;
+    while (ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
+        const size_t carried = window.size();
+        window.append(piece.data(), got);
+        if (scan.size == 0)
+            scan.head = window.substr(0, FileScan::kEdge);
+        scan.size += got;
+        // Each occurrence counted in the window where it ends.
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const size_t length = std::strlen(texts[i]);
+            for (size_t at = window.find(texts[i]); at != std::string::npos; at = window.find(texts[i], at + length)) {
+                if (at + length > carried)
+                    ++scan.counts[i];
+            }
+        }
+        if (window.size() > carry)
+            window.erase(0, window.size() - carry);
+    }
+    CloseHandle(file);
+    scan.tail = window.size() > FileScan::kEdge ? window.substr(window.size() - FileScan::kEdge) : window;
+    return true;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
 }

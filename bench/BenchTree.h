@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // UTF-16 to UTF-8, for messages.
 std::string Narrow(const std::wstring& text);
@@ -82,7 +83,24 @@ struct FloorCount {
 // ReadFile to the end of every .url file.
 void WalkFloor(const std::wstring& folder, FloorCount& count);
 
+// Makes the file (or, with replace, makes it anew) with the contents in one
+// write; false when any step failed.
+bool WriteWholeFile(const std::wstring& path, const std::string& contents, bool replace = false);
+
 // The whole file; false when it cannot be opened.
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 
-size_t CountOccurrences(const std::string& text, const char* piece);
+// What a file holds, read in pieces (a page of 200,000 shortcuts is checked
+// without holding its 57 MB): its size, its first and last bytes, and how
+// often each text occurs in it.
+struct FileScan {
+    static constexpr size_t kEdge = 16;
+    uint64_t size = 0;
+    std::string head;  // the first kEdge bytes (fewer in a shorter file)
+    std::string tail;  // the last kEdge bytes
+    std::vector<size_t> counts;
+};
+// False when the file cannot be opened.
+bool ScanFile(const std::wstring& path, const std::vector<const char*>& texts, FileScan& scan);
+
+bool EndsWith(const std::string& text, const char* end);

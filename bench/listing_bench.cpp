@@ -3,9 +3,10 @@
 // system calls. Builds its own tree of shortcuts in a temporary folder and
 // removes it again.
 //
-//   listing_bench.exe             the full run: two tree sizes, best of
+//   listing_bench.exe             the full run: three tree sizes, best of
 //                                 five, then tree A with omit lists of every
 //                                 shape (MeasureOmitShapes), best of five
+//   listing_bench.exe --trees     only the tree sizes of the full run
 //   listing_bench.exe --omit      only the omit lists of the full run
 //   listing_bench.exe --link [N]  tree A with N omit entries (1,000,000 if
 //                                 not given) without and with a folder link
@@ -20,10 +21,12 @@
 //                                 crafted to share one probe cluster of a
 //                                 fixed hash, against as many random ones;
 //                                 best of three
-//   listing_bench.exe --peak N    this process's peak working set when it
-//                                 lists tree A once, leaving out N folders
-//                                 as users have them; nothing else runs in
-//                                 the process
+//   listing_bench.exe --peak N [--large]
+//                                 this process's peak working set when it
+//                                 lists tree A (C with --large) once,
+//                                 leaving out N folders as users have them
+//                                 (N may be 0); nothing else runs in the
+//                                 process
 //   listing_bench.exe --smoke     tiny trees and lists, one run of every
 //                                 part; checks only that the listing wrote
 //                                 complete pages
@@ -56,14 +59,21 @@
 
 namespace {
 
+// A, then C (A ten times over: as many top folders, each like A's), then B
+// (one large folder). The listing's memory should follow the largest
+// folder, so C should leave the peak where A left it.
 const TreeShape kFullShapes[] = {
     {"A", 50, 20, 20, 1.15},
+    {"C", 500, 20, 20, 1.15},
     {"B", 0, 0, 10000, 1.3},
 };
 const TreeShape kSmokeShapes[] = {
     {"A", 5, 0, 10, 1.15},
+    {"C", 50, 0, 10, 1.15},
     {"B", 0, 0, 50, 1.3},
 };
+constexpr int kShapes = sizeof kFullShapes / sizeof kFullShapes[0];
+constexpr int kLargeShape = 1;
 
 constexpr double kTargetPeakMegabytes = 32.0;
 constexpr int kFullRepetitions = 5;
@@ -83,24 +93,23 @@ constexpr int kKeysRepetitions = 3;
 // no read failures, and the top container closed at the very end.
 bool CheckPage(const std::wstring& pagePath, int expectedShortcuts, uint64_t& pageBytes)
 {
-    std::string text;
-    if (!ReadFileBytes(pagePath, text)) {
+    FileScan page;
+    if (!ScanFile(pagePath, {"id=\"item", "Read Failed"}, page)) {
         std::printf("  page: cannot be opened\n");
         return false;
     }
-    pageBytes = text.size();
+    pageBytes = page.size;
 
     static const char kEnd[] = "</div>\r\n";
-    const size_t endLength = sizeof kEnd - 1;
-    const bool hasMark = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    const bool wellEnded = text.size() > 3 + endLength && text.compare(text.size() - endLength, endLength, kEnd) == 0;
-    const size_t items = CountOccurrences(text, "id=\"item");
-    const size_t readFailures = CountOccurrences(text, "Read Failed");
+    const bool hasMark = page.head.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool wellEnded = page.size > 3 + (sizeof kEnd - 1) && EndsWith(page.tail, kEnd);
+    const size_t items = page.counts[0];
+    const size_t readFailures = page.counts[1];
     const bool ok = hasMark && wellEnded && items == static_cast<size_t>(expectedShortcuts) && readFailures == 0;
     if (!ok) {
         std::printf("  page: %llu bytes, byte-order mark %s, well ended %s, %llu link items (expected %d), "
                     "%llu read failures\n",
-                    static_cast<unsigned long long>(text.size()), hasMark ? "yes" : "no", wellEnded ? "yes" : "no",
+                    static_cast<unsigned long long>(page.size), hasMark ? "yes" : "no", wellEnded ? "yes" : "no",
                     static_cast<unsigned long long>(items), expectedShortcuts,
                     static_cast<unsigned long long>(readFailures));
     }
@@ -681,10 +690,10 @@ bool MeasureLink(const std::wstring& base, const TreeShape& shape, int entries, 
 }
 
 // The peak working set of this process (which should do nothing else)
-// when it lists tree A once, leaving out `entries` folders as users have
-// them, and the part of it above the working set the process started with
-// (startMegabytes): the omit list, the listing, and then the page read back
-// to be checked, as the other parts read theirs.
+// when it lists the tree (A, or C) once, leaving out `entries` folders as
+// users have them, and the part of it above the working set the process
+// started with (startMegabytes): the omit list, the listing, and then the
+// page read back to be checked, as the other parts read theirs.
 bool MeasurePeak(const std::wstring& base, const TreeShape& shape, int entries, double startMegabytes)
 {
     const std::wstring tree = Join(base, L"tree_peak");
@@ -740,14 +749,19 @@ int CountArgument(const char* text)
 int main(int argc, char** argv)
 {
     const double startMegabytes = WorkingSetMegabytes(false);
-    enum class Mode { Full, Omit, Link, Keys, Peak } mode = Mode::Full;
+    enum class Mode { Full, Trees, Omit, Link, Keys, Peak } mode = Mode::Full;
     bool& smoke = smokeRun;
     int entries = 0;
     int copies = 0;
+    bool large = false;
     bool usage = false;
     for (int i = 1; i < argc && !usage; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
+        } else if (std::strcmp(argv[i], "--trees") == 0) {
+            mode = Mode::Trees;
+        } else if (std::strcmp(argv[i], "--large") == 0) {
+            large = true;
         } else if (std::strcmp(argv[i], "--omit") == 0) {
             mode = Mode::Omit;
         } else if (std::strcmp(argv[i], "--link") == 0) {
@@ -762,15 +776,16 @@ int main(int argc, char** argv)
                 entries = CountArgument(argv[++i]);
         } else if (std::strcmp(argv[i], "--peak") == 0) {
             mode = Mode::Peak;
+            const bool none = i + 1 < argc && std::strcmp(argv[i + 1], "0") == 0;
             entries = i + 1 < argc ? CountArgument(argv[++i]) : 0;
-            usage = entries == 0;
+            usage = entries == 0 && !none;
         } else {
             usage = true;
         }
     }
-    if (usage || (smoke && mode != Mode::Full)) {
-        std::printf("usage: listing_bench [--smoke | --omit | --link [ENTRIES] | --keys [COPIES [ENTRIES]] | "
-                    "--peak ENTRIES]\n");
+    if (usage || (smoke && mode != Mode::Full) || (large && mode != Mode::Peak)) {
+        std::printf("usage: listing_bench [--smoke | --trees | --omit | --link [ENTRIES] | --keys [COPIES [ENTRIES]] | "
+                    "--peak ENTRIES [--large]]\n");
         return 2;
     }
 
@@ -781,7 +796,7 @@ int main(int argc, char** argv)
                                                  : kFullRepetitions;
     return MeasureInTempFolder(L"bg_listing_bench", [&](const std::wstring& base) {
         if (mode == Mode::Peak)
-            return MeasurePeak(base, shapes[0], entries, startMegabytes);
+            return MeasurePeak(base, shapes[large ? kLargeShape : 0], entries, startMegabytes);
         std::printf("Folder listing benchmark%s: best of %d, in %s\n", smoke ? " (smoke run, targets not checked)" : "",
                     repetitions, Narrow(base).c_str());
         std::fflush(stdout);
@@ -792,8 +807,8 @@ int main(int argc, char** argv)
                                      entries > 0 ? entries : kSharedNameEntries, repetitions);
         }
         bool ok = true;
-        if (mode == Mode::Full) {
-            for (int i = 0; i < 2 && ok; ++i) {
+        if (mode == Mode::Full || mode == Mode::Trees) {
+            for (int i = 0; i < kShapes && ok; ++i) {
                 ok = MeasureShape(base, shapes[i], repetitions, !smoke);
                 std::fflush(stdout);
             }
@@ -804,7 +819,7 @@ int main(int argc, char** argv)
                             Verdict(peak >= 0.0 && peak <= kTargetPeakMegabytes, smoke));
             }
         }
-        if (ok)
+        if (ok && mode != Mode::Trees)
             ok = MeasureOmitShapes(base, shapes[0], smoke ? kSmokeShapeEntries : kShapeEntries, repetitions);
         if (ok && smoke) {
             ok = MeasureLink(base, shapes[0], kSmokeShapeEntries, repetitions);

@@ -1,8 +1,10 @@
 // Measures the whole program in a batch run (brambleleaf.exe -c settings,
 // from process start to exit) against the floor of the same run: starting
 // and ending a trivial program, plus walking the tree and reading every
-// shortcut with plain system calls. The listing alone, in this process, is
-// timed too, to tell the program's own costs from the listing's.
+// shortcut with plain system calls, and (the fair floor) writing the files
+// the run wrote, the page and its pictures, with the same bytes, one
+// WriteFile each. The listing alone, in this process, is timed too, to tell
+// the program's own costs from the listing's.
 //
 //   program_bench.exe                  tree A (20,000 shortcuts in 1,000
 //                                      folders), best of five
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "BenchListing.h"
@@ -31,6 +34,9 @@ namespace {
 
 const TreeShape kFullShape = {"A", 50, 20, 20, 1.3};
 const TreeShape kSmokeShape = {"A", 3, 2, 4, 1.3};
+// Against the floor that writes the run's files too: what is left is the
+// program's own overhead.
+constexpr double kFairTargetRatio = 1.1;
 constexpr int kFullRepetitions = 5;
 // A batch run of the full tree takes seconds; this is a hang (for example
 // an error message that waits for a user).
@@ -101,26 +107,21 @@ bool WriteSettingsFile(const std::wstring& path, const std::wstring& text)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>((unit >> 8) & 0xFF);
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return CloseHandle(file) && ok && written == bytes.size();
+    return WriteWholeFile(path, bytes, true);
 }
 
 // The whole page: one link item per shortcut, no read failures, and the
 // document closed.
 bool CheckPage(const std::wstring& pagePath, int expectedShortcuts)
 {
-    std::string text;
-    if (!ReadFileBytes(pagePath, text)) {
+    FileScan page;
+    if (!ScanFile(pagePath, {"id=\"item", "Read Failed", "</html>"}, page)) {
         std::printf("  page: not written\n");
         return false;
     }
-    const size_t items = CountOccurrences(text, "id=\"item");
-    const size_t readFailures = CountOccurrences(text, "Read Failed");
-    const bool ended = text.find("</html>") != std::string::npos;
+    const size_t items = page.counts[0];
+    const size_t readFailures = page.counts[1];
+    const bool ended = page.counts[2] > 0;
     const bool ok = items == static_cast<size_t>(expectedShortcuts) && readFailures == 0 && ended;
     if (!ok) {
         std::printf("  page: %llu link items (expected %d), %llu read failures, document %s\n",
@@ -130,10 +131,76 @@ bool CheckPage(const std::wstring& pagePath, int expectedShortcuts)
     return ok;
 }
 
+// A file the run wrote: its path below the page's folder and its bytes.
+struct WrittenFile {
+    std::wstring below;
+    std::string bytes;
+};
+
+// Every file in the folder and below it, as the run left it. False when a
+// file cannot be read.
+bool ReadWrittenFiles(const std::wstring& folder, const std::wstring& below, std::vector<WrittenFile>& files)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring nameBelow = below.empty() ? name : Join(below, name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ok = ReadWrittenFiles(Join(folder, name), nameBelow, files) && ok;
+            continue;
+        }
+        files.push_back(WrittenFile{nameBelow, std::string()});
+        ok = ReadFileBytes(Join(folder, name), files.back().bytes) && ok;
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return ok;
+}
+
+// The folders the files lie in, below the floor's own folder, so that the
+// timed writes find them made, as the program's later runs find theirs.
+bool MakeFloorFolders(const std::wstring& folder, const std::vector<WrittenFile>& files)
+{
+    for (const WrittenFile& file : files) {
+        for (size_t slash = file.below.find(L'\\'); slash != std::wstring::npos;
+             slash = file.below.find(L'\\', slash + 1)) {
+            const std::wstring path = Join(folder, file.below.substr(0, slash));
+            if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+                return false;
+        }
+    }
+    return true;
+}
+
+// What the least program pays to put the same files in place: each
+// created (or replaced) and written at once.
+bool WriteFloorFiles(const std::wstring& folder, const std::vector<WrittenFile>& files)
+{
+    for (const WrittenFile& file : files) {
+        if (!WriteWholeFile(Join(folder, file.below), file.bytes, true))
+            return false;
+    }
+    return true;
+}
+
+uint64_t TotalBytes(const std::vector<WrittenFile>& files)
+{
+    uint64_t total = 0;
+    for (const WrittenFile& file : files)
+        total += file.bytes.size();
+    return total;
+}
+
 // The best time of each part over the rounds.
 struct Best {
     double start = 0.0;    // trivial program, start to exit
     double floor = 0.0;    // walk and read
+    double write = 0.0;    // the run's files written again
     double listing = 0.0;  // the listing alone, in this process
     double program = 0.0;  // brambleleaf.exe -c, start to exit
 
@@ -146,11 +213,42 @@ struct Run {
     std::wstring tree;
     std::wstring page;
     std::wstring listingPage;
+    std::wstring site;       // the page's folder, where the run writes
+    std::wstring floorSite;  // where the floor writes the same files
+    std::wstring pageBelow;  // the page's name in either
     int shortcuts;
+    // What the last run wrote: the files' count and bytes.
+    size_t files = 0;
+    uint64_t bytes = 0;
 };
 
-// One round of all four; false when anything failed.
-bool MeasureRound(const Run& run, int round, Best& best)
+// Writes the files of the program's last run again into the floor's folder:
+// the page made anew (the program's is deleted before each run), the
+// pictures replaced. False when they cannot be read or written; seconds:
+// the writes alone.
+bool WriteAsFloor(Run& run, double& seconds)
+{
+    std::vector<WrittenFile> files;
+    if (!ReadWrittenFiles(run.site, std::wstring(), files) || !MakeFloorFolders(run.floorSite, files)) {
+        std::printf("  FAILED to read the files of the run in %s\n", Narrow(run.site).c_str());
+        return false;
+    }
+    DeleteFileW(Join(run.floorSite, run.pageBelow).c_str());
+    const double start = Now();
+    const bool written = WriteFloorFiles(run.floorSite, files);
+    seconds = Now() - start;
+    if (!written) {
+        std::printf("  FAILED to write the floor's files in %s (error %lu)\n", Narrow(run.floorSite).c_str(),
+                    static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    run.files = files.size();
+    run.bytes = TotalBytes(files);
+    return true;
+}
+
+// One round of all five; false when anything failed.
+bool MeasureRound(Run& run, int round, Best& best)
 {
     DWORD exitCode = 0;
     double trivial = 0.0;
@@ -181,33 +279,46 @@ bool MeasureRound(const Run& run, int round, Best& best)
                     listed ? "" : "; the listing alone wrote no page");
         return false;
     }
+    double write = 0.0;
+    if (!WriteAsFloor(run, write))
+        return false;
 
-    std::printf("  run %d: trivial program %7.1f ms, floor %7.1f ms, listing %7.1f ms, program %7.1f ms, "
-                "ratio %.2f\n",
-                round + 1, trivial * 1000.0, floor * 1000.0, listing * 1000.0, program * 1000.0,
-                program / (trivial + floor));
+    std::printf("  run %d: trivial program %7.1f ms, floor walk %7.1f ms, floor write %6.1f ms, listing %7.1f ms, "
+                "program %7.1f ms, ratios %.2f and %.2f\n",
+                round + 1, trivial * 1000.0, floor * 1000.0, write * 1000.0, listing * 1000.0, program * 1000.0,
+                program / (trivial + floor), program / (trivial + floor + write));
     std::fflush(stdout);
     Best::Keep(best.start, trivial, round);
     Best::Keep(best.floor, floor, round);
+    Best::Keep(best.write, write, round);
     Best::Keep(best.listing, listing, round);
     Best::Keep(best.program, program, round);
     return true;
 }
 
-void Report(const Best& best, double target)
+void PrintRatio(const char* against, double program, double floor, double target)
 {
-    const double floor = best.start + best.floor;
-    const double ratio = floor > 0.0 ? best.program / floor : 0.0;
+    const double ratio = floor > 0.0 ? program / floor : 0.0;
+    std::printf("  ratio program / (%s) %.2f   target <= %.2f: %s\n", against, ratio, target,
+                Verdict(ratio <= target, smokeRun));
+}
+
+void Report(const Run& run, const Best& best, double target)
+{
     std::printf("  trivial program %9.1f ms   (CreateProcessW to exit)\n", best.start * 1000.0);
     std::printf("  floor walk      %9.1f ms   (FindFirstFileW walk, CreateFileW + ReadFile of every .url)\n",
                 best.floor * 1000.0);
+    std::printf("  floor write     %9.1f ms   (the run's %llu files, %.2f MB: CreateFileW + one WriteFile each)\n",
+                best.write * 1000.0, static_cast<unsigned long long>(run.files),
+                static_cast<double>(run.bytes) / (1024.0 * 1024.0));
     std::printf("  listing alone   %9.1f ms   (in this process, as the listing benchmark)\n",
                 best.listing * 1000.0);
     std::printf("  program         %9.1f ms   (brambleleaf.exe -c, start to exit)\n", best.program * 1000.0);
     std::printf("  program beyond start and listing: %.1f ms\n",
                 (best.program - best.start - best.listing) * 1000.0);
-    std::printf("  ratio program / (trivial program + floor walk) %.2f   target <= %.2f: %s\n", ratio, target,
-                Verdict(ratio <= target, smokeRun));
+    PrintRatio("trivial program + floor walk", best.program, best.start + best.floor, target);
+    PrintRatio("trivial program + floor walk + floor write", best.program, best.start + best.floor + best.write,
+               kFairTargetRatio);
 }
 
 // Builds the tree and the settings file, measures, and checks every run.
@@ -216,7 +327,10 @@ bool Measure(const std::wstring& base, const std::wstring& programPath, int repe
     const TreeShape& shape = smokeRun ? kSmokeShape : kFullShape;
     Run run;
     run.tree = Join(base, L"Favorites");
-    run.page = Join(base, L"site\\index.htm");
+    run.site = Join(base, L"site");
+    run.floorSite = Join(base, L"floor");
+    run.pageBelow = L"index.htm";
+    run.page = Join(run.site, run.pageBelow);
     run.listingPage = Join(base, L"listing.htm");
     run.shortcuts = shape.Shortcuts();
     const std::wstring settings = Join(base, L"batch.ini");
@@ -225,7 +339,8 @@ bool Measure(const std::wstring& base, const std::wstring& programPath, int repe
 
     std::printf("%s: %d shortcuts in %d folder(s) (%d folder(s) in all)\n", shape.label, shape.Shortcuts(),
                 shape.LeafFolders(), shape.Folders() + 1);
-    if (!BuildTree(run.tree, shape) || !CreateDirectoryW(Join(base, L"site").c_str(), nullptr) ||
+    if (!BuildTree(run.tree, shape) || !CreateDirectoryW(run.site.c_str(), nullptr) ||
+        !CreateDirectoryW(run.floorSite.c_str(), nullptr) ||
         !WriteSettingsFile(settings, BatchSettingsText(run.tree, run.page))) {
         std::printf("  FAILED to make the tree and settings in %s (error %lu)\n", Narrow(base).c_str(),
                     static_cast<unsigned long>(GetLastError()));
@@ -240,15 +355,18 @@ bool Measure(const std::wstring& base, const std::wstring& programPath, int repe
     DWORD exitCode = 0;
     double ignored = 0.0;
     RunProcess(run.trivialCommand, exitCode, ignored);
-    if (!smokeRun)
+    if (!smokeRun) {
         RunProcess(run.programCommand, exitCode, ignored);
+        if (!WriteAsFloor(run, ignored))
+            return false;
+    }
 
     Best best;
     for (int round = 0; round < repetitions; ++round) {
         if (!MeasureRound(run, round, best))
             return false;
     }
-    Report(best, shape.targetRatio);
+    Report(run, best, shape.targetRatio);
     return true;
 }
 
