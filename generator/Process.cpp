@@ -39,10 +39,10 @@ Process::Process(const PageOptions& options)
     if (options.font.handle)
         font.CopyFrom(static_cast<HFONT>(options.font.handle));
     overrideImage = options.overrideImage;
-    if (overrideImage) {
-        for (int i = 0; i < 4; ++i)
-            images[i].Assign(options.images[i]);
-    }
+    // Kept without override too: they are the user's files all the same,
+    // which the run must not write.
+    for (int i = 0; i < 4; ++i)
+        images[i].Assign(options.images[i]);
     relativeLinks = options.relativeLinks;
     omitPattern.Assign(options.omitPattern);
     omitList.flags.bits = omitFolders.flags.bits;
@@ -86,6 +86,7 @@ void Process::NamePictures()
     for (size_t role = 0; role < kPictureRoles; ++role)
         choices.images[role] = images[role];
     choices.pageName = PageNameBesidePictures(*this);
+    choices.pagePath = savePath;
     choices.picturesFolder = PicturesFolderAsRead(*this);
     choices.pageFolder = PageFolderOf(*this);
     pictureNames.Build(choices, &fileImages);

@@ -144,7 +144,7 @@ public:
     COLORREF visitColour = 0;
     VFont font;
     bool overrideImage = false;
-    VString images[4];  // all empty unless overrideImage
+    VString images[4];  // used only with overrideImage
     bool relativeLinks = false;
     VString omitPattern;
     // The process-wide omitFolders as they were when the job was made, in

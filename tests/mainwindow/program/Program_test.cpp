@@ -513,26 +513,37 @@ std::string CarriedPicture(const wchar_t* file)
 // "badge" or "background") to its
 // bytes, the others to the program's own. With complete, every local
 // address names a file.
+// Each picture of such a page: where it stands (before the marker, or after
+// it) and the program's picture for it.
+const struct PagePicture {
+    const char* row;
+    const char* marker;
+    bool before;
+    const wchar_t* carried;
+    bool optional;  // where the page lists such a file
+} kPagePictures[] = {
+    {"pdf", "alt=\"Report", true, L"acrobat.gif", false},
+    {"doc", "alt=\"Letter", true, L"word.gif", true},
+    {"link", "alt=\"Example", true, L"url.gif", false},
+    {"folder", "alt=\"Sub", true, L"urlfldr.gif", false},
+    {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif", false},
+    {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif", false},
+};
+
+// The address of that picture in the page.
+std::string PagePictureAddress(const std::string& page, const std::string& row)
+{
+    for (const PagePicture& picture : kPagePictures) {
+        if (row == picture.row)
+            return PictureAddressNear(page, picture.marker, picture.before);
+    }
+    return std::string();
+}
+
 void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring& pagePath,
                                     const std::map<std::string, std::string>& shows, bool complete)
 {
-    // Each picture: where it stands (before the marker, or after it) and
-    // the program's picture for it.
-    const struct {
-        const char* row;
-        const char* marker;
-        bool before;
-        const wchar_t* carried;
-        bool optional;  // where the page lists such a file
-    } pictures[] = {
-        {"pdf", "alt=\"Report", true, L"acrobat.gif", false},
-        {"doc", "alt=\"Letter", true, L"word.gif", true},
-        {"link", "alt=\"Example", true, L"url.gif", false},
-        {"folder", "alt=\"Sub", true, L"urlfldr.gif", false},
-        {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif", false},
-        {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif", false},
-    };
-    for (const auto& picture : pictures) {
+    for (const PagePicture& picture : kPagePictures) {
         SCOPED_TRACE(picture.row);
         if (picture.optional && page.find(picture.marker) == std::string::npos)
             continue;
@@ -542,7 +553,9 @@ void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring&
         EXPECT_TRUE(ReadBytes(PathOfAddress(address, pagePath)) == bytes) << address;
     }
     if (shows.count("background") != 0) {
-        const size_t start = page.find("background-image: url(\"") + 23;
+        const size_t lead = page.find("background-image: url(\"");
+        ASSERT_NE(lead, std::string::npos) << "no background";
+        const size_t start = lead + 23;
         const std::string url = page.substr(start, page.find('"', start) - start);
         EXPECT_TRUE(ReadBytes(PathOfAddress(url, pagePath)) == shows.at("background")) << url;
     }
@@ -634,24 +647,44 @@ std::string OpenFolderAddress(const std::string& page)
     return page.substr(start + lead.size(), page.find('"', start + lead.size()) - start - lead.size());
 }
 
-// Pictures of the user's that already lie in the pictures folder, named like
-// a picture of the program's or like another picture of the user's from
-// elsewhere: the closed folder's own picture as folder.gif, the heading's as
-// url.gif, the .doc picture as word.gif, the heading's beside a background
-// of its name, the open folder's beside a closed folder's of its name. Each
-// run, and the same run again, leaves every one of the user's files as it
-// was (its hash the same), every picture of the page leads to the bytes it
-// should, and the run ends with status 0.
-TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
+// A run never changes a file the settings name, by any path, and never
+// spins. The user's pictures in the pictures folder, named like a picture
+// of the program's or like another picture of the user's from elsewhere
+// (the closed folder's own picture as folder.gif, the heading's as url.gif,
+// the .doc picture as word.gif, the heading's beside a background of its
+// name, the open folder's beside a closed folder's of its name); with
+// override off, a role and a file-type picture there, which the window
+// keeps; names Windows reads as devices with a second dot in all three
+// places; a symbolic link, a hard link and a folder link that lead to the
+// user's url.gif there; a path naming a stream of that url.gif (used, and
+// not); the page itself as a picture; a picture missing there under the
+// link picture's name. Each run, and the same run again, ends with its
+// status, leaves every one of the user's files as it was (its hash the
+// same), and every picture of the page leads to the bytes it should.
+TEST_F(ProgramTest, BatchRunNeverChangesAFileTheSettingsName)
 {
     scratch.File(L"Links\\Report.pdf", "listed");
     scratch.File(L"Links\\Letter.doc", "listed");
+    enum LinkKind { Symbolic, Hard, ToFolder };
+    struct Link {
+        LinkKind kind;
+        const wchar_t* link;    // below the run's folder
+        const wchar_t* target;  // likewise
+    };
     const struct {
         const char* what;
         std::vector<const wchar_t*> files;  // the user's, below the run's folder (icons: its pictures folder)
         std::string settings;               // with <dir> for the run's folder
-        std::map<std::string, std::string> shows;  // picture row -> the file of files it shows
-        const char* open;                   // the open folder's file of files, if the user's
+        // Picture row -> the file of files it shows ("": no file there).
+        std::map<std::string, std::string> shows;
+        const char* open;  // the open folder's file of files, if the user's
+        int status = 0;
+        std::vector<Link> links{};
+        std::map<std::string, std::string> addresses{};  // picture row -> its address in the page
+        std::vector<const wchar_t*> absent{};            // below the run's folder
+        // Run once only: a file the run writes is the user's on the next
+        // run where the settings name it.
+        bool once = false;
     } runs[] = {
         {"closed folder as folder.gif", {L"icons\\folder.gif"}, "image1=<dir>\\icons\\folder.gif",
          {{"folder", "icons\\folder.gif"}}, nullptr},
@@ -665,6 +698,25 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
         {"closed folder pics\\one.gif, open folder icons\\one.gif", {L"pics\\one.gif", L"icons\\one.gif"},
          "image1=<dir>\\pics\\one.gif\r\nimage2=<dir>\\icons\\one.gif", {{"folder", "pics\\one.gif"}},
          "icons\\one.gif"},
+        {"override off, link picture url.gif and doc picture word.gif there", {L"icons\\url.gif", L"icons\\word.gif"},
+         "overrideImage=false\r\nimage3=<dir>\\icons\\url.gif\r\nimage4=doc;<dir>\\icons\\word.gif", {}, nullptr},
+        {"devices' names with a second dot: background, heading, pdf picture",
+         {L"pics\\aux.b.gif", L"pics\\con.txt.gif", L"pics\\nul.a.gif"},
+         "BGImage=<dir>\\pics\\aux.b.gif\r\nimage0=<dir>\\pics\\con.txt.gif\r\nimage4=pdf;<dir>\\pics\\nul.a.gif",
+         {{"background", "pics\\aux.b.gif"}, {"heading", "pics\\con.txt.gif"}, {"pdf", "pics\\nul.a.gif"}}, nullptr},
+        {"heading a symbolic link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\link.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Symbolic, L"pics\\link.gif", L"icons\\url.gif"}}},
+        {"heading a hard link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\hard.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Hard, L"pics\\hard.gif", L"icons\\url.gif"}}},
+        {"heading url.gif through a link to the folder", {L"icons\\url.gif"}, "image0=<dir>\\pics\\url.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{ToFolder, L"pics", L"icons"}}},
+        {"heading a stream of url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif:x", {}, nullptr, 2},
+        {"override off, heading a stream of url.gif there", {L"icons\\url.gif"},
+         "overrideImage=false\r\nimage0=<dir>\\icons\\url.gif:x", {}, nullptr},
+        {"the page as the heading", {}, "image0=<dir>\\Page.htm", {{"heading", ""}}, nullptr, 2, {}, {},
+         {L"icons\\Page.htm"}},
+        {"background missing there, named like the link picture", {}, "BGImage=<dir>\\icons\\url.gif",
+         {{"background", ""}}, nullptr, 2, {}, {{"link", "icons/url.gif"}}, {}, true},
     };
     int number = 0;
     for (const auto& run : runs) {
@@ -672,20 +724,35 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
         const std::wstring folder = scratch.Folder(L"in" + std::to_wstring(++number));
         const std::wstring output = folder + L"\\Page.htm";
         std::map<std::string, std::string> hashes;  // file -> hash
+        scratch.Folder(L"in" + std::to_wstring(number) + L"\\icons");
         for (const wchar_t* file : run.files) {
-            scratch.File(L"in" + std::to_wstring(number) + L"\\" + file, "GIF89a the user's " + Utf8(file));
-            hashes[Utf8(file)] = HashOf(folder + L"\\" + file);
+            const std::wstring path = L"\\\\?\\" + folder + L"\\" + file;
+            scratch.Folder(L"in" + std::to_wstring(number) + L"\\" + std::wstring(file).substr(0, 5));
+            ASSERT_TRUE(WriteBytes(path, "GIF89a the user's " + Utf8(file))) << Utf8(file);
+            hashes[Utf8(file)] = HashOf(path);
+        }
+        for (const Link& link : run.links) {
+            const std::wstring made = folder + L"\\" + link.link;
+            const std::wstring target = folder + L"\\" + link.target;
+            if (link.kind != ToFolder)
+                scratch.Folder(L"in" + std::to_wstring(number) + L"\\pics");
+            const bool linked = link.kind == Symbolic ? MakeFileLinkTo(made, target)
+                                : link.kind == Hard   ? CreateHardLinkW(made.c_str(), target.c_str(), nullptr) != FALSE
+                                                      : MakeFolderLinkTo(made, target);
+            if (!linked)
+                SKIP_OR_FAIL_UNDER_CI("no such link can be made here: " + Utf8(made));
         }
         std::string settings = run.settings;
         for (size_t at = settings.find("<dir>"); at != std::string::npos; at = settings.find("<dir>"))
             settings.replace(at, 5, Utf8(folder));
-        for (int time = 1; time <= 2; ++time) {
+        for (int time = 1; time <= (run.once ? 1 : 2); ++time) {
             SCOPED_TRACE(time);
             Start(BatchSettings(output) + "includeall=true\r\nanimation=Folder\r\noverrideImage=true\r\n" +
                   settings + "\r\n");
-            EXPECT_EQ(ExitCode(), 0);
+            EXPECT_EQ(ExitCode(), run.status);
             for (const auto& file : hashes) {
-                const std::string now = HashOf(folder + L"\\" + std::wstring(file.first.begin(), file.first.end()));
+                const std::string now =
+                    HashOf(L"\\\\?\\" + folder + L"\\" + std::wstring(file.first.begin(), file.first.end()));
                 EXPECT_EQ(now, file.second) << file.first << " was written over";
                 printf("  %s, run %d: %s %s -> %s\n", run.what, time, file.first.c_str(), file.second.c_str(),
                        now.c_str());
@@ -693,14 +760,22 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
             const std::string written = ReadBytes(output);
             std::map<std::string, std::string> shows;
             for (const auto& row : run.shows)
-                shows[row.first] = "GIF89a the user's " + row.second;
-            ExpectPicturesLeadToTheirBytes(written, output, shows, true);
+                shows[row.first] = row.second.empty() ? std::string() : "GIF89a the user's " + row.second;
+            ExpectPicturesLeadToTheirBytes(written, output, shows, run.status == 0);
             const std::string open = OpenFolderAddress(written);
             EXPECT_TRUE(ReadBytes(PathOfAddress(open, output)) ==
                         (run.open ? "GIF89a the user's " + std::string(run.open) : CarriedPicture(L"urlfldro.gif")))
                 << open;
+            for (const auto& address : run.addresses)
+                EXPECT_EQ(PagePictureAddress(written, address.first), address.second) << address.first;
+            for (const wchar_t* file : run.absent)
+                EXPECT_FALSE(FileExists(folder + L"\\" + file)) << Utf8(file);
             TearDown();
             process = PROCESS_INFORMATION{};
+        }
+        for (const Link& link : run.links) {
+            if (link.kind == ToFolder)
+                RemoveFolderLink(folder + L"\\" + link.link);
         }
     }
 }
