@@ -236,9 +236,7 @@ void MainDialog::FinishRun(Process* job)
 
 void MainDialog::CompleteRun(Process* job)
 {
-    lastRunWrotePage = job->PageWritten();
-    lastRunWrotePictures = job->PicturesWritten();
-    lastRunListedFolders = job->FoldersListed();
+    NoteOutcome(*job);
     if (batchMode)
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     else
@@ -313,6 +311,24 @@ void MainDialog::FinishRunAtSessionEnd()
     endingSession = true;
     FinishRun(job);
     endingSession = false;
+}
+
+void MainDialog::NoteOutcome(const Process& job)
+{
+    lastRunWrotePage = job.PageWritten();
+    lastRunWrotePictures = job.PicturesWritten();
+    lastRunListedFolders = job.FoldersListed();
+}
+
+void MainDialog::FinishRunAfterLoop()
+{
+    Process* job = currentProcess;
+    if (!job || job->owner != this)
+        return;
+    job->Wait();
+    NoteOutcome(*job);
+    currentProcess = nullptr;
+    delete job;
 }
 
 int MainDialog::ExitStatus() const

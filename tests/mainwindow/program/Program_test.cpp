@@ -409,6 +409,51 @@ TEST_F(ProgramTest, BatchRunThatCannotWriteThePicturesExitsWithItsOwnStatus)
     EXPECT_EQ(ReadBytes(pictures), "a file, not a folder");
 }
 
+// WM_QUIT posted to a batch run's thread while the run goes on (another
+// program may end a thread's message loop so): the run finishes, and the
+// status says what it wrote, 0 for the whole page and every picture, 2 where
+// a picture is missing.
+TEST_F(ProgramTest, BatchRunWhoseLoopAQuitMessageEndsSaysWhatItWrote)
+{
+    // Enough shortcuts that the page takes a while.
+    for (int i = 0; i < 1500; ++i)
+        scratch.Shortcut(L"Links\\Many " + std::to_wstring(i / 100) + L"\\Link " + std::to_wstring(i) + L".url",
+                         "http://quit.example.com/" + std::to_string(i));
+    const struct {
+        const char* what;
+        std::string settings;
+        int status;
+    } runs[] = {
+        {"every picture", "", 0},
+        {"a picture missing", "BGImage=" + Utf8(scratch.Path(L"gone.gif")) + "\r\n", 2},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        RemoveTree(scratch.Path(L"out\\icons"));
+        DeleteFileW(page.c_str());
+        Start(BatchSettings(page) + run.settings);
+        // Posted while the page is being written: its new file lies beside it.
+        bool posted = false;
+        const std::wstring newPage = scratch.Path(L"out\\~Page.htm.*.tmp");
+        for (const DWORD start = GetTickCount(); !posted && GetTickCount() - start < kRunLimit && ExitCode(0) == -1;) {
+            WIN32_FIND_DATAW found;
+            const HANDLE search = FindFirstFileW(newPage.c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                FindClose(search);
+                posted = PostThreadMessageW(process.dwThreadId, WM_QUIT, 0, 0) != FALSE;
+            }
+        }
+        ASSERT_TRUE(posted) << "the page was never seen being written";
+        EXPECT_EQ(ExitCode(), run.status);
+        const std::string written = ReadBytes(page);
+        EXPECT_NE(written.find("http://quit.example.com/1499\""), std::string::npos);
+        EXPECT_NE(written.find("</html>"), std::string::npos);
+        EXPECT_EQ(FilesIn(scratch.Path(L"out\\icons")).size(), 7u);
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
+}
+
 TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
 {
     const RegistryContents before = StoredOptions();
