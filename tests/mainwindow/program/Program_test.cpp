@@ -558,6 +558,28 @@ std::string CarriedPicture(const wchar_t* file)
 // "badge" or "background") to its
 // bytes, the others to the program's own. With complete, every local
 // address names a file.
+// The bytes of the file the page's address leads to. Read from an address
+// that names a device (its last name, up to its first dot and without the
+// blanks before it, CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$
+// or CONOUT$), a test would wait on the device: such an address fails.
+std::string BytesShown(const std::string& address, const std::wstring& pagePath)
+{
+    std::string base = address.substr(address.rfind('/') + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& unit : base)
+        unit = static_cast<char>(tolower(static_cast<unsigned char>(unit)));
+    while (base.size() > 3 && base.compare(base.size() - 3, 3, "%20") == 0)
+        base.erase(base.size() - 3);
+    const bool numbered = base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+                          base[3] >= '1' && base[3] <= '9';
+    if (numbered || base == "con" || base == "prn" || base == "aux" || base == "nul" || base == "conin$" ||
+        base == "conout$") {
+        ADD_FAILURE() << "the page addresses a device: " << address;
+        return "(a device)";
+    }
+    return ReadBytes(PathOfAddress(address, pagePath));
+}
+
 // Each picture of such a page: where it stands (before the marker, or after
 // it) and the program's picture for it.
 const struct PagePicture {
@@ -595,14 +617,14 @@ void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring&
         const std::string address = PictureAddressNear(page, picture.marker, picture.before);
         const auto own = shows.find(picture.row);
         const std::string bytes = own != shows.end() ? own->second : CarriedPicture(picture.carried);
-        EXPECT_TRUE(ReadBytes(PathOfAddress(address, pagePath)) == bytes) << address;
+        EXPECT_TRUE(BytesShown(address, pagePath) == bytes) << address;
     }
     if (shows.count("background") != 0) {
         const size_t lead = page.find("background-image: url(\"");
         ASSERT_NE(lead, std::string::npos) << "no background";
         const size_t start = lead + 23;
         const std::string url = page.substr(start, page.find('"', start) - start);
-        EXPECT_TRUE(ReadBytes(PathOfAddress(url, pagePath)) == shows.at("background")) << url;
+        EXPECT_TRUE(BytesShown(url, pagePath) == shows.at("background")) << url;
     }
     for (const std::string& address : LocalAddresses(page)) {
         const std::wstring path = PathOfAddress(address, pagePath);
@@ -733,8 +755,9 @@ TEST_F(ProgramTest, BatchRunNeverChangesAFileTheSettingsName)
     } runs[] = {
         {"closed folder as folder.gif", {L"icons\\folder.gif"}, "image1=<dir>\\icons\\folder.gif",
          {{"folder", "icons\\folder.gif"}}, nullptr},
+        // Used where it lies, under its name.
         {"heading as url.gif", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif", {{"heading", "icons\\url.gif"}},
-         nullptr},
+         nullptr, 0, {}, {{"heading", "icons/url.gif"}, {"link", "icons/url%20(2).gif"}}},
         {"doc picture as word.gif", {L"icons\\word.gif"}, "image4=doc;<dir>\\icons\\word.gif",
          {{"doc", "icons\\word.gif"}}, nullptr},
         {"background two.gif, heading icons\\two.gif", {L"pics\\two.gif", L"icons\\two.gif"},
@@ -754,7 +777,7 @@ TEST_F(ProgramTest, BatchRunNeverChangesAFileTheSettingsName)
         {"heading a hard link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\hard.gif",
          {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Hard, L"pics\\hard.gif", L"icons\\url.gif"}}},
         {"heading url.gif through a link to the folder", {L"icons\\url.gif"}, "image0=<dir>\\pics\\url.gif",
-         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{ToFolder, L"pics", L"icons"}}},
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{ToFolder, L"pics", L"icons"}}, {{"heading", "icons/url.gif"}}},
         {"heading a stream of url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif:x", {}, nullptr, 2},
         {"override off, heading a stream of url.gif there", {L"icons\\url.gif"},
          "overrideImage=false\r\nimage0=<dir>\\icons\\url.gif:x", {}, nullptr},
@@ -835,12 +858,10 @@ TEST_F(ProgramTest, BatchRunCopiesAPictureNamedLikeADeviceUnderAnotherName)
     const std::wstring pics = scratch.Folder(L"pics");
     const struct {
         const wchar_t* name;
-        const char* type;    // of a file of the Links folder that shows it
-        const char* device;  // that the name names
+        const char* type;  // of a file of the Links folder that shows it
     } pictures[] = {
-        {L"nul.gif", "nul", "nul"},   {L"CON.gif", "con", "con"},          {L"COM1.gif", "com", "com1"},
-        {L"lpt9.GIF", "lpt", "lpt9"}, {L"CONIN$.gif", "cin", "conin$"}, {L"aux .gif", "aux", "aux"},
-        {L"Prn.Gif", "prn", "prn"},
+        {L"nul.gif", "nul"},    {L"CON.gif", "con"},  {L"COM1.gif", "com"}, {L"lpt9.GIF", "lpt"},
+        {L"CONIN$.gif", "cin"}, {L"aux .gif", "aux"}, {L"Prn.Gif", "prn"},
     };
     std::string settings = BatchSettings(page) + "includeall=true\r\noverrideImage=true\r\n";
     int key = 4;
@@ -862,18 +883,7 @@ TEST_F(ProgramTest, BatchRunCopiesAPictureNamedLikeADeviceUnderAnotherName)
         EXPECT_EQ(ReadBytes(L"\\\\?\\" + pics + L"\\" + picture.name), "GIF89a " + Utf8(picture.name));
         const std::string address =
             PictureAddressNear(written, "alt=\"" + std::string(picture.type, 3) + "file", true);
-        // Read from an address that names the device, a test would wait on the device.
-        std::string base = address.substr(address.rfind('/') + 1);
-        base = base.substr(0, base.find('.'));
-        for (char& unit : base)
-            unit = static_cast<char>(tolower(static_cast<unsigned char>(unit)));
-        while (base.size() > 3 && base.compare(base.size() - 3, 3, "%20") == 0)
-            base.erase(base.size() - 3);
-        if (base == picture.device) {
-            ADD_FAILURE() << "the page addresses the device: " << address;
-            continue;
-        }
-        EXPECT_EQ(ReadBytes(PathOfAddress(address, page)), "GIF89a " + Utf8(picture.name)) << address;
+        EXPECT_EQ(BytesShown(address, page), "GIF89a " + Utf8(picture.name)) << address;
         printf("  %s shown as %s\n", Utf8(picture.name).c_str(), address.c_str());
     }
     for (const std::string& address : LocalAddresses(written)) {
