@@ -12,12 +12,13 @@
 #include "DialogSupport.h"
 #include "OmitFolders.h"
 #include "Path.h"
+#include "art/program_art.h"
 #include "resource.h"
 
 namespace {
 
 // Transparent pixels of the tree's pictures.
-constexpr COLORREF kTreeMaskColour = RGB(0, 128, 128);
+constexpr COLORREF kTreeMaskColour = kArtMaskColour;
 
 HIMAGELIST LoadTreeImages(int bitmapId)
 {

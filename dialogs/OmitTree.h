@@ -17,13 +17,14 @@
 #include "ListDir.h"
 #include "TreeView.h"
 #include "VString.h"
+#include "art/program_art.h"
 
 // A folder's mark (its state image). Listed, an empty box: the page lists it.
 // Omitted, a red cross: an entry of its own leaves it out, as stored or as the
 // user ticked it. Dimmed, a dimmed box: the page leaves it out all the same.
-constexpr int kListedStateImage = 1;
-constexpr int kOmittedStateImage = 2;
-constexpr int kLeftOutWithStateImage = 3;  // dimmed
+constexpr int kListedStateImage = kArtStateListed;
+constexpr int kOmittedStateImage = kArtStateOmitted;
+constexpr int kLeftOutWithStateImage = kArtStateDimmed;
 
 // Why a folder is dimmed.
 enum class DimmedBy : uint8_t {

@@ -12,6 +12,7 @@
 #include "ConfigurationFile.h"
 #include "Ddx.h"
 #include "DialogSupport.h"
+#include "HttpRules.h"
 #include "VersionListDownload.h"
 #include "resource.h"
 
@@ -52,6 +53,21 @@ VersionParts SplitVersion(const wchar_t* text)
     while (!parts.rest.empty() && std::iswspace(parts.rest.front()))
         parts.rest.erase(0, 1);
     return parts;
+}
+
+// Whether the listed version has the running version's whole form: as many
+// numbers, and the same edition ("2.2.18 Gold"). A list cut short within
+// the value ("2.", "2.2.1") has not, though its transport may end as if
+// whole. With no running version known, any value that starts with a number
+// is a version.
+bool HasRunningForm(const wchar_t* listed, const wchar_t* running)
+{
+    const VersionParts a = SplitVersion(listed);
+    const VersionParts b = SplitVersion(running);
+    if (a.numbers.empty())
+        return false;
+    return b.numbers.empty() ||
+           (a.numbers.size() == b.numbers.size() && _wcsicmp(a.rest.c_str(), b.rest.c_str()) == 0);
 }
 
 int CompareNumbers(const std::wstring& left, const std::wstring& right)
@@ -221,9 +237,15 @@ bool CheckUpdate::IsNewer(VString versionListAddress, const wchar_t* key)
         return false;
     }
     const VCommandParameterPair* entry = pairs.Find(name);
-    // A server's error page arrives as a "list" too; it holds no version.
-    if (!entry || !IsDigit(entry->value.CharAt(0))) {
+    if (!entry || entry->value.IsEmpty()) {
         failureReason.Assign(L"The version list holds no version of this program.");
+        return false;
+    }
+    if (!HasRunningForm(entry->value.Buffer(), Buffer())) {
+        const std::wstring listed = HttpRules::Quoted(entry->value.String());
+        failureReason.Assign(
+            HttpRules::Format(L"The version list could not be read (\"%ls\" is no whole version).", listed.c_str())
+                .c_str());
         return false;
     }
     return CompareVersions(entry->value.Buffer(), Buffer()) > 0;

@@ -27,9 +27,10 @@ public:
     // Downloads the version list (key=value lines) and answers whether the
     // value of key (internalName when key is null; the first line of it
     // counts) is a higher version than the running one. Only that line is
-    // kept, in pairs. When the list cannot be fetched or read, or holds no
-    // version for the key, the answer is false and failureReason says why;
-    // otherwise failureReason is empty.
+    // kept, in pairs. When the list cannot be fetched or read, holds no
+    // version for the key, or one without the running version's whole form
+    // (its numbers and its edition: a list cut short), the answer is false
+    // and failureReason says why; otherwise failureReason is empty.
     //
     // The list is read as VersionListDownload reads it, while this thread
     // goes on dispatching its messages with waitingWindow (when set)

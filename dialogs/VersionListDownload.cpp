@@ -1,28 +1,25 @@
 #include "VersionListDownload.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
-#include <cwchar>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "HttpRules.h"
 #include "Thread.h"
+
+using namespace HttpRules;
 
 namespace {
 
 // Sent as the request's User-Agent.
 const wchar_t kAgent[] = L"Brambleleaf Gold";
 
-const wchar_t kTooLarge[] = L"The version list is larger than 1 MB.";  // kMaxBytes
 const wchar_t kHeadCut[] = L"The server broke off its answer before the end of its head.";
-
-// Server texts quoted in a message (status texts, encodings) are cut there.
-constexpr size_t kQuotedText = 64;
 
 // The most a read asks for at once.
 constexpr DWORD kReadBytes = 65536;
@@ -32,148 +29,23 @@ bool TooLarge(unsigned long long bytes)
     return bytes > VersionListDownload::kMaxBytes;
 }
 
-std::wstring Format(const wchar_t* format, ...)
+// A failed call in the system's words where it has some, its number after
+// them: WinHTTP's errors from its own message table, others from the system's.
+std::wstring CouldNotDownload(DWORD error)
 {
-    wchar_t text[256] = {};
-    va_list arguments;
-    va_start(arguments, format);
-    vswprintf(text, 256, format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-// A server's text as a message may quote it: one line, printable, short.
-std::wstring Quoted(const std::wstring& text)
-{
-    std::wstring quoted;
-    for (wchar_t unit : text) {
-        if (quoted.size() == kQuotedText)
-            break;
-        quoted += unit < 0x20 || unit == 0x7F ? L' ' : unit;
-    }
-    const size_t first = quoted.find_first_not_of(L' ');
-    if (first == std::wstring::npos)
-        return std::wstring();
-    return quoted.substr(first, quoted.find_last_not_of(L' ') - first + 1);
-}
-
-// The elements of a header's comma-separated list, without the blanks
-// around them; empty elements do not count.
-std::vector<std::wstring> ListElements(const std::wstring& value)
-{
-    std::vector<std::wstring> elements;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(value.find(L',', start), value.size());
-        const size_t first = value.find_first_not_of(L" \t", start);
-        if (first < end)
-            elements.push_back(value.substr(first, value.find_last_not_of(L" \t", end - 1) - first + 1));
-        if (end == value.size())
-            return elements;
-        start = end + 1;
-    }
-}
-
-bool AllDigits(const std::wstring& text)
-{
-    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
-}
-
-// A number of digits; one far past any bound when it has more than fit.
-unsigned long long Number(const std::wstring& digits)
-{
-    const size_t first = std::min(digits.find_first_not_of(L'0'), digits.size());
-    return digits.size() - first > 19 ? ~0ull - 1 : wcstoull(digits.c_str(), nullptr, 10);
-}
-
-// --- Addresses ---------------------------------------------------------------------------
-
-// An http or https address in the parts a request is made of.
-struct Target {
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path;  // with the query, without a fragment
-};
-
-// False with the system's error when it is no http or https address.
-bool Crack(const std::wstring& address, Target& target)
-{
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = static_cast<DWORD>(-1);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts))
-        return false;
-    if (!parts.lpszHostName || parts.dwHostNameLength == 0) {
-        SetLastError(ERROR_WINHTTP_INVALID_URL);
-        return false;
-    }
-    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    target.port = parts.nPort;
-    target.path.clear();
-    if (parts.lpszUrlPath)
-        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo)
-        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    target.path = target.path.substr(0, target.path.find(L'#'));
-    if (target.path.empty())
-        target.path = L"/";
-    return true;
-}
-
-// The port as the address writes it ("" when it names none).
-std::wstring PortText(const std::wstring& address)
-{
-    const size_t scheme = address.find(L"://");
-    if (scheme == std::wstring::npos)
-        return std::wstring();
-    const size_t start = scheme + 3;
-    std::wstring authority = address.substr(start, address.find_first_of(L"/?#", start) - start);
-    authority.erase(0, authority.rfind(L'@') + 1);  // user and password
-    const size_t colon = authority.find(L':', authority.rfind(L']') + 1);
-    return colon == std::wstring::npos ? std::wstring() : authority.substr(colon + 1);
-}
-
-// Why the address cannot be asked for the list; "" when it can.
-std::wstring AddressRefusal(const std::wstring& address, bool redirected, Target& target)
-{
-    if (Crack(address, target))
-        return std::wstring();
-    const DWORD error = GetLastError();
-    const std::wstring port = PortText(address);
-    if (error != ERROR_WINHTTP_UNRECOGNIZED_SCHEME && AllDigits(port) && Number(port) > 65535)
-        return redirected ? Format(L"The server redirected the request to a port out of range (%ls).",
-                                   Quoted(port).c_str())
-                          : Format(L"The version list could not be downloaded (port %ls out of range).",
-                                   Quoted(port).c_str());
-    return redirected ? L"The server redirected the request to an address that is not http or https."
-                      : L"The version list could not be downloaded (not an http or https address).";
-}
-
-// The address a redirection leads to, relative ones taken from `base`.
-std::wstring Combine(const std::wstring& base, const std::wstring& location)
-{
-    DWORD size = static_cast<DWORD>(base.size() + location.size() + 64);
-    std::wstring combined(size, L'\0');
-    HRESULT result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
-    if (result == E_POINTER) {
-        combined.assign(size + 1, L'\0');
-        size = static_cast<DWORD>(combined.size());
-        result = UrlCombineW(base.c_str(), location.c_str(), &combined[0], &size, 0);
-    }
-    if (FAILED(result))
-        return std::wstring();
-    combined.resize(size);
-    return combined;
-}
-
-bool IsRedirection(DWORD status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    wchar_t* words = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM,
+                                        GetModuleHandleW(L"winhttp.dll"), error, 0, reinterpret_cast<wchar_t*>(&words),
+                                        0, nullptr);
+    // One line, short enough for the message's room.
+    std::wstring text(words ? words : L"", words ? std::min<DWORD>(length, 160) : 0);
+    LocalFree(words);
+    for (wchar_t& unit : text)
+        unit = unit < 0x20 ? L' ' : unit;
+    text.erase(text.find_last_not_of(L" .") + 1);  // all of it when it holds no word
+    return Format(L"The version list could not be downloaded%ls%ls (error %lu).", text.empty() ? L"" : L". ",
+                  text.c_str(), error);
 }
 
 // --- Headers -----------------------------------------------------------------------------
@@ -213,44 +85,6 @@ std::vector<std::wstring> AllHeaders(HINTERNET request, DWORD info)
     while (QueryHeader(request, info, value, static_cast<DWORD>(values.size())))
         values.push_back(value);
     return values;
-}
-
-// Why an answer with these Content-Encoding headers is no list: nothing
-// here decodes a body. "" when every one names identity alone.
-std::wstring EncodingRefusal(const std::vector<std::wstring>& headers)
-{
-    const wchar_t* unnamed = L"The server sent the version list in an encoding it did not name.";
-    for (const std::wstring& header : headers) {
-        const std::vector<std::wstring> names = ListElements(header);
-        if (names.empty())
-            return unnamed;
-        for (const std::wstring& name : names) {
-            if (_wcsicmp(name.c_str(), L"identity") == 0)
-                continue;
-            const std::wstring shown = Quoted(name);
-            return shown.empty() ? unnamed : Format(L"The server sent the version list encoded (%ls).", shown.c_str());
-        }
-    }
-    return std::wstring();
-}
-
-constexpr unsigned long long kNoLength = ~0ull;
-
-// The length that Content-Length headers announce (kNoLength when none
-// does); "" or why they cannot be taken: every value must be the same number.
-std::wstring LengthRefusal(const std::vector<std::wstring>& headers, unsigned long long& announced)
-{
-    announced = kNoLength;
-    for (const std::wstring& header : headers) {
-        for (const std::wstring& value : ListElements(header)) {
-            if (!AllDigits(value))
-                return L"The server sent an invalid length for the version list.";
-            if (announced != kNoLength && Number(value) != announced)
-                return L"The server sent two different lengths for the version list.";
-            announced = Number(value);
-        }
-    }
-    return std::wstring();
 }
 
 // --- WinHTTP's reports -------------------------------------------------------------------
@@ -361,7 +195,7 @@ bool Handles::OpenSession()
 bool Handles::Open(const Target& target)
 {
     requestRecord = DownloadNotices::NewRecord(notices, kReadBytes);
-    notices->Await(requestRecord);
+    notices->SetAwaited(requestRecord);
     connection = Made(sessionRecord, requestRecord,
                       [&] { return WinHttpConnect(session, target.host.c_str(), target.port, 0); });
     // Never an answer kept by a cache on the way.
@@ -376,7 +210,7 @@ bool Handles::Open(const Target& target)
 
 void Handles::CloseRequest()
 {
-    notices->Await(nullptr);
+    notices->SetAwaited(nullptr);
     for (HINTERNET* handle : {&request, &connection}) {
         if (*handle)
             WinHttpCloseHandle(*handle);
@@ -446,21 +280,22 @@ private:
         // Wine answers the socket's own errors for a time-out and a reset.
         if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT)
             download->outcome = VersionListDownload::Outcome::TimedOut;
-        else if ((error == ERROR_WINHTTP_CONNECTION_ERROR || error == WSAECONNRESET) && !readingBody)
-            Refuse(kHeadCut);
         else if (error == ERROR_WINHTTP_CONNECTION_ERROR || error == WSAECONNRESET)
-            Refuse(Incomplete());
+            BrokenOff();
         else
-            Refuse(Format(L"The version list could not be downloaded (error %lu).", error));
+            Refuse(CouldNotDownload(error));
     }
 
-    // The body as far as it came, against the length announced.
-    std::wstring Incomplete() const
+    // The answer ended before its end: within its head, or its body short
+    // of the length announced (or of any end, with none announced).
+    void BrokenOff()
     {
+        if (!readingBody)
+            return Refuse(kHeadCut);
         const auto got = static_cast<unsigned long long>(download->body.size());
-        return announcedLength == kNoLength
+        Refuse(announcedLength == kNoLength
                    ? Format(L"The version list arrived incomplete (the server broke off after %llu bytes).", got)
-                   : Format(L"The version list arrived incomplete (%llu of %llu bytes).", got, announcedLength);
+                   : Format(L"The version list arrived incomplete (%llu of %llu bytes).", got, announcedLength));
     }
 
     DWORD TimeLeft() const
@@ -469,7 +304,7 @@ private:
         return now < download->deadline ? static_cast<DWORD>(download->deadline - now) : 0;
     }
 
-    bool Await(DWORD completion, DWORD* bytes = nullptr);
+    bool WaitFor(DWORD completion, DWORD* bytes = nullptr);
     bool Ask(const std::wstring& address, bool redirected);
     bool Bound();
     void Fetch();
@@ -483,14 +318,17 @@ private:
 
 // Waits for the call made to complete with `completion` (and the bytes it
 // reports). False when the download ends here: given up, out of time, or
-// the call failed (noted).
-bool ListDownloadThread::Await(DWORD completion, DWORD* bytes)
+// the call failed (noted). A fast server has a completion ready at every
+// wait, so the stop and the time are looked at first, not only when
+// nothing else is ready.
+bool ListDownloadThread::WaitFor(DWORD completion, DWORD* bytes)
 {
-    const HANDLE events[] = {handles.notices->Completed(), download->stop.Get()};
-    const DWORD woke = WaitForMultipleObjects(2, events, FALSE, TimeLeft());
-    if (woke == WAIT_OBJECT_0 + 1)
+    const HANDLE events[] = {download->stop.Get(), handles.notices->Completed()};
+    const DWORD left = TimeLeft();
+    const DWORD woke = left == 0 ? WAIT_TIMEOUT : WaitForMultipleObjects(2, events, FALSE, left);
+    if (woke == WAIT_OBJECT_0)
         return false;  // nobody waits for the outcome any more
-    if (woke != WAIT_OBJECT_0) {
+    if (woke != WAIT_OBJECT_0 + 1) {
         download->outcome = VersionListDownload::Outcome::TimedOut;
         return false;
     }
@@ -539,13 +377,13 @@ bool ListDownloadThread::Ask(const std::wstring& address, bool redirected)
         Failed(GetLastError());
         return false;
     }
-    if (!Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE))
+    if (!WaitFor(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE))
         return false;
     if (!WinHttpReceiveResponse(handles.request, nullptr)) {
         Failed(GetLastError());
         return false;
     }
-    return Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
+    return WaitFor(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
 }
 
 void ListDownloadThread::Fetch()
@@ -561,7 +399,7 @@ void ListDownloadThread::Fetch()
         // head so far as if whole (and a count of bytes ready that is none):
         // nothing of it is read.
         if (!WholeHead(request))
-            return Refuse(kHeadCut);
+            return BrokenOff();
         DWORD status = 0;
         DWORD size = sizeof status;
         if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -593,7 +431,7 @@ void ListDownloadThread::Read()
 {
     HINTERNET request = handles.request;
     std::wstring refusal = EncodingRefusal(AllHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING));
-    unsigned long long announced = kNoLength;
+    unsigned long long& announced = announcedLength;
     std::wstring ignored;
     // A length counts unless the body comes in chunks.
     if (refusal.empty() && !QueryHeader(request, WINHTTP_QUERY_TRANSFER_ENCODING, ignored))
@@ -606,32 +444,23 @@ void ListDownloadThread::Read()
     if (announced != kNoLength)
         body.reserve(static_cast<size_t>(announced));
     readingBody = true;
-    announcedLength = announced;
     char* const buffer = DownloadNotices::Buffer(handles.requestRecord);
     for (;;) {
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request, nullptr))
             return Failed(GetLastError());
-        if (!Await(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, &available))
+        if (!WaitFor(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, &available))
             return;
-        // No count is taken past what can follow: the length announced, or
-        // one byte past the largest list.
-        const size_t room = static_cast<size_t>(VersionListDownload::kMaxBytes + 1) - body.size();
-        const unsigned long long left =
-            announced == kNoLength ? room : announced > body.size() ? announced - body.size() : 0;
-        if (available > left) {
-            if (announced == kNoLength && available <= VersionListDownload::kMaxBytes + 1)
-                return Refuse(kTooLarge);
-            return Refuse(Format(L"The server's answer is broken (%lu bytes reported ready, at most %llu to come).",
-                                 available, left));
-        }
-        const DWORD wanted = static_cast<DWORD>(std::min<size_t>({available, room, kReadBytes}));
+        refusal = ReadyRefusal(available, body.size(), announced);
+        if (!refusal.empty())
+            return Refuse(refusal);
+        const DWORD wanted = std::min(available, kReadBytes);
         DWORD got = 0;
         if (wanted == 0)
             break;
         if (!WinHttpReadData(request, buffer, wanted, nullptr))
             return Failed(GetLastError());
-        if (!Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, &got))
+        if (!WaitFor(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, &got))
             return;
         body.append(buffer, std::min(got, wanted));
         if (TooLarge(body.size()))
@@ -640,7 +469,7 @@ void ListDownloadThread::Read()
             break;
     }
     if (announced != kNoLength && body.size() < announced)
-        return Refuse(Incomplete());
+        return BrokenOff();
     download->outcome = VersionListDownload::Outcome::Read;
 }
 
@@ -657,7 +486,7 @@ bool VersionListDownload::Start(const std::wstring& address, DWORD milliseconds)
     download->address = address;
     download->deadline = GetTickCount64() + milliseconds;
     auto* thread =
-        download->stop.IsSet() && download->ended.IsSet() ? new ListDownloadThread(download) : nullptr;
+        download->stop.HoldsHandle() && download->ended.HoldsHandle() ? new ListDownloadThread(download) : nullptr;
     if (!thread || !thread->Start()) {
         delete thread;
         download->refusal = L"The version list could not be downloaded (no thread for the download).";
@@ -737,7 +566,7 @@ char* DownloadNotices::Buffer(Record* record)
     return record->buffer.data();
 }
 
-void DownloadNotices::Await(const Record* request)
+void DownloadNotices::SetAwaited(const Record* request)
 {
     std::lock_guard<std::mutex> lock(mutex);
     awaited = request;

@@ -30,8 +30,10 @@ public:
     // answer with a success status, of at most kMaxBytes, reached through at
     // most kMaxRedirects redirections (to http and https addresses only),
     // is read; the reading stops as soon as the answer breaks one of these,
-    // one byte past the largest list at most. Nothing is written to a file
-    // or a cache, and each connection is closed as soon as it has served.
+    // one byte past the largest list at most. The download ends within
+    // `milliseconds` however fast or slowly the server sends. Nothing is
+    // written to a file or a cache, and each connection is closed as soon
+    // as it has served.
     bool Start(const std::wstring& address, DWORD milliseconds);
 
     // An event set once the download has ended and its connections are
@@ -41,9 +43,9 @@ public:
     std::string TakeBody();
     std::wstring Refusal() const;  // why what arrived is no list
 
-    // The waiting side gives the download up: its thread closes its
-    // connection at once and ends; no result is read after this, and no
-    // state of it reaches another download.
+    // The waiting side gives the download up: its thread sees it before
+    // its next read, closes its connection and ends; no result is read
+    // after this, and no state of it reaches another download.
     void Stop();
 
 private:
@@ -77,7 +79,7 @@ public:
 
     // The request the download now waits on (null: none): the notices of
     // any other are dropped, and one noted before is forgotten.
-    void Await(const Record* request);
+    void SetAwaited(const Record* request);
     // Set by each completion of the awaited request (auto-reset).
     HANDLE Completed() const { return completed; }
     // The last completion noted: its WINHTTP_CALLBACK_STATUS_..., the bytes

@@ -67,7 +67,7 @@ bool VThread::IsStopRequested() const
 
 bool VThread::IsRunning() const
 {
-    return threadId.load() != 0 && handle.IsSet();
+    return threadId.load() != 0 && handle.HoldsHandle();
 }
 
 bool VThread::Start()
@@ -120,7 +120,7 @@ bool VThread::Wait(DWORD milliseconds)
 
 bool VThread::StopAndWait(DWORD milliseconds)
 {
-    if (!endHandle.IsSet())
+    if (!endHandle.HoldsHandle())
         return false;
     RequestStop();
     return Wait(milliseconds);

@@ -25,7 +25,7 @@ public:
     void Set(HANDLE newHandle);
     void Close();
     HANDLE Get() const { return handle.load(); }
-    bool IsSet() const { return handle.load() != nullptr; }
+    bool HoldsHandle() const { return handle.load() != nullptr; }
 
     std::atomic<HANDLE> handle{nullptr};
 };

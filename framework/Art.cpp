@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "Drawing.h"
 #include "ModuleResources.h"
+#include "art/program_art.h"
 
 namespace {
 
@@ -17,9 +19,7 @@ constexpr GUID kImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f,
 constexpr GUID kImagingFactoryInterface = {0xec5ec8a9, 0xc395, 0x4314, {0x9c, 0x77, 0x54, 0xd7, 0xa9, 0x35, 0xff, 0x70}};
 constexpr GUID kPixelFormat24bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
 
-// The drawings of one picture, by the DPI they are made for.
-const wchar_t* const kArtTypes[] = {L"PNG96", L"PNG144", L"PNG192"};
-constexpr int kArtCount = 3;
+constexpr int kArtCount = static_cast<int>(std::size(kArtTypes));
 
 struct Drawing {
     const BYTE* bytes = nullptr;
@@ -147,15 +147,10 @@ public:
 
 }  // namespace
 
-int DisplayDpi()
-{
-    const int dpi = DisplayPixelsPerInch();
-    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
-}
-
 int ScaleToDisplay(int pixels)
 {
-    return MulDiv(pixels, DisplayDpi(), USER_DEFAULT_SCREEN_DPI);
+    const int dpi = DisplayPixelsPerInch();
+    return dpi > 0 ? MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI) : pixels;
 }
 
 HBITMAP LoadArtBitmap(const wchar_t* name, int width, int height, bool exactColours)

@@ -1,17 +1,15 @@
 // The program's pictures at the display's DPI. tools/make_program_art.py
-// draws each picture three times, for 96, 144 and 192 DPI, and the
-// resources keep them as PNG files under one name, the resource type
-// telling which (PNG96, PNG144, PNG192). A picture is shown from the
-// smallest of them that covers the size wanted, scaled down to it.
+// draws each picture once for every DPI it names, and the resources keep
+// the drawings as PNG files under one name, the resource type telling which
+// (kArtTypes: PNG96, PNG144, PNG192). A picture is shown from the smallest
+// of them that covers the size wanted, scaled down to it.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
-// The display's DPI (LOGPIXELSY; 96 when it cannot be asked).
-int DisplayDpi();
-
-// pixels (a length at 96 DPI) at the display's DPI.
+// pixels (a length at 96 DPI) at the display's DPI (DisplayPixelsPerInch;
+// left as they are when the display cannot be asked).
 int ScaleToDisplay(int pixels);
 
 // The picture as a 24-bit bitmap of width x height pixels, owned by the

@@ -173,7 +173,9 @@ public:
     virtual ~VPoint() = default;
 };
 
-// The display's pixels per inch (vertical); 0 when it cannot be asked.
+// The display's pixels per inch (vertical, its DPI); 0 when it cannot be
+// asked. The program's one reading of it: font sizes in points need the
+// real figure, so each caller says what it does without one.
 int DisplayPixelsPerInch();
 
 // A dialog that is a tab's page takes the tab's background (with visual

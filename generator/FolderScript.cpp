@@ -52,14 +52,14 @@ void WriteClickHandler(favOut& out, const Process& job)
         WriteLine(out, line);
 
     const char* const pictureHead = "           document.images[srcId + \"i\"].src = ";
-    if (!job.textOnly)
+    if (!job.options.textOnly)
         WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
 
     WriteLine(out, "           setCookie( targetId, \"show\" );\n");
     WriteLine(out, "        } else {\n");
     WriteLine(out, "           targetElement.style.display = \"none\";\n");
 
-    if (!job.textOnly)
+    if (!job.options.textOnly)
         WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, FolderPicture));
 
     static const char* const closing[] = {
@@ -100,7 +100,7 @@ void WriteCookieFunctions(favOut& out, const Process& job)
     for (const char* line : lines)
         WriteLine(out, line);
 
-    if (!job.textOnly)
+    if (!job.options.textOnly)
         WritePictureLine(out, "          document.images[targetId.substr(0,targetId.length-1)+\"i\"].src = ",
                          PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
 
@@ -139,7 +139,7 @@ void WriteToggleAll(favOut& out, const Process& job)
         WriteLine(out, line);
 
     const char* const pictureHead = "document.images[srcId + \"i\"].src = ";
-    if (!job.textOnly) {
+    if (!job.options.textOnly) {
         WriteLine(out, "           \t");
         WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, OpenFolderPicture));
     }
@@ -147,7 +147,7 @@ void WriteToggleAll(favOut& out, const Process& job)
     WriteLine(out, "\t        } else {\n");
     WriteLine(out, " \t          targetElement.style.display = \"none\";\n");
 
-    if (!job.textOnly) {
+    if (!job.options.textOnly) {
         WriteLine(out, "  \t         ");
         WritePictureLine(out, pictureHead, PictureFolderOf(job), RolePictureName(job, FolderPicture));
     }
@@ -169,7 +169,7 @@ void WriteToggleAll(favOut& out, const Process& job)
 
 void WriteFolderStyleScript(Process& job)
 {
-    if (!IsFolderStyle(job.animation))
+    if (!IsFolderStyle(job.options.animation))
         return;
     favOut* out = pageStream;
     if (out == nullptr)
@@ -181,7 +181,7 @@ void WriteFolderStyleScript(Process& job)
 
     WriteClickHandler(*out, job);
     WriteCookieFunctions(*out, job);
-    if (job.expandAll)
+    if (job.options.expandAll)
         WriteToggleAll(*out, job);
 
     WriteLine(*out, "document.onclick = clickHandler;\n");

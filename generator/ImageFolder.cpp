@@ -79,7 +79,7 @@ public:
     {
         picturesFolder = imageFolder;
         pictures.Read(imageFolder);
-        pageThere = GetListedFileIndex(job.savePath.Buffer(), pageIndex);
+        pageThere = GetListedFileIndex(job.options.savePath.Buffer(), pageIndex);
     }
     // Whether the listing found a file of that name in the pictures folder.
     bool Lists(const VString& fileName) const { return pictures.Find(fileName) != nullptr; }
@@ -116,8 +116,9 @@ public:
         } else {
             there = GetListedFileIndex(target.Buffer(), index);
         }
-        if (SamePath(target.Buffer(), job.savePath.Buffer()) ||
-            (there && pageThere && index == pageIndex && SameFileOnDisk(target.Buffer(), job.savePath.Buffer()))) {
+        const wchar_t* page = job.options.savePath.Buffer();
+        if (SamePath(target.Buffer(), page) ||
+            (there && pageThere && index == pageIndex && SameFileOnDisk(target.Buffer(), page))) {
             job.picturesWritten = false;
             if (job.pageNamedFile.IsEmpty())
                 job.pageNamedFile = fileName;
@@ -213,7 +214,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
     CopyPicture(names.BackgroundPicture(), imageFolder, outcome);
 
     VResourceToFileExtractor extractor;
-    if (IsMenuStyle(job.animation))
+    if (IsMenuStyle(job.options.animation))
         ExtractFile(extractor, outputFolder, names.MenuScript(), kMenuScript, outcome);
     // The role pictures: the user's own one where chosen, else the standard one.
     for (size_t i = 0; i < kProgramPictureCount; ++i) {
@@ -224,7 +225,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
             ExtractFile(extractor, imageFolder, names.ProgramName(i), picture.file, outcome);
     }
 
-    if (job.overrideImage) {
+    if (job.options.overrideImage) {
         for (VLinkedListItem* item = job.fileImages.head; item != nullptr; item = item->next) {
             if (const UserPicture* picture = names.PictureOf(*static_cast<const VCommandParameterPair*>(item)))
                 CopyPicture(*picture, imageFolder, outcome);
@@ -241,10 +242,10 @@ void WriteImageFolder(Process& job)
     Outcome outcome(job);
     // The page's folder read as the page's own writer read it: the page is
     // in place, so its path separates names by "/" too.
-    job.savePath.ReplaceChar(L'/', L'\\');
-    job.iconPath.ReplaceChar(L'/', L'\\');
-    const VString outputFolder = OutputFolder(job.savePath);
-    VString imageFolder = ImageFolder(job.iconPath, job.savePath, outputFolder);
+    job.options.savePath.ReplaceChar(L'/', L'\\');
+    job.options.iconPath.ReplaceChar(L'/', L'\\');
+    const VString outputFolder = OutputFolder(job.options.savePath);
+    VString imageFolder = ImageFolder(job.options.iconPath, job.options.savePath, outputFolder);
     // The page is in place already: short of memory it stands without the
     // files not yet written.
     try {
@@ -257,9 +258,9 @@ void WriteImageFolder(Process& job)
 
 VString PicturesFolderAsRead(const Process& job)
 {
-    VString page(job.savePath);
+    VString page(job.options.savePath);
     page.ReplaceChar(L'/', L'\\');
-    VString icons(job.iconPath);
+    VString icons(job.options.iconPath);
     icons.ReplaceChar(L'/', L'\\');
     // Read once, as the page's path was (a name the system would cut).
     return PathAsRead(ImageFolder(icons, page, OutputFolder(page)).Buffer());
@@ -267,21 +268,21 @@ VString PicturesFolderAsRead(const Process& job)
 
 VString PageFolderOf(const Process& job)
 {
-    VString page(job.savePath);
+    VString page(job.options.savePath);
     page.ReplaceChar(L'/', L'\\');
     return OutputFolder(page);
 }
 
 VString PictureFolderOf(const Process& job)
 {
-    return PictureFolder(job.iconPath.Buffer(), job.savePath.Buffer());
+    return PictureFolder(job.options.iconPath.Buffer(), job.options.savePath.Buffer());
 }
 
 VString PageNameBesidePictures(const Process& job)
 {
-    VString page(job.savePath);
+    VString page(job.options.savePath);
     page.ReplaceChar(L'/', L'\\');
-    VString icons(job.iconPath);
+    VString icons(job.options.iconPath);
     icons.ReplaceChar(L'/', L'\\');
     const VString outputFolder = OutputFolder(page);
     const VString imageFolder = ImageFolder(icons, page, outputFolder);

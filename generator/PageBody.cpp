@@ -39,33 +39,33 @@ const wchar_t* VersionEntry(const Process& job, const wchar_t* entry, const VStr
 ListDirOptions ListingOptions(const Process& job)
 {
     ListDirOptions options;
-    options.foldersFirst = job.foldersFirst;
+    options.foldersFirst = job.options.foldersFirst;
     options.iconPath = PictureFolderOf(job);
-    options.sortedOutput = job.sortedOutput;
-    options.includeURL = job.includeURL;
-    options.target = job.target;
-    options.includeAllFiles = job.includeAllFiles;
-    options.suppressLinks = job.suppressLinks;
-    options.textOnly = job.textOnly;
-    options.includeHidden = job.includeHidden;
-    options.incAltText = job.incAltText;
-    options.incSubFolders = job.incSubFolders;
-    options.fileTypes = job.fileTypes;
-    options.animation = job.animation;
-    options.overrideImage = job.overrideImage;
+    options.sortedOutput = job.options.sortedOutput;
+    options.includeURL = job.options.includeURL;
+    options.target = job.options.target;
+    options.includeAllFiles = job.options.includeAllFiles;
+    options.suppressLinks = job.options.suppressLinks;
+    options.textOnly = job.options.textOnly;
+    options.includeHidden = job.options.includeHidden;
+    options.incAltText = job.options.incAltText;
+    options.incSubFolders = job.options.incSubFolders;
+    options.fileTypes = job.options.fileTypes;
+    options.animation = job.options.animation;
+    options.overrideImage = job.options.overrideImage;
     for (int i = 0; i < 4; ++i)
-        options.images[static_cast<size_t>(i)] = job.images[i];
-    options.bgImage = job.bgImage;
-    options.relativeLinks = job.relativeLinks;
-    options.omitPattern = job.omitPattern;
-    options.showExtension = job.showExtension;
-    options.showFileSize = job.showFileSize;
-    options.showFileDate = job.showFileDate;
-    options.showFileTime = job.showFileTime;
-    options.showFileName = job.showFileName;
-    options.expandAll = job.expandAll;
-    options.twoColumn = job.twoColumn;
-    options.topLink = job.topLink;
+        options.images[static_cast<size_t>(i)] = job.options.images[i];
+    options.bgImage = job.options.bgImage;
+    options.relativeLinks = job.options.relativeLinks;
+    options.omitPattern = job.options.omitPattern;
+    options.showExtension = job.options.showExtension;
+    options.showFileSize = job.options.showFileSize;
+    options.showFileDate = job.options.showFileDate;
+    options.showFileTime = job.options.showFileTime;
+    options.showFileName = job.options.showFileName;
+    options.expandAll = job.options.expandAll;
+    options.twoColumn = job.options.twoColumn;
+    options.topLink = job.options.topLink;
     options.omitFolders = &job.omitList;
     // The run's one naming, which the pictures step writes by.
     options.pictureNames = &job.pictureNames;
@@ -78,14 +78,14 @@ void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
         out.WriteStartTag(L"div", L"class=\"head\" title=\"Click to Expand/Close All\" onclick=\"toggleAll();\"");
     else
         out.WriteStartTag(L"div", L"class=\"head\"");
-    if (job.topLink)
+    if (job.options.topLink)
         out.WriteStartTag(L"a", L"name=\"0\"");
-    if (!job.textOnly) {
+    if (!job.options.textOnly) {
         const VString address = PictureAddress(PictureFolderOf(job), RolePictureName(job, HeadingPicture));
         VString alt;
-        if (job.incAltText && job.showFileName)
+        if (job.options.incAltText && job.options.showFileName)
             alt.Append(job.pageTitle.Buffer());
-        if (folderExpandAll && job.showFileName)
+        if (folderExpandAll && job.options.showFileName)
             alt.AppendChar(L'\n');
         if (folderExpandAll)
             alt.Append(kExpandAllText);
@@ -99,7 +99,7 @@ void WriteHeading(favOut& out, const Process& job, bool folderExpandAll)
         out.PutChar(L' ');
     }
     out.WriteString(EscapeHtml(job.pageTitle));
-    if (job.topLink)
+    if (job.options.topLink)
         out.WriteEndTag(L"a");
     out.WriteEndTag(L"div");
     out.PutChar(L'\n');
@@ -124,7 +124,7 @@ void WriteFooter(favOut& out, const Process& job)
     out.Write(L"Created: ");
     out.WriteString(TimeText(now));
 
-    if (job.includeCredits) {
+    if (job.options.includeCredits) {
         out.Write(L" using ");
         out.WriteString(EscapeHtml(VersionEntry(job, L"ProductName", job.environment.productName)));
         out.Write(L" v: ");
@@ -140,7 +140,7 @@ void WriteFooter(favOut& out, const Process& job)
 
     // The DTD takes only a name token as the links' target: with another
     // one the page is written as asked, but does not claim to be valid.
-    if (job.target.IsEmpty() || IsNameTokenValue(job.target)) {
+    if (job.options.target.IsEmpty() || IsNameTokenValue(job.options.target)) {
         VString badge(L"src=\"");
         badge.Append(EscapeHtml(PictureAddress(PictureFolderOf(job), job.pictureNames.Badge())).Buffer());
         badge.Append(L"\" alt=\"Valid XHTML 1.0!\" height=\"31\" width=\"88\" border=\"0\"");
@@ -161,11 +161,11 @@ void WriteFooter(favOut& out, const Process& job)
 void WritePageBody(Process& job)
 {
     favOut* out = pageStream;
-    const bool folderStyle = IsFolderStyle(job.animation);
-    const bool folderExpandAll = folderStyle && job.expandAll;
+    const bool folderStyle = IsFolderStyle(job.options.animation);
+    const bool folderExpandAll = folderStyle && job.options.expandAll;
 
     if (out) {
-        if (IsMenuStyle(job.animation))
+        if (IsMenuStyle(job.options.animation))
             out->WriteStartTag(L"body", L"id=\"Bdy\" onclick=\"HideMenu(Outd)\"");
         else if (folderStyle)
             out->WriteStartTag(L"body", L"id=\"Bdy\" onload=\"readtree();\"");
@@ -190,7 +190,7 @@ void WritePageBody(Process& job)
 
     if (!out)
         return;
-    if (job.topLink) {
+    if (job.options.topLink) {
         out->WriteStartTag(L"div", L"class=\"gototop\" title=\"Back to top of page\"");
         out->WriteStartTag(L"a", L"href=\"#0\"");
         out->Write(L"Back to top of page >>");

@@ -10,9 +10,9 @@ namespace {
 // a drive root).
 VString WorkOutPageTitle(const Process& job)
 {
-    if (!job.title.IsEmpty())
-        return VString(job.title);
-    const VString folder = WithoutTrailingSeparators(job.favPath.Buffer());
+    if (!job.options.title.IsEmpty())
+        return VString(job.options.title);
+    const VString folder = WithoutTrailingSeparators(job.options.favPath.Buffer());
     const int32_t slash = folder.ReverseFindChar(L'\\');
     if (slash < 0)
         return folder;
@@ -62,9 +62,9 @@ void WritePageHead(Process& job)
     WriteMeta(*out, L"name", L"robots", L"all", none);
     WriteMeta(*out, L"name", L"MSSmartTagsPreventParsing", L"true", none);
     WriteMeta(*out, L"name", L"description", L"xhtml listing of ", job.pageTitle);
-    WriteMeta(*out, L"name", L"keywords", L"favorites, html, ", job.title);
+    WriteMeta(*out, L"name", L"keywords", L"favorites, html, ", job.options.title);
 
-    if (IsMenuStyle(job.animation)) {
+    if (IsMenuStyle(job.options.animation)) {
         // Beside the page, wherever the pictures go.
         VString script(L"language=\"javascript\" src=\"");
         script.Append(EscapeHtml(PercentEncodePath(job.pictureNames.MenuScript().Buffer())).Buffer());

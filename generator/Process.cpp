@@ -8,43 +8,17 @@
 #include "PageSections.h"
 #include "Path.h"
 
-Process::Process(const PageOptions& options)
+Process::Process(const PageOptions& given)
 {
     // A text the job could not copy would be missing from the page, or name
     // another file: such a job does not run.
     const uint32_t failures = FailedAllocations();
     // The base has cleared flags (no AutoDelete), handle and thread id.
-    foldersFirst = options.foldersFirst;
-    sortedOutput = options.sortedOutput;
-    includeURL = options.includeURL;
-    includeAllFiles = options.includeAllFiles;
-    suppressLinks = options.suppressLinks;
-    textOnly = options.textOnly;
-    includeHidden = options.includeHidden;
-    incAltText = options.incAltText;
-    incSubFolders = options.incSubFolders;
-    bgImage.Assign(options.bgImage);
-    fixBGImage = options.fixBGImage;
-    bgRepeat.Assign(options.bgRepeat);
-    bgRepeat.TrimLeft();
-    bgRepeat.TrimRight();
-    fileTypes.Assign(options.fileTypes);
-    animation.Assign(options.animation);
-    bkColour = options.bkColour;
-    textColour = options.textColour;
-    linkColour = options.linkColour;
-    activeColour = options.activeColour;
-    visitColour = options.visitColour;
-    // The job's own font, so that the caller may drop its font at once.
-    if (options.font.handle)
-        font.CopyFrom(static_cast<HFONT>(options.font.handle));
-    overrideImage = options.overrideImage;
-    // Kept without override too: they are the user's files all the same,
-    // which the run must not write.
-    for (int i = 0; i < 4; ++i)
-        images[i].Assign(options.images[i]);
-    relativeLinks = options.relativeLinks;
-    omitPattern.Assign(options.omitPattern);
+    // A copy of its own, the font too (a new handle from the same
+    // description), so that the caller may drop the record at once.
+    options = given;
+    options.bgRepeat.TrimLeft();
+    options.bgRepeat.TrimRight();
     omitList.flags.bits = omitFolders.flags.bits;
     // Item for item: sorted already, the copy needs no index of its own.
     for (auto* node = omitFolders.head; node && !outOfMemory; node = node->next) {
@@ -58,35 +32,20 @@ Process::Process(const PageOptions& options)
             outOfMemory = true;  // a short list would put omitted folders on the page
         }
     }
-    showExtension = options.showExtension;
-    showFileSize = options.showFileSize;
-    showFileDate = options.showFileDate;
-    showFileTime = options.showFileTime;
-    showFileName = options.showFileName;
-    expandAll = options.expandAll;
-    twoColumn = options.twoColumn;
-    topLink = options.topLink;
-    includeCredits = options.includeCredits;
-    favPath.Assign(options.favPath);
-    savePath.Assign(options.savePath);
-    iconPath.Assign(options.iconPath);
-    title.Assign(options.title);
-    target.Assign(options.target);
-    owner = options.owner;
     outOfMemory = outOfMemory || FailedAllocations() != failures;
 }
 
 void Process::NamePictures()
 {
     PictureChoices choices;
-    choices.overrideImage = overrideImage;
-    choices.includeAllFiles = includeAllFiles;
-    choices.menuStyle = IsMenuStyle(animation);
-    choices.bgImage = bgImage;
+    choices.overrideImage = options.overrideImage;
+    choices.includeAllFiles = options.includeAllFiles;
+    choices.menuStyle = IsMenuStyle(options.animation);
+    choices.bgImage = options.bgImage;
     for (size_t role = 0; role < kPictureRoles; ++role)
-        choices.images[role] = images[role];
+        choices.images[role] = options.images[role];
     choices.pageName = PageNameBesidePictures(*this);
-    choices.pagePath = savePath;
+    choices.pagePath = options.savePath;
     choices.picturesFolder = PicturesFolderAsRead(*this);
     choices.pageFolder = PageFolderOf(*this);
     pictureNames.Build(choices, &fileImages);
@@ -117,11 +76,11 @@ void Process::Run()
         // "C:\Fav\\" is the folder C:\Fav, for its paths and the omit list;
         // a name the system would cut ("C:\Fav." where only C:\Fav exists)
         // is read as it reads it, once, for the folder and for the page.
-        inputFolder = ListedFolder(favPath.Buffer());
-        savePath = PathAsRead(savePath.Buffer());
+        inputFolder = ListedFolder(options.favPath.Buffer());
+        options.savePath = PathAsRead(options.savePath.Buffer());
         NamePictures();
         WritePageHead(*this);
-        if (IsFolderStyle(animation))
+        if (IsFolderStyle(options.animation))
             WriteFolderStyleScript(*this);
         WriteStyleSheet(*this);
         WritePageBody(*this);
@@ -158,15 +117,15 @@ void Process::Run()
 
 void Process::OnExit()
 {
-    if (owner)
-        owner->OnRunFinished(this);
+    if (options.owner)
+        options.owner->OnRunFinished(this);
 }
 
 bool Process::OpenPage()
 {
     ClosePage();
     // favOut keeps the path pointer: savePath is not changed while the page is open.
-    stream.reset(new (std::nothrow) favOut(savePath.String()));
+    stream.reset(new (std::nothrow) favOut(options.savePath.String()));
     if (!stream)
         CountFailedAllocation();  // not a page that could not be written: the run ends
     pageStream = stream.get();

@@ -122,31 +122,13 @@ public:
     // when it was one.
     bool OutOfMemory() const { return outOfMemory; }
 
-    // The options, under the names of the PageOptions fields.
-    bool foldersFirst = false;
-    bool sortedOutput = false;
-    bool includeURL = false;
-    bool includeAllFiles = false;
-    bool suppressLinks = false;
-    bool textOnly = false;
-    bool includeHidden = false;
-    bool incAltText = false;
-    bool incSubFolders = false;
-    VString bgImage;
-    bool fixBGImage = false;
-    VString bgRepeat;  // trimmed at both ends
-    VString fileTypes;
-    VString animation;
-    COLORREF bkColour = 0;
-    COLORREF textColour = 0;
-    COLORREF linkColour = 0;
-    COLORREF activeColour = 0;
-    COLORREF visitColour = 0;
-    VFont font;
-    bool overrideImage = false;
-    VString images[4];  // used only with overrideImage
-    bool relativeLinks = false;
-    VString omitPattern;
+    // The options as handed over, bgRepeat trimmed and the font the job's
+    // own. images are kept whatever overrideImage says: the picture naming
+    // must see a user's picture that lies where the run writes; whoever uses
+    // one for the page asks overrideImage. The run reads savePath as
+    // Windows does (PathAsRead), and once the page is written turns "/"
+    // into "\" in savePath and iconPath.
+    PageOptions options;
     // The process-wide omitFolders as they were when the job was made, in
     // their order: the run lists from this copy, so the list may change
     // while it runs.
@@ -154,21 +136,6 @@ public:
     // The user's file-type pictures (key: file type, value: picture path),
     // in insertion order; filled by the owner before the thread starts.
     VCommandParameterPairList fileImages;
-    bool showExtension = false;
-    bool showFileSize = false;
-    bool showFileDate = false;
-    bool showFileTime = false;
-    bool showFileName = false;
-    bool expandAll = false;
-    bool twoColumn = false;
-    bool topLink = false;
-    bool includeCredits = false;
-    VString favPath;
-    VString savePath;  // read by the run (PathAsRead); once the page is written "/" turned into "\"
-    VString iconPath;  // "/" turned into "\" once the page is written
-    VString title;
-    VString target;
-    ProcessOwner* owner = nullptr;  // not owned
 
     PageEnvironment environment;
 

@@ -71,7 +71,8 @@ void WritePageBlockRule(favOut& out, const Process& job)
     LOGFONTW logFont{};
     int points = 10;
     bool haveFont = false;
-    if (job.font.handle && GetObjectW(job.font.handle, sizeof logFont, &logFont) == static_cast<int>(sizeof logFont)) {
+    if (job.options.font.handle &&
+        GetObjectW(job.options.font.handle, sizeof logFont, &logFont) == static_cast<int>(sizeof logFont)) {
         haveFont = true;
         logFont.lfFaceName[LF_FACESIZE - 1] = 0;
         points = FontPoints(logFont.lfHeight, PixelsPerInch(job));
@@ -104,19 +105,19 @@ void WritePageBlockRule(favOut& out, const Process& job)
         out.Write(L";");
     }
     out.Write(L" color: ");
-    out.WriteString(ColourText(job.textColour));
+    out.WriteString(ColourText(job.options.textColour));
     out.Write(L"; background-color: ");
-    out.WriteString(ColourText(job.bkColour));
+    out.WriteString(ColourText(job.options.bkColour));
     out.Write(L";");
-    if (!job.bgImage.IsEmpty()) {
+    if (!job.options.bgImage.IsEmpty()) {
         const VString address = PictureAddress(PictureFolderOf(job), job.pictureNames.Background());
         out.Write(L" background-image: url(\"");
         out.WriteString(CssStringText(address.Buffer()));
         out.Write(L"\");");
     }
-    if (job.fixBGImage)
+    if (job.options.fixBGImage)
         out.Write(L" background-attachment: fixed;");
-    VString repeat = CssWordText(job.bgRepeat.Buffer());
+    VString repeat = CssWordText(job.options.bgRepeat.Buffer());
     repeat.TrimLeft();
     repeat.TrimRight();
     if (!repeat.IsEmpty()) {
@@ -130,21 +131,21 @@ void WritePageBlockRule(favOut& out, const Process& job)
 // Page block, levels, links, columns, spacer and heading.
 void WriteBlockRules(favOut& out, const Process& job)
 {
-    const bool folderStyle = IsFolderStyle(job.animation);
+    const bool folderStyle = IsFolderStyle(job.options.animation);
     out.Write(L" * { margin: 0; padding: 0; }\n");
     out.Write(L" html, body { width: 100%; height: 100%; }\n");
     out.Write(L" hr { clear: both; }\n");
     out.Write(L" #brambleleaf { min-height: 100%; height: auto !important; height: 100%; margin: 0 auto -4em; }\n");
     WritePageBlockRule(out, job);
-    WriteColourRule(out, L"#brambleleaf .level1", job.textColour);
-    WriteColourRule(out, L"#brambleleaf .level2", job.textColour);
-    WriteColourRule(out, L"#brambleleaf a:link", job.linkColour);
-    WriteColourRule(out, L"#brambleleaf a:visited", job.visitColour);
-    WriteColourRule(out, L"#brambleleaf a:active", job.activeColour);
-    if (job.twoColumn && folderStyle)
+    WriteColourRule(out, L"#brambleleaf .level1", job.options.textColour);
+    WriteColourRule(out, L"#brambleleaf .level2", job.options.textColour);
+    WriteColourRule(out, L"#brambleleaf a:link", job.options.linkColour);
+    WriteColourRule(out, L"#brambleleaf a:visited", job.options.visitColour);
+    WriteColourRule(out, L"#brambleleaf a:active", job.options.activeColour);
+    if (job.options.twoColumn && folderStyle)
         out.Write(L" #col_left, #col_right { width: 46%; overflow: auto; float: left; }\n");
     out.Write(L" .push, .credits { clear: both; height: 4em; }\n");
-    if (folderStyle && job.expandAll)
+    if (folderStyle && job.options.expandAll)
         out.Write(L" .head { font-size:14pt; font-weight: bold; cursor: pointer; cursor: hand;}\n");
     else
         out.Write(L" .head { font-size:14pt; font-weight: bold;}\n");
@@ -153,8 +154,8 @@ void WriteBlockRules(favOut& out, const Process& job)
 // Items and containers of the listing, pictures, credits; end of the head.
 void WriteItemRules(favOut& out, const Process& job)
 {
-    const bool menuStyle = IsMenuStyle(job.animation);
-    if (IsFolderStyle(job.animation))
+    const bool menuStyle = IsMenuStyle(job.options.animation);
+    if (IsFolderStyle(job.options.animation))
         out.Write(L" .menuItem { cursor: pointer; cursor: hand; }\n");
     out.Write(L" .menu {");
     if (menuStyle) {
@@ -165,7 +166,7 @@ void WriteItemRules(favOut& out, const Process& job)
         out.Write(L"\tpadding:4px;");
         out.Write(L"\twhite-space: nowrap;");
         out.Write(L"\tbackground-color: ");
-        out.WriteString(ColourText(job.bkColour));
+        out.WriteString(ColourText(job.options.bkColour));
         out.Write(L";");
         out.Write(L"\tborder-right: buttonhighlight thin outset;");
         out.Write(L"\tborder-top: buttonhighlight thin outset;");

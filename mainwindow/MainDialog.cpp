@@ -100,7 +100,7 @@ MainDialog::~MainDialog()
     DeleteSheets();
     waitCursor.reset();
     // Never leave a job behind whose thread still reads it.
-    if (currentProcess && currentProcess->owner == this) {
+    if (currentProcess && currentProcess->options.owner == this) {
         currentProcess->Wait();
         delete currentProcess;
         currentProcess = nullptr;

@@ -25,8 +25,8 @@ constexpr TextDefault From(TextSource source)
 
 }  // namespace
 
-// The window and the job name each option alike; one name gives both.
-#define BG_FIELDS(name) &MainDialog::name, &Process::name
+// The window and the page options name each option alike; one name gives both.
+#define BG_FIELDS(name) &MainDialog::name, &PageOptions::name
 
 const TextOption kTextOptions[] = {
     {L"FavPath", L"root", BG_FIELDS(favPath), From(TextSource::FavoritesFolder), From(TextSource::FavoritesFolder),

@@ -1,9 +1,9 @@
 // The main window's options as data: one row per option with its registry
 // name, its settings-file key, the field it fills (in the main window and in
-// a finished job) and its two defaults (the registry's, for a value the
-// registry lacks, and Load Defaults'). The registry, the defaults, the
-// settings writer and the settings loader each walk these rows, so an option
-// added here reaches every store. Also what both stores share beyond the
+// the PageOptions a job is made from) and its two defaults (the registry's,
+// for a value the registry lacks, and Load Defaults'). The registry, the
+// defaults, the settings writer, the settings loader and Save each walk
+// these rows, so an option added here reaches every store and the job. Also what both stores share beyond the
 // rows (the font's keys, the pictures' names and texts) and the value
 // conversions of settings files. No window code here.
 #pragma once
@@ -18,7 +18,7 @@
 #include "VString.h"
 
 class MainDialog;
-class Process;
+struct PageOptions;
 struct KeptKey;
 
 // How an empty text option appears in a settings file.
@@ -45,7 +45,7 @@ struct TextOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
     VString MainDialog::*field;
-    VString Process::*jobField;
+    VString PageOptions::*jobField;
     TextDefault registryDefault;
     TextDefault loadDefault;
     EmptyText emptyForm;
@@ -57,7 +57,7 @@ struct FlagOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
     bool MainDialog::*field;
-    bool Process::*jobField;
+    bool PageOptions::*jobField;
     bool registryDefault;
     bool loadDefault;
 };
@@ -67,7 +67,7 @@ struct ColourOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
     COLORREF MainDialog::*field;
-    COLORREF Process::*jobField;
+    COLORREF PageOptions::*jobField;
     COLORREF defaultColour;
 };
 

@@ -177,15 +177,15 @@ void StoreDword(HKEY key, const wchar_t* name, DWORD value)
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
-void StoreOptionValues(HKEY key, Process& job)
+void StoreOptionValues(HKEY key, const PageOptions& options)
 {
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        StoreText(key, kTextOptions[i].registryName, job.*kTextOptions[i].jobField);
+        StoreText(key, kTextOptions[i].registryName, options.*kTextOptions[i].jobField);
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        StoreDword(key, kFlagOptions[i].registryName, job.*kFlagOptions[i].jobField ? 1 : 0);
+        StoreDword(key, kFlagOptions[i].registryName, options.*kFlagOptions[i].jobField ? 1 : 0);
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        StoreDword(key, kColourOptions[i].registryName, job.*kColourOptions[i].jobField);
-    const FontValues font = StoredFontValues(job.font.GetHandle());
+        StoreDword(key, kColourOptions[i].registryName, options.*kColourOptions[i].jobField);
+    const FontValues font = StoredFontValues(options.font.GetHandle());
     for (size_t i = 0; i < kFontOptionCount; ++i) {
         const FontOption& option = kFontOptions[i];
         if (option.number)
@@ -199,9 +199,9 @@ void StoreOptionValues(HKEY key, Process& job)
 void StorePictures(HKEY key, Process& job)
 {
     for (int i = 0; i < kCustomPictureCount; ++i)
-        StoreText(key, PictureName(i).c_str(), job.overrideImage ? job.images[i].String() : nullptr);
+        StoreText(key, PictureName(i).c_str(), job.options.overrideImage ? job.options.images[i].String() : nullptr);
     VRegistry::DeleteKeyTree(key, kFileImagesKey);
-    if (!job.overrideImage)
+    if (!job.options.overrideImage)
         return;
     VRegistry pictures;
     if (RegCreateKeyExW(key, kFileImagesKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -298,7 +298,7 @@ void MainDialog::SaveToRegistry(Process& job)
     VRegistry store;
     if (!OpenOptionsKey(registryKeyPath, store))
         return;
-    StoreOptionValues(store.key, job);
+    StoreOptionValues(store.key, job.options);
     StorePictures(store.key, job);
     StoreHistories(store.key, *this);
     StoreOmitList(store.key);

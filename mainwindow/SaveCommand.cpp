@@ -47,8 +47,8 @@ VString FolderOf(const VString& file)
 // "\" as the run spells it): the run wrote to it as Windows read it.
 Process& WithPathAsTyped(Process& job, const VString& typed)
 {
-    job.savePath.Assign(typed);
-    job.savePath.ReplaceChar(L'/', L'\\');
+    job.options.savePath.Assign(typed);
+    job.options.savePath.ReplaceChar(L'/', L'\\');
     return job;
 }
 
@@ -151,46 +151,19 @@ void MainDialog::ReportPathError(const wchar_t* prefix, const VString& path)
 PageOptions MainDialog::CollectOptions()
 {
     PageOptions options;
-    options.favPath.Assign(favPath);
+    for (size_t i = 0; i < kTextOptionCount; ++i)
+        options.*kTextOptions[i].jobField = this->*kTextOptions[i].field;
+    for (size_t i = 0; i < kFlagOptionCount; ++i)
+        options.*kFlagOptions[i].jobField = this->*kFlagOptions[i].field;
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        options.*kColourOptions[i].jobField = this->*kColourOptions[i].field;
+    // The run's own spellings of the two paths.
     options.savePath.Assign(runPageFile);
     options.iconPath.Assign(runImagePath);
-    options.foldersFirst = foldersFirst;
-    options.sortedOutput = sortedOutput;
     options.owner = this;
-    options.includeURL = includeURL;
-    options.title.Assign(title);
-    options.target.Assign(target);
-    options.includeAllFiles = includeAllFiles;
-    options.suppressLinks = suppressLinks;
-    options.textOnly = textOnly;
-    options.includeHidden = includeHidden;
-    options.incAltText = incAltText;
-    options.incSubFolders = incSubFolders;
-    options.bgImage.Assign(bgImage);
-    options.fixBGImage = fixBGImage;
-    options.bgRepeat.Assign(bgRepeat);
-    options.bkColour = bkColour;
-    options.textColour = textColour;
-    options.linkColour = linkColour;
-    options.activeColour = activeColour;
-    options.visitColour = visitColour;
     options.font = pageFont;  // a font of its own
-    options.fileTypes.Assign(fileTypes);
-    options.animation.Assign(animation);
-    options.overrideImage = overrideImage;
     for (int i = 0; i < 4; ++i)
         options.images[i].Assign(images[i]);
-    options.relativeLinks = relativeLinks;
-    options.omitPattern.Assign(omitPattern);
-    options.showExtension = showExtension;
-    options.showFileSize = showFileSize;
-    options.showFileDate = showFileDate;
-    options.showFileTime = showFileTime;
-    options.showFileName = showFileName;
-    options.includeCredits = includeCredits;
-    options.expandAll = expandAll;
-    options.twoColumn = twoColumn;
-    options.topLink = topLink;
     return options;
 }
 
@@ -255,7 +228,7 @@ void MainDialog::ReportRun(const Process& job)
     VString text;
     if (job.PageWritten()) {
         text.Assign(L"Favorites saved to ");
-        text.Append(job.savePath.Buffer());
+        text.Append(job.options.savePath.Buffer());
         if (!job.FoldersListed()) {
             text.Append(L"\r\n\r\nSome folders could not be listed, the first: ");
             text.Append(FolderAsTyped(job.unlistedFolder).Buffer());
@@ -278,7 +251,8 @@ void MainDialog::ReportRun(const Process& job)
             text.AppendChar(L'.');
         }
     } else if (job.OutOfMemory()) {
-        text = job.outOfMemoryFile.IsEmpty() ? OutOfMemoryMaking(job.savePath) : OutOfMemoryReading(job.outOfMemoryFile);
+        text = job.outOfMemoryFile.IsEmpty() ? OutOfMemoryMaking(job.options.savePath)
+                                             : OutOfMemoryReading(job.outOfMemoryFile);
         if (!job.outOfMemoryFile.IsEmpty())
             text.Append(L" The page was not written.");
     } else if (!job.InputFolderListed()) {
@@ -287,7 +261,7 @@ void MainDialog::ReportRun(const Process& job)
         text.Append(L" could not be listed.");
     } else {
         text.Assign(L"The page could not be written to ");
-        text.Append(job.savePath.Buffer());
+        text.Append(job.options.savePath.Buffer());
         text.AppendChar(L'.');
     }
     ShowNotice(hwnd, text.String());
@@ -323,7 +297,7 @@ void MainDialog::NoteOutcome(const Process& job)
 void MainDialog::FinishRunAfterLoop()
 {
     Process* job = currentProcess;
-    if (!job || job->owner != this)
+    if (!job || job->options.owner != this)
         return;
     job->Wait();
     NoteOutcome(*job);

@@ -111,15 +111,19 @@ def manifest_faults(text, version):
     identity = root.find("{%s}assemblyIdentity" % ASM_V1)
     need(identity is not None and identity.get("version") == version,
          "the assembly's version is the file version %s" % version)
+    # Windows' side-by-side loader takes both identities, the program's and
+    # its dependency's, only with type win32: without it on the dependency
+    # the program runs with the old, unthemed controls.
+    need(identity is not None and identity.get("type") == "win32", "the assembly's type is win32")
     level = root.find(".//{%s}requestedExecutionLevel" % ASM_V3)
     need(level is not None and level.get("level") == "asInvoker" and level.get("uiAccess") == "false",
          "requestedExecutionLevel asInvoker, uiAccess false")
     controls = [a for a in root.iterfind(".//{%s}dependentAssembly/{%s}assemblyIdentity" % (ASM_V1, ASM_V1))
                 if a.get("name") == "Microsoft.Windows.Common-Controls"]
-    need(len(controls) == 1 and controls[0].get("version") == "6.0.0.0" and
+    need(len(controls) == 1 and controls[0].get("type") == "win32" and controls[0].get("version") == "6.0.0.0" and
          controls[0].get("processorArchitecture") == "*" and
          controls[0].get("publicKeyToken") == "6595b64144ccf1df",
-         "one dependency on Microsoft.Windows.Common-Controls 6.0.0.0 for any processor")
+         "one dependency on Microsoft.Windows.Common-Controls 6.0.0.0 of type win32 for any processor")
     systems = {e.get("Id") for e in root.iterfind(".//{%s}supportedOS" % COMPATIBILITY)}
     need(systems == set(SUPPORTED_OS), "supportedOS for %s, nothing else" % ", ".join(SUPPORTED_OS.values()))
     settings = root.find("{%s}application/{%s}windowsSettings" % (ASM_V3, ASM_V3))

@@ -143,4 +143,5 @@
 #define IDB_TREE_STATES 1007
 /* Named resources: the pictures "SPLASHVERT", "SPLASHB", "URLFLDR.TOP",
    "URLFLDR", "URLFLDRO", "URL", "RESET" (PNG, framework/Art.h; as are
-   IDB_TREE_IMAGES and IDB_TREE_STATES) and the cursor "H_HAND". */
+   IDB_TREE_IMAGES and IDB_TREE_STATES) and the cursor "H_HAND", all in
+   art/program_art.rc. */

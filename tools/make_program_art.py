@@ -4,8 +4,12 @@
 Pictures (PNG, each drawn three times: for 96, 144 and 192 DPI, the last two
 named *_144.png and *_192.png), icons (ICO, 16 to 48 pixels) and the hand
 cursor (CUR) are written by this script alone, with the standard library
-only; running it again rewrites every file byte for byte. `--check` verifies
-that the files on disk are what the script draws, without writing anything.
+only; running it again rewrites every file byte for byte. Beside them it
+writes the tables the program takes from the drawings: program_art.rc (the
+resource lines, which resources/brambleleaf.rc includes) and program_art.h
+(the DPIs drawn for, the order of the tree's state pictures, the mask
+colour), so none of them is kept in step by hand. `--check` verifies that
+the files on disk are what the script writes, without writing anything.
 
 The small pictures (buttons, tree) reuse the folder, page and globe drawings
 of tools/make_page_gifs.py, so the window shows the page's own pictures;
@@ -30,7 +34,8 @@ import make_page_gifs as gifs  # noqa: E402
 
 ART = pathlib.Path(__file__).resolve().parent.parent / "resources" / "art"
 
-# The tree's mask colour: pixels of this colour are transparent in the image lists.
+# The tree's mask colour: pixels of this colour are transparent in the image
+# lists (program_art.h gives it to the program).
 MASK = (0, 128, 128)
 # The picture buttons show their bitmap as it is, and a disabled button
 # draws every pixel that is not pure white as a grey silhouette. On a white
@@ -833,6 +838,8 @@ def folder_open(cv, g):
     gifs.folder_open(cv, 0, g.at(2), g.end(15), g.end(14), tab=g.at(6), lift=g.at(4), slant=g.at(3))
 
 
+# In the order of the tree's image indices (framework/TreeView.cpp: folders
+# 0 and 1 as they open, a file 2, a drive its drive type + 1).
 TREE_PICTURES = (folder_closed, folder_open, draw_document,
                  draw_removable, draw_fixed, draw_network, draw_cdrom, draw_ram)
 
@@ -913,12 +920,13 @@ def draw_heading_button(cv, g):
     gifs.globe(cv, 10.8 * k, 10.8 * k, 5.0 * k)
 
 
+# Resource name -> (file name, drawing).
 BUTTONS = {
-    "urlfldr_top": draw_heading_button,
-    "urlfldr": folder_closed,
-    "urlfldro": folder_open,
-    "url": draw_url_button,
-    "reset": draw_reset,
+    "URLFLDR.TOP": ("urlfldr_top", draw_heading_button),
+    "URLFLDR": ("urlfldr", folder_closed),
+    "URLFLDRO": ("urlfldro", folder_open),
+    "URL": ("url", draw_url_button),
+    "RESET": ("reset", draw_reset),
 }
 
 
@@ -979,39 +987,93 @@ def icon_file(canvases, cursor_hotspot=None):
 
 # ---- all files ---------------------------------------------------------------
 
-# The sizes each picture is drawn at: for 96, 144 and 192 DPI. The program
-# takes the one for the display (scaling the next larger one in between).
-SCALES = ((1, ""), (1.5, "_144"), (2, "_192"))
+# The DPIs each picture is drawn for. A drawing for DPI d is d/96 times the
+# size of the one for 96, named with "_d" (none for 96) and kept as a
+# resource of type PNGd; the program takes the one for the display (scaling
+# the next larger one in between).
+DPIS = (96, 144, 192)
 ICON_SIZES = (16, 20, 24, 32, 48)
+
+# The tree's state pictures, in the order of their indices (bitmap
+# IDB_TREE_STATES): the name program_art.h gives the index, what it shows,
+# and the drawing.
+STATE_PICTURES = (
+    ("kArtStateNone", "nothing", lambda cv, g: None),
+    ("kArtStateListed", "an empty box", lambda cv, g: check_box(cv, g, False)),
+    ("kArtStateOmitted", "a box with a red cross", lambda cv, g: check_box(cv, g, True)),
+    ("kArtStateDimmed", "a dimmed box", lambda cv, g: check_box(cv, g, True, dimmed=True)),
+)
+
+
+def suffix(dpi):
+    return "" if dpi == 96 else "_%d" % dpi
+
+
+def drawings(k):
+    """Resource name -> (file name without suffix and extension, canvas) of
+    every picture drawn k times its 96-DPI size."""
+    out = {"SPLASHVERT": ("splashvert", draw_splash_vertical(k)),
+           "SPLASHB": ("splashb", draw_splash_banner(k))}
+    for resource, (stem, draw) in BUTTONS.items():
+        out[resource] = (stem, from_chars([small(draw, k)], BUTTON_GROUND))
+    out["IDB_TREE_IMAGES"] = ("tree_images", from_chars([small(draw, k) for draw in TREE_PICTURES], MASK))
+    out["IDB_TREE_STATES"] = ("tree_states", from_chars([small(draw, k) for _, _, draw in STATE_PICTURES], MASK))
+    return out
+
+
+GENERATED = "Written by tools/make_program_art.py: run it again rather than edit this file."
+
+
+def resource_lines(pictures):
+    """program_art.rc: every file of resources/art/ as a resource."""
+    lines = ["// " + GENERATED,
+             "// Each picture once per DPI drawn for, as a PNG of resource type PNG<dpi>",
+             "// (framework/Art.h); the icons at every size in one file each."]
+    for resource, stem in pictures:
+        lines += ['%s PNG%d "art/%s%s.png"' % (resource, dpi, stem, suffix(dpi)) for dpi in DPIS]
+    lines += ['IDI_MAIN ICON "art/brambleleaf.ico"', 'IDI_INFO ICON "art/info.ico"', 'H_HAND CURSOR "art/hand.cur"']
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
+def program_header():
+    """program_art.h: what the program needs to know of the drawings."""
+    lines = ["// " + GENERATED,
+             "#pragma once",
+             "",
+             "#include <windows.h>",
+             "",
+             "// The resource types of a picture's drawings, one per DPI drawn for,",
+             "// smallest first.",
+             "inline constexpr const wchar_t* kArtTypes[] = {%s};" % ", ".join('L"PNG%d"' % d for d in DPIS),
+             "",
+             "// The tree's state pictures (IDB_TREE_STATES) by their index."]
+    lines += ["constexpr int %s = %d;  // %s" % (name, index, shows)
+              for index, (name, shows, _) in enumerate(STATE_PICTURES)]
+    lines += ["",
+              "// Pixels of this colour are see-through in the tree's pictures.",
+              "constexpr COLORREF kArtMaskColour = RGB(%d, %d, %d);" % MASK]
+    return ("\n".join(lines) + "\n").encode("ascii")
 
 
 def canvases():
-    """File name -> (canvases drawn, bytes of the file), in a fixed order."""
+    """File name -> (canvases drawn, bytes of the file) of every file the
+    script writes, in a fixed order."""
     out = {}
-
-    def add(name, canvas):
-        out[name] = ([canvas], png_bytes(canvas))
-    for k, suffix in SCALES:
-        add("splashvert%s.png" % suffix, draw_splash_vertical(k))
-        add("splashb%s.png" % suffix, draw_splash_banner(k))
-        for name, draw in BUTTONS.items():
-            add(name + suffix + ".png", from_chars([small(draw, k)], BUTTON_GROUND))
-        add("tree_images%s.png" % suffix, from_chars([small(draw, k) for draw in TREE_PICTURES], MASK))
-        boxes = [lambda cv, g: None, lambda cv, g: check_box(cv, g, False), lambda cv, g: check_box(cv, g, True),
-                 lambda cv, g: check_box(cv, g, True, dimmed=True)]
-        add("tree_states%s.png" % suffix, from_chars([small(draw, k) for draw in boxes], MASK))
+    pictures = []
+    for dpi in DPIS:
+        for resource, (stem, canvas) in drawings(dpi / 96.0).items():
+            out[stem + suffix(dpi) + ".png"] = ([canvas], png_bytes(canvas))
+            if dpi == DPIS[0]:
+                pictures.append((resource, stem))
     icons = [draw_program_icon(size) for size in ICON_SIZES]
     out["brambleleaf.ico"] = (icons, icon_file(icons))
     info = [draw_info_icon(size) for size in ICON_SIZES]
     out["info.ico"] = (info, icon_file(info))
     hand = from_chars([small(lambda cv, g: cv.sprite(0, 0, HAND), 1, 32, 32)], None)
     out["hand.cur"] = ([hand], icon_file([hand], cursor_hotspot=HAND_HOTSPOT))
+    out["program_art.rc"] = ([], resource_lines(pictures))
+    out["program_art.h"] = ([], program_header())
     return out
-
-
-def pictures():
-    """File name -> bytes of every picture, in a fixed order."""
-    return {name: data for name, (_, data) in canvases().items()}
 
 
 def write_previews(folder, drawn):
@@ -1039,7 +1101,7 @@ def main():
         stale = [name for name, data in files.items()
                  if not (ART / name).exists() or (ART / name).read_bytes() != data]
         for name in stale:
-            print(f"differs from what the script draws: resources/art/{name}", file=sys.stderr)
+            print(f"differs from what the script writes: resources/art/{name}", file=sys.stderr)
         return 1 if stale else 0
     ART.mkdir(parents=True, exist_ok=True)
     for name, data in files.items():

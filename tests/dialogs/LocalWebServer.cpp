@@ -53,8 +53,8 @@ LocalWebServer::~LocalWebServer()
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
-    for (std::thread& connection : connections_)
-        connection.join();
+    for (Connection& connection : connections_)
+        connection.thread.join();
     closesocket(listener_);
     if (started_)
         WSACleanup();
@@ -192,15 +192,35 @@ bool LocalWebServer::Ready(SOCKET client, bool write)
 void LocalWebServer::Run()
 {
     while (!stop_) {
-        if (!Ready(listener_, false))
+        JoinEnded();
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener_, &set);
+        timeval wait{0, 100000};
+        if (select(0, &set, nullptr, nullptr, &wait) <= 0)
             continue;
         SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET)
             continue;
-        connections_.emplace_back([this, client] {
-            Converse(client);
-            closesocket(client);
-        });
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        connections_.push_back({std::thread([this, client, ended] {
+                                    Converse(client);
+                                    closesocket(client);
+                                    *ended = true;
+                                }),
+                                ended});
+    }
+}
+
+void LocalWebServer::JoinEnded()
+{
+    for (auto connection = connections_.begin(); connection != connections_.end();) {
+        if (!*connection->ended) {
+            ++connection;
+            continue;
+        }
+        connection->thread.join();
+        connection = connections_.erase(connection);
     }
 }
 
@@ -293,6 +313,36 @@ void LocalWebServer::SendEndlessly(SOCKET client, const std::string& path, bool 
         std::lock_guard<std::mutex> lock(mutex_);
         sent_[path] = sent;
     }
+}
+
+// Each byte a chunk of its own; a thousand chunks to a send, so that the
+// client, not the server, sets the pace.
+void LocalWebServer::SendByteChunks(SOCKET client, const std::string& path, const std::string& start, DWORD bytes)
+{
+    if (!SendAll(client, kChunkedHead, sizeof kChunkedHead - 1))
+        return;
+    size_t sent = 0;
+    std::string batch;
+    while (sent < bytes && !stop_) {
+        batch.clear();
+        for (size_t chunk = 0; chunk < 1000 && sent + chunk < bytes; ++chunk) {
+            const size_t at = sent + chunk;
+            batch += "1\r\n";
+            batch += at < start.size() ? start[at] : kFillerLine[(at - start.size()) % kFillerLine.size()];
+            batch += "\r\n";
+        }
+        if (!SendAll(client, batch.data(), batch.size())) {
+            if (!stop_)
+                NoteHangUp(path);
+            return;
+        }
+        sent += batch.size() / 6;
+        NoteSent(path);
+        std::lock_guard<std::mutex> lock(mutex_);
+        sent_[path] = sent;
+    }
+    SendAll(client, "0\r\n\r\n", 5);
+    HoldUntilHangUp(client, path);
 }
 
 // A short line every `interval` ms until the client hangs up.
@@ -403,11 +453,14 @@ void LocalWebServer::Converse(SOCKET client)
     case Kind::Reset: {
         // Time for the client to take in what came before the reset.
         if (SendAll(client, behaviour.text.data(), behaviour.text.size()))
-            Wait(200);
+            Wait(behaviour.delay);
         const linger reset{1, 0};
         setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
         return;  // closed by the caller: a reset, not an orderly end
     }
+    case Kind::ByteChunks:
+        SendByteChunks(client, path, behaviour.text, behaviour.delay);
+        return;
     case Kind::Endless:
     case Kind::Chunked: {
         const bool chunked = behaviour.kind == Kind::Chunked;

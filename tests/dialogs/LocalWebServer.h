@@ -3,7 +3,8 @@
 // destroyed: files with their length, answers written out whole, and the
 // ways a server can hold a client up (no answer, half an answer, a head or a
 // body that trickles in, a redirection to itself, a body without end, fast,
-// chunked or slow, or one cut off by a reset). It counts the requests and
+// chunked or slow, one in one-byte chunks as fast as the client reads, or
+// one cut off by a reset). It counts the requests and
 // the body bytes sent of each path, keeps the head of each path's last
 // request, and notes when the client of a connection held open hung up.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,13 +66,23 @@ public:
     // The status line, then a header line one byte a second for that many
     // seconds, never ending it; then nothing.
     void TrickleHead(const std::string& path, int seconds);
-    // Sends the start of an answer, lets the client take it in, then resets
-    // the connection (no orderly close: SO_LINGER on, with no time).
-    void Reset(const std::string& path, const std::string& start) { Set(path, {Kind::Reset, start}); }
+    // Sends the start of an answer, lets the client take it in for `pause`
+    // ms (0: none), then resets the connection (no orderly close: SO_LINGER
+    // on, with no time).
+    void Reset(const std::string& path, const std::string& start, DWORD pause = 200)
+    {
+        Set(path, {Kind::Reset, start, pause});
+    }
     // The head and these lines, then filler lines for as long as the client reads.
     void Endless(const std::string& path, const std::string& start) { Set(path, {Kind::Endless, start}); }
     // The same in chunks ("Transfer-Encoding: chunked"), without a last chunk.
     void Chunked(const std::string& path, const std::string& start) { Set(path, {Kind::Chunked, start}); }
+    // A chunked body of `bytes` bytes (these lines, then filler) sent one
+    // byte a chunk, as fast as the client takes them, then its last chunk.
+    void ByteChunks(const std::string& path, const std::string& start, DWORD bytes)
+    {
+        Set(path, {Kind::ByteChunks, start, bytes});
+    }
 
     int Requests(const std::string& path);
     // The head of the path's last request as it came (request line and
@@ -79,7 +91,7 @@ public:
     // Connections that began with the client's hello of TLS (which this
     // server does not speak: it closes them).
     int SecureHellos();
-    // Bytes of the endless bodies of the path.
+    // Bytes of the endless bodies of the path, and of those in one-byte chunks.
     size_t BytesSent(const std::string& path);
     // When (GetTickCount64) the last byte of a trickled answer of the path
     // was sent; 0 while none was.
@@ -96,17 +108,20 @@ public:
     static std::wstring UnusedAddress();
 
 private:
-    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, Trickle, TrickleHead, Reset };
+    enum class Kind { Whole, KeepOpen, Silent, Stall, Endless, Chunked, ByteChunks, Trickle, TrickleHead, Reset };
     struct Behaviour {
         Kind kind;
         std::string text;
-        DWORD delay = 0;  // ms before a whole answer, between trickled lines; seconds of a trickled head
+        // ms before a whole answer, between trickled lines, before a reset;
+        // seconds of a trickled head; bytes of a body in one-byte chunks
+        DWORD delay = 0;
     };
 
     void Set(const std::string& path, Behaviour behaviour);
     static int BindLoopback(SOCKET s);
     bool Ready(SOCKET client, bool write);
     void Run();
+    void JoinEnded();
     bool SendAll(SOCKET client, const char* data, size_t size);
     void NoteHangUp(const std::string& path);
     void NoteSent(const std::string& path);
@@ -114,6 +129,7 @@ private:
     bool Wait(DWORD milliseconds);
     bool Pause(SOCKET client, const std::string& path, DWORD milliseconds);
     void SendEndlessly(SOCKET client, const std::string& path, bool chunked);
+    void SendByteChunks(SOCKET client, const std::string& path, const std::string& start, DWORD bytes);
     void TrickleLines(SOCKET client, const std::string& path, DWORD interval);
     void TrickleHeadBytes(SOCKET client, const std::string& path, DWORD seconds);
     bool ReadRequest(SOCKET client, std::string& path, std::string& head);
@@ -125,7 +141,13 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-    std::vector<std::thread> connections_;  // used by the server's own thread only
+    // Used by the server's own thread only; a connection's thread is joined
+    // once it has ended, so that the server holds no handle of it.
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Connection> connections_;
     std::mutex mutex_;
     std::map<std::string, Behaviour> paths_;
     std::map<std::string, int> requests_;

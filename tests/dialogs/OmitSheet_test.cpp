@@ -476,9 +476,9 @@ TEST_F(OmitSheetTest, ScreenshotOmitSheet)
                  bool found = false;
                  HTREEITEM item = sheet.treePage.tree.FindItemByPath(L"Links", nullptr, L'\\', false, &found);
                  sheet.treePage.tree.Expand(item, TVE_EXPAND);
-                 TakeScreenshot(dialog, L"omit-folders");
+                 const std::vector<COLORREF> tree = TakeScreenshot(dialog, L"omit-folders");
                  SendMessageW(dialog, PSM_SETCURSEL, 1, 0);
-                 TakeScreenshot(dialog, L"omit-pattern");
+                 EXPECT_TRUE(TakeScreenshot(dialog, L"omit-pattern") != tree) << "the pattern page is not shown";
              },
              IDCANCEL);
 }

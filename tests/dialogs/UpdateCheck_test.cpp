@@ -1,8 +1,8 @@
-// The update check: version ordering, the check against version lists and
-// hostile answers that the tests' web server serves on 127.0.0.1 (what ends
-// it, what it leaves on disk, when its connection closes), checks in a row,
-// the whole command with its three outcomes, the window while it waits and
-// after, and the download link of the "Update Available" box.
+// The update check: version ordering and form, the check against version
+// lists and hostile answers that the tests' web server serves on 127.0.0.1
+// (what ends it, what it leaves on disk, when its connection closes), checks
+// in a row, the whole command with its three outcomes, the window while it
+// waits and after, and the download link of the "Update Available" box.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>  // before windows.h, for the server's header
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DialogsTestSupport.h"
+#include "HttpRules.h"
 #include "LocalWebServer.h"
 #include "MainDialog.h"
 #include "Screenshot.h"
@@ -241,6 +242,53 @@ bool UnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+BOOL CALLBACK NoteFound(HMODULE, LPCWSTR, LPWSTR, LONG_PTR found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+bool HoldsMessageTable(HMODULE module)
+{
+    bool found = false;
+    EnumResourceNamesW(module, RT_MESSAGETABLE, NoteFound, reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+// What a refused connection (WinHTTP's error 12029) reads as: the system's
+// words from winhttp.dll's message table, the number after them; where
+// winhttp.dll holds no message table (Wine's), the number alone.
+std::wstring RefusedConnection()
+{
+    return HoldsMessageTable(GetModuleHandleW(L"winhttp.dll"))
+               ? L"The version list could not be downloaded. A connection with the server could not be "
+                 L"established (error 12029)."
+               : L"The version list could not be downloaded (error 12029).";
+}
+
+// One check against one answer of the tests' server (a path of it, or an
+// address of its own): the message it ends with ("" when the list is read
+// and offers a newer version), its time limit, whether the check ends the
+// connection itself (within seconds of its end), the most it may take (0:
+// its limit and 15 s more, where an idle machine needs a few ms or the
+// limit), and another message it may end with instead (a reset at once
+// races the end of a body: Wine either fails the read or ends the body as
+// if whole, and the list's form tells).
+struct AnswerCase {
+    const char* name;
+    std::string path;
+    std::wstring reason;
+    DWORD timeLimit = CheckUpdate::kTimeLimit;
+    bool hangsUp = false;
+    DWORD most = 0;
+    std::wstring orReason{};
+};
+
 class UpdateCheckTest : public DialogsTest {
 protected:
     void SetUp() override
@@ -253,17 +301,63 @@ protected:
 
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
-    std::wstring Publish(const std::string& list)
+    // A path of its own, that `give` sets up on the server.
+    std::string Given(const std::function<void(const std::string&)>& give)
     {
         const std::string path = NextPath();
-        server.Serve(path, list);
-        return server.Address(path);
+        give(path);
+        return path;
     }
-    std::wstring Answer(const std::string& answer)
+    std::string Served(const std::string& list)
     {
-        const std::string path = NextPath();
-        server.Answer(path, answer);
-        return server.Address(path);
+        return Given([&](const std::string& at) { server.Serve(at, list); });
+    }
+    std::string Answered(const std::string& answer)
+    {
+        return Given([&](const std::string& at) { server.Answer(at, answer); });
+    }
+    std::wstring Publish(const std::string& list) { return server.Address(Served(list)); }
+    std::wstring Answer(const std::string& answer) { return server.Address(Answered(answer)); }
+
+    // Each case in turn, in this process; what each leaves below the users
+    // folder is watched.
+    template <size_t N>
+    void CheckEach(const AnswerCase (&cases)[N])
+    {
+        for (const AnswerCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            UserFolderWatch watch;
+            ASSERT_TRUE(watch.Found()) << "no users folder to watch";
+            const std::wstring address =
+                c.path.rfind("http://", 0) == 0 ? std::wstring(c.path.begin(), c.path.end()) : server.Address(c.path);
+            CheckUpdate check;
+            check.Assign(kRunningVersion);
+            check.timeLimit = c.timeLimit;
+            const ULONGLONG start = GetTickCount64();
+            EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.reason.empty());
+            const ULONGLONG end = GetTickCount64();
+            const std::wstring reason = check.failureReason.String();
+            if (c.orReason.empty() || reason != c.orReason) {
+                EXPECT_EQ(reason, c.reason);
+            }
+            EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
+            const DWORD most = c.most ? c.most : (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000;
+            EXPECT_LT(end - start, most);
+            std::string closed = "-";
+            if (c.hangsUp) {
+                const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
+                EXPECT_NE(hungUp, 0u) << "the connection is still open";
+                const long long after = static_cast<long long>(hungUp) - static_cast<long long>(end);
+                EXPECT_LT(after, 10000) << "the connection was closed long after the check";
+                closed = hungUp == 0 ? "never" : std::to_string(after) + " ms after the end";
+            }
+            const UserFolderWatch::Written written = watch.Now();
+            EXPECT_EQ(written.bodyFiles, 0) << Utf8(written.bodyPaths);
+            printf("  %-50s %7.3f s, connection closed %s; in users\\: %llu bytes of the body in %d files, "
+                   "%llu bytes in %d files in all\n",
+                   c.name, (end - start) / 1000.0, closed.c_str(), written.bodyBytes, written.bodyFiles,
+                   written.bytes, written.files);
+        }
     }
 
     LocalWebServer server;
@@ -304,12 +398,13 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
         const wchar_t* key;
         bool newer;
         bool fails;
+        const wchar_t* running = kRunningVersion;
     } cases[] = {
         {"same version", "bleafgold=2.2.18 Gold\r\n", L"bleafgold", false, false},
         {"key in another case, blanks around =", "BleafGold = 2.2.18 Gold\r\n", L"bleafgold", false, false},
         {"higher last number", "bleafgold=2.2.19 Gold\r\n", L"bleafgold", true, false},
         {"2.2.9 is older than 2.2.18", "bleafgold=2.2.9 Gold\r\n", L"bleafgold", false, false},
-        {"2.10 is newer than 2.2", "bleafgold=2.10 Gold\r\n", L"bleafgold", true, false},
+        {"2.10 is newer than 2.2", "bleafgold=2.10.0 Gold\r\n", L"bleafgold", true, false},
         {"older", "bleafgold=2.1.30 Gold\r\n", L"bleafgold", false, false},
         {"edition in another case", "bleafgold=2.2.18 GOLD\r\n", L"bleafgold", false, false},
         {"the first line of the key counts", "bleafgold=2.2.19 Gold\r\nbleafgold=2.2.17 Gold\r\n", L"bleafgold", true,
@@ -317,196 +412,50 @@ TEST_F(UpdateCheckTest, OnlyAHigherListedVersionIsNewerAndAListWithoutOneIsAFail
         {"comments and a byte-order mark",
          "\xEF\xBB\xBF# versions\r\n;bleafgold=9.9\r\n=bleafgold=9.9\r\nother=9.9\r\nbleafgold=2.2.18 Gold\r\n",
          L"bleafgold", false, false},
-        {"key from the internal name", "bleafgold=3.0 Gold\n", nullptr, true, false},
+        {"key from the internal name", "bleafgold=3.0.0 Gold\n", nullptr, true, false},
         {"no entry", "other=3.0\r\n", L"bleafgold", false, true},
         {"entry without a version", "bleafgold=\r\n", L"bleafgold", false, true},
+        // Not the running version's whole form, its numbers and its edition:
+        // a list cut short, or no list of this edition.
+        {"fewer numbers", "bleafgold=2.3 Gold\r\n", L"bleafgold", false, true},
+        {"more numbers", "bleafgold=2.2.18.1 Gold\r\n", L"bleafgold", false, true},
+        {"no edition", "bleafgold=2.2.19\r\n", L"bleafgold", false, true},
+        {"another edition", "bleafgold=2.2.19 Silver\r\n", L"bleafgold", false, true},
+        {"the edition alone", "bleafgold=Gold\r\n", L"bleafgold", false, true},
+        {"cut within the number", "bleafgold=2.\r\n", L"bleafgold", false, true},
+        {"cut within the edition", "bleafgold=2.3.0 Go\r\n", L"bleafgold", false, true},
         {"empty list", "", L"bleafgold", false, true},
+        // Without a version resource any version is another.
+        {"running version unknown", "bleafgold=2.3\r\n", L"bleafgold", true, false, L""},
+        {"running version unknown, no number listed", "bleafgold=Gold\r\n", L"bleafgold", false, true, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CheckUpdate check;
-        check.Assign(kRunningVersion);
+        check.Assign(c.running);
         check.internalName.Assign(L"bleafgold");
         EXPECT_EQ(check.IsNewer(VString(Publish(c.list).c_str()), c.key), c.newer);
         EXPECT_EQ(check.failureReason.IsEmpty(), !c.fails) << Utf8(check.failureReason.String());
     }
 }
 
-TEST_F(UpdateCheckTest, ALongListKeepsOnlyTheEntryAndALargerOneIsAFailure)
-{
-    // 40,000 lines, the entry last, or the entry 40,000 times: only the
-    // entry (its first line) becomes a pair.
-    std::string longList;
-    std::string repeatedEntry;
-    for (int line = 1; line < 40000; ++line) {
-        longList += "app" + std::to_string(line) + "=1.0\r\n";
-        repeatedEntry += "bleafgold=2.3.0 Gold\r\n";
-    }
-    longList += "bleafgold=2.3.0 Gold\r\n";
-    repeatedEntry += "bleafgold=2.1.0 Gold\r\n";
-    ASSERT_LE(longList.size(), CheckUpdate::kMaxVersionListBytes);
-    ASSERT_LE(repeatedEntry.size(), CheckUpdate::kMaxVersionListBytes);
-    const struct {
-        const char* name;
-        std::string list;
-        bool newer;
-        const wchar_t* reason;
-    } cases[] = {
-        {"40,000 lines", longList, true, L""},
-        {"the entry 40,000 times", repeatedEntry, true, L""},
-        {"exactly the largest size", NewerListOfSize(CheckUpdate::kMaxVersionListBytes), true, L""},
-        {"one byte more", NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1), false,
-         L"The version list is larger than 1 MB."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        const std::wstring address = Publish(c.list);
-        EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), c.newer);
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        EXPECT_LE(check.pairs.count, 1) << "only the entry is kept";
-    }
-}
-
-TEST_F(UpdateCheckTest, AListThatCannotBeFetchedIsAFailureNotANewVersion)
-{
-    const struct {
-        const char* name;
-        std::wstring address;
-        const wchar_t* reason;
-    } cases[] = {
-        {"not found (the server's page)", server.Address("/missing/versions.txt"),
-         L"The server answered 404 Not Found."},
-        {"nothing listening", LocalWebServer::UnusedAddress(), L"The version list could not be downloaded"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        EXPECT_FALSE(check.IsNewer(VString(c.address.c_str()), L"bleafgold"));
-        EXPECT_EQ(std::wstring(check.failureReason.String()).rfind(c.reason, 0), 0u)
-            << Utf8(check.failureReason.String());
-    }
-}
-
-// Only a whole answer with a success status, within the size and the number
-// of redirections, is read as the list; a download that breaks a bound stops
-// there.
-TEST_F(UpdateCheckTest, OnlyAWholeAnswerWithASuccessStatusWithinItsBoundsIsRead)
-{
-    const std::string list = "bleafgold=2.3.0 Gold\r\n";
-    auto answer = [&](const std::string& status, size_t length, const std::string& fields = std::string()) {
-        const std::string path = NextPath();
-        server.Answer(path, "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\n" + fields + "Content-Length: " +
-                                std::to_string(length) + "\r\nConnection: close\r\n\r\n" + list);
-        return path;
-    };
-    // `hops` redirections that end at the list.
-    auto chain = [&](int hops) {
-        std::string target = NextPath();
-        server.Serve(target, list);
-        for (int hop = 0; hop < hops; ++hop) {
-            const std::string from = NextPath();
-            server.Redirect(from, target);
-            target = from;
-        }
-        return target;
-    };
-    const std::string toItself = NextPath();
-    server.Redirect(toItself, toItself);
-    const std::string endless = NextPath();
-    server.Endless(endless, list);
-    const std::string trickle = NextPath();
-    server.Trickle(trickle, list);
-    const std::string toFile = NextPath();
-    server.Redirect(toFile, "file:///C:/windows/win.ini");
-    const std::string relative = NextPath();
-    server.Redirect(relative, "moved.txt");
-    server.Serve(relative.substr(0, relative.rfind('/')) + "/moved.txt", list);
-    const std::string chunks = NextPath();
-    // A length beside the chunks does not count.
-    server.Answer(chunks, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5000\r\n"
-                          "Connection: close\r\n\r\n10\r\n" +
-                              list.substr(0, 16) + "\r\n6\r\n" + list.substr(16) + "\r\n0\r\n\r\n");
-    const std::string toPort = NextPath();
-    server.Redirect(toPort, "http://127.0.0.1:99999/versions.txt");
-    // Nothing may be set aside for so long a body before it is refused.
-    const std::string huge = NextPath();
-    server.Answer(huge, "HTTP/1.1 200 OK\r\nContent-Length: 900000000000000000\r\nConnection: close\r\n\r\n" + list);
-    const wchar_t* gzip = L"The server sent the version list encoded (gzip).";
-    const std::wstring longEncoding =
-        L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L").";
-    const std::wstring redirections = L"The server redirected the request more than 10 times.";
-    const std::wstring longText = L"The server answered 503 Busy now " + std::wstring(55, L'x') + L".";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-        DWORD timeLimit = CheckUpdate::kTimeLimit;
-    } cases[] = {
-        {"a whole answer", answer("200 OK", list.size()), L""},
-        {"an error page with a version line (404)", answer("404 Not Found", list.size()),
-         L"The server answered 404 Not Found."},
-        {"an error page with a version line (500)", answer("500 Internal Server Error", list.size()),
-         L"The server answered 500 Internal Server Error."},
-        {"a status without its text", answer("404 ", list.size()), L"The server answered 404."},
-        {"a status text with a tab, past 64 characters", answer("503 Busy\tnow " + std::string(100, 'x'), list.size()),
-         longText.c_str()},
-        {"cut short of its length", answer("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
-        {"said to be unencoded", answer("200 OK", list.size(), "Content-Encoding: identity\r\n"), L""},
-        {"said to be unencoded, in capitals", answer("200 OK", list.size(), "Content-Encoding: IDENTITY\r\n"), L""},
-        {"said to be unencoded, then gzip in a second header",
-         answer("200 OK", list.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzip},
-        {"unencoded and gzip in one header", answer("200 OK", list.size(), "Content-Encoding: identity, gzip\r\n"),
-         gzip},
-        {"an encoding without a name", answer("200 OK", list.size(), "Content-Encoding: \r\n"),
-         L"The server sent the version list in an encoding it did not name."},
-        {"an encoding name with a tab, past 64 characters",
-         answer("200 OK", list.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
-         longEncoding.c_str()},
-        {"its length twice", answer("200 OK", list.size(), "Content-Length: 22\r\n"), L""},
-        {"two different lengths", answer("200 OK", list.size(), "Content-Length: 5000\r\n"),
-         L"The server sent two different lengths for the version list."},
-        {"a length that is no number", answer("200 OK", list.size(), "Content-Length: twenty\r\n"),
-         L"The server sent an invalid length for the version list."},
-        {"a length far past 1 MB", huge, L"The version list is larger than 1 MB."},
-        {"in chunks", chunks, L""},
-        {"redirected by a relative address", relative, L""},
-        {"redirected to a file", toFile, L"The server redirected the request to an address that is not http or https."},
-        {"redirected to a port out of range", toPort,
-         L"The server redirected the request to a port out of range (99999)."},
-        {"10 redirections, then the list", chain(10), L""},
-        {"11 redirections, then the list", chain(11), redirections.c_str()},
-        {"a redirection to itself", toItself, redirections.c_str()},
-        {"a body past 1 MB without end", endless, L"The version list is larger than 1 MB."},
-        {"a slow body without end", trickle, L"The version list did not arrive within 2 seconds.", 2000},
-    };
-    ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
-    int requestsToItself = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::wstring address = server.Address(c.path);
-        const bool read = *c.reason == L'\0';
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        check.timeLimit = c.timeLimit;
-        EXPECT_EQ(check.IsNewer(VString(address.c_str()), L"bleafgold"), read);
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        if (c.path == toItself)
-            requestsToItself = server.Requests(toItself);
-    }
-    EXPECT_EQ(requestsToItself, CheckUpdate::kMaxRedirects + 1);
-    EXPECT_LT(server.BytesSent(endless), 16u << 20) << "the body was read on past 1 MB";
-    // The download that ran out of time is ended, not left reading behind the check.
-    EXPECT_NE(server.AwaitHangUp(trickle, 10000), 0u) << "the slow body is still being read";
-}
-
-// What a hostile or broken server may answer. Each ends within its bound
-// with its message; no byte of a body is left in any file below the
-// prefix's users folder (the browser's cache and cookies are there); and a
-// connection that the check gave up is closed within seconds.
-TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
+// What a server may answer, each a row: a whole list, long lists and one
+// past the largest size, an address that leads nowhere, error statuses,
+// encodings, lengths, redirections, bodies without end, fast, chunked or
+// slow, resets within the head and the body, lists cut short within the
+// version's value, and a list in one-byte chunks that comes faster than it
+// is read. Each check ends within its bound with its own message (a newer
+// version offered only for a list read whole); only the entry is kept; no
+// byte of a body is left in any file below the prefix's users folder (the
+// browser's cache and cookies are there); a connection that the check gave
+// up is closed within seconds; and no reset crashes the program (under Wine
+// a reset within the head made WinHTTP hand over the head so far as if
+// whole, with 4294967295 bytes ready, and the read that followed ran past
+// its buffer). All in one process: the healthy list after the resets is
+// read. Where the transport cannot tell a list cut short (Wine ends a
+// chunked body at a reset as if whole; a length may be the cut list's own),
+// the version's form does: it is not the running version's whole form.
+TEST_F(UpdateCheckTest, EachAnswerEndsTheCheckWithinItsBoundsWithItsOwnMessage)
 {
     const std::string entry = "bleafgold=2.3.0 Gold\r\n";
     const size_t mb = CheckUpdate::kMaxVersionListBytes;
@@ -515,83 +464,199 @@ TEST_F(UpdateCheckTest, HostileAnswersEndWithinTheirBoundsAndLeaveNothingBehind)
                "Connection: close\r\n\r\n";
     };
     auto length = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n"; };
-    // A cookie that a browser would keep after the program has ended.
-    const std::string cookie =
-        "Set-Cookie: note=" + kFillerMark + "; Expires=Wed, 01 Jan 2048 00:00:00 GMT; Path=/\r\n";
-    auto answer = [&](const std::string& text) {
-        const std::string path = NextPath();
-        server.Answer(path, text);
-        return path;
+    const std::string chunked = "Transfer-Encoding: chunked\r\n";
+    // An answer of a status with the entry as its body, its length as given.
+    auto withEntry = [&](const char* status, size_t bytes, const std::string& fields = std::string()) {
+        return Answered(head(status, fields + "Content-Length: " + std::to_string(bytes) + "\r\n") + entry);
     };
+    auto reset = [&](const std::string& start, DWORD pause = 200) {
+        return Given([&](const std::string& at) { server.Reset(at, start, pause); });
+    };
+    // `hops` redirections that end at the list.
+    auto chain = [&](int hops) {
+        std::string target = Given([&](const std::string& at) { server.Serve(at, entry); });
+        for (int hop = 0; hop < hops; ++hop)
+            target = Given([&](const std::string& at) { server.Redirect(at, target); });
+        return target;
+    };
+    // 40,000 lines, the entry last, or the entry 40,000 times: only the
+    // entry (its first line) becomes a pair.
+    std::string longList;
+    std::string repeatedEntry;
+    for (int line = 1; line < 40000; ++line) {
+        longList += "app" + std::to_string(line) + "=1.0\r\n";
+        repeatedEntry += entry;
+    }
+    longList += entry;
+    repeatedEntry += "bleafgold=2.1.0 Gold\r\n";
+    ASSERT_LE(longList.size(), mb);
+    ASSERT_LE(repeatedEntry.size(), mb);
     ASSERT_EQ(kFillerLine.size(), 32u) << "the gzip body copies whole lines";
     const std::string gzip = GzipOfFiller(64u << 20);
     ASSERT_LT(gzip.size(), mb) << "only its decoding is past the bound";
-    const std::string chunked = NextPath();
-    server.Chunked(chunked, entry);
+    // A cookie that a browser would keep after the program has ended.
+    const std::string cookie =
+        "Set-Cookie: note=" + kFillerMark + "; Expires=Wed, 01 Jan 2048 00:00:00 GMT; Path=/\r\n";
     std::string half = entry;
     while (half.size() < 300000)
         half += kFillerLine;
-    const std::string stalled = NextPath();
-    server.Stall(stalled, head("200 OK", "Content-Length: " + std::to_string(2 * half.size()) + "\r\n") + half);
-    const std::string listed = answer(head("200 OK", length(entry)) + entry);
-    const wchar_t* larger = L"The version list is larger than 1 MB.";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-        bool hangsUp;           // the check ends the connection itself
-        DWORD timeLimit = CheckUpdate::kTimeLimit;
-    } cases[] = {
-        {"gzip decoding to 64 MB", answer(head("200 OK", "Content-Encoding: gzip\r\n" + length(gzip)) + gzip),
-         L"The server sent the version list encoded (gzip).", false},
-        {"chunks without end", chunked, larger, true},
-        {"half the announced body, then silence", stalled, L"The version list did not arrive within 3 seconds.",
-         true, 3000},
-        {"exactly 1 MB", answer(head("200 OK", cookie + length(NewerListOfSize(mb))) + NewerListOfSize(mb)), L"",
-         false},
-        {"exactly 1 MB, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb)), L"", false},
-        {"1 MB + 1 byte", answer(head("200 OK", length(NewerListOfSize(mb + 1))) + NewerListOfSize(mb + 1)), larger,
-         false},
-        {"1 MB + 1 byte, its end the connection's", answer(head("200 OK", "") + NewerListOfSize(mb + 1)), larger,
-         false},
-        {"300 with a version line",
-         answer(head("300 Multiple Choices", "Location: " + listed + "\r\n" + length(entry)) + entry),
-         L"The server answered 300 Multiple Choices.", false},
-        {"304 with a version line", answer(head("304 Not Modified", length(entry)) + entry),
-         L"The server answered 304 Not Modified.", false},
-        {"404 with a version line", answer(head("404 Not Found", cookie + length(half)) + half),
-         L"The server answered 404 Not Found.", false},
+    const std::string toItself = Given([&](const std::string& at) { server.Redirect(at, at); });
+    const std::string endless = Given([&](const std::string& at) { server.Endless(at, entry); });
+    const std::string chunksWithoutEnd = Given([&](const std::string& at) { server.Chunked(at, entry); });
+    const std::string relative = Given([&](const std::string& at) {
+        server.Redirect(at, "moved.txt");
+        server.Serve(at.substr(0, at.rfind('/')) + "/moved.txt", entry);
+    });
+    const std::wstring larger = L"The version list is larger than 1 MB.";
+    const std::wstring gzipped = L"The server sent the version list encoded (gzip).";
+    const std::wstring redirections = L"The server redirected the request more than 10 times.";
+    const std::wstring headCut = L"The server broke off its answer before the end of its head.";
+    auto brokenOff = [](int bytes) {
+        return L"The version list arrived incomplete (the server broke off after " + std::to_wstring(bytes) +
+               L" bytes).";
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        UserFolderWatch watch;
-        ASSERT_TRUE(watch.Found()) << "no users folder to watch";
-        const bool read = *c.reason == L'\0';
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        check.timeLimit = c.timeLimit;
-        const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ(check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold"), read);
-        const ULONGLONG end = GetTickCount64();
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        // Far above what an idle machine needs: a few ms, or the limit.
-        EXPECT_LT(end - start, (c.timeLimit == CheckUpdate::kTimeLimit ? 0 : c.timeLimit) + 15000u);
-        std::string closed = "-";
-        if (c.hangsUp) {
-            const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
-            EXPECT_NE(hungUp, 0u) << "the connection is still open";
-            const long long after = static_cast<long long>(hungUp) - static_cast<long long>(end);
-            EXPECT_LT(after, 10000) << "the connection was closed long after the check";
-            closed = hungUp == 0 ? "never" : std::to_string(after) + " ms after the end";
-        }
-        const UserFolderWatch::Written written = watch.Now();
-        EXPECT_EQ(written.bodyFiles, 0) << Utf8(written.bodyPaths);
-        printf("  %-42s %7.2f s, connection closed %s; in users\\: %llu bytes of the body in %d files, "
-               "%llu bytes in %d files in all\n",
-               c.name, (end - start) / 1000.0, closed.c_str(),
-               written.bodyBytes, written.bodyFiles, written.bytes, written.files);
-    }
-    EXPECT_LT(server.BytesSent(chunked), 16u << 20) << "the body was read on past 1 MB";
+    auto cut = [](const wchar_t* version) {
+        return L"The version list could not be read (\"" + std::wstring(version) + L"\" is no whole version).";
+    };
+    constexpr DWORD kAtOnce = 1000;  // the server resets 0.2 s after its last byte; far above an idle machine's need
+    const DWORD kLimit = CheckUpdate::kTimeLimit;
+    const AnswerCase cases[] = {
+        {"a whole answer", withEntry("200 OK", entry.size()), L""},
+        {"40,000 lines", Served(longList), L""},
+        {"the entry 40,000 times", Served(repeatedEntry), L""},
+        {"exactly the largest size", Served(NewerListOfSize(mb)), L""},
+        {"one byte more", Served(NewerListOfSize(mb + 1)), larger},
+        {"not found (the server's page)", "/missing/versions.txt", L"The server answered 404 Not Found."},
+        {"nothing listening", Narrow(LocalWebServer::UnusedAddress()), RefusedConnection()},
+        {"an error page with a version line (404)", withEntry("404 Not Found", entry.size()),
+         L"The server answered 404 Not Found."},
+        {"an error page with a version line (500)", withEntry("500 Internal Server Error", entry.size()),
+         L"The server answered 500 Internal Server Error."},
+        {"a status without its text", withEntry("404 ", entry.size()), L"The server answered 404."},
+        {"a status text with a tab, past 64 characters", withEntry(("503 Busy\tnow " + std::string(100, 'x')).c_str(),
+                                                                    entry.size()),
+         L"The server answered 503 Busy now " + std::wstring(55, L'x') + L"."},
+        {"300 with a version line",
+         Answered(head("300 Multiple Choices", "Location: " + Served(entry) + "\r\n" + length(entry)) + entry),
+         L"The server answered 300 Multiple Choices."},
+        {"304 with a version line", withEntry("304 Not Modified", entry.size()), L"The server answered 304 Not Modified."},
+        {"404 with a version line", Answered(head("404 Not Found", cookie + length(half)) + half),
+         L"The server answered 404 Not Found."},
+        {"cut short of its length", withEntry("200 OK", 5000), L"The version list arrived incomplete (22 of 5000 bytes)."},
+        {"said to be unencoded", withEntry("200 OK", entry.size(), "Content-Encoding: identity\r\n"), L""},
+        {"said to be unencoded, in capitals", withEntry("200 OK", entry.size(), "Content-Encoding: IDENTITY\r\n"), L""},
+        {"said to be unencoded, then gzip in a second header",
+         withEntry("200 OK", entry.size(), "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n"), gzipped},
+        {"unencoded and gzip in one header", withEntry("200 OK", entry.size(), "Content-Encoding: identity, gzip\r\n"),
+         gzipped},
+        {"an encoding without a name", withEntry("200 OK", entry.size(), "Content-Encoding: \r\n"),
+         L"The server sent the version list in an encoding it did not name."},
+        {"an encoding name with a tab, past 64 characters",
+         withEntry("200 OK", entry.size(), "Content-Encoding: x-\tpacked" + std::string(100, 'y') + "\r\n"),
+         L"The server sent the version list encoded (x- packed" + std::wstring(55, L'y') + L")."},
+        {"gzip decoding to 64 MB", Answered(head("200 OK", "Content-Encoding: gzip\r\n" + length(gzip)) + gzip),
+         gzipped},
+        {"its length twice", withEntry("200 OK", entry.size(), "Content-Length: 22\r\n"), L""},
+        {"two different lengths", withEntry("200 OK", entry.size(), "Content-Length: 5000\r\n"),
+         L"The server sent two different lengths for the version list."},
+        {"a length that is no number", withEntry("200 OK", entry.size(), "Content-Length: twenty\r\n"),
+         L"The server sent an invalid length for the version list."},
+        // Nothing may be set aside for so long a body before it is refused.
+        {"a length far past 1 MB", Answered(head("200 OK", "Content-Length: 900000000000000000\r\n") + entry), larger},
+        {"exactly 1 MB", Answered(head("200 OK", cookie + length(NewerListOfSize(mb))) + NewerListOfSize(mb)), L""},
+        {"exactly 1 MB, its end the connection's", Answered(head("200 OK", "") + NewerListOfSize(mb)), L""},
+        {"1 MB + 1 byte", Answered(head("200 OK", length(NewerListOfSize(mb + 1))) + NewerListOfSize(mb + 1)),
+         larger},
+        {"1 MB + 1 byte, its end the connection's", Answered(head("200 OK", "") + NewerListOfSize(mb + 1)), larger},
+        // A length beside the chunks does not count.
+        {"in chunks",
+         Answered(head("200 OK", chunked + "Content-Length: 5000\r\n") + "10\r\n" + entry.substr(0, 16) + "\r\n6\r\n" +
+                  entry.substr(16) + "\r\n0\r\n\r\n"),
+         L""},
+        {"chunks without end", chunksWithoutEnd, larger, kLimit, true},
+        {"a body past 1 MB without end", endless, larger},
+        {"half the announced body, then silence",
+         Given([&](const std::string& at) {
+             server.Stall(at, head("200 OK", "Content-Length: " + std::to_string(2 * half.size()) + "\r\n") + half);
+         }),
+         L"The version list did not arrive within 3 seconds.", 3000, true},
+        {"a slow body without end", Given([&](const std::string& at) { server.Trickle(at, entry); }),
+         L"The version list did not arrive within 2 seconds.", 2000, true},
+        {"a list in one-byte chunks, faster than it is read",
+         Given([&](const std::string& at) { server.ByteChunks(at, entry, 2000000); }),
+         L"The version list did not arrive within 5 seconds.", 5000, true},
+        {"redirected by a relative address", relative, L""},
+        {"redirected to a file", Given([&](const std::string& at) { server.Redirect(at, "file:///C:/windows/win.ini"); }),
+         L"The server redirected the request to an address that is not http or https."},
+        {"redirected to a port out of range",
+         Given([&](const std::string& at) { server.Redirect(at, "http://127.0.0.1:99999/versions.txt"); }),
+         L"The server redirected the request to a port out of range (99999)."},
+        {"10 redirections, then the list", chain(10), L""},
+        {"11 redirections, then the list", chain(11), redirections},
+        {"a redirection to itself", toItself, redirections},
+        {"reset within the first header line", reset("HTTP/1.1 200 OK\r\nContent-Le"), headCut, kLimit, false, kAtOnce},
+        {"reset within a later header line",
+         reset("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 22\r\nX-Cac"), headCut, kLimit, false,
+         kAtOnce},
+        {"reset within the status line", reset("HTTP/1.1 20"), headCut, kLimit, false, kAtOnce},
+        {"reset within the body", reset(head("200 OK", length(entry)) + entry.substr(0, 10)),
+         L"The version list arrived incomplete (10 of 22 bytes).", kLimit, false, kAtOnce},
+        {"reset within a body without a length", reset(head("200 OK", "") + entry.substr(0, 10)),
+         L"The version list arrived incomplete (the server broke off after 10 bytes).", kLimit, false, kAtOnce},
+        // Wine counts a body sent beyond its length, and the count is not
+        // believed; Windows stops at the length, and the list is then cut short.
+        {"a body longer than its length", withEntry("200 OK", 9),
+         UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
+                     : L"The version list holds no version of this program.",
+         kLimit, false, kAtOnce},
+        {"in chunks, reset at once within the version (2.)", reset(head("200 OK", chunked) + "c\r\nbleafgold=2.", 0),
+         cut(L"2."), kLimit, false, kAtOnce, brokenOff(0)},
+        {"in chunks, reset at once within the version (2.0)", reset(head("200 OK", chunked) + "d\r\nbleafgold=2.0", 0),
+         cut(L"2.0"), kLimit, false, kAtOnce, brokenOff(0)},
+        {"without a length, reset at once within the version", reset(head("200 OK", "") + "bleafgold=2.", 0),
+         cut(L"2."), kLimit, false, kAtOnce, brokenOff(12)},
+        {"without a length, ended within the version", Answered(head("200 OK", "") + "bleafgold=2.0"), cut(L"2.0")},
+        {"its length the cut list's own", Answered(head("200 OK", "Content-Length: 12\r\n") + "bleafgold=2."),
+         cut(L"2.")},
+        {"its whole list's length, reset within the version",
+         reset(head("200 OK", length(entry)) + "bleafgold=2.", 0),
+         L"The version list arrived incomplete (12 of 22 bytes).", kLimit, false, kAtOnce},
+        {"a garbage chunk size", Answered(head("200 OK", chunked) + "zz\r\n" + entry + "\r\n0\r\n\r\n"),
+         L"The version list could not be read."},
+        {"a healthy list after the resets", Served(entry), L"", kLimit, false, kAtOnce},
+    };
+    ASSERT_EQ(CheckUpdate::kMaxRedirects, 10);
+    // Windows' winhttp.dll holds its errors' words; Wine's holds none (when
+    // it does, its words are expected here too).
+    ASSERT_EQ(HoldsMessageTable(GetModuleHandleW(L"winhttp.dll")), !UnderWine());
+    CheckEach(cases);
+    EXPECT_EQ(server.Requests(toItself), CheckUpdate::kMaxRedirects + 1);
+    for (const std::string& path : {endless, chunksWithoutEnd})
+        EXPECT_LT(server.BytesSent(path), 16u << 20) << "the body was read on past 1 MB";
+}
+
+// The download keeps its own limit, whatever the server sends: here a list
+// in one-byte chunks that comes faster than it is read, so that a
+// completion is ready at every wait. Nobody gives it up; it ends, and
+// closes its connection, within seconds of its limit.
+TEST_F(UpdateCheckTest, TheDownloadEndsAtItsOwnLimitWhileDataFlows)
+{
+    constexpr DWORD kLimit = 5000;
+    const std::string path =
+        Given([&](const std::string& at) { server.ByteChunks(at, "bleafgold=2.3.0 Gold\r\n", 2000000); });
+    VersionListDownload download;
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(download.Start(server.Address(path), kLimit));
+    const DWORD woke = WaitForSingleObject(download.Ended(), kLimit + 15000);
+    const ULONGLONG end = GetTickCount64();
+    ASSERT_EQ(woke, WAIT_OBJECT_0) << "the download went on past its limit";
+    EXPECT_EQ(download.GetOutcome(), VersionListDownload::Outcome::TimedOut);
+    EXPECT_LT(end - start, kLimit + 3000u);
+    EXPECT_GT(server.BytesSent(path), 0u);
+    const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
+    EXPECT_NE(hungUp, 0u) << "the connection is still open";
+    EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+    printf("  ended after %.2f s, %zu bytes sent\n", (end - start) / 1000.0, server.BytesSent(path));
 }
 
 // One check after another in one process, each given up while its server
@@ -607,11 +672,6 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
     constexpr int kHeadSeconds = 10;
     const std::string entry = "bleafgold=2.3.0 Gold\r\n";
     const std::wstring timeUp = L"The version list did not arrive within 3 seconds.";
-    auto path = [&](const std::function<void(const std::string&)>& give) {
-        const std::string made = NextPath();
-        give(made);
-        return made;
-    };
     auto trickledBody = [&](const std::string& at) { server.Trickle(at, entry, 1000); };
     auto healthy = [&](const std::string& at) { server.ServeKeepingOpen(at, entry); };
     const struct {
@@ -620,15 +680,15 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
         const wchar_t* reason;  // "" when the list is read
         bool headTrickles = false;
     } cases[] = {
-        {"a body a line a second", path(trickledBody), timeUp.c_str()},
-        {"a head without end", path([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
+        {"a body a line a second", Given(trickledBody), timeUp.c_str()},
+        {"a head without end", Given([&](const std::string& at) { server.Stall(at, "HTTP/1.1 200 OK\r\nX-A: b\r\n"); }),
          timeUp.c_str()},
-        {"a body a line a second again", path(trickledBody), timeUp.c_str()},
-        {"a head trickled a byte a second", path([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
+        {"a body a line a second again", Given(trickledBody), timeUp.c_str()},
+        {"a head trickled a byte a second", Given([&](const std::string& at) { server.TrickleHead(at, kHeadSeconds); }),
          timeUp.c_str(), true},
-        {"a silent server", path([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
-        {"a healthy list", path(healthy), L""},
-        {"a healthy list again", path(healthy), L""},
+        {"a silent server", Given([&](const std::string& at) { server.Silent(at); }), timeUp.c_str()},
+        {"a healthy list", Given(healthy), L""},
+        {"a healthy list again", Given(healthy), L""},
     };
     std::vector<ULONGLONG> ends;
     for (const auto& c : cases) {
@@ -663,63 +723,6 @@ TEST_F(UpdateCheckTest, ChecksInARowEndWithinTheirLimitAndCloseTheirConnections)
     }
 }
 
-// A server that resets the connection part way through its answer: within
-// the first header line, within a later one, within the status line, within
-// the body. Each check ends at once with a message that says what broke,
-// none crashes the program (under Wine a reset within the head made
-// WinHTTP hand over the head so far as if whole, with 4294967295 bytes
-// ready, and the read that followed ran past its buffer), and the healthy
-// list after them, in the same process, is read. A count of bytes ready
-// past the announced length is not believed either (Wine counts a body
-// sent beyond its length; Windows stops at the length, and the list is
-// then cut short).
-TEST_F(UpdateCheckTest, ResetsWithinTheAnswerEndEachCheckAtOnceWithItsOwnMessage)
-{
-    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
-    auto reset = [&](const std::string& start) {
-        const std::string path = NextPath();
-        server.Reset(path, start);
-        return path;
-    };
-    const std::string longer = NextPath();
-    server.Answer(longer, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\n" + entry);
-    const std::string healthy = NextPath();
-    server.Serve(healthy, entry);
-    const wchar_t* headCut = L"The server broke off its answer before the end of its head.";
-    const struct {
-        const char* name;
-        std::string path;
-        const wchar_t* reason;  // "" when the list is read
-    } cases[] = {
-        {"within the first header line", reset("HTTP/1.1 200 OK\r\nContent-Le"), headCut},
-        {"within a later header line",
-         reset("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 22\r\nX-Cac"), headCut},
-        {"within the status line", reset("HTTP/1.1 20"), headCut},
-        {"within the body",
-         reset("HTTP/1.1 200 OK\r\nContent-Length: 22\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
-         L"The version list arrived incomplete (10 of 22 bytes)."},
-        {"within a body without a length", reset("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + entry.substr(0, 10)),
-         L"The version list arrived incomplete (the server broke off after 10 bytes)."},
-        {"a body longer than its length", longer,
-         UnderWine() ? L"The server's answer is broken (22 bytes reported ready, at most 9 to come)."
-                     : L"The version list holds no version of this program."},
-        {"a healthy list", healthy, L""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckUpdate check;
-        check.Assign(kRunningVersion);
-        const ULONGLONG start = GetTickCount64();
-        const bool newer = check.IsNewer(VString(server.Address(c.path).c_str()), L"bleafgold");
-        const ULONGLONG took = GetTickCount64() - start;
-        EXPECT_EQ(newer, *c.reason == L'\0');
-        EXPECT_EQ(std::wstring(check.failureReason.String()), c.reason);
-        // The server resets 0.2 s after its last byte; far above what an idle machine needs.
-        EXPECT_LT(took, 1000u);
-        printf("  %-32s ended after %.3f s\n", c.name, took / 1000.0);
-    }
-}
-
 // WinHTTP's notices for one download: a completion reaches the download
 // only from the request it waits on. A late one of a request given up (at
 // a redirection) neither wakes it nor changes what it reads; each record
@@ -746,15 +749,19 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     DWORD bytes = 0;
     DWORD error = 0;
 
-    notices->Await(first);
+    notices->SetAwaited(first);
     notify(first, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 5);
     EXPECT_TRUE(woken());
     notices->Last(status, bytes, error);
     EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE));
     EXPECT_EQ(bytes, 5u);
+    // A completion noted but not yet waited for when the first is given up.
+    notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 5);
 
-    // The first given up, the second awaited: the first's late notices change nothing.
-    notices->Await(second);
+    // The first given up, the second awaited: what the first noted is
+    // forgotten, and its late notices change nothing.
+    notices->SetAwaited(second);
+    EXPECT_FALSE(woken()) << "a completion of the request given up, noted before, woke the download";
     notify(first, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, 9);
     notify(first, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR, 0, ERROR_WINHTTP_CONNECTION_ERROR);
     EXPECT_FALSE(woken()) << "a notice of the request given up woke the download";
@@ -769,7 +776,7 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
     EXPECT_EQ(status, static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_REQUEST_ERROR));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
     // Awaiting none: nothing wakes it.
-    notices->Await(nullptr);
+    notices->SetAwaited(nullptr);
     notify(second, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, 3);
     EXPECT_FALSE(woken());
 
@@ -780,10 +787,88 @@ TEST(DownloadNotices, ACompletionCountsOnlyForTheRequestAwaited)
         EXPECT_GT(notices.use_count(), 1);
         notify(record, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
     }
-    // The second's buffer still takes a late read.
+    // Until its last handle reports its closing, the second lives: its
+    // buffer still takes a late read.
+    ASSERT_EQ(notices.use_count(), 2) << "a record went while a handle still held it";
     DownloadNotices::Buffer(second)[15] = 'x';
     notify(second, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, 0);
     EXPECT_EQ(notices.use_count(), 1) << "a record outlived its last hold";
+}
+
+// No count of bytes ready is taken past what can still follow: what the
+// announced length leaves, or, with none announced, one byte past the
+// largest list, counting what was read before.
+TEST(ReadyCounts, NoCountIsTakenPastWhatCanStillFollow)
+{
+    const unsigned long long most = CheckUpdate::kMaxVersionListBytes + 1;
+    const unsigned long long none = HttpRules::kNoLength;
+    const std::wstring larger = L"The version list is larger than 1 MB.";
+    const struct {
+        unsigned long long ready;
+        unsigned long long read;
+        unsigned long long announced;
+        std::wstring refusal;  // "" when the count is taken
+    } cases[] = {
+        {22, 0, 22, L""},
+        {2, 20, 22, L""},
+        {23, 0, 22, L"The server's answer is broken (23 bytes reported ready, at most 22 to come)."},
+        {5, 20, 22, L"The server's answer is broken (5 bytes reported ready, at most 2 to come)."},
+        {1, 22, 22, L"The server's answer is broken (1 bytes reported ready, at most 0 to come)."},
+        {most, 0, none, L""},
+        {7, most - 7, none, L""},
+        {8, most - 7, none, larger},
+        {most, 1, none, larger},
+        {1, most, none, larger},
+        {most + 1, 0, none, larger},
+        {4294967295ull, 0, none, larger},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpRules::ReadyRefusal(c.ready, c.read, c.announced), c.refusal)
+            << c.ready << " ready after " << c.read << " of " << c.announced;
+}
+
+// The handles open in this process, found by asking each handle value in
+// turn (Wine's GetProcessHandleCount counts none).
+int OpenHandles()
+{
+    int count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}
+
+// Checks in a row leave nothing behind: the records of a download's
+// session and requests (with their read buffers and the download's event)
+// go once WinHTTP has closed their handles, through a redirection too.
+TEST_F(UpdateCheckTest, ChecksInARowLeaveNoHandleBehind)
+{
+    const std::string list = Served("bleafgold=2.3.0 Gold\r\n");
+    const std::string hop = Given([&](const std::string& at) { server.Redirect(at, list); });
+    auto check = [&](const std::string& path) {
+        CheckUpdate check;
+        check.Assign(kRunningVersion);
+        EXPECT_TRUE(check.IsNewer(VString(server.Address(path).c_str()), L"bleafgold"));
+    };
+    check(hop);  // what WinHTTP makes once
+    Sleep(500);
+    const int before = OpenHandles();
+    ASSERT_GT(before, 0) << "no handle found";
+    constexpr int kChecks = 20;
+    for (int round = 0; round < kChecks / 2; ++round) {
+        check(list);
+        check(hop);
+    }
+    // WinHTTP reports its last closings on threads of its own, and the
+    // server lets go of each connection within 0.1 s.
+    int after = OpenHandles();
+    for (int poll = 0; poll < 100 && after > before + 2; ++poll) {
+        Sleep(100);
+        after = OpenHandles();
+    }
+    EXPECT_LE(after, before + 2) << after - before << " handles more after " << kChecks << " checks";
 }
 
 // What the check asks, and of whom: an https address is never asked in the
@@ -992,37 +1077,49 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterThirtySecondsWhileTheWindo
 }
 
 // The program is ending (a WM_QUIT comes while the check waits, here while
-// a body trickles in): the wait ends at once, the WM_QUIT is posted again
-// for the message loop, the check shows no box, and the download's
-// connection is closed.
+// a body trickles in, or comes in one-byte chunks faster than it is read):
+// the wait ends at once, the WM_QUIT is posted again for the message loop,
+// the check shows no box, and the download, given up, sees it before its
+// next read and closes its connection.
 TEST_F(UpdateCheckTest, AQuitDuringTheWaitIsPostedAgainAndTheCheckShowsNoBox)
 {
-    const std::string path = NextPath();
-    server.Trickle(path, "bleafgold=2.3.0 Gold\r\n");
-    MainDialog main;
-    main.versionListAddress.Assign(server.Address(path).c_str());
-    const DWORD thread = GetCurrentThreadId();
-    std::thread quitter([&] {
-        for (int poll = 0; poll < 1000 && server.Requests(path) == 0; ++poll)
-            Sleep(10);
-        Sleep(300);
-        PostThreadMessageW(thread, WM_QUIT, 7, 0);
-    });
-    DialogCounter dialogs;
-    ASSERT_TRUE(dialogs.Hooked());
-    const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
-    const ULONGLONG end = GetTickCount64();
-    quitter.join();
-    EXPECT_EQ(server.Requests(path), 1);
-    EXPECT_LT(end - start, 15000u) << "the wait went on after the WM_QUIT";
-    EXPECT_EQ(dialogs.Count(), 0) << "the interrupted check showed a box";
-    MSG quit;
-    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT was lost";
-    EXPECT_EQ(quit.wParam, 7u);
-    const ULONGLONG hungUp = server.AwaitHangUp(path, 15000);
-    EXPECT_NE(hungUp, 0u) << "the download goes on";
-    EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+    const std::string entry = "bleafgold=2.3.0 Gold\r\n";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"a trickled body", Given([&](const std::string& at) { server.Trickle(at, entry); })},
+        {"one-byte chunks", Given([&](const std::string& at) { server.ByteChunks(at, entry, 2000000); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDialog main;
+        main.versionListAddress.Assign(server.Address(c.path).c_str());
+        const DWORD thread = GetCurrentThreadId();
+        std::thread quitter([&] {
+            for (int poll = 0; poll < 1000 && server.Requests(c.path) == 0; ++poll)
+                Sleep(10);
+            Sleep(300);
+            PostThreadMessageW(thread, WM_QUIT, 7, 0);
+        });
+        DialogCounter dialogs;
+        ASSERT_TRUE(dialogs.Hooked());
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(main.OnCommand(0, IDM_CHECK_UPDATES, nullptr), 0);
+        const ULONGLONG end = GetTickCount64();
+        quitter.join();
+        EXPECT_EQ(server.Requests(c.path), 1);
+        EXPECT_LT(end - start, 15000u) << "the wait went on after the WM_QUIT";
+        EXPECT_EQ(dialogs.Count(), 0) << "the interrupted check showed a box";
+        MSG quit;
+        ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT was lost";
+        EXPECT_EQ(quit.wParam, 7u);
+        const ULONGLONG hungUp = server.AwaitHangUp(c.path, 15000);
+        EXPECT_NE(hungUp, 0u) << "the download goes on";
+        EXPECT_LT(static_cast<long long>(hungUp) - static_cast<long long>(end), 10000);
+        printf("  %-16s the connection closed %lld ms after the check's end\n", c.name,
+               static_cast<long long>(hungUp) - static_cast<long long>(end));
+    }
 }
 
 // The main window with a page to write, its settings in a registry key of
@@ -1184,9 +1281,18 @@ TEST_F(UpdateCheckTest, CheckUpdatesCommandReportsLatestNewerOrFailure)
         Outcome outcome;
     } cases[] = {
         {"same version", Publish("bleafgold=2.2.18 Gold\r\n"), Latest},
-        {"older version", Publish("bleafgold=2.1 Gold\r\n"), Latest},
+        {"older version", Publish("bleafgold=2.1.0 Gold\r\n"), Latest},
         {"newer version", Publish("# list\r\nbleafgold=2.3.0 Gold\r\n"), Offered},
         {"no entry", Publish("other=2.3.0\r\n"), Failed},
+        // Cut short within the version: the connection's end is the list's,
+        // or a reset at once (which Wine may take as the chunked body's end).
+        {"a list cut short within the version", Answer("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbleafgold=2."),
+         Failed},
+        {"a list in chunks reset within the version",
+         server.Address(Given([&](const std::string& at) {
+             server.Reset(at, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\nbleafgold=2.", 0);
+         })),
+         Failed},
         {"larger than a version list", Publish(NewerListOfSize(CheckUpdate::kMaxVersionListBytes + 1)), Failed},
         {"not found", server.Address("/nowhere/versions.txt"), Failed},
         {"an error page with a newer version",

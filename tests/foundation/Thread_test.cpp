@@ -66,7 +66,7 @@ public:
     void OnExit() override
     {
         journal.Add(std::string("exit running=") + (IsRunning() ? "1" : "0") + " handle=" +
-                    (handle.IsSet() ? "1" : "0"));
+                    (handle.HoldsHandle() ? "1" : "0"));
         exited.Set();
     }
 
@@ -94,7 +94,7 @@ TEST(Thread, RunsThenCleansUpThenExitsAndCanBeAwaited)
     go.Set();
     ASSERT_TRUE(thread.Wait(5000));
     EXPECT_FALSE(thread.IsRunning());
-    EXPECT_FALSE(thread.handle.IsSet());
+    EXPECT_FALSE(thread.handle.HoldsHandle());
     EXPECT_EQ(thread.threadId.load(), 0u);
     const std::vector<std::string> expected = {"run running=1 id=own", "exit running=0 handle=0"};
     EXPECT_EQ(journal.Entries(), expected);
@@ -289,7 +289,7 @@ TEST(Thread, AWorkerOutOfMemoryCatchesItsFirstThrow)
 TEST(Handle, ClosesPreviousAndStoresFailureAsNull)
 {
     VHandle holder;
-    EXPECT_FALSE(holder.IsSet());
+    EXPECT_FALSE(holder.HoldsHandle());
     HANDLE first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     holder.Set(first);
     EXPECT_EQ(holder.Get(), first);
@@ -297,5 +297,5 @@ TEST(Handle, ClosesPreviousAndStoresFailureAsNull)
     DWORD flags = 0;
     EXPECT_FALSE(GetHandleInformation(first, &flags));  // closed
     holder.Set(INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(holder.IsSet());
+    EXPECT_FALSE(holder.HoldsHandle());
 }

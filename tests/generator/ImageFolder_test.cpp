@@ -471,7 +471,7 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"link picture, override off",
          {L"icons\\url.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.images[LinkPicture] = VString(inSite(s, L"icons\\url.gif").c_str());
+             j.options.images[LinkPicture] = VString(inSite(s, L"icons\\url.gif").c_str());
          },
          {{"\" />Link</a>", L"URL.GIF"}},
          {L"url (2).gif"},
@@ -479,7 +479,7 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"file-type picture, override off",
          {L"icons\\acrobat.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.includeAllFiles = true;
+             j.options.includeAllFiles = true;
              j.fileImages.AddPair(L"pdf", inSite(s, L"icons\\acrobat.gif").c_str());
          },
          {{"\" />a</a>", L"ACROBAT.GIF"}},
@@ -488,7 +488,7 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"background as the badge",
          {L"icons\\valid-xhtml10.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.bgImage = VString(inSite(s, L"icons\\valid-xhtml10.gif").c_str());
+             j.options.bgImage = VString(inSite(s, L"icons\\valid-xhtml10.gif").c_str());
          },
          {{"alt=\"Valid XHTML 1.0!\"", L"VALID-XHTML10.GIF"}},
          {L"valid-xhtml10 (2).gif"},
@@ -496,8 +496,8 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"closed folder as folder.gif through another drive",
          {L"icons\\folder.gif"},
          [&](ScratchFolder&, const std::wstring& drive, Process& j) {
-             j.overrideImage = true;
-             j.images[FolderPicture] = VString((drive + L"\\folder.gif").c_str());
+             j.options.overrideImage = true;
+             j.options.images[FolderPicture] = VString((drive + L"\\folder.gif").c_str());
          },
          {{"\" /> Sub<", L"icons\\folder.gif"}},
          {L"urlchg.gif"},
@@ -506,9 +506,9 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"open folder as urlchg.gif, heading as urlfldr.top.gif",
          {L"icons\\urlchg.gif", L"icons\\urlfldr.top.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.overrideImage = true;
-             j.images[OpenFolderPicture] = VString(inSite(s, L"icons\\urlchg.gif").c_str());
-             j.images[HeadingPicture] = VString(inSite(s, L"icons\\urlfldr.top.gif").c_str());
+             j.options.overrideImage = true;
+             j.options.images[OpenFolderPicture] = VString(inSite(s, L"icons\\urlchg.gif").c_str());
+             j.options.images[HeadingPicture] = VString(inSite(s, L"icons\\urlfldr.top.gif").c_str());
          },
          {{"<div class=\"head\"", L"icons\\urlfldr.top.gif"}},
          {L"folder.gif", L"urlfldr.gif"},
@@ -517,9 +517,9 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"one file as background and heading, the heading through another drive",
          {L"icons\\sky.gif"},
          [&](ScratchFolder& s, const std::wstring& drive, Process& j) {
-             j.bgImage = VString(inSite(s, L"icons\\sky.gif").c_str());
-             j.overrideImage = true;
-             j.images[HeadingPicture] = VString((drive + L"\\sky.gif").c_str());
+             j.options.bgImage = VString(inSite(s, L"icons\\sky.gif").c_str());
+             j.options.overrideImage = true;
+             j.options.images[HeadingPicture] = VString((drive + L"\\sky.gif").c_str());
          },
          {{"<div class=\"head\"", L"icons\\sky.gif"}},
          {L"urlfldr.gif"},
@@ -528,8 +528,8 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"a name like a short name in the pictures folder",
          {L"icons\\ab~12.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.overrideImage = true;
-             j.images[FolderPicture] = VString(inSite(s, L"icons\\ab~12.gif").c_str());
+             j.options.overrideImage = true;
+             j.options.images[FolderPicture] = VString(inSite(s, L"icons\\ab~12.gif").c_str());
          },
          {{"\" /> Sub<", L"icons\\ab~12.gif"}},
          {},
@@ -537,8 +537,8 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"a device's name in the pictures folder",
          {L"icons\\nul.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.overrideImage = true;
-             j.images[FolderPicture] = VString((L"\\\\?\\" + inSite(s, L"icons\\nul.gif")).c_str());
+             j.options.overrideImage = true;
+             j.options.images[FolderPicture] = VString((L"\\\\?\\" + inSite(s, L"icons\\nul.gif")).c_str());
          },
          {{"\" /> Sub<", L"icons\\nul.gif"}},
          {L"nul (2).gif"},
@@ -546,8 +546,8 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
         {"the menu script's name beside a Menu page",
          {L"CascadeMenu.js"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
-             j.animation = VString(L"Menu");
-             j.bgImage = VString(inSite(s, L"CascadeMenu.js").c_str());
+             j.options.animation = VString(L"Menu");
+             j.options.bgImage = VString(inSite(s, L"CascadeMenu.js").c_str());
          },
          {},
          {},
@@ -593,7 +593,7 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
             EXPECT_TRUE(FileExists(inSite(scratch, (std::wstring(L"icons\\") + file).c_str()))) << Utf8(file);
         for (const wchar_t* file : c.notWritten)
             EXPECT_FALSE(FileExists(inSite(scratch, (std::wstring(L"icons\\") + file).c_str()))) << Utf8(file);
-        if (job.animation.Find(L"Menu", true) == 0) {
+        if (job.options.animation.Find(L"Menu", true) == 0) {
             EXPECT_NE(page.find("src=\"CascadeMenu%20(2).js\""), std::string::npos);
             EXPECT_TRUE(ReadBytes(inSite(scratch, L"CascadeMenu (2).js")) == ResourceBytes(L"CASCADEMENU.JS"));
         }
@@ -702,8 +702,8 @@ TEST(ImageFolderFiles, PathsUseBackslashesAfterTheRun)
     Process job(options);
     FixEnvironment(job);
     job.Run();
-    EXPECT_EQ(std::wstring::npos, std::wstring(job.savePath.String()).find(L'/'));
-    EXPECT_STREQ(L"art\\small\\icons", job.iconPath.String());
+    EXPECT_EQ(std::wstring::npos, std::wstring(job.options.savePath.String()).find(L'/'));
+    EXPECT_STREQ(L"art\\small\\icons", job.options.iconPath.String());
     EXPECT_TRUE(job.PageWritten());
     EXPECT_TRUE(FileExists(scratch.Path(L"site\\art\\small\\icons\\url.gif")));
 }
@@ -746,7 +746,7 @@ TEST(ImageFolderFiles, APagePathThatNamesNoFileGetsNoPictures)
         EXPECT_FALSE(FolderExists(scratch.Path(L"out\\icons")));
         EXPECT_FALSE(FolderExists(scratch.Path(L"icons")));
         if (!c.written) {
-            EXPECT_EQ(std::wstring(job.savePath.String()), c.page);
+            EXPECT_EQ(std::wstring(job.options.savePath.String()), c.page);
         }
         RemoveTree(scratch.Path(L"out\\real"));
         scratch.Folder(L"out\\real");
@@ -874,45 +874,45 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
         const wchar_t* tag = nullptr;
     };
     const Case cases[] = {
-        {"StandardPicture", L"site\\url.gif", [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); },
+        {"StandardPicture", L"site\\url.gif", [](ScratchFolder&, Process& j) { j.options.iconPath = VString(L"."); },
          L"url.gif"},
-        {"MenuScript", L"site\\CascadeMenu.js", [](ScratchFolder&, Process& j) { j.animation = VString(L"Menu"); },
-         L"CascadeMenu.js"},
+        {"MenuScript", L"site\\CascadeMenu.js",
+         [](ScratchFolder&, Process& j) { j.options.animation = VString(L"Menu"); }, L"CascadeMenu.js"},
         {"MenuScriptInOtherCase", L"site\\cascademenu.JS",
-         [](ScratchFolder&, Process& j) { j.animation = VString(L"menu"); }, L"CascadeMenu.js"},
+         [](ScratchFolder&, Process& j) { j.options.animation = VString(L"menu"); }, L"CascadeMenu.js"},
         {"Background", L"site\\icons\\sky.gif",
          [](ScratchFolder& s, Process& j) {
-             j.iconPath = VString(L".");
-             j.bgImage = VString(UserPicture(s, L"art\\sky.gif", L"sky").c_str());
+             j.options.iconPath = VString(L".");
+             j.options.bgImage = VString(UserPicture(s, L"art\\sky.gif", L"sky").c_str());
          },
          L"", false, L"site\\icons\\sky (2).gif", L"sky"},
         {"OwnRolePicture", L"site\\link.gif",
          [](ScratchFolder& s, Process& j) {
-             j.iconPath = VString(L"");
-             j.overrideImage = true;
-             j.images[3] = VString(UserPicture(s, L"art\\link.gif", L"link").c_str());
+             j.options.iconPath = VString(L"");
+             j.options.overrideImage = true;
+             j.options.images[3] = VString(UserPicture(s, L"art\\link.gif", L"link").c_str());
          },
          L"", false, L"site\\link (2).gif", L"link"},
         {"FileTypePicture", L"site\\pdf.gif",
          [](ScratchFolder& s, Process& j) {
-             j.iconPath = VString(L".\\");
-             j.overrideImage = true;
+             j.options.iconPath = VString(L".\\");
+             j.options.overrideImage = true;
              j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\PDF.GIF", L"pdf").c_str());
          },
          L"", false, L"site\\PDF (2).GIF", L"pdf"},
         {"ThroughAnotherDrive", L"url.gif",
-         [](ScratchFolder& s, Process& j) { j.iconPath = VString(s.Path(L"site\\icons").c_str()); }, L"url.gif",
+         [](ScratchFolder& s, Process& j) { j.options.iconPath = VString(s.Path(L"site\\icons").c_str()); }, L"url.gif",
          true},
         // Its last name in another case of a letter beyond ASCII.
         {"ThroughAnotherDriveInAnotherCase", L"\u00C4.gif",
          [](ScratchFolder& s, Process& j) {
-             j.iconPath = VString(s.Path(L"site\\icons").c_str());
-             j.overrideImage = true;
+             j.options.iconPath = VString(s.Path(L"site\\icons").c_str());
+             j.options.overrideImage = true;
              j.fileImages.AddPair(L"pdf", UserPicture(s, L"art\\\u00E4.gif", L"a").c_str());
          },
          L"\u00E4.gif", true},
         {"AnotherNameBesideThePictures", L"site\\links.htm",
-         [](ScratchFolder&, Process& j) { j.iconPath = VString(L"."); }, L""},
+         [](ScratchFolder&, Process& j) { j.options.iconPath = VString(L"."); }, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

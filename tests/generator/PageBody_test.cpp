@@ -213,7 +213,7 @@ TEST_F(PageBody, MissingOrHostileVersionTexts)
     job.environment.productName = VString(L"");
     job.environment.productVersion = VString(L"<2&3>");
     job.Run();
-    const std::string page = PageText(ReadBytes(std::wstring(job.savePath.String())));
+    const std::string page = PageText(ReadBytes(std::wstring(job.options.savePath.String())));
     EXPECT_NE(page.find(" using  v: &lt;2&amp;3&gt; developed by <a"), std::string::npos);
 }
 
@@ -229,7 +229,7 @@ TEST_F(PageBody, TimeTextIsEnglishWithLeadingZeros)
     job.environment.time.wMinute = 5;
     job.environment.time.wSecond = 59;
     job.Run();
-    const std::string page = PageText(ReadBytes(std::wstring(job.savePath.String())));
+    const std::string page = PageText(ReadBytes(std::wstring(job.options.savePath.String())));
     EXPECT_NE(page.find("<p>Created: Sun Dec 01 00:05:59 2024<img"), std::string::npos);
 }
 

@@ -85,7 +85,7 @@ std::string RunJob(const PageOptions& options, bool* pageWritten)
     job.Run();
     if (pageWritten)
         *pageWritten = job.PageWritten();
-    return ReadBytes(std::wstring(job.savePath.String()));
+    return ReadBytes(std::wstring(job.options.savePath.String()));
 }
 
 std::string PageText(const std::string& pageBytes)

@@ -31,20 +31,18 @@ TEST(Process, CopiesTheOptions)
     options.linkColour = RGB(1, 2, 3);
     {
         Process job(options);
-        EXPECT_STREQ(L"  Title  ", job.title.String());
-        EXPECT_STREQ(L"no-repeat", job.bgRepeat.String());
-        for (const VString& image : job.images)
-            EXPECT_TRUE(image.IsEmpty());
-        EXPECT_STREQ(L"_blank", job.target.String());
-        EXPECT_EQ(RGB(1, 2, 3), job.linkColour);
+        EXPECT_STREQ(L"  Title  ", job.options.title.String());
+        EXPECT_STREQ(L"no-repeat", job.options.bgRepeat.String());
+        EXPECT_STREQ(L"_blank", job.options.target.String());
+        EXPECT_EQ(RGB(1, 2, 3), job.options.linkColour);
         EXPECT_EQ(nullptr, job.fileImages.head);
         EXPECT_FALSE(job.flags.IsSet(VThread::AutoDelete));
         EXPECT_FALSE(job.PageWritten());
         // The job's font is its own.
-        ASSERT_NE(nullptr, job.font.handle);
-        EXPECT_NE(options.font.handle, job.font.handle);
+        ASSERT_NE(nullptr, job.options.font.handle);
+        EXPECT_NE(options.font.handle, job.options.font.handle);
         LOGFONTW logFont{};
-        ASSERT_EQ(static_cast<int>(sizeof logFont), GetObjectW(job.font.handle, sizeof logFont, &logFont));
+        ASSERT_EQ(static_cast<int>(sizeof logFont), GetObjectW(job.options.font.handle, sizeof logFont, &logFont));
         EXPECT_EQ(-13, logFont.lfHeight);
         EXPECT_STREQ(L"Arial", logFont.lfFaceName);
     }
@@ -52,12 +50,35 @@ TEST(Process, CopiesTheOptions)
     options.bgRepeat = VString(L"   ");
     options.font.Delete();
     Process job(options);
-    EXPECT_STREQ(L"C:\\a.gif", job.images[0].String());
-    EXPECT_STREQ(L"C:\\d.gif", job.images[3].String());
-    EXPECT_TRUE(job.bgRepeat.IsEmpty());
-    EXPECT_EQ(nullptr, job.font.handle);
+    EXPECT_STREQ(L"C:\\a.gif", job.options.images[0].String());
+    EXPECT_STREQ(L"C:\\d.gif", job.options.images[3].String());
+    EXPECT_TRUE(job.options.bgRepeat.IsEmpty());
+    EXPECT_EQ(nullptr, job.options.font.handle);
     // The source record is untouched.
     EXPECT_STREQ(L"   ", options.bgRepeat.String());
+}
+
+// With override off the user's pictures stay chosen in the options, yet
+// the page shows none of them and none is copied: the standard ones serve.
+TEST(Process, WithoutOverrideThePageShowsAndCopiesNoPictureOfTheUsers)
+{
+    ScratchFolder scratch;
+    scratch.Shortcut(L"fav\\Sub\\One.url", "http://example.com/one");
+    scratch.Folder(L"site");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+    options.animation = VString(L"Folder");  // the script names both folder pictures
+    options.overrideImage = false;
+    const wchar_t* const mine[] = {L"mytop.gif", L"myshut.gif", L"myopen.gif", L"mylink.gif"};
+    for (int role = 0; role < 4; ++role)
+        options.images[role] = VString(scratch.File(std::wstring(L"pics\\") + mine[role], "GIF89a mine").c_str());
+    const std::string page = PageText(RunJob(options));
+    ASSERT_NE(page.find("http://example.com/one"), std::string::npos);
+    for (const wchar_t* name : mine) {
+        EXPECT_EQ(page.find(Utf8(name)), std::string::npos) << Utf8(name);
+        EXPECT_FALSE(FileExists(scratch.Path(std::wstring(L"site\\icons\\") + name))) << Utf8(name);
+    }
+    for (const char* standard : {"urlfldr.top.gif", "urlfldr.gif", "urlfldro.gif", "url.gif"})
+        EXPECT_NE(page.find(std::string("icons/") + standard + "\""), std::string::npos) << standard;
 }
 
 class RecordingOwner : public ProcessOwner {
@@ -152,7 +173,7 @@ TEST(Process, TrailingSeparatorsNameTheSameFolder)
         FixEnvironment(job);
         job.Run();
         EXPECT_EQ(PageText(ReadBytes(scratch.Path(L"site\\links.htm"))), plain) << Utf8(tail);
-        EXPECT_EQ(std::wstring(job.favPath.String()), typed);
+        EXPECT_EQ(std::wstring(job.options.favPath.String()), typed);
     }
     omitFolders.DeleteAll();
 }

@@ -14,7 +14,7 @@ std::string StyleOf(const PageOptions& options, int pixelsPerInch = 96)
     FixEnvironment(job);
     job.environment.pixelsPerInch = pixelsPerInch;
     job.Run();
-    const std::string text = PageText(ReadBytes(std::wstring(job.savePath.String())));
+    const std::string text = PageText(ReadBytes(std::wstring(job.options.savePath.String())));
     const size_t start = text.find("<style");
     const size_t end = text.find("</head>");
     return start == std::string::npos || end == std::string::npos ? std::string() : text.substr(start, end - start);

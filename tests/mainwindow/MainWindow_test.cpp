@@ -332,10 +332,18 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourPages)
     window.RefreshPages();
     window.UpdatePictureButtons();
     const wchar_t* names[] = {L"main-1-basic", L"main-2-colours", L"main-3-advanced", L"main-4-images"};
+    RECT pagePlace{};
+    GetClientRect(window.tabWindow.hwnd, &pagePlace);
+    SendMessageW(window.tabWindow.hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&pagePlace));
+    std::vector<std::vector<COLORREF>> shown;
     for (int i = 0; i < 4; ++i) {
         window.tabWindow.SelectPage(i);
         PumpUntil([] { return false; }, 200);
         TakeScreenshot(window.hwnd, names[i]);
+        // The tab's page shows that page, not the one before it.
+        shown.push_back(ClientPixels(window.tabWindow.hwnd, &pagePlace));
+        for (int before = 0; before < i; ++before)
+            EXPECT_TRUE(shown[i] != shown[before]) << Utf8(names[i]) << " shows " << Utf8(names[before]);
     }
 }
 

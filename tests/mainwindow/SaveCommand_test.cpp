@@ -132,7 +132,7 @@ public:
 protected:
     bool StartJob(Process& job) override
     {
-        job.favPath.Assign(folder.c_str());
+        job.options.favPath.Assign(folder.c_str());
         return MainDialog::StartJob(job);
     }
 };
@@ -280,7 +280,7 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
     EXPECT_NE(window.waitCursor, nullptr);
     EXPECT_EQ(TextOf(PageControl(window.tabWindow.advancedPage, IDC_ICONPATH)), L"pics/small");
     EXPECT_STREQ(window.target.String(), L"_blank");
-    EXPECT_STREQ(currentProcess->target.String(), L"_blank");
+    EXPECT_STREQ(currentProcess->options.target.String(), L"_blank");
 
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
     EXPECT_EQ(driver.stepsRun, 1u);

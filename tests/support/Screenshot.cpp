@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,44 +139,53 @@ std::vector<uint32_t> ScreenArea(const RECT& area)
 
 }  // namespace
 
-bool SaveWindowPng(HWND window, const std::wstring& path)
-{
-    if (GetAncestor(window, GA_ROOT) == nullptr)
-        return false;
-    ShowPainted(window);
-    RECT area{};
-    GetWindowRect(window, &area);
-    const std::vector<uint32_t> pixels = ScreenArea(area);
-    if (pixels.empty())
-        return false;
-    std::vector<uint8_t> rgb(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-    }
-    return WriteBytes(path, EncodePng(area.right - area.left, area.bottom - area.top, rgb));
-}
-
-std::vector<COLORREF> ClientPixels(HWND window)
+std::vector<COLORREF> ClientPixels(HWND window, const RECT* part)
 {
     std::vector<COLORREF> colours;
     if (GetAncestor(window, GA_ROOT) == nullptr)
         return colours;
     ShowPainted(window);
     RECT area{};
-    GetClientRect(window, &area);
+    if (part)
+        area = *part;
+    else
+        GetClientRect(window, &area);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
     for (uint32_t pixel : ScreenArea(area))
         colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
     return colours;
 }
 
-void TakeScreenshot(HWND window, const wchar_t* name)
+std::vector<COLORREF> TakeScreenshot(HWND window, const wchar_t* name)
 {
+    std::vector<COLORREF> colours;
+    HWND top = GetAncestor(window, GA_ROOT);
+    if (top == nullptr) {
+        ADD_FAILURE() << "screenshot " << Utf8(name) << ": no window";
+        return colours;
+    }
+    ShowPainted(window);
+    RECT area{};
+    GetWindowRect(window, &area);
+    const std::vector<uint32_t> pixels = ScreenArea(area);
+    const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    EXPECT_EQ(GetAncestor(WindowFromPoint(centre), GA_ROOT), top)
+        << "screenshot " << Utf8(name) << ": the window is not what the screen shows there";
+    EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 1u)
+        << "screenshot " << Utf8(name) << ": " << pixels.size() << " pixels of one colour, or none";
     const std::wstring folder = ScreenshotFolder();
-    if (folder.empty())
-        return;
-    const std::wstring path = folder + L"\\" + name + L".png";
-    EXPECT_TRUE(SaveWindowPng(window, path)) << "screenshot " << Utf8(path);
+    if (!folder.empty() && !pixels.empty()) {
+        std::vector<uint8_t> rgb(pixels.size() * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+            rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+            rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+        }
+        const std::wstring path = folder + L"\\" + name + L".png";
+        EXPECT_TRUE(WriteBytes(path, EncodePng(area.right - area.left, area.bottom - area.top, rgb)))
+            << "screenshot " << Utf8(path);
+    }
+    for (uint32_t pixel : pixels)
+        colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    return colours;
 }

@@ -126,14 +126,14 @@ OptionSnapshot JobSnapshot(const Process& job)
 {
     MainDialog mirror;
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        mirror.*kTextOptions[i].field = job.*kTextOptions[i].jobField;
+        mirror.*kTextOptions[i].field = job.options.*kTextOptions[i].jobField;
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        mirror.*kFlagOptions[i].field = job.*kFlagOptions[i].jobField;
+        mirror.*kFlagOptions[i].field = job.options.*kFlagOptions[i].jobField;
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        mirror.*kColourOptions[i].field = job.*kColourOptions[i].jobField;
-    mirror.pageFont = job.font;
+        mirror.*kColourOptions[i].field = job.options.*kColourOptions[i].jobField;
+    mirror.pageFont = job.options.font;
     for (int i = 0; i < 4; ++i)
-        mirror.images[i] = job.images[i];
+        mirror.images[i] = job.options.images[i];
     for (auto* item = job.fileImages.head; item; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
         mirror.fileTypeImages.AddPair(pair->String(), pair->value);
@@ -190,7 +190,7 @@ TEST_F(OptionsRegistryTest, FirstStartWithoutAKey)
 TEST_F(OptionsRegistryTest, WithoutAFontBothStoresKeepArialTenPoints)
 {
     Process job{PageOptions()};
-    ASSERT_EQ(job.font.GetHandle(), nullptr);
+    ASSERT_EQ(job.options.font.GetHandle(), nullptr);
     Save(job);
     EXPECT_EQ(TextOf(L"Font"), L"Arial");
     EXPECT_EQ(DwordOf(L"FontSize"), 10u);
@@ -217,8 +217,8 @@ TEST_F(OptionsRegistryTest, NextStartReadsWhatARunStored)
         Process job{PageOptions()};
         SetDistinctValues(job, c.wideTexts);
         if (c.longText) {
-            job.favPath = (std::wstring(L"C:\\") + std::wstring(c.longText, L'\u0444')).c_str();
-            job.omitPattern = std::wstring(c.longText, L';').c_str();
+            job.options.favPath = (std::wstring(L"C:\\") + std::wstring(c.longText, L'\u0444')).c_str();
+            job.options.omitPattern = std::wstring(c.longText, L';').c_str();
         }
         const OptionSnapshot stored = WithoutHistories(JobSnapshot(job));
         Save(job);
@@ -233,7 +233,7 @@ TEST_F(OptionsRegistryTest, TextsCarryTheirTerminatorAndReadWithoutOne)
     Process job{PageOptions()};
     SetDistinctValues(job);
     Save(job);
-    const std::wstring favPath = job.favPath.String();
+    const std::wstring favPath = job.options.favPath.String();
     std::vector<wchar_t> data(favPath.size() + 8, L'x');
     DWORD type = 0;
     DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
@@ -438,7 +438,7 @@ TEST_F(OptionsRegistryTest, ARunReplacesThePicturesOrRemovesThem)
     RegCloseKey(pictures);
     EXPECT_TRUE(HasValue(L"image1"));
 
-    job.overrideImage = false;
+    job.options.overrideImage = false;
     Save(job);
     for (int n = 0; n < 4; ++n)
         EXPECT_FALSE(HasValue(IndexedName(L"image", n))) << n;

@@ -128,10 +128,10 @@ void SetDistinctValues(MainDialog& window, bool wideTexts)
 // The registry's values differ from the registry's defaults.
 void SetDistinctValues(Process& job, bool wideTexts)
 {
-    SetRows(job, &TextOption::jobField, &FlagOption::jobField, &ColourOption::jobField, &FlagOption::registryDefault,
-            wideTexts);
-    job.font.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700);
-    SetPictures(job, job.fileImages, wideTexts);
+    SetRows(job.options, &TextOption::jobField, &FlagOption::jobField, &ColourOption::jobField,
+            &FlagOption::registryDefault, wideTexts);
+    job.options.font.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700);
+    SetPictures(job.options, job.fileImages, wideTexts);
 }
 
 void ApplySettingsBytes(MainDialog& window, const std::string& bytes)
