@@ -203,48 +203,6 @@ bool GetFileIndex(const wchar_t* path, uint64_t& index)
     return known;
 }
 
-bool GetListedFileIndex(const wchar_t* path, uint64_t& index)
-{
-    using QueryFolder = LONG(WINAPI*)(HANDLE, HANDLE, void*, void*, void*, void*, ULONG, int, BOOLEAN, void*, BOOLEAN);
-    static const auto query = reinterpret_cast<QueryFolder>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryDirectoryFile")));
-    if (query == nullptr || path == nullptr || *path == 0)
-        return false;
-    const VString full = LongPathForm(path);
-    const wchar_t* text = full.String();
-    const wchar_t* name = text + std::wcslen(text);
-    while (name > text && name[-1] != L'\\' && name[-1] != L'/')
-        --name;
-    if (name == text || *name == 0)
-        return false;
-    const VString folderPath = WithoutTrailingSeparators(VString(text).Left(static_cast<uint32_t>(name - text)).Buffer());
-    const HANDLE folder = CreateFileW(folderPath.String(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE)
-        return false;
-    struct {
-        USHORT length;
-        USHORT maximumLength;
-        const wchar_t* buffer;
-    } mask = {static_cast<USHORT>(std::wcslen(name) * sizeof(wchar_t)),
-              static_cast<USHORT>(std::wcslen(name) * sizeof(wchar_t)), name};
-    ULONG_PTR status[2] = {};  // the call's IO_STATUS_BLOCK
-    uint64_t entry[128] = {};  // one FILE_ID_BOTH_DIR_INFO and its name
-    const int fileIdBothDirectoryInformation = 37;
-    const bool listed = std::wcslen(name) < 256 &&
-                        query(folder, nullptr, nullptr, nullptr, status, entry, sizeof entry,
-                              fileIdBothDirectoryInformation, TRUE, &mask, TRUE) >= 0;
-    CloseHandle(folder);
-    if (!listed)
-        return false;
-    const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry);
-    if ((found->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return GetFileIndex(path, index);
-    index = static_cast<uint64_t>(found->FileId.QuadPart);
-    return index != 0;
-}
-
 int MoveFileContents(const wchar_t* source, const wchar_t* destination)
 {
     const int result = CopyFileContents(source, destination);

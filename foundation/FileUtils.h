@@ -42,10 +42,6 @@ int MoveFileContents(const wchar_t* source, const wchar_t* destination);
 // ten times the opening. False when nothing can be opened there or the
 // system reports no index.
 bool GetFileIndex(const wchar_t* path, uint64_t& index);
-// The same as the listing of the file's folder gives it, without opening the
-// file itself (on Windows a file open for a moment, however shared, keeps
-// another program from replacing it); a link is read through (opened).
-bool GetListedFileIndex(const wchar_t* path, uint64_t& index);
 
 // The process's command-line arguments as the run-time library split them;
 // argument 0 is the program's own path.

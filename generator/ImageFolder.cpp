@@ -72,17 +72,26 @@ public:
         job.streamPicture.Clear();
     }
 
-    // The files of the pictures folder, and the page, as they stand once
-    // the page is in place: one listing, where a look-up per name would
-    // cost Wine a search of the folder for each name not there.
-    void ReadFolder(const VString& imageFolder)
+    // The files of the pictures folder and of the page's, the page among
+    // them, as they stand once the page is in place: a listing of each, where
+    // a look-up per name would cost Wine a search of the folder for each
+    // name not there, and would open the page.
+    void ReadFolders(const VString& imageFolder, const VString& outputFolder)
     {
         picturesFolder = imageFolder;
         pictures.Read(imageFolder);
-        pageThere = GetListedFileIndex(job.options.savePath.Buffer(), pageIndex);
+        const bool together = std::wcscmp(outputFolder.String(), imageFolder.String()) == 0;
+        if (!together)
+            besidePage.Read(outputFolder);
+        const VString& page = job.options.savePath;
+        (together ? pictures : besidePage).Find(VString(page.String() + page.ReverseFindChar(L'\\') + 1), pageIndex);
     }
     // Whether the listing found a file of that name in the pictures folder.
-    bool Lists(const VString& fileName) const { return pictures.Find(fileName) != nullptr; }
+    bool Lists(const VString& fileName) const
+    {
+        uint64_t index = 0;
+        return pictures.Find(fileName, index);
+    }
 
     // A picture path that names a stream of a file is not used: no folder
     // is at fault, so the first such path is reported by itself.
@@ -106,19 +115,13 @@ public:
             Note(false, folder);
             return false;
         }
-        // What lies there now (index 0: nothing, or a file without one).
+        // What lies there now (index 0: a file without one).
         uint64_t index = 0;
-        bool there = false;
-        if (!picturesFolder.IsEmpty() && std::wcscmp(folder.String(), picturesFolder.String()) == 0) {
-            const RunFolder::Entry* listed = pictures.Find(fileName);
-            there = listed != nullptr;
-            index = there ? listed->index : 0;
-        } else {
-            there = GetListedFileIndex(target.Buffer(), index);
-        }
+        const bool there = (std::wcscmp(folder.String(), picturesFolder.String()) == 0 ? pictures : besidePage)
+                               .Find(fileName, index);
         const wchar_t* page = job.options.savePath.Buffer();
         if (SamePath(target.Buffer(), page) ||
-            (there && pageThere && index == pageIndex && SameFileOnDisk(target.Buffer(), page))) {
+            (there && index != 0 && index == pageIndex && SameFileOnDisk(target.Buffer(), page))) {
             job.picturesWritten = false;
             if (job.pageNamedFile.IsEmpty())
                 job.pageNamedFile = fileName;
@@ -153,7 +156,7 @@ private:
     const uint32_t failuresAtStart = FailedAllocations();
     VString picturesFolder;
     RunFolder pictures;
-    bool pageThere = false;
+    RunFolder besidePage;
     uint64_t pageIndex = 0;
 };
 
@@ -205,7 +208,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
 {
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(!outcome.ShortOfMemory() && CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
-    outcome.ReadFolder(imageFolder);
+    outcome.ReadFolders(imageFolder, outputFolder);
 
     // Each under the name the page gives it: a picture of the user's named
     // like another picture of the run is not written over it.

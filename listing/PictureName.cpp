@@ -110,7 +110,7 @@ std::wstring Folded(const VString& text)
 // "name (n).ext" of a picture's name ("name (n)" when it has no "."). In a
 // name Windows reads as a device ("con.txt.gif") the number follows the part
 // it reads ("con (n).txt.gif"): no number then names a device.
-VString Numbered(const VString& name, unsigned number)
+VString Numbered(const VString& name, uint64_t number)
 {
     const int32_t dot = NamesDevice(name.Buffer()) ? name.FindChar(L'.') : name.ReverseFindChar(L'.');
     const uint32_t stem = dot < 0 ? name.GetLength() : static_cast<uint32_t>(dot);
@@ -273,7 +273,7 @@ public:
     // are names one is free; empty should none be.
     VString Number(const VString& name, const wchar_t* path = nullptr)
     {
-        unsigned& next = numbers.emplace(Folded(name), 2u).first->second;
+        uint64_t& next = numbers.emplace(Folded(name), 2).first->second;
         for (size_t tries = taken.size() + ownNames.size() + 1; tries > 0; --tries) {
             VString numbered = Numbered(name, next++);
             std::wstring folded = Folded(numbered);
@@ -296,7 +296,7 @@ private:
     // The user's files met under a name taken, and those bearing it, by
     // folded canonical path -> the name given.
     std::unordered_map<std::wstring, VString> files;
-    std::unordered_map<std::wstring, unsigned> numbers;  // folded name -> next number to try
+    std::unordered_map<std::wstring, uint64_t> numbers;  // folded name -> next number to try
 };
 
 // The last name of a path.
@@ -351,14 +351,14 @@ void RunFolder::Read(const VString& folderText)
         part = FileIdBothDirectoryInfo;
         for (const char* at = reinterpret_cast<const char*>(buffer.data());;) {
             const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-            Entry found{std::wstring(entry->FileName, entry->FileNameLength / sizeof(wchar_t)),
-                        static_cast<uint64_t>(entry->FileId.QuadPart)};
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            uint64_t index = static_cast<uint64_t>(entry->FileId.QuadPart);
             // A link's own index is not that of the file it leads to.
             if ((entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                !GetFileIndex(PathOf(found).Buffer(), found.index))
-                found.index = 0;
-            if (found.name != L"." && found.name != L"..")
-                files.emplace(FoldedCase(found.name.c_str(), found.name.size()), std::move(found));
+                !GetFileIndex(PathOf(name).Buffer(), index))
+                index = 0;
+            if (name != L"." && name != L"..")
+                files.emplace(FoldedCase(name.c_str(), name.size()), index);
             if (entry->NextEntryOffset == 0)
                 break;
             at += entry->NextEntryOffset;
@@ -367,16 +367,19 @@ void RunFolder::Read(const VString& folderText)
     CloseHandle(listing);
 }
 
-const RunFolder::Entry* RunFolder::Find(const VString& name) const
+bool RunFolder::Find(const VString& name, uint64_t& index) const
 {
     const auto found = files.find(Folded(name));
-    return found != files.end() ? &found->second : nullptr;
+    if (found == files.end())
+        return false;
+    index = found->second;
+    return true;
 }
 
-VString RunFolder::PathOf(const Entry& entry) const
+VString RunFolder::PathOf(const std::wstring& name) const
 {
     VString path(folder);
-    path.Append(entry.name.c_str());
+    path.Append(name.c_str());
     return path;
 }
 
@@ -400,7 +403,7 @@ bool PictureNames::NoteUsersFile(const VString& path, uint64_t& index)
     const auto met = pathsRead.emplace(Folded(file), 0);
     if (met.second) {
         if (GetFileIndex(file.Buffer(), met.first->second))
-            usersFiles.emplace(met.first->second, file);
+            usersFiles.insert(met.first->second);
         else
             unindexedFiles.insert(Folded(CanonicalPath(file.Buffer())));
     }
@@ -410,19 +413,16 @@ bool PictureNames::NoteUsersFile(const VString& path, uint64_t& index)
 
 bool PictureNames::IsUsersFile(const VString& path, uint64_t index) const
 {
+    // By the index alone: a file of another volume that shares one is left
+    // alone too, which errs on the user's side, and costs no opening.
+    if (index != 0)
+        return usersFiles.count(index) != 0;
     // A volume that gives no file index leaves the path alone to go by.
-    if (index == 0)
-        return !unindexedFiles.empty() && unindexedFiles.count(Folded(CanonicalPath(path.Buffer()))) != 0;
-    const auto files = usersFiles.equal_range(index);
-    for (auto file = files.first; file != files.second; ++file) {
-        if (SameFileOnDisk(file->second.Buffer(), path.Buffer()))
-            return true;
-    }
-    return false;
+    return !unindexedFiles.empty() && unindexedFiles.count(Folded(CanonicalPath(path.Buffer()))) != 0;
 }
 
 void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages,
-                                const RunFolder& pictures)
+                                const RunFolder& pictures, uint64_t pageIndex)
 {
     fileTypePictures.clear();
     usersFiles.clear();
@@ -433,9 +433,6 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
     list = fileImages;
     listCount = fileImages ? fileImages->count : -1;
     includeAllFiles = choices.includeAllFiles;
-    // The page as it stands before the run writes it anew.
-    uint64_t pageIndex = 0;
-    const bool pageThere = GetListedFileIndex(choices.pagePath.Buffer(), pageIndex);
     // Every file the settings name is the user's; a picture is read as one
     // only where the run uses it.
     auto read = [&](const VString& path, bool used) {
@@ -448,17 +445,17 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
             firstRefused = path;
         if (!there || !picture.found)
             return picture;
-        if (pageThere && index == pageIndex && SameFileOnDisk(picture.source.Buffer(), choices.pagePath.Buffer())) {
+        if (index == pageIndex && SameFileOnDisk(picture.source.Buffer(), choices.pagePath.Buffer())) {
             picture.missing = true;
             return picture;
         }
         // Under its own name, not one the reading cut, where the file of
         // that name in the pictures folder is this one.
-        const RunFolder::Entry* lying = pictures.Find(picture.name);
-        picture.inPlace = lying != nullptr && lying->index == index &&
+        uint64_t lying = 0;
+        picture.inPlace = pictures.Find(picture.name, lying) && lying == index &&
                           std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0 &&
                           !NamesDevice(picture.name.Buffer()) &&
-                          SameFileOnDisk(picture.source.Buffer(), pictures.PathOf(*lying).Buffer());
+                          SameFileOnDisk(picture.source.Buffer(), pictures.PathOf(Folded(picture.name)).Buffer());
         return picture;
     };
     background = read(choices.bgImage, true);
@@ -478,9 +475,19 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
 
 void PictureNames::Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
 {
+    // The folders the run writes in, each listed once; the page as it
+    // stands before the run writes it anew.
     RunFolder pictures;
     pictures.Read(choices.picturesFolder);
-    ReadPictures(choices, fileImages, pictures);
+    RunFolder besidePage;
+    const bool together = SamePath(choices.pageFolder.Buffer(), choices.picturesFolder.Buffer());
+    if (!together)
+        besidePage.Read(choices.pageFolder);
+    const RunFolder& pageFiles = together ? pictures : besidePage;
+    uint64_t pageIndex = 0;
+    if (!choices.pagePath.IsEmpty())
+        pageFiles.Find(VString(LastNameOf(choices.pagePath)), pageIndex);
+    ReadPictures(choices, fileImages, pictures, pageIndex);
     NameGiver giver;
     // The page beside its pictures is the page's; a picture used where it
     // lies keeps its name there, and every other name there that a file of
@@ -497,19 +504,15 @@ void PictureNames::Build(const PictureChoices& choices, const VCommandParameterP
     for (const auto& picture : fileTypePictures)
         claim(picture.second);
     for (const auto& file : pictures.Files()) {
-        const uint64_t index = file.second.index;
-        if ((index != 0 ? usersFiles.count(index) != 0 : !unindexedFiles.empty()) &&
-            IsUsersFile(pictures.PathOf(file.second), index))
+        if (IsUsersFile(pictures.PathOf(file.first), file.second))
             giver.Hold(file.first);
     }
     // The menu script's name beside the page, where the pictures lie elsewhere.
-    if (choices.menuStyle && !choices.pageFolder.IsEmpty() &&
-        !SamePath(choices.pageFolder.Buffer(), choices.picturesFolder.Buffer())) {
-        const VString script = JoinPath(choices.pageFolder.Buffer(), kMenuScript);
-        uint64_t index = 0;
-        if (GetListedFileIndex(script.Buffer(), index) && IsUsersFile(script, index))
-            giver.Hold(Folded(VString(kMenuScript)));
-    }
+    const VString scriptName(kMenuScript);
+    uint64_t index = 0;
+    if (choices.menuStyle && !together && besidePage.Find(scriptName, index) &&
+        IsUsersFile(besidePage.PathOf(Folded(scriptName)), index))
+        giver.Hold(Folded(scriptName));
 
     giver.Reserve(background.name);
     for (const UserPicture& picture : rolePictures)

@@ -92,22 +92,19 @@ bool SameFileOnDisk(const wchar_t* first, const wchar_t* second);
 // per name: Wine searches the whole folder for a name that is not there.
 class RunFolder {
 public:
-    // Lists the folder (ending with "\"); nothing when it cannot be listed.
+    // Lists the folder (ending with "\\"); nothing when it cannot be listed.
     void Read(const VString& folder);
-    struct Entry {
-        std::wstring name;  // as the folder holds it
-        uint64_t index = 0;  // 0 where it could not be read
-    };
-    // The file of that name, when the listing found one.
-    const Entry* Find(const VString& name) const;
-    // The folder followed by the entry's name.
-    VString PathOf(const Entry& entry) const;
-    // By folded name.
-    const std::unordered_map<std::wstring, Entry>& Files() const { return files; }
+    // Whether the listing found a file of that name, and its index (0
+    // where it could not be read).
+    bool Find(const VString& name, uint64_t& index) const;
+    // The folder followed by a name.
+    VString PathOf(const std::wstring& name) const;
+    // Folded name -> index.
+    const std::unordered_map<std::wstring, uint64_t>& Files() const { return files; }
 
 private:
     VString folder;
-    std::unordered_map<std::wstring, Entry> files;
+    std::unordered_map<std::wstring, uint64_t> files;
 };
 
 // Whether Windows reads a file of this name as a device, not as a file,
@@ -208,12 +205,14 @@ public:
     const VString& FirstRefused() const { return firstRefused; }
     // Whether the file at path, whose index (GetFileIndex; 0 where the
     // system gives none) is given, is one of the user's files: a run never
-    // writes it.
+    // writes it. Told by the index (a file of another volume that shares it
+    // counts too, on the safe side), or by the path where there is none.
     bool IsUsersFile(const VString& path, uint64_t index) const;
 
 private:
+    // pageIndex: the page's as it stands (0: none there).
     void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages,
-                      const RunFolder& pictures);
+                      const RunFolder& pictures, uint64_t pageIndex);
     // Notes the file a picture's path names as the user's; answers its index
     // (false when no file is there).
     bool NoteUsersFile(const VString& path, uint64_t& index);
@@ -234,9 +233,9 @@ private:
     int32_t listCount = -1;
     // The file-type pictures, by their pair.
     std::unordered_map<const VCommandParameterPair*, UserPicture> fileTypePictures;
-    // The user's files: index -> a path it was read through; and the paths
-    // read (folded) with the index read (0: none), each read once.
-    std::unordered_multimap<uint64_t, VString> usersFiles;
+    // The user's files by index, and the paths read (folded) with the index
+    // read (0: none), each read once.
+    std::unordered_set<uint64_t> usersFiles;
     std::unordered_map<std::wstring, uint64_t> pathsRead;
     // Those whose index could not be read (missing, or on a volume that
     // gives none), by folded canonical path.
