@@ -196,11 +196,9 @@ bool GetFileIndex(const wchar_t* path, uint64_t& index)
     ULONG_PTR status[2] = {};  // the call's IO_STATUS_BLOCK
     uint64_t internal = 0;
     const int fileInternalInformation = 6;
-    const bool known = query(file, status, &internal, sizeof internal, fileInternalInformation) >= 0 && internal != 0;
+    index = query(file, status, &internal, sizeof internal, fileInternalInformation) >= 0 ? internal : 0;
     CloseHandle(file);
-    if (known)
-        index = internal;
-    return known;
+    return true;
 }
 
 int MoveFileContents(const wchar_t* source, const wchar_t* destination)

@@ -39,8 +39,8 @@ int MoveFileContents(const wchar_t* source, const wchar_t* destination);
 // volume's serial number, the file's identity), read from one opening
 // without access to its data, so a file held without sharing answers too.
 // The volume is not asked: Wine asks another process for it, which costs
-// ten times the opening. False when nothing can be opened there or the
-// system reports no index.
+// ten times the opening. False when nothing can be opened there; index 0
+// where the system reports none.
 bool GetFileIndex(const wchar_t* path, uint64_t& index);
 
 // The process's command-line arguments as the run-time library split them;

@@ -394,21 +394,24 @@ VString PictureNames::ProgramName(const wchar_t* file) const
     return VString(file);
 }
 
-bool PictureNames::NoteUsersFile(const VString& path, uint64_t& index)
+uint64_t PictureNames::NoteUsersFile(const VString& file, const RunFolder& pictures)
 {
-    if (path.IsEmpty())
-        return false;
-    const VString file = FileOfPicturePath(path);
     // A list may name one file many times: its path is read once.
     const auto met = pathsRead.emplace(Folded(file), 0);
-    if (met.second) {
-        if (GetFileIndex(file.Buffer(), met.first->second))
-            usersFiles.insert(met.first->second);
-        else
-            unindexedFiles.insert(Folded(CanonicalPath(file.Buffer())));
-    }
-    index = met.first->second;
-    return index != 0;
+    uint64_t& index = met.first->second;
+    if (!met.second || file.IsEmpty())
+        return index;
+    // In the pictures folder the listing knows it: nothing is opened.
+    const uint32_t nameStart = static_cast<uint32_t>(NameStart(file.Buffer()));
+    const bool listed = Folded(CanonicalPath(file.Left(nameStart).Buffer())) == picturesFolderKey &&
+                        pictures.Find(VString(file.Buffer() + nameStart), index);
+    if (!listed && !GetFileIndex(file.Buffer(), index))
+        return 0;
+    if (index != 0)
+        usersFiles.insert(index);
+    else
+        unindexedFiles.insert(Folded(CanonicalPath(file.Buffer())));
+    return index;
 }
 
 bool PictureNames::IsUsersFile(const VString& path, uint64_t index) const
@@ -435,15 +438,21 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
     includeAllFiles = choices.includeAllFiles;
     // Every file the settings name is the user's; a picture is read as one
     // only where the run uses it.
+    picturesFolderKey = Folded(CanonicalPath(choices.picturesFolder.Buffer()));
     auto read = [&](const VString& path, bool used) {
-        uint64_t index = 0;
-        const bool there = NoteUsersFile(path, index);
-        if (!used)
+        if (!used) {
+            NoteUsersFile(FileOfPicturePath(path), pictures);
             return UserPicture();
+        }
         UserPicture picture = ReadUserPicture(path);
-        if (picture.refused && refused++ == 0)
-            firstRefused = path;
-        if (!there || !picture.found)
+        if (picture.refused) {
+            if (refused++ == 0)
+                firstRefused = path;
+            NoteUsersFile(FileOfPicturePath(path), pictures);
+        }
+        // Read by the name found, whose look-up costs no second search.
+        const uint64_t index = picture.found ? NoteUsersFile(picture.source, pictures) : 0;
+        if (index == 0)
             return picture;
         if (index == pageIndex && SameFileOnDisk(picture.source.Buffer(), choices.pagePath.Buffer())) {
             picture.missing = true;

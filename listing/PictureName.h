@@ -213,9 +213,9 @@ private:
     // pageIndex: the page's as it stands (0: none there).
     void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages,
                       const RunFolder& pictures, uint64_t pageIndex);
-    // Notes the file a picture's path names as the user's; answers its index
-    // (false when no file is there).
-    bool NoteUsersFile(const VString& path, uint64_t& index);
+    // Notes the file (as read: FileOfPicturePath) as the user's; answers its
+    // index (0: none, or no file there).
+    uint64_t NoteUsersFile(const VString& file, const RunFolder& pictures);
 
     bool includeAllFiles = false;
     bool own[kPictureRoles] = {};
@@ -240,6 +240,7 @@ private:
     // Those whose index could not be read (missing, or on a volume that
     // gives none), by folded canonical path.
     std::unordered_set<std::wstring> unindexedFiles;
+    std::wstring picturesFolderKey;  // the pictures folder, folded canonical
 };
 
 // A picture address: folder, "/" and file name (no second "/" after a folder
