@@ -181,6 +181,26 @@ int CopyFileContents(const wchar_t* source, const wchar_t* destination)
     return result;
 }
 
+bool GetFileIndex(const wchar_t* path, uint64_t& index)
+{
+    using QueryFile = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFile>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    if (query == nullptr || path == nullptr || *path == 0)
+        return false;
+    const HANDLE file = CreateFileW(LongPathForm(path).String(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ULONG_PTR status[2] = {};  // the call's IO_STATUS_BLOCK
+    uint64_t internal = 0;
+    const int fileInternalInformation = 6;
+    index = query(file, status, &internal, sizeof internal, fileInternalInformation) >= 0 ? internal : 0;
+    CloseHandle(file);
+    return true;
+}
+
 int MoveFileContents(const wchar_t* source, const wchar_t* destination)
 {
     const int result = CopyFileContents(source, destination);

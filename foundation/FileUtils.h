@@ -35,6 +35,14 @@ int CopyFileContents(const wchar_t* source, const wchar_t* destination);
 // CopyFileContents, then the source is deleted when the copy succeeded.
 int MoveFileContents(const wchar_t* source, const wchar_t* destination);
 
+// The index of the file at path on its volume, links followed (with the
+// volume's serial number, the file's identity), read from one opening
+// without access to its data, so a file held without sharing answers too.
+// The volume is not asked: Wine asks another process for it, which costs
+// ten times the opening. False when nothing can be opened there; index 0
+// where the system reports none.
+bool GetFileIndex(const wchar_t* path, uint64_t& index);
+
 // The process's command-line arguments as the run-time library split them;
 // argument 0 is the program's own path.
 unsigned ArgumentCount();

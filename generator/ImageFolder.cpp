@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <new>
 
 #include "DirectoryEnumerator.h"
@@ -56,28 +57,11 @@ const wchar_t* LastName(const VString& canonical)
     return canonical.String() + (slash < 0 ? 0 : slash + 1);
 }
 
-// Whether two paths name one file: the same path, or (a mapped drive and
-// the share's own path, two drive letters of one folder) the same file on
-// disk, when both exist. Files are opened only where their names agree:
-// while a file is open, another run (or a browser) cannot replace it.
-bool SameFile(const wchar_t* first, const wchar_t* second)
-{
-    if (!first || !*first || !second || !*second)
-        return false;
-    const VString firstPath = CanonicalPath(first);
-    const VString secondPath = CanonicalPath(second);
-    if (EqualIgnoringCase(firstPath.String(), secondPath.String()))
-        return true;
-    if (!EqualIgnoringCase(LastName(firstPath), LastName(secondPath)))
-        return false;
-    VFolderIdentity firstFile;
-    VFolderIdentity secondFile;
-    return GetFolderIdentity(first, firstFile) && GetFolderIdentity(second, secondFile) && firstFile == secondFile;
-}
-
-// What became of the files: every one is tried whatever became of the ones
-// before. The page names them all, so the first one missing is reported
-// with its folder.
+// What became of the files, and the one way the run writes them: never
+// onto a file of the user's (PictureNames::IsUsersFile), nor onto the page,
+// whatever name, drive letter or link leads there. Every file is tried
+// whatever became of the ones before. The page names them all, so the first
+// one missing is reported with its folder.
 class Outcome {
 public:
     explicit Outcome(Process& job) : job(job)
@@ -86,6 +70,27 @@ public:
         job.unwrittenFolder.Clear();
         job.pageNamedFile.Clear();
         job.streamPicture.Clear();
+    }
+
+    // The files of the pictures folder and of the page's, the page among
+    // them, as they stand once the page is in place: a listing of each, where
+    // a look-up per name would cost Wine a search of the folder for each
+    // name not there, and would open the page.
+    void ReadFolders(const VString& imageFolder, const VString& outputFolder)
+    {
+        picturesFolder = imageFolder;
+        pictures.Read(imageFolder);
+        const bool together = std::wcscmp(outputFolder.String(), imageFolder.String()) == 0;
+        if (!together)
+            besidePage.Read(outputFolder);
+        const VString& page = job.options.savePath;
+        (together ? pictures : besidePage).Find(VString(page.String() + page.ReverseFindChar(L'\\') + 1), pageIndex);
+    }
+    // Whether the listing found a file of that name in the pictures folder.
+    bool Lists(const VString& fileName) const
+    {
+        uint64_t index = 0;
+        return pictures.Find(fileName, index);
     }
 
     // A picture path that names a stream of a file is not used: no folder
@@ -100,21 +105,31 @@ public:
 
     // False once memory ran short: a path may have come out short and name
     // another place, so nothing more is written (the file counts as
-    // missing). False also for a file whose target is the page itself
-    // (named like one of the program's files or a picture), which would
-    // take the page's place: it is not written, and the first one is
-    // reported by its name.
+    // missing). False for a target that is a file of the user's (it counts
+    // as missing), and for one that is the page itself (named like one of
+    // the program's files or a picture), which would take the page's place:
+    // the first such is reported by its name.
     bool MayWrite(const VString& folder, const VString& target, const VString& fileName)
     {
         if (ShortOfMemory()) {
             Note(false, folder);
             return false;
         }
-        if (!SameFile(target.Buffer(), job.options.savePath.Buffer()))
+        // What lies there now (index 0: a file without one).
+        uint64_t index = 0;
+        const bool there = (std::wcscmp(folder.String(), picturesFolder.String()) == 0 ? pictures : besidePage)
+                               .Find(fileName, index);
+        const wchar_t* page = job.options.savePath.Buffer();
+        if (SamePath(target.Buffer(), page) ||
+            (there && index != 0 && index == pageIndex && SameFileOnDisk(target.Buffer(), page))) {
+            job.picturesWritten = false;
+            if (job.pageNamedFile.IsEmpty())
+                job.pageNamedFile = fileName;
+            return false;
+        }
+        if (!there || !job.pictureNames.IsUsersFile(target, index))
             return true;
-        job.picturesWritten = false;
-        if (job.pageNamedFile.IsEmpty())
-            job.pageNamedFile = fileName;
+        Note(false, folder);
         return false;
     }
 
@@ -139,39 +154,46 @@ private:
     Process& job;
     bool missingNoted = false;
     const uint32_t failuresAtStart = FailedAllocations();
+    VString picturesFolder;
+    RunFolder pictures;
+    RunFolder besidePage;
+    uint64_t pageIndex = 0;
 };
 
 // Copies a user's picture, from the file its path was read as, under the
 // name the page gives it; a picture without a name is not copied.
 void CopyPicture(const UserPicture& picture, const VString& imageFolder, Outcome& outcome)
 {
-    const VString& name = picture.name;
-    if (picture.source.IsEmpty() || name.IsEmpty())
-        return;
-    // Not there when its name was looked up: a copy would only look again.
+    // Not there when its name was looked up, or the page itself, or one
+    // that could not be named: a copy would only look again.
     if (picture.missing) {
         outcome.Note(false, imageFolder);
         return;
     }
-    const VString target = Join(imageFolder, name.Buffer());
-    if (!outcome.MayWrite(imageFolder, target, name))
+    const VString& name = picture.name;
+    if (picture.source.IsEmpty() || name.IsEmpty())
         return;
-    const VString source = LongPathForm(picture.source.Buffer());
-    // Chosen from the pictures folder itself, by whatever path (or a link to
-    // a file there): in place already, if it is there.
-    if (picture.inPlace || SameFile(source.Buffer(), target.Buffer())) {
-        const DWORD attributes = GetFileAttributesW(target.Buffer());
-        outcome.Note(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0, imageFolder);
+    // Chosen from the pictures folder itself, by whatever path: in place
+    // already, if it is still there.
+    if (picture.inPlace) {
+        outcome.Note(outcome.Lists(name), imageFolder);
         return;
     }
-    outcome.Note(CopyFileW(source.Buffer(), target.Buffer(), FALSE) != FALSE, imageFolder);
+    const VString target = Join(imageFolder, name.Buffer());
+    if (outcome.MayWrite(imageFolder, target, name))
+        outcome.Note(CopyFileW(LongPathForm(picture.source.Buffer()).String(), target.Buffer(), FALSE) != FALSE,
+                     imageFolder);
 }
 
 // Writes the program's file of that resource under the name the page
-// gives it.
+// gives it (none: no name was free).
 void ExtractFile(VResourceToFileExtractor& extractor, const VString& folder, const VString& fileName,
                  const wchar_t* resource, Outcome& outcome)
 {
+    if (fileName.IsEmpty()) {
+        outcome.Note(false, folder);
+        return;
+    }
     const VString target = Join(folder, fileName.Buffer());
     if (!outcome.MayWrite(folder, target, fileName))
         return;
@@ -186,6 +208,7 @@ void WriteFiles(Process& job, const VString& outputFolder, const VString& imageF
 {
     if (!imageFolder.IsEmpty() && !IsDirectory(imageFolder.Buffer()))
         outcome.Note(!outcome.ShortOfMemory() && CreateDirectoryPath(imageFolder.Buffer(), false), imageFolder);
+    outcome.ReadFolders(imageFolder, outputFolder);
 
     // Each under the name the page gives it: a picture of the user's named
     // like another picture of the run is not written over it.

@@ -45,6 +45,7 @@ void Process::NamePictures()
     for (size_t role = 0; role < kPictureRoles; ++role)
         choices.images[role] = options.images[role];
     choices.pageName = PageNameBesidePictures(*this);
+    choices.pagePath = options.savePath;
     choices.picturesFolder = PicturesFolderAsRead(*this);
     choices.pageFolder = PageFolderOf(*this);
     pictureNames.Build(choices, &fileImages);

@@ -6,9 +6,11 @@
 #include <cwchar>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "DirectoryEnumerator.h"
 #include "FileSystemCase.h"
+#include "FileUtils.h"
 #include "HTMLStream.h"
 #include "Path.h"
 
@@ -105,10 +107,12 @@ std::wstring Folded(const VString& text)
     return FoldedCase(text.String(), text.GetLength());
 }
 
-// "name (n).ext" of a picture's name ("name (n)" when it has no ".").
-VString Numbered(const VString& name, unsigned number)
+// "name (n).ext" of a picture's name ("name (n)" when it has no "."). In a
+// name Windows reads as a device ("con.txt.gif") the number follows the part
+// it reads ("con (n).txt.gif"): no number then names a device.
+VString Numbered(const VString& name, uint64_t number)
 {
-    const int32_t dot = name.ReverseFindChar(L'.');
+    const int32_t dot = NamesDevice(name.Buffer()) ? name.FindChar(L'.') : name.ReverseFindChar(L'.');
     const uint32_t stem = dot < 0 ? name.GetLength() : static_cast<uint32_t>(dot);
     VString numbered = name.Left(stem);
     numbered.Append(L" (");
@@ -210,6 +214,8 @@ namespace {
 // Hands out the names of the pictures folder, one file at a time, in the
 // order they claim them.
 class NameGiver {
+    static constexpr wchar_t kHeld[] = L"";  // the holder of a name the user's file holds
+
 public:
     void Take(const wchar_t* name) { taken.emplace(Folded(VString(name)), Holder{}); }
     // A name a picture of the user's bears as its own: no number gives it.
@@ -224,6 +230,9 @@ public:
     {
         return taken.emplace(Folded(name), Holder{path.Buffer(), name}).second;
     }
+    // A name of the folder that a file of the user's holds, which the run
+    // neither uses nor writes.
+    void Hold(const std::wstring& folded) { taken.emplace(folded, Holder{kHeld, VString(), true}); }
     // Whether a file of the user's holds the name.
     bool HeldByTheUser(const wchar_t* name) const
     {
@@ -260,17 +269,20 @@ public:
 
     // The first "name (n).ext" that is neither taken nor any picture's own
     // name, now taken by the file at path (null: one of the run's files).
+    // Every number gives another name, so among one more numbers than there
+    // are names one is free; empty should none be.
     VString Number(const VString& name, const wchar_t* path = nullptr)
     {
-        unsigned& next = numbers.emplace(Folded(name), 2u).first->second;
-        VString numbered;
-        std::wstring folded;
-        do {
-            numbered = Numbered(name, next++);
-            folded = Folded(numbered);
-        } while (taken.count(folded) != 0 || ownNames.count(folded) != 0 || NamesDevice(numbered.Buffer()));
-        taken.emplace(folded, Holder{path, numbered, true});
-        return numbered;
+        uint64_t& next = numbers.emplace(Folded(name), 2).first->second;
+        for (size_t tries = taken.size() + ownNames.size() + 1; tries > 0; --tries) {
+            VString numbered = Numbered(name, next++);
+            std::wstring folded = Folded(numbered);
+            if (taken.count(folded) == 0 && ownNames.count(folded) == 0) {
+                taken.emplace(std::move(folded), Holder{path, numbered, true});
+                return numbered;
+            }
+        }
+        return VString();
     }
 
 private:
@@ -284,53 +296,7 @@ private:
     // The user's files met under a name taken, and those bearing it, by
     // folded canonical path -> the name given.
     std::unordered_map<std::wstring, VString> files;
-    std::unordered_map<std::wstring, unsigned> numbers;  // folded name -> next number to try
-};
-
-// Whether a path lies in one folder of the run: its own folder's text, as
-// CanonicalPath spells it, is the folder's, or (another drive letter, a
-// link) the two are one folder on disk. Each folder met is asked once.
-class FolderOfTheRun {
-public:
-    explicit FolderOfTheRun(const VString& folder)
-    {
-        if (folder.IsEmpty())
-            return;
-        plain = WithoutTrailingSeparators(folder.Buffer());
-        canonical = Folded(CanonicalPath(plain.Buffer()));
-    }
-
-    bool Holds(const VString& path)
-    {
-        if (canonical.empty() || path.IsEmpty())
-            return false;
-        const size_t nameStart = NameStart(path.Buffer());
-        if (nameStart == 0)
-            return false;
-        const VString folder = WithoutTrailingSeparators(path.Left(static_cast<uint32_t>(nameStart)).Buffer());
-        const auto met = answers.find(folder.Buffer());
-        if (met != answers.end())
-            return met->second;
-        bool same = Folded(CanonicalPath(folder.Buffer())) == canonical;
-        // Folders are opened only where their texts differ.
-        if (!same && !identityRead) {
-            identityRead = true;
-            known = GetFolderIdentity(plain.Buffer(), identity);
-        }
-        VFolderIdentity other;
-        if (!same && known)
-            same = GetFolderIdentity(folder.Buffer(), other) && other == identity;
-        answers.emplace(folder.Buffer(), same);
-        return same;
-    }
-
-private:
-    VString plain;
-    std::wstring canonical;  // empty: no folder
-    bool identityRead = false;
-    bool known = false;
-    VFolderIdentity identity;
-    std::unordered_map<std::wstring, bool> answers;  // folder as met -> whether it is this one
+    std::unordered_map<std::wstring, uint64_t> numbers;  // folded name -> next number to try
 };
 
 // The last name of a path.
@@ -339,7 +305,83 @@ const wchar_t* LastNameOf(const VString& path)
     return path.String() + NameStart(path.String());
 }
 
+// The file a picture's path names, as the system reads the path: for a path
+// naming a stream ("url.gif:x") the file it belongs to; a name Windows reads
+// as a device through the "\\?\" form, which names the file.
+// (LongPathForm gives that form to any path that asks for MAX_PATH more.)
+VString FileOfPicturePath(const VString& path)
+{
+    if (path.IsEmpty())
+        return VString();
+    const wchar_t* stream = std::wcschr(path.Buffer() + NameStart(path.Buffer()), L':');
+    VString file = PathAsRead(
+        (stream != nullptr ? path.Left(static_cast<uint32_t>(stream - path.Buffer())) : path).Buffer());
+    if (NamesDevice(LastNameOf(file)))
+        file = LongPathForm(file.Buffer(), MAX_PATH);
+    return file;
+}
+
 }  // namespace
+
+bool SameFileOnDisk(const wchar_t* first, const wchar_t* second)
+{
+    if (SamePath(first, second))
+        return true;
+    VFolderIdentity firstFile;
+    VFolderIdentity secondFile;
+    return GetFolderIdentity(first, firstFile) && GetFolderIdentity(second, secondFile) && firstFile == secondFile;
+}
+
+void RunFolder::Read(const VString& folderText)
+{
+    files.clear();
+    folder = folderText;
+    if (folder.IsEmpty())
+        return;
+    const HANDLE listing = CreateFileW(LongPathForm(WithoutTrailingSeparators(folder.Buffer()).Buffer()).String(),
+                                       FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    if (folder.CharAt(folder.GetLength() - 1) != L'\\')
+        folder.AppendChar(L'\\');
+    std::vector<uint64_t> buffer(8192);  // 64 KB, aligned as the entries ask
+    FILE_INFO_BY_HANDLE_CLASS part = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(listing, part, buffer.data(), static_cast<DWORD>(buffer.size() * 8))) {
+        part = FileIdBothDirectoryInfo;
+        for (const char* at = reinterpret_cast<const char*>(buffer.data());;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            uint64_t index = static_cast<uint64_t>(entry->FileId.QuadPart);
+            // A link's own index is not that of the file it leads to.
+            if ((entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                !GetFileIndex(PathOf(name).Buffer(), index))
+                index = 0;
+            if (name != L"." && name != L"..")
+                files.emplace(FoldedCase(name.c_str(), name.size()), index);
+            if (entry->NextEntryOffset == 0)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    CloseHandle(listing);
+}
+
+bool RunFolder::Find(const VString& name, uint64_t& index) const
+{
+    const auto found = files.find(Folded(name));
+    if (found == files.end())
+        return false;
+    index = found->second;
+    return true;
+}
+
+VString RunFolder::PathOf(const std::wstring& name) const
+{
+    VString path(folder);
+    path.Append(name.c_str());
+    return path;
+}
 
 VString PictureNames::ProgramName(const wchar_t* file) const
 {
@@ -352,42 +394,83 @@ VString PictureNames::ProgramName(const wchar_t* file) const
     return VString(file);
 }
 
-void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
+uint64_t PictureNames::NoteUsersFile(const VString& file, const RunFolder& pictures)
+{
+    // A list may name one file many times: its path is read once.
+    const auto met = pathsRead.emplace(Folded(file), 0);
+    uint64_t& index = met.first->second;
+    if (!met.second || file.IsEmpty())
+        return index;
+    // In the pictures folder the listing knows it: nothing is opened.
+    const uint32_t nameStart = static_cast<uint32_t>(NameStart(file.Buffer()));
+    const bool listed = Folded(CanonicalPath(file.Left(nameStart).Buffer())) == picturesFolderKey &&
+                        pictures.Find(VString(file.Buffer() + nameStart), index);
+    if (!listed && !GetFileIndex(file.Buffer(), index))
+        return 0;
+    if (index != 0)
+        usersFiles.insert(index);
+    else
+        unindexedFiles.insert(Folded(CanonicalPath(file.Buffer())));
+    return index;
+}
+
+bool PictureNames::IsUsersFile(const VString& path, uint64_t index) const
+{
+    // By the index alone: a file of another volume that shares one is left
+    // alone too, which errs on the user's side, and costs no opening.
+    if (index != 0)
+        return usersFiles.count(index) != 0;
+    // A volume that gives no file index leaves the path alone to go by.
+    return !unindexedFiles.empty() && unindexedFiles.count(Folded(CanonicalPath(path.Buffer()))) != 0;
+}
+
+void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages,
+                                const RunFolder& pictures, uint64_t pageIndex)
 {
     fileTypePictures.clear();
-    unusedPictures.clear();
+    usersFiles.clear();
+    pathsRead.clear();
+    unindexedFiles.clear();
     refused = 0;
     firstRefused.Clear();
     list = fileImages;
     listCount = fileImages ? fileImages->count : -1;
     includeAllFiles = choices.includeAllFiles;
-    FolderOfTheRun pictures(choices.picturesFolder);
-    FolderOfTheRun page(choices.menuStyle ? choices.pageFolder : VString());
-    const std::wstring menuScriptName = Folded(VString(kMenuScript));
-    // A picture the run does not use is looked at only where it could lie
-    // in the run's way.
+    // Every file the settings name is the user's; a picture is read as one
+    // only where the run uses it.
+    picturesFolderKey = Folded(CanonicalPath(choices.picturesFolder.Buffer()));
     auto read = [&](const VString& path, bool used) {
-        if (!used && !pictures.Holds(path) && !page.Holds(path))
+        if (!used) {
+            NoteUsersFile(FileOfPicturePath(path), pictures);
             return UserPicture();
+        }
         UserPicture picture = ReadUserPicture(path);
-        if (picture.refused && used && refused++ == 0)
-            firstRefused = path;
-        // Its own name, not one the reading cut, as the folder holds it.
-        const bool underItsName = picture.found && std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0;
-        picture.inPlace = underItsName && !NamesDevice(picture.name.Buffer()) && pictures.Holds(picture.source);
-        picture.holdsItsName = picture.inPlace || (underItsName && Folded(picture.name) == menuScriptName &&
-                                                   page.Holds(picture.source));
+        if (picture.refused) {
+            if (refused++ == 0)
+                firstRefused = path;
+            NoteUsersFile(FileOfPicturePath(path), pictures);
+        }
+        // Read by the name found, whose look-up costs no second search.
+        const uint64_t index = picture.found ? NoteUsersFile(picture.source, pictures) : 0;
+        if (index == 0)
+            return picture;
+        if (index == pageIndex && SameFileOnDisk(picture.source.Buffer(), choices.pagePath.Buffer())) {
+            picture.missing = true;
+            return picture;
+        }
+        // Under its own name, not one the reading cut, where the file of
+        // that name in the pictures folder is this one.
+        uint64_t lying = 0;
+        picture.inPlace = pictures.Find(picture.name, lying) && lying == index &&
+                          std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0 &&
+                          !NamesDevice(picture.name.Buffer()) &&
+                          SameFileOnDisk(picture.source.Buffer(), pictures.PathOf(Folded(picture.name)).Buffer());
         return picture;
     };
     background = read(choices.bgImage, true);
     for (size_t role = 0; role < kPictureRoles; ++role) {
         rolePictures[role] = read(choices.images[role], choices.overrideImage);
         own[role] = choices.overrideImage && !rolePictures[role].name.IsEmpty();
-        if (!choices.overrideImage) {
-            if (rolePictures[role].holdsItsName)
-                unusedPictures.push_back(rolePictures[role]);
-            rolePictures[role] = UserPicture();
-        }
     }
     if (!fileImages)
         return;
@@ -396,21 +479,32 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
         UserPicture picture = read(pair->value, choices.overrideImage);
         if (choices.overrideImage)
             fileTypePictures.emplace(pair, std::move(picture));
-        else if (picture.holdsItsName)
-            unusedPictures.push_back(std::move(picture));
     }
 }
 
 void PictureNames::Build(const PictureChoices& choices, const VCommandParameterPairList* fileImages)
 {
-    ReadPictures(choices, fileImages);
+    // The folders the run writes in, each listed once; the page as it
+    // stands before the run writes it anew.
+    RunFolder pictures;
+    pictures.Read(choices.picturesFolder);
+    RunFolder besidePage;
+    const bool together = SamePath(choices.pageFolder.Buffer(), choices.picturesFolder.Buffer());
+    if (!together)
+        besidePage.Read(choices.pageFolder);
+    const RunFolder& pageFiles = together ? pictures : besidePage;
+    uint64_t pageIndex = 0;
+    if (!choices.pagePath.IsEmpty())
+        pageFiles.Find(VString(LastNameOf(choices.pagePath)), pageIndex);
+    ReadPictures(choices, fileImages, pictures, pageIndex);
     NameGiver giver;
-    // The page beside its pictures is the page's; then every file of the
-    // user's that lies where the run writes keeps its name there.
+    // The page beside its pictures is the page's; a picture used where it
+    // lies keeps its name there, and every other name there that a file of
+    // the user's holds is the user's.
     if (!choices.pageName.IsEmpty())
         giver.Take(choices.pageName.Buffer());
     auto claim = [&giver](const UserPicture& picture) {
-        if (picture.holdsItsName)
+        if (picture.inPlace)
             giver.Claim(picture.source, picture.name);
     };
     claim(background);
@@ -418,16 +512,22 @@ void PictureNames::Build(const PictureChoices& choices, const VCommandParameterP
         claim(picture);
     for (const auto& picture : fileTypePictures)
         claim(picture.second);
-    for (const UserPicture& picture : unusedPictures)
-        claim(picture);
+    for (const auto& file : pictures.Files()) {
+        if (IsUsersFile(pictures.PathOf(file.first), file.second))
+            giver.Hold(file.first);
+    }
+    // The menu script's name beside the page, where the pictures lie elsewhere.
+    const VString scriptName(kMenuScript);
+    uint64_t index = 0;
+    if (choices.menuStyle && !together && besidePage.Find(scriptName, index) &&
+        IsUsersFile(besidePage.PathOf(Folded(scriptName)), index))
+        giver.Hold(Folded(scriptName));
 
     giver.Reserve(background.name);
     for (const UserPicture& picture : rolePictures)
         giver.Reserve(picture.name);
     for (const auto& picture : fileTypePictures)
         giver.Reserve(picture.second.name);
-    for (const UserPicture& picture : unusedPictures)
-        giver.Reserve(picture.name);
 
     // The run's own files: under their names, or, where a file of the
     // user's holds one, under a number if the page refers to them.
@@ -461,6 +561,8 @@ void PictureNames::Build(const PictureChoices& choices, const VCommandParameterP
         if (picture.name.IsEmpty())
             return;
         picture.name = giver.Give(picture.source, picture.name);
+        // One that cannot be named is not written.
+        picture.missing = picture.missing || picture.name.IsEmpty();
         // Used where it lies only under the name it bears there.
         picture.inPlace = picture.inPlace && std::wcscmp(picture.name.String(), LastNameOf(picture.source)) == 0;
     };
@@ -500,12 +602,7 @@ UserPicture ReadUserPicture(const VString& path)
         picture.refused = true;
         return picture;
     }
-    picture.source = PathAsRead(path.Buffer());
-    // A plain path ending in "nul.gif" names the device: the file is
-    // reached in the form that takes its name as it stands.
-    // (LongPathForm gives that form to any path that asks for MAX_PATH more.)
-    if (NamesDevice(LastNameOf(picture.source)))
-        picture.source = LongPathForm(picture.source.Buffer(), MAX_PATH);
+    picture.source = FileOfPicturePath(path);
     picture.name = CutPictureName(picture.source);
     const wchar_t* typed = picture.source.Buffer() + NameStart(picture.source.Buffer());
     if (picture.name.IsEmpty() || std::wcspbrk(typed, L"*?<>\"") != nullptr)

@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
-#include <vector>
+#include <unordered_set>
 
 #include "PairList.h"
 #include "VString.h"
@@ -44,14 +45,19 @@ struct PictureChoices {
     bool includeAllFiles = false;
     bool menuStyle = false;
     VString bgImage;
-    VString images[kPictureRoles];  // heading, closed folder, open folder, link
+    // Heading, closed folder, open folder, link: used with override, and
+    // without it still the user's files, which the run never writes.
+    VString images[kPictureRoles];
     // The page's file name where the pictures go into the page's own folder
     // (empty otherwise): no picture of the user's is named like it.
     VString pageName;
+    // The page file as the run writes it (empty when not known): a picture
+    // that is the page cannot be read as one.
+    VString pagePath;
     // The folder the pictures are written to, as the run reads it, and the
-    // page's own folder (where the menu script goes): a picture of the
-    // user's that already lies there is not written over. Empty when not
-    // known: no picture then counts as lying there.
+    // page's own folder (where the menu script goes): a file of the user's
+    // that lies there keeps its name. Empty when not known: no file then
+    // counts as lying there.
     VString picturesFolder;
     VString pageFolder;
 };
@@ -64,18 +70,41 @@ struct UserPicture {
     // The path names a stream of a file (a ":" in its name): not used, and
     // the run counts it as a picture it could not write.
     bool refused = false;
-    // The look-up found neither the file nor its folder: a copy would fail.
+    // Cannot be read: the look-up found neither the file nor its folder, or
+    // the file is the page itself; the run counts it as not written.
     bool missing = false;
     // The look-up found a file (not a folder) of the name read.
     bool found = false;
-    // A file of the pictures folder under the name it is given (not one
+    // The file of the pictures folder under the name it is given (not one
     // that Windows reads as a device): used where it lies, never written
     // over nor copied onto itself.
     bool inPlace = false;
-    // Lies where a file of the run would go under its name (in the pictures
-    // folder, or beside the page under the menu script's name): that name
-    // is the user's file's, and the run's own file takes another.
-    bool holdsItsName = false;
+};
+
+// Whether two paths of existing files lead to one file: the same path as
+// SamePath compares them, or (another drive letter, a link, a hard link)
+// the same identity on disk. Opens both only where the paths differ.
+bool SameFileOnDisk(const wchar_t* first, const wchar_t* second);
+
+// The files of one folder of the run as one listing of it found them: each
+// name, compared as the file system compares names, with its file's index
+// (GetFileIndex; a link's target's). One listing costs less than a look-up
+// per name: Wine searches the whole folder for a name that is not there.
+class RunFolder {
+public:
+    // Lists the folder (ending with "\\"); nothing when it cannot be listed.
+    void Read(const VString& folder);
+    // Whether the listing found a file of that name, and its index (0
+    // where it could not be read).
+    bool Find(const VString& name, uint64_t& index) const;
+    // The folder followed by a name.
+    VString PathOf(const std::wstring& name) const;
+    // Folded name -> index.
+    const std::unordered_map<std::wstring, uint64_t>& Files() const { return files; }
+
+private:
+    VString folder;
+    std::unordered_map<std::wstring, uint64_t> files;
 };
 
 // Whether Windows reads a file of this name as a device, not as a file,
@@ -101,29 +130,34 @@ UserPicture ReadUserPicture(const VString& path);
 
 // The names under which the page addresses its pictures and the run writes
 // them into the pictures folder, so that each picture shows where it
-// belongs and no file the settings name as a picture is written over.
-// Every picture the settings name (the background, the role pictures, the
-// file-type pictures, also those the run does not use) that already lies
-// in the pictures folder keeps its name there: the run uses it in place
-// and writes nothing under that name. A program picture the run writes
-// (and the menu script, which may share the folder) keeps its own name
-// unless such a file of the user's bears it; it then gets "name (2).ext"
+// belongs and no file the settings name is written over. The user's files
+// are every file the settings name as a picture (the background, the role
+// pictures and the file-type pictures whatever the override, for a path
+// naming a stream the file it belongs to), known by their identity on
+// disk, so that no spelling, drive letter, link or short name hides one.
+// Every name of the pictures folder that such a file holds (the page's
+// folder for the menu script) is the user's: a picture of the user's that
+// is itself the file there is used in place and nothing is written under
+// its name; a program picture the run writes (and the menu script) keeps
+// its own name unless the user holds it; it then gets "name (2).ext"
 // (numbered as below) where the page refers to it, and is not written
 // where the page never does (folder.gif, urlchg.gif, project.gif). Any
 // other picture of the user's (the background, then with override the role
 // pictures in their order, then the file-type pictures in the list's
 // order) is read once (ReadUserPicture) and keeps the name found unless a
-// file of the run, the page beside it, or an earlier picture of the
-// user's, another file, bears that name (compared as the file system
-// compares names: "Same.gif" is "same.gif"), or the name could be read as
-// another file's short name (an 8.3 name holding "~") or as a device
-// (NamesDevice); it then gets "name (2).ext", "name (3).ext" and so on, the
-// first that is neither taken nor any picture's own name. A role picture
-// takes the place of its role's standard picture, which the run then does
-// not write, so it keeps that name. One file chosen several times (its
-// paths compared as SamePath does) is one picture, under the name it got
-// first. A run works the names out once, before it writes anything, and
-// hands them to the listing and to the pictures step alike.
+// file of the run, the page beside it, a file of the user's, or an earlier
+// picture of the user's, another file, bears that name (compared as the
+// file system compares names: "Same.gif" is "same.gif"), or the name could
+// be read as another file's short name (an 8.3 name holding "~") or as a
+// device (NamesDevice); it then gets "name (2).ext", "name (3).ext" and so
+// on, the first that is neither taken nor any picture's own name (a name
+// Windows reads as a device, "con.txt.gif", gets "con (2).txt.gif"). A role
+// picture takes the place of its role's standard picture, which the run
+// then does not write, so it keeps that name. One file chosen several times
+// (its paths compared as SamePath does) is one picture, under the name it
+// got first. A picture that is the page itself cannot be read as one. A run
+// works the names out once, before it writes anything, and hands them to
+// the listing and to the pictures step alike.
 class PictureNames {
 public:
     // Works the names out for the choices and the file-type pictures
@@ -169,9 +203,19 @@ public:
     // and the path of the first, as typed.
     size_t Refused() const { return refused; }
     const VString& FirstRefused() const { return firstRefused; }
+    // Whether the file at path, whose index (GetFileIndex; 0 where the
+    // system gives none) is given, is one of the user's files: a run never
+    // writes it. Told by the index (a file of another volume that shares it
+    // counts too, on the safe side), or by the path where there is none.
+    bool IsUsersFile(const VString& path, uint64_t index) const;
 
 private:
-    void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages);
+    // pageIndex: the page's as it stands (0: none there).
+    void ReadPictures(const PictureChoices& choices, const VCommandParameterPairList* fileImages,
+                      const RunFolder& pictures, uint64_t pageIndex);
+    // Notes the file (as read: FileOfPicturePath) as the user's; answers its
+    // index (0: none, or no file there).
+    uint64_t NoteUsersFile(const VString& file, const RunFolder& pictures);
 
     bool includeAllFiles = false;
     bool own[kPictureRoles] = {};
@@ -189,9 +233,14 @@ private:
     int32_t listCount = -1;
     // The file-type pictures, by their pair.
     std::unordered_map<const VCommandParameterPair*, UserPicture> fileTypePictures;
-    // Pictures the settings name that the run does not use, but that lie
-    // where it writes.
-    std::vector<UserPicture> unusedPictures;
+    // The user's files by index, and the paths read (folded) with the index
+    // read (0: none), each read once.
+    std::unordered_set<uint64_t> usersFiles;
+    std::unordered_map<std::wstring, uint64_t> pathsRead;
+    // Those whose index could not be read (missing, or on a volume that
+    // gives none), by folded canonical path.
+    std::unordered_set<std::wstring> unindexedFiles;
+    std::wstring picturesFolderKey;  // the pictures folder, folded canonical
 };
 
 // A picture address: folder, "/" and file name (no second "/" after a folder

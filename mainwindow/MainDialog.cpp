@@ -290,6 +290,7 @@ int RunMainDialog(const StartOptions& options, int showCommand, HWND (*createWin
     if (outOfMemory)
         ShowNotice(dialog.hwnd, OutOfMemoryReading(options.settingsPath.Buffer()).String());
     RunMessageLoop(&dialog);
+    dialog.FinishRunAfterLoop();
     return dialog.ExitStatus();
 }
 

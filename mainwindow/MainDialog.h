@@ -103,6 +103,10 @@ public:
     // carried out last. Only the current job is finished, and only once:
     // a call for any other job, or during its own report, does nothing.
     void FinishRun(Process* job);
+    // After the message loop: a run the loop's end (a WM_QUIT from
+    // elsewhere) left going is waited for and its outcome kept, so that the
+    // exit status says what it wrote; the job is deleted.
+    void FinishRunAfterLoop();
     // The program's exit status (ProgramStatus) after the message loop.
     int ExitStatus() const;
 
@@ -270,6 +274,8 @@ private:
     // What follows the report: stores the options (or posts Exit in batch
     // mode), enables Save and Exit, releases the job.
     void CompleteRun(Process* job);
+    // Keeps what the run wrote, for the exit status.
+    void NoteOutcome(const Process& job);
     // The session ends now: wait for the run, finish it without asking.
     void FinishRunAtSessionEnd();
 

@@ -209,9 +209,7 @@ void MainDialog::FinishRun(Process* job)
 
 void MainDialog::CompleteRun(Process* job)
 {
-    lastRunWrotePage = job->PageWritten();
-    lastRunWrotePictures = job->PicturesWritten();
-    lastRunListedFolders = job->FoldersListed();
+    NoteOutcome(*job);
     if (batchMode)
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     else
@@ -287,6 +285,24 @@ void MainDialog::FinishRunAtSessionEnd()
     endingSession = true;
     FinishRun(job);
     endingSession = false;
+}
+
+void MainDialog::NoteOutcome(const Process& job)
+{
+    lastRunWrotePage = job.PageWritten();
+    lastRunWrotePictures = job.PicturesWritten();
+    lastRunListedFolders = job.FoldersListed();
+}
+
+void MainDialog::FinishRunAfterLoop()
+{
+    Process* job = currentProcess;
+    if (!job || job->options.owner != this)
+        return;
+    job->Wait();
+    NoteOutcome(*job);
+    currentProcess = nullptr;
+    delete job;
 }
 
 int MainDialog::ExitStatus() const

@@ -208,12 +208,12 @@ bool ApplyOmitList(const VCommandParameterPairList& pairs)
     return true;
 }
 
-// Pictures count only with override on; the file-type pictures run from
-// image4 to the first missing key (an empty value does not end them).
+// The file-type pictures run from image4 to the first missing key (an empty
+// value does not end them). Read with override off too: the window keeps
+// them, as it does when the box is unticked, and a run writes none of
+// those files.
 void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
 {
-    if (!window.overrideImage)
-        return;
     for (int i = 0; i < kCustomPictureCount; ++i) {
         if (const VCommandParameterPair* pair = pairs.Find(PictureName(i).c_str()))
             window.images[i] = WithoutQuotes(pair->value);

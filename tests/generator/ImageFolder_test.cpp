@@ -12,6 +12,7 @@
 #include "HostFiles.h"
 #include "PageAddresses.h"
 #include "PageFixture.h"
+#include "PageSections.h"
 #include "ReplacingFile.h"
 #include "ResourceExtractor.h"
 #include "WindowsPathLimit.h"
@@ -280,135 +281,165 @@ void ExpectEachLeadsToItsBytes(const std::vector<Shown>& shown, const std::strin
 // Pictures of the user's named like the program's own, or like each other,
 // each get a name of their own in the pictures folder: every item shows
 // the picture that belongs to it, the program's where it is the program's,
-// and every address of the page leads to a file of the run.
-TEST(ImageFolderFiles, PicturesOfTheUsersNamedLikeTheProgramsShowBesideThem)
-{
-    for (const wchar_t* style : {L"None", L"Folder", L"Menu"}) {
-        SCOPED_TRACE(Utf8(style));
-        ScratchFolder scratch;
-        scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
-        scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
-        for (const wchar_t* file : {L"fav\\a.doc", L"fav\\b.pdf", L"fav\\c.zip", L"fav\\d.txt"})
-            scratch.File(file, "listed");
-        const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
-        PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
-        options.animation = VString(style);
-        options.includeAllFiles = true;
-        options.overrideImage = true;
-        options.bgImage = VString(UserPicture(scratch, L"bg\\valid-xhtml10.gif", L"background").c_str());
-        options.images[1] = VString(UserPicture(scratch, L"role\\url.gif", L"closed").c_str());
-        options.images[2] = VString(UserPicture(scratch, L"role\\word.gif", L"open").c_str());
-        Process job(options);
-        FixEnvironment(job);
-        job.fileImages.AddPair(L"doc", UserPicture(scratch, L"types\\word.gif", L"doc").c_str());
-        job.fileImages.AddPair(L"pdf", UserPicture(scratch, L"types\\url.gif", L"pdf").c_str());
-        job.fileImages.AddPair(L"zip", UserPicture(scratch, L"types\\folder.gif", L"zip").c_str());
-        job.Run();
-        EXPECT_TRUE(job.PicturesWritten());
-        EXPECT_STREQ(L"", job.pageNamedFile.String());
-
-        const std::string page = PageText(ReadBytes(pagePath));
-        const bool menu = std::wstring(style) == L"Menu";
-        ExpectEachLeadsToItsBytes({
-            {"link", PictureAddressNear(page, "\" />Link</a>", true), ResourceBytes(L"URL.GIF")},
-            {"closed folder", PictureAddressNear(page, "\" /> Sub<", true), UserPictureBytes(L"closed")},
-            {"doc", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"doc")},
-            {"pdf", PictureAddressNear(page, "\" />b</a>", true), UserPictureBytes(L"pdf")},
-            {"zip", PictureAddressNear(page, "\" />c</a>", true), UserPictureBytes(L"zip")},
-            {"txt", PictureAddressNear(page, "\" />d</a>", true), ResourceBytes(L"FILE.GIF")},
-            {"heading", PictureAddressNear(page, "<div class=\"head\"", false), ResourceBytes(L"URLFLDR.TOP.GIF")},
-            {"badge", PictureAddressNear(page, "alt=\"Valid XHTML 1.0!\"", true), ResourceBytes(L"VALID-XHTML10.GIF")},
-        }, page, pagePath);
-        // The background, in the style sheet.
-        const size_t background = page.find("background-image: url(\"");
-        ASSERT_NE(background, std::string::npos);
-        const size_t start = background + std::string("background-image: url(\"").size();
-        const std::string backgroundAddress = page.substr(start, page.find('"', start) - start);
-        EXPECT_TRUE(ReadBytes(PathOfAddress(backgroundAddress, pagePath)) == UserPictureBytes(L"background"))
-            << backgroundAddress;
-        // The open folder, in the Folder style's script.
-        if (std::wstring(style) == L"Folder") {
-            const std::string open = "icons/word%20(2).gif";
-            EXPECT_NE(page.find("\"" + open + "\""), std::string::npos);
-            EXPECT_TRUE(ReadBytes(PathOfAddress(open, pagePath)) == UserPictureBytes(L"open"));
-        }
-
-        // The program's own pictures whole under their names, the user's
-        // beside them; the menu script beside the page in the Menu style.
-        const struct {
-            const wchar_t* file;
-            std::string bytes;
-        } files[] = {
-            {L"url.gif", ResourceBytes(L"URL.GIF")},
-            {L"word.gif", ResourceBytes(L"WORD.GIF")},
-            {L"folder.gif", ResourceBytes(L"FOLDER.GIF")},
-            {L"urlfldro.gif", std::string()},  // the open folder's own picture stands for it
-            {L"urlfldr.gif", std::string()},
-            {L"valid-xhtml10.gif", ResourceBytes(L"VALID-XHTML10.GIF")},
-            {L"valid-xhtml10 (2).gif", UserPictureBytes(L"background")},
-            {L"url (2).gif", UserPictureBytes(L"closed")},
-            {L"word (2).gif", UserPictureBytes(L"open")},
-            {L"word (3).gif", UserPictureBytes(L"doc")},
-            {L"url (3).gif", UserPictureBytes(L"pdf")},
-            {L"folder (2).gif", UserPictureBytes(L"zip")},
-        };
-        for (const auto& file : files) {
-            const std::wstring path = scratch.Path(std::wstring(L"site\\icons\\") + file.file);
-            EXPECT_EQ(FileExists(path), !file.bytes.empty()) << Utf8(file.file);
-            if (!file.bytes.empty()) {
-                EXPECT_TRUE(ReadBytes(path) == file.bytes) << Utf8(file.file);
-            }
-        }
-        // 14 icons, folder, url, urlchg, the heading, the badge and six of the user's.
-        EXPECT_EQ(25u, FilesIn(scratch.Path(L"site\\icons")).size());
-        EXPECT_EQ(menu, FileExists(scratch.Path(L"site\\CascadeMenu.js")));
-    }
-}
-
-// The run names its pictures once, for the page and for the pictures
-// folder alike: a file-type picture whose own name is "url (2).gif" beside
-// a closed-folder picture "url.gif" (which the link picture's name pushes
-// to a number) leaves every address leading to the bytes it should. And a
-// picture of the user's named like the short name that a program picture
-// gets in the folder is no way into that picture.
-TEST(ImageFolderFiles, OneNamingServesThePageAndThePicturesFolder)
+// and every address of the page leads to a file of the run. The run names
+// its pictures once, for the page and for the pictures folder alike: a
+// file-type picture whose own name is "url (2).gif" beside a closed-folder
+// picture "url.gif" (which the link picture's name pushes to a number)
+// leaves every address leading to the bytes it should. And a picture of the
+// user's named like the short name that a program picture gets in the
+// folder is no way into that picture.
+TEST(ImageFolderFiles, PicturesOfTheUsersShowBesideTheProgramsUnderOneNaming)
 {
     // The short name the system gives a file named like the heading picture.
     ScratchFolder probe;
     const std::wstring shortName = ShortNameOf(UserPicture(probe, L"urlfldr.top.gif", L"probe"));
-    if (shortName.empty())
-        SKIP_OR_FAIL_UNDER_CI("the volume gives no short names");
 
-    for (const wchar_t* style : {L"None", L"Folder"}) {
-        SCOPED_TRACE(Utf8(style));
-        ScratchFolder scratch;
-        scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
-        scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
-        scratch.File(L"fav\\a.pdf", "listed");
-        scratch.File(L"fav\\b.zip", "listed");
-        const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
-        PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
-        options.animation = VString(style);
-        options.includeAllFiles = true;
-        options.overrideImage = true;
-        options.images[FolderPicture] = VString(UserPicture(scratch, L"role\\url.gif", L"closed").c_str());
-        Process job(options);
-        FixEnvironment(job);
-        job.fileImages.AddPair(L"pdf", UserPicture(scratch, L"types\\url (2).gif", L"pdf").c_str());
-        job.fileImages.AddPair(L"zip", UserPicture(scratch, L"types\\" + shortName, L"zip").c_str());
-        job.Run();
-        EXPECT_TRUE(job.PicturesWritten());
+    // A picture of the page (before its marker, or after it for the
+    // heading) and its bytes: "user:<tag>" or a resource.
+    struct Item {
+        const char* what;
+        const char* marker;
+        const wchar_t* bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> styles;
+        std::vector<const wchar_t*> listed;  // other files of fav
+        // The pictures; each of the user's made in scratch with its tag.
+        std::function<void(ScratchFolder&, PageOptions&)> options;
+        std::function<void(ScratchFolder&, Process&)> fileImages;
+        std::vector<Item> shown;
+        const wchar_t* background;  // its tag, or null
+        const char* openAddress;    // in the Folder style's script, or null
+        const wchar_t* openTag;
+        // Files of site\icons and the bytes they hold ("" for none there).
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> files;
+        size_t count;  // files in site\icons; 0: not counted
+        bool needsShortNames;
+    };
+    const Case cases[] = {
+        {"named like the program's pictures",
+         {L"None", L"Folder", L"Menu"},
+         {L"fav\\a.doc", L"fav\\b.pdf", L"fav\\c.zip", L"fav\\d.txt"},
+         [](ScratchFolder& s, PageOptions& o) {
+             o.bgImage = VString(UserPicture(s, L"bg\\valid-xhtml10.gif", L"background").c_str());
+             o.images[1] = VString(UserPicture(s, L"role\\url.gif", L"closed").c_str());
+             o.images[2] = VString(UserPicture(s, L"role\\word.gif", L"open").c_str());
+         },
+         [](ScratchFolder& s, Process& j) {
+             j.fileImages.AddPair(L"doc", UserPicture(s, L"types\\word.gif", L"doc").c_str());
+             j.fileImages.AddPair(L"pdf", UserPicture(s, L"types\\url.gif", L"pdf").c_str());
+             j.fileImages.AddPair(L"zip", UserPicture(s, L"types\\folder.gif", L"zip").c_str());
+         },
+         {{"link", "\" />Link</a>", L"URL.GIF"},
+          {"closed folder", "\" /> Sub<", L"user:closed"},
+          {"doc", "\" />a</a>", L"user:doc"},
+          {"pdf", "\" />b</a>", L"user:pdf"},
+          {"zip", "\" />c</a>", L"user:zip"},
+          {"txt", "\" />d</a>", L"FILE.GIF"},
+          {"heading", "<div class=\"head\"", L"URLFLDR.TOP.GIF"},
+          {"badge", "alt=\"Valid XHTML 1.0!\"", L"VALID-XHTML10.GIF"}},
+         L"background",
+         "icons/word%20(2).gif",
+         L"open",
+         // The program's own pictures whole under their names, the user's beside them.
+         {{L"url.gif", L"URL.GIF"},
+          {L"word.gif", L"WORD.GIF"},
+          {L"folder.gif", L"FOLDER.GIF"},
+          {L"urlfldro.gif", L""},  // the open folder's own picture stands for it
+          {L"urlfldr.gif", L""},
+          {L"valid-xhtml10.gif", L"VALID-XHTML10.GIF"},
+          {L"valid-xhtml10 (2).gif", L"user:background"},
+          {L"url (2).gif", L"user:closed"},
+          {L"word (2).gif", L"user:open"},
+          {L"word (3).gif", L"user:doc"},
+          {L"url (3).gif", L"user:pdf"},
+          {L"folder (2).gif", L"user:zip"}},
+         // 14 icons, folder, url, urlchg, the heading, the badge and six of the user's.
+         25,
+         false},
+        {"one naming for the page and the folder",
+         {L"None", L"Folder"},
+         {L"fav\\a.pdf", L"fav\\b.zip"},
+         [](ScratchFolder& s, PageOptions& o) {
+             o.images[FolderPicture] = VString(UserPicture(s, L"role\\url.gif", L"closed").c_str());
+         },
+         [shortName](ScratchFolder& s, Process& j) {
+             j.fileImages.AddPair(L"pdf", UserPicture(s, L"types\\url (2).gif", L"pdf").c_str());
+             j.fileImages.AddPair(L"zip", UserPicture(s, L"types\\" + shortName, L"zip").c_str());
+         },
+         {{"link", "\" />Link</a>", L"URL.GIF"},
+          {"closed folder", "\" /> Sub<", L"user:closed"},
+          {"pdf", "\" />a</a>", L"user:pdf"},
+          {"zip", "\" />b</a>", L"user:zip"},
+          {"heading", "<div class=\"head\"", L"URLFLDR.TOP.GIF"}},
+         nullptr,
+         nullptr,
+         nullptr,
+         {{L"urlfldr.top.gif", L"URLFLDR.TOP.GIF"}, {L"url.gif", L"URL.GIF"}},
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsShortNames && shortName.empty())
+            SKIP_OR_FAIL_UNDER_CI("the volume gives no short names");
+        for (const wchar_t* style : c.styles) {
+            SCOPED_TRACE(Utf8(style));
+            ScratchFolder scratch;
+            scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+            scratch.File(L"fav\\Sub\\Inner.url", "[InternetShortcut]\r\nURL=http://example.com/inner\r\n");
+            for (const wchar_t* file : c.listed)
+                scratch.File(file, "listed");
+            const std::wstring pagePath = scratch.Folder(L"site") + L"\\links.htm";
+            PageOptions options = BasicOptions(scratch.Path(L"fav"), pagePath);
+            options.animation = VString(style);
+            options.includeAllFiles = true;
+            options.overrideImage = true;
+            c.options(scratch, options);
+            Process job(options);
+            FixEnvironment(job);
+            c.fileImages(scratch, job);
+            job.Run();
+            EXPECT_TRUE(job.PicturesWritten());
+            EXPECT_STREQ(L"", job.pageNamedFile.String());
 
-        const std::string page = PageText(ReadBytes(pagePath));
-        ExpectEachLeadsToItsBytes({
-            {"link", PictureAddressNear(page, "\" />Link</a>", true), ResourceBytes(L"URL.GIF")},
-            {"closed folder", PictureAddressNear(page, "\" /> Sub<", true), UserPictureBytes(L"closed")},
-            {"pdf", PictureAddressNear(page, "\" />a</a>", true), UserPictureBytes(L"pdf")},
-            {"zip", PictureAddressNear(page, "\" />b</a>", true), UserPictureBytes(L"zip")},
-            {"heading", PictureAddressNear(page, "<div class=\"head\"", false), ResourceBytes(L"URLFLDR.TOP.GIF")},
-        }, page, pagePath);
-        EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\urlfldr.top.gif")) == ResourceBytes(L"URLFLDR.TOP.GIF"));
-        EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\url.gif")) == ResourceBytes(L"URL.GIF"));
+            const std::string page = PageText(ReadBytes(pagePath));
+            std::vector<Shown> shown;
+            for (const Item& item : c.shown) {
+                const bool before = std::string(item.what) != "heading";
+                shown.push_back({item.what, PictureAddressNear(page, item.marker, before), ExpectedBytes(item.bytes)});
+            }
+            ExpectEachLeadsToItsBytes(shown, page, pagePath);
+            // The background, in the style sheet.
+            if (c.background != nullptr) {
+                const size_t background = page.find("background-image: url(\"");
+                ASSERT_NE(background, std::string::npos);
+                const size_t start = background + std::string("background-image: url(\"").size();
+                const std::string backgroundAddress = page.substr(start, page.find('"', start) - start);
+                EXPECT_TRUE(ReadBytes(PathOfAddress(backgroundAddress, pagePath)) == UserPictureBytes(c.background))
+                    << backgroundAddress;
+            }
+            // The open folder, in the Folder style's script.
+            if (c.openAddress != nullptr && std::wstring(style) == L"Folder") {
+                const std::string open = c.openAddress;
+                EXPECT_NE(page.find("\"" + open + "\""), std::string::npos);
+                EXPECT_TRUE(ReadBytes(PathOfAddress(open, pagePath)) == UserPictureBytes(c.openTag));
+            }
+            for (const auto& file : c.files) {
+                const std::wstring path = scratch.Path(std::wstring(L"site\\icons\\") + file.first);
+                const bool there = *file.second != 0;
+                EXPECT_EQ(FileExists(path), there) << Utf8(file.first);
+                if (there) {
+                    EXPECT_TRUE(ReadBytes(path) == ExpectedBytes(file.second)) << Utf8(file.first);
+                }
+            }
+            if (c.count != 0) {
+                EXPECT_EQ(c.count, FilesIn(scratch.Path(L"site\\icons")).size());
+            }
+            // The menu script beside the page in the Menu style.
+            EXPECT_EQ(std::wstring(style) == L"Menu", FileExists(scratch.Path(L"site\\CascadeMenu.js")));
+        }
     }
 }
 
@@ -419,7 +450,8 @@ TEST(ImageFolderFiles, OneNamingServesThePageAndThePicturesFolder)
 // it, and not at all where it never does. Also where the options reach the
 // folder through another drive letter; a picture named like a device is
 // copied under another name all the same; beside a Menu page, a file named
-// like the menu script keeps it too. Every address leads to its bytes.
+// like the menu script keeps it too; one file named twice, by two drive
+// letters, is used in place once. Every address leads to its bytes.
 TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
 {
     struct Case {
@@ -481,6 +513,18 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
          {{"<div class=\"head\"", L"icons\\urlfldr.top.gif"}},
          {L"folder.gif", L"urlfldr.gif"},
          {L"urlchg (2).gif", L"urlfldro.gif", L"urlfldr.top (2).gif"}},
+        // Named twice, the second time under another name: copied under that one.
+        {"one file as background and heading, the heading through another drive",
+         {L"icons\\sky.gif"},
+         [&](ScratchFolder& s, const std::wstring& drive, Process& j) {
+             j.options.bgImage = VString(inSite(s, L"icons\\sky.gif").c_str());
+             j.options.overrideImage = true;
+             j.options.images[HeadingPicture] = VString((drive + L"\\sky.gif").c_str());
+         },
+         {{"<div class=\"head\"", L"icons\\sky.gif"}},
+         {L"urlfldr.gif"},
+         {L"urlfldr.top.gif"},
+         true},
         {"a name like a short name in the pictures folder",
          {L"icons\\ab~12.gif"},
          [&](ScratchFolder& s, const std::wstring&, Process& j) {
@@ -554,6 +598,40 @@ TEST(ImageFolderFiles, AUsersPictureWhereTheRunWritesIsNeverWrittenOver)
             EXPECT_TRUE(ReadBytes(inSite(scratch, L"CascadeMenu (2).js")) == ResourceBytes(L"CASCADEMENU.JS"));
         }
     }
+}
+
+// The one step through which the run writes beside the page never writes
+// onto a file the settings name, whatever the naming made of it: a file of
+// the pictures folder that became one of the user's (a hard link to the
+// heading picture) after the names were worked out keeps the user's bytes,
+// whether the run's copy of the background or the program's menu script
+// beside the page would have gone there, and the run counts those files as
+// not written.
+TEST(ImageFolderFiles, TheRunNeverWritesOntoAFileTheSettingsName)
+{
+    ScratchFolder scratch;
+    scratch.File(L"fav\\Link.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n");
+    const std::wstring top = UserPicture(scratch, L"pics\\top.gif", L"top");
+    scratch.Folder(L"site\\icons");
+    PageOptions options = BasicOptions(scratch.Path(L"fav"), scratch.Path(L"site\\links.htm"));
+    options.animation = VString(L"Menu");
+    options.overrideImage = true;
+    options.images[HeadingPicture] = VString(top.c_str());
+    options.bgImage = VString(UserPicture(scratch, L"pics\\sky.gif", L"sky").c_str());
+    Process job(options);
+    FixEnvironment(job);
+    job.NamePictures();
+    ASSERT_STREQ(L"sky.gif", job.pictureNames.Background().String());
+    ASSERT_STREQ(L"CascadeMenu.js", job.pictureNames.MenuScript().String());
+    for (const wchar_t* file : {L"site\\icons\\sky.gif", L"site\\CascadeMenu.js"}) {
+        if (!CreateHardLinkW(scratch.Path(file).c_str(), top.c_str(), nullptr))
+            SKIP_OR_FAIL_UNDER_CI("no hard link can be made here");
+    }
+    WriteImageFolder(job);
+    EXPECT_FALSE(job.PicturesWritten());
+    for (const wchar_t* file : {L"pics\\top.gif", L"site\\icons\\sky.gif", L"site\\CascadeMenu.js"})
+        EXPECT_TRUE(ReadBytes(scratch.Path(file)) == UserPictureBytes(L"top")) << Utf8(file);
+    EXPECT_TRUE(ReadBytes(scratch.Path(L"site\\icons\\url.gif")) == ResourceBytes(L"URL.GIF"));
 }
 
 // The user's pictures in a folder past MAX_PATH, with Windows' limit on
@@ -873,7 +951,8 @@ TEST(ImageFolderFiles, AFileWhoseTargetIsThePageIsNotWritten)
 // A run on a page whose pictures are there already opens neither the page
 // nor a picture it replaces (while a file is open, another run cannot put
 // its own in its place): only a file of the page's own name could be the
-// page. It opens only the new files it writes beside them.
+// page. It opens only the new files it writes beside them, and the folders
+// it lists.
 TEST(ImageFolderFiles, TheRunOpensNeitherThePageNorThePicturesItReplaces)
 {
     ScratchFolder scratch;
@@ -896,6 +975,8 @@ TEST(ImageFolderFiles, TheRunOpensNeitherThePageNorThePicturesItReplaces)
     size_t newFiles = 0;
     for (const std::wstring& path : OpenedFiles::Paths()) {
         if (_wcsnicmp(path.c_str(), site.c_str(), site.size()) != 0)
+            continue;
+        if (FolderExists(path))
             continue;
         const std::wstring name = path.substr(path.rfind(L'\\') + 1);
         EXPECT_TRUE(IsReplacingFileTemporaryName(name.c_str())) << Utf8(path);

@@ -363,8 +363,10 @@ TEST(PictureName, APictureIsNamedAsTheFileSystemNamesItsFile)
 
 // A name the system could read as another file's short name (an 8.3 name
 // holding "~") gets a number, as a taken name does; a longer name holding
-// "~" does not. A refused picture is counted, and is not named.
-TEST(PictureName, NamesThatCouldBeShortNamesGetANumber)
+// "~" does not. A name Windows reads as a device gets one where Windows reads
+// the device's name, so that no number names it (and the naming ends). A
+// refused picture is counted, and is not named.
+TEST(PictureName, NamesThatLeadElsewhereGetANumber)
 {
     const struct {
         const wchar_t* path;
@@ -375,6 +377,9 @@ TEST(PictureName, NamesThatCouldBeShortNamesGetANumber)
         {L"D:\\p\\longname~1.gif", L"longname~1.gif"},     {L"D:\\p\\a~b c.gif", L"a~b c.gif"},
         {L"D:\\p\\a~b.jpeg", L"a~b.jpeg"},                 {L"D:\\p\\a~b.c.gif", L"a~b.c.gif"},
         {L"D:\\p\\x.gif:alt", L""},
+        {L"D:\\p\\nul.gif", L"nul (2).gif"},               {L"D:\\p\\con.txt.gif", L"con (2).txt.gif"},
+        {L"D:\\p\\AUX .b.c.GIF", L"AUX  (2).b.c.GIF"},       {L"D:\\p\\com1.gif.gif", L"com1 (2).gif.gif"},
+        {L"D:\\q\\con.txt.gif", L"con (3).txt.gif"},
     };
     VCommandParameterPairList images;
     for (const auto& row : rows)

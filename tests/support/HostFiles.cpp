@@ -99,7 +99,7 @@ std::string UnixName(UnixNameFunction unixName, const std::wstring& path)
     return result;
 }
 
-bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
+bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target, bool toFolder = true)
 {
     UnixNameFunction unixName = WineUnixName();
     if (unixName == nullptr)
@@ -116,7 +116,7 @@ bool MakeWineSymbolicLink(const std::wstring& link, const std::wstring& target)
     const std::string unixLink = unixParent + "/" + Utf8(link.substr(slash + 1));
     if (!RunHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\""))
         return false;
-    return WaitFor([&] { return FolderExists(link); });
+    return WaitFor([&] { return toFolder ? FolderExists(link) : FileExists(link); });
 }
 
 }  // namespace
@@ -134,6 +134,15 @@ bool WaitFor(const std::function<bool()>& condition)
 bool MakeFolderLinkTo(const std::wstring& link, const std::wstring& target)
 {
     return MakeJunction(link, target) || MakeWineSymbolicLink(link, target);
+}
+
+bool MakeFileLinkTo(const std::wstring& link, const std::wstring& target)
+{
+    // Unprivileged where Windows' developer mode allows it. Wine 8 answers
+    // that it made the link and makes nothing.
+    const DWORD allowUnprivileged = 0x2;
+    return (CreateSymbolicLinkW(link.c_str(), target.c_str(), allowUnprivileged) && FileExists(link)) ||
+           MakeWineSymbolicLink(link, target, false);
 }
 
 void RemoveFolderLink(const std::wstring& link)

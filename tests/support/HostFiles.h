@@ -12,6 +12,9 @@
 // Makes the folder link a junction (Windows) or a host symbolic link (Wine)
 // to the existing folder target. False when this system can make neither.
 bool MakeFolderLinkTo(const std::wstring& link, const std::wstring& target);
+// Makes the file link a symbolic link to the existing file target (a host
+// one under Wine). False when this system can make none.
+bool MakeFileLinkTo(const std::wstring& link, const std::wstring& target);
 // Removes such a link, never the folder it leads to.
 void RemoveFolderLink(const std::wstring& link);
 

@@ -409,6 +409,51 @@ TEST_F(ProgramTest, BatchRunThatCannotWriteThePicturesExitsWithItsOwnStatus)
     EXPECT_EQ(ReadBytes(pictures), "a file, not a folder");
 }
 
+// WM_QUIT posted to a batch run's thread while the run goes on (another
+// program may end a thread's message loop so): the run finishes, and the
+// status says what it wrote, 0 for the whole page and every picture, 2 where
+// a picture is missing.
+TEST_F(ProgramTest, BatchRunWhoseLoopAQuitMessageEndsSaysWhatItWrote)
+{
+    // Enough shortcuts that the page takes a while.
+    for (int i = 0; i < 1500; ++i)
+        scratch.Shortcut(L"Links\\Many " + std::to_wstring(i / 100) + L"\\Link " + std::to_wstring(i) + L".url",
+                         "http://quit.example.com/" + std::to_string(i));
+    const struct {
+        const char* what;
+        std::string settings;
+        int status;
+    } runs[] = {
+        {"every picture", "", 0},
+        {"a picture missing", "BGImage=" + Utf8(scratch.Path(L"gone.gif")) + "\r\n", 2},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        RemoveTree(scratch.Path(L"out\\icons"));
+        DeleteFileW(page.c_str());
+        Start(BatchSettings(page) + run.settings);
+        // Posted while the page is being written: its new file lies beside it.
+        bool posted = false;
+        const std::wstring newPage = scratch.Path(L"out\\~Page.htm.*.tmp");
+        for (const DWORD start = GetTickCount(); !posted && GetTickCount() - start < kRunLimit && ExitCode(0) == -1;) {
+            WIN32_FIND_DATAW found;
+            const HANDLE search = FindFirstFileW(newPage.c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                FindClose(search);
+                posted = PostThreadMessageW(process.dwThreadId, WM_QUIT, 0, 0) != FALSE;
+            }
+        }
+        ASSERT_TRUE(posted) << "the page was never seen being written";
+        EXPECT_EQ(ExitCode(), run.status);
+        const std::string written = ReadBytes(page);
+        EXPECT_NE(written.find("http://quit.example.com/1499\""), std::string::npos);
+        EXPECT_NE(written.find("</html>"), std::string::npos);
+        EXPECT_EQ(FilesIn(scratch.Path(L"out\\icons")).size(), 7u);
+        TearDown();
+        process = PROCESS_INFORMATION{};
+    }
+}
+
 TEST_F(ProgramTest, SettingsFileWithoutAutoStartsInteractivelyWithItsOptions)
 {
     const RegistryContents before = StoredOptions();
@@ -513,38 +558,73 @@ std::string CarriedPicture(const wchar_t* file)
 // "badge" or "background") to its
 // bytes, the others to the program's own. With complete, every local
 // address names a file.
+// The bytes of the file the page's address leads to. Read from an address
+// that names a device (its last name, up to its first dot and without the
+// blanks before it, CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$
+// or CONOUT$), a test would wait on the device: such an address fails.
+std::string BytesShown(const std::string& address, const std::wstring& pagePath)
+{
+    std::string base = address.substr(address.rfind('/') + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& unit : base)
+        unit = static_cast<char>(tolower(static_cast<unsigned char>(unit)));
+    while (base.size() > 3 && base.compare(base.size() - 3, 3, "%20") == 0)
+        base.erase(base.size() - 3);
+    const bool numbered = base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+                          base[3] >= '1' && base[3] <= '9';
+    if (numbered || base == "con" || base == "prn" || base == "aux" || base == "nul" || base == "conin$" ||
+        base == "conout$") {
+        ADD_FAILURE() << "the page addresses a device: " << address;
+        return "(a device)";
+    }
+    return ReadBytes(PathOfAddress(address, pagePath));
+}
+
+// Each picture of such a page: where it stands (before the marker, or after
+// it) and the program's picture for it.
+const struct PagePicture {
+    const char* row;
+    const char* marker;
+    bool before;
+    const wchar_t* carried;
+    bool optional;  // where the page lists such a file
+} kPagePictures[] = {
+    {"pdf", "alt=\"Report", true, L"acrobat.gif", false},
+    {"doc", "alt=\"Letter", true, L"word.gif", true},
+    {"link", "alt=\"Example", true, L"url.gif", false},
+    {"folder", "alt=\"Sub", true, L"urlfldr.gif", false},
+    {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif", false},
+    {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif", false},
+};
+
+// The address of that picture in the page.
+std::string PagePictureAddress(const std::string& page, const std::string& row)
+{
+    for (const PagePicture& picture : kPagePictures) {
+        if (row == picture.row)
+            return PictureAddressNear(page, picture.marker, picture.before);
+    }
+    return std::string();
+}
+
 void ExpectPicturesLeadToTheirBytes(const std::string& page, const std::wstring& pagePath,
                                     const std::map<std::string, std::string>& shows, bool complete)
 {
-    // Each picture: where it stands (before the marker, or after it) and
-    // the program's picture for it.
-    const struct {
-        const char* row;
-        const char* marker;
-        bool before;
-        const wchar_t* carried;
-        bool optional;  // where the page lists such a file
-    } pictures[] = {
-        {"pdf", "alt=\"Report", true, L"acrobat.gif", false},
-        {"doc", "alt=\"Letter", true, L"word.gif", true},
-        {"link", "alt=\"Example", true, L"url.gif", false},
-        {"folder", "alt=\"Sub", true, L"urlfldr.gif", false},
-        {"heading", "<div class=\"head\"", false, L"urlfldr.top.gif", false},
-        {"badge", "alt=\"Valid XHTML 1.0!\"", true, L"valid-xhtml10.gif", false},
-    };
-    for (const auto& picture : pictures) {
+    for (const PagePicture& picture : kPagePictures) {
         SCOPED_TRACE(picture.row);
         if (picture.optional && page.find(picture.marker) == std::string::npos)
             continue;
         const std::string address = PictureAddressNear(page, picture.marker, picture.before);
         const auto own = shows.find(picture.row);
         const std::string bytes = own != shows.end() ? own->second : CarriedPicture(picture.carried);
-        EXPECT_TRUE(ReadBytes(PathOfAddress(address, pagePath)) == bytes) << address;
+        EXPECT_TRUE(BytesShown(address, pagePath) == bytes) << address;
     }
     if (shows.count("background") != 0) {
-        const size_t start = page.find("background-image: url(\"") + 23;
+        const size_t lead = page.find("background-image: url(\"");
+        ASSERT_NE(lead, std::string::npos) << "no background";
+        const size_t start = lead + 23;
         const std::string url = page.substr(start, page.find('"', start) - start);
-        EXPECT_TRUE(ReadBytes(PathOfAddress(url, pagePath)) == shows.at("background")) << url;
+        EXPECT_TRUE(BytesShown(url, pagePath) == shows.at("background")) << url;
     }
     for (const std::string& address : LocalAddresses(page)) {
         const std::wstring path = PathOfAddress(address, pagePath);
@@ -634,29 +714,50 @@ std::string OpenFolderAddress(const std::string& page)
     return page.substr(start + lead.size(), page.find('"', start + lead.size()) - start - lead.size());
 }
 
-// Pictures of the user's that already lie in the pictures folder, named like
-// a picture of the program's or like another picture of the user's from
-// elsewhere: the closed folder's own picture as folder.gif, the heading's as
-// url.gif, the .doc picture as word.gif, the heading's beside a background
-// of its name, the open folder's beside a closed folder's of its name. Each
-// run, and the same run again, leaves every one of the user's files as it
-// was (its hash the same), every picture of the page leads to the bytes it
-// should, and the run ends with status 0.
-TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
+// A run never changes a file the settings name, by any path, and never
+// spins. The user's pictures in the pictures folder, named like a picture
+// of the program's or like another picture of the user's from elsewhere
+// (the closed folder's own picture as folder.gif, the heading's as url.gif,
+// the .doc picture as word.gif, the heading's beside a background of its
+// name, the open folder's beside a closed folder's of its name); with
+// override off, a role and a file-type picture there, which the window
+// keeps; names Windows reads as devices with a second dot in all three
+// places; a symbolic link, a hard link and a folder link that lead to the
+// user's url.gif there; a path naming a stream of that url.gif (used, and
+// not); the page itself as a picture; a picture missing there under the
+// link picture's name. Each run, and the same run again, ends with its
+// status, leaves every one of the user's files as it was (its hash the
+// same), and every picture of the page leads to the bytes it should.
+TEST_F(ProgramTest, BatchRunNeverChangesAFileTheSettingsName)
 {
     scratch.File(L"Links\\Report.pdf", "listed");
     scratch.File(L"Links\\Letter.doc", "listed");
+    enum LinkKind { Symbolic, Hard, ToFolder };
+    struct Link {
+        LinkKind kind;
+        const wchar_t* link;    // below the run's folder
+        const wchar_t* target;  // likewise
+    };
     const struct {
         const char* what;
         std::vector<const wchar_t*> files;  // the user's, below the run's folder (icons: its pictures folder)
         std::string settings;               // with <dir> for the run's folder
-        std::map<std::string, std::string> shows;  // picture row -> the file of files it shows
-        const char* open;                   // the open folder's file of files, if the user's
+        // Picture row -> the file of files it shows ("": no file there).
+        std::map<std::string, std::string> shows;
+        const char* open;  // the open folder's file of files, if the user's
+        int status = 0;
+        std::vector<Link> links{};
+        std::map<std::string, std::string> addresses{};  // picture row -> its address in the page
+        std::vector<const wchar_t*> absent{};            // below the run's folder
+        // Run once only: a file the run writes is the user's on the next
+        // run where the settings name it.
+        bool once = false;
     } runs[] = {
         {"closed folder as folder.gif", {L"icons\\folder.gif"}, "image1=<dir>\\icons\\folder.gif",
          {{"folder", "icons\\folder.gif"}}, nullptr},
+        // Used where it lies, under its name.
         {"heading as url.gif", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif", {{"heading", "icons\\url.gif"}},
-         nullptr},
+         nullptr, 0, {}, {{"heading", "icons/url.gif"}, {"link", "icons/url%20(2).gif"}}},
         {"doc picture as word.gif", {L"icons\\word.gif"}, "image4=doc;<dir>\\icons\\word.gif",
          {{"doc", "icons\\word.gif"}}, nullptr},
         {"background two.gif, heading icons\\two.gif", {L"pics\\two.gif", L"icons\\two.gif"},
@@ -665,6 +766,25 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
         {"closed folder pics\\one.gif, open folder icons\\one.gif", {L"pics\\one.gif", L"icons\\one.gif"},
          "image1=<dir>\\pics\\one.gif\r\nimage2=<dir>\\icons\\one.gif", {{"folder", "pics\\one.gif"}},
          "icons\\one.gif"},
+        {"override off, link picture url.gif and doc picture word.gif there", {L"icons\\url.gif", L"icons\\word.gif"},
+         "overrideImage=false\r\nimage3=<dir>\\icons\\url.gif\r\nimage4=doc;<dir>\\icons\\word.gif", {}, nullptr},
+        {"devices' names with a second dot: background, heading, pdf picture",
+         {L"pics\\aux.b.gif", L"pics\\con.txt.gif", L"pics\\nul.a.gif"},
+         "BGImage=<dir>\\pics\\aux.b.gif\r\nimage0=<dir>\\pics\\con.txt.gif\r\nimage4=pdf;<dir>\\pics\\nul.a.gif",
+         {{"background", "pics\\aux.b.gif"}, {"heading", "pics\\con.txt.gif"}, {"pdf", "pics\\nul.a.gif"}}, nullptr},
+        {"heading a symbolic link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\link.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Symbolic, L"pics\\link.gif", L"icons\\url.gif"}}},
+        {"heading a hard link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\hard.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Hard, L"pics\\hard.gif", L"icons\\url.gif"}}},
+        {"heading url.gif through a link to the folder", {L"icons\\url.gif"}, "image0=<dir>\\pics\\url.gif",
+         {{"heading", "icons\\url.gif"}}, nullptr, 0, {{ToFolder, L"pics", L"icons"}}, {{"heading", "icons/url.gif"}}},
+        {"heading a stream of url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif:x", {}, nullptr, 2},
+        {"override off, heading a stream of url.gif there", {L"icons\\url.gif"},
+         "overrideImage=false\r\nimage0=<dir>\\icons\\url.gif:x", {}, nullptr},
+        {"the page as the heading", {}, "image0=<dir>\\Page.htm", {{"heading", ""}}, nullptr, 2, {}, {},
+         {L"icons\\Page.htm"}},
+        {"background missing there, named like the link picture", {}, "BGImage=<dir>\\icons\\url.gif",
+         {{"background", ""}}, nullptr, 2, {}, {{"link", "icons/url.gif"}}, {}, true},
     };
     int number = 0;
     for (const auto& run : runs) {
@@ -672,20 +792,35 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
         const std::wstring folder = scratch.Folder(L"in" + std::to_wstring(++number));
         const std::wstring output = folder + L"\\Page.htm";
         std::map<std::string, std::string> hashes;  // file -> hash
+        scratch.Folder(L"in" + std::to_wstring(number) + L"\\icons");
         for (const wchar_t* file : run.files) {
-            scratch.File(L"in" + std::to_wstring(number) + L"\\" + file, "GIF89a the user's " + Utf8(file));
-            hashes[Utf8(file)] = HashOf(folder + L"\\" + file);
+            const std::wstring path = L"\\\\?\\" + folder + L"\\" + file;
+            scratch.Folder(L"in" + std::to_wstring(number) + L"\\" + std::wstring(file).substr(0, 5));
+            ASSERT_TRUE(WriteBytes(path, "GIF89a the user's " + Utf8(file))) << Utf8(file);
+            hashes[Utf8(file)] = HashOf(path);
+        }
+        for (const Link& link : run.links) {
+            const std::wstring made = folder + L"\\" + link.link;
+            const std::wstring target = folder + L"\\" + link.target;
+            if (link.kind != ToFolder)
+                scratch.Folder(L"in" + std::to_wstring(number) + L"\\pics");
+            const bool linked = link.kind == Symbolic ? MakeFileLinkTo(made, target)
+                                : link.kind == Hard   ? CreateHardLinkW(made.c_str(), target.c_str(), nullptr) != FALSE
+                                                      : MakeFolderLinkTo(made, target);
+            if (!linked)
+                SKIP_OR_FAIL_UNDER_CI("no such link can be made here: " + Utf8(made));
         }
         std::string settings = run.settings;
         for (size_t at = settings.find("<dir>"); at != std::string::npos; at = settings.find("<dir>"))
             settings.replace(at, 5, Utf8(folder));
-        for (int time = 1; time <= 2; ++time) {
+        for (int time = 1; time <= (run.once ? 1 : 2); ++time) {
             SCOPED_TRACE(time);
             Start(BatchSettings(output) + "includeall=true\r\nanimation=Folder\r\noverrideImage=true\r\n" +
                   settings + "\r\n");
-            EXPECT_EQ(ExitCode(), 0);
+            EXPECT_EQ(ExitCode(), run.status);
             for (const auto& file : hashes) {
-                const std::string now = HashOf(folder + L"\\" + std::wstring(file.first.begin(), file.first.end()));
+                const std::string now =
+                    HashOf(L"\\\\?\\" + folder + L"\\" + std::wstring(file.first.begin(), file.first.end()));
                 EXPECT_EQ(now, file.second) << file.first << " was written over";
                 printf("  %s, run %d: %s %s -> %s\n", run.what, time, file.first.c_str(), file.second.c_str(),
                        now.c_str());
@@ -693,14 +828,22 @@ TEST_F(ProgramTest, BatchRunNeverWritesOverAUsersPictureInThePicturesFolder)
             const std::string written = ReadBytes(output);
             std::map<std::string, std::string> shows;
             for (const auto& row : run.shows)
-                shows[row.first] = "GIF89a the user's " + row.second;
-            ExpectPicturesLeadToTheirBytes(written, output, shows, true);
+                shows[row.first] = row.second.empty() ? std::string() : "GIF89a the user's " + row.second;
+            ExpectPicturesLeadToTheirBytes(written, output, shows, run.status == 0);
             const std::string open = OpenFolderAddress(written);
             EXPECT_TRUE(ReadBytes(PathOfAddress(open, output)) ==
                         (run.open ? "GIF89a the user's " + std::string(run.open) : CarriedPicture(L"urlfldro.gif")))
                 << open;
+            for (const auto& address : run.addresses)
+                EXPECT_EQ(PagePictureAddress(written, address.first), address.second) << address.first;
+            for (const wchar_t* file : run.absent)
+                EXPECT_FALSE(FileExists(folder + L"\\" + file)) << Utf8(file);
             TearDown();
             process = PROCESS_INFORMATION{};
+        }
+        for (const Link& link : run.links) {
+            if (link.kind == ToFolder)
+                RemoveFolderLink(folder + L"\\" + link.link);
         }
     }
 }
@@ -715,12 +858,10 @@ TEST_F(ProgramTest, BatchRunCopiesAPictureNamedLikeADeviceUnderAnotherName)
     const std::wstring pics = scratch.Folder(L"pics");
     const struct {
         const wchar_t* name;
-        const char* type;    // of a file of the Links folder that shows it
-        const char* device;  // that the name names
+        const char* type;  // of a file of the Links folder that shows it
     } pictures[] = {
-        {L"nul.gif", "nul", "nul"},   {L"CON.gif", "con", "con"},          {L"COM1.gif", "com", "com1"},
-        {L"lpt9.GIF", "lpt", "lpt9"}, {L"CONIN$.gif", "cin", "conin$"}, {L"aux .gif", "aux", "aux"},
-        {L"Prn.Gif", "prn", "prn"},
+        {L"nul.gif", "nul"},    {L"CON.gif", "con"},  {L"COM1.gif", "com"}, {L"lpt9.GIF", "lpt"},
+        {L"CONIN$.gif", "cin"}, {L"aux .gif", "aux"}, {L"Prn.Gif", "prn"},
     };
     std::string settings = BatchSettings(page) + "includeall=true\r\noverrideImage=true\r\n";
     int key = 4;
@@ -742,18 +883,7 @@ TEST_F(ProgramTest, BatchRunCopiesAPictureNamedLikeADeviceUnderAnotherName)
         EXPECT_EQ(ReadBytes(L"\\\\?\\" + pics + L"\\" + picture.name), "GIF89a " + Utf8(picture.name));
         const std::string address =
             PictureAddressNear(written, "alt=\"" + std::string(picture.type, 3) + "file", true);
-        // Read from an address that names the device, a test would wait on the device.
-        std::string base = address.substr(address.rfind('/') + 1);
-        base = base.substr(0, base.find('.'));
-        for (char& unit : base)
-            unit = static_cast<char>(tolower(static_cast<unsigned char>(unit)));
-        while (base.size() > 3 && base.compare(base.size() - 3, 3, "%20") == 0)
-            base.erase(base.size() - 3);
-        if (base == picture.device) {
-            ADD_FAILURE() << "the page addresses the device: " << address;
-            continue;
-        }
-        EXPECT_EQ(ReadBytes(PathOfAddress(address, page)), "GIF89a " + Utf8(picture.name)) << address;
+        EXPECT_EQ(BytesShown(address, page), "GIF89a " + Utf8(picture.name)) << address;
         printf("  %s shown as %s\n", Utf8(picture.name).c_str(), address.c_str());
     }
     for (const std::string& address : LocalAddresses(written)) {

@@ -430,7 +430,9 @@ TEST_F(SettingsFileTest, KeysOfAFileReplaceEveryOption)
         {"written empty texts", "title=(null)\r\ntarget=(NULL)\r\nicons=(Null)\r\nBGImage=(null)\r\n",
          {{L"title", L""}, {L"icons", L""}, {L"BGImage", L"(null)"}}},
         {"omit lines", "omit=C:\\A\r\nomit=C:\\A\r\nomit=\r\nOMIT=C:\\B\r\n", {{L"omit", L"C:\\A\nC:\\A\nC:\\B\n"}}},
-        {"pictures without override", "overrideImage=false\r\nimage0=top.gif\r\nimage4=pdf;p.gif\r\n", {}},
+        // Kept without override too, as the window keeps them when the box is unticked.
+        {"pictures without override", "overrideImage=false\r\nimage0=top.gif\r\nimage4=pdf;p.gif\r\n",
+         {{L"image0", L"top.gif"}, {L"fileTypeImages", L"pdf;p.gif\n"}}},
         {"pictures up to a gap", "overrideImage=true\r\nimage1=closed.gif\r\nimage4= pdf ; p.gif \r\nimage5=zip\r\nimage7=no;x\r\n",
          {{L"overrideImage", L"true"}, {L"image1", L"closed.gif"}, {L"fileTypeImages", pdfAndZip}}},
         {"empty file type", "overrideImage=1\r\nimage4=;x.gif\r\nimage5=b;y.gif\r\n",
