@@ -38,34 +38,8 @@ const wchar_t* VersionEntry(const Process& job, const wchar_t* entry, const VStr
 
 ListDirOptions ListingOptions(const Process& job)
 {
-    ListDirOptions options;
-    options.foldersFirst = job.options.foldersFirst;
+    ListDirOptions options = job.options;
     options.iconPath = PictureFolderOf(job);
-    options.sortedOutput = job.options.sortedOutput;
-    options.includeURL = job.options.includeURL;
-    options.target = job.options.target;
-    options.includeAllFiles = job.options.includeAllFiles;
-    options.suppressLinks = job.options.suppressLinks;
-    options.textOnly = job.options.textOnly;
-    options.includeHidden = job.options.includeHidden;
-    options.incAltText = job.options.incAltText;
-    options.incSubFolders = job.options.incSubFolders;
-    options.fileTypes = job.options.fileTypes;
-    options.animation = job.options.animation;
-    options.overrideImage = job.options.overrideImage;
-    for (int i = 0; i < 4; ++i)
-        options.images[static_cast<size_t>(i)] = job.options.images[i];
-    options.bgImage = job.options.bgImage;
-    options.relativeLinks = job.options.relativeLinks;
-    options.omitPattern = job.options.omitPattern;
-    options.showExtension = job.options.showExtension;
-    options.showFileSize = job.options.showFileSize;
-    options.showFileDate = job.options.showFileDate;
-    options.showFileTime = job.options.showFileTime;
-    options.showFileName = job.options.showFileName;
-    options.expandAll = job.options.expandAll;
-    options.twoColumn = job.options.twoColumn;
-    options.topLink = job.options.topLink;
     options.omitFolders = &job.omitList;
     // The run's one naming, which the pictures step writes by.
     options.pictureNames = &job.pictureNames;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Drawing.h"  // VFont
+#include "ListDirOptions.h"
 #include "PairList.h"
 #include "PictureName.h"
 #include "Thread.h"
@@ -29,47 +30,22 @@ public:
     virtual void OnRunFinished(Process* job) = 0;
 };
 
-// Every page option, as the main window hands it to a new job.
-struct PageOptions {
+// Every page option, as the main window holds it and hands it to a new
+// job: the listing's part, whole, and the page's own.
+struct PageOptions : ListDirOptions {
     VString favPath;   // input folder
     VString savePath;  // page file
-    VString iconPath;  // image path: where the pictures go and how the page addresses them, read from the page
-    bool foldersFirst = false;
-    bool sortedOutput = false;
     ProcessOwner* owner = nullptr;
-    bool includeURL = false;
-    VString title;
-    VString target;
-    bool includeAllFiles = false;
-    bool suppressLinks = false;
-    bool textOnly = false;
-    bool includeHidden = false;
-    bool incAltText = false;
-    bool incSubFolders = false;
-    VString bgImage;
+    VString title;  // empty: the last name of the input folder
     bool fixBGImage = false;
-    VString bgRepeat;
+    VString bgRepeat;  // " ", "repeat", "no-repeat", "repeat-x" or "repeat-y"
     COLORREF bkColour = RGB(255, 255, 255);
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF linkColour = RGB(0, 0, 0);
     COLORREF activeColour = RGB(0, 0, 0);
     COLORREF visitColour = RGB(0, 0, 0);
     VFont font;  // the job makes its own copy of the font
-    VString fileTypes;
-    VString animation;  // "None", "Folder" or "Menu", any case
-    bool overrideImage = false;
-    VString images[4];  // heading, closed folder, open folder, shortcut item
-    bool relativeLinks = false;
-    VString omitPattern;
-    bool showExtension = false;
-    bool showFileSize = false;
-    bool showFileDate = false;
-    bool showFileTime = false;
-    bool showFileName = false;
     bool includeCredits = false;
-    bool expandAll = false;
-    bool twoColumn = false;
-    bool topLink = false;
 };
 
 // What a page takes from the machine besides its options. A job reads the

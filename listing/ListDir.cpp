@@ -86,33 +86,7 @@ FoundEntry::FoundEntry(const wchar_t* fullPath, const WIN32_FIND_DATAW& findData
 }
 
 ListDir::ListDir(const ListDirOptions& options)
-    : foldersFirst(options.foldersFirst),
-      sortedOutput(options.sortedOutput),
-      includeURL(options.includeURL),
-      includeAllFiles(options.includeAllFiles),
-      suppressLinks(options.suppressLinks),
-      textOnly(options.textOnly),
-      incAltText(options.incAltText),
-      includeHidden(options.includeHidden),
-      incSubFolders(options.incSubFolders),
-      fileTypes(options.fileTypes),
-      animation(options.animation),
-      overrideImage(options.overrideImage),
-      images(options.images),
-      omitPattern(options.omitPattern),
-      showExtension(options.showExtension),
-      showFileSize(options.showFileSize),
-      showFileDate(options.showFileDate),
-      showFileTime(options.showFileTime),
-      showFileName(options.showFileName),
-      expandAll(options.expandAll),
-      twoColumn(options.twoColumn),
-      topLink(options.topLink),
-      relativeLinks(options.relativeLinks),
-      omitList(options.omitFolders ? *options.omitFolders : omitFolders),
-      iconPath(options.iconPath),
-      target(options.target),
-      runPictureNames(options.pictureNames)
+    : ListDirOptions(options), omitList(omitFolders ? *omitFolders : ::omitFolders)
 {
     fileTypeList.flags.bits = VSortedStringLinkedList::Ascending;
     omitPatternList.flags.bits = VSortedStringLinkedList::Ascending;
@@ -124,11 +98,11 @@ ListDir::ListDir(const ListDirOptions& options)
     folderIds.replaceValues = false;
     folderIds.protectConstants = false;
 
-    if (runPictureNames == nullptr) {
+    if (pictureNames == nullptr) {
         pictureChoices.overrideImage = overrideImage;
         pictureChoices.includeAllFiles = includeAllFiles;
         pictureChoices.menuStyle = IsMenuStyle();
-        pictureChoices.bgImage = options.bgImage;
+        pictureChoices.bgImage = bgImage;
         for (size_t role = 0; role < kPictureRoles; ++role)
             pictureChoices.images[role] = images[role];
         ownPictureNames.Build(pictureChoices, nullptr);
@@ -141,8 +115,8 @@ ListDir::~ListDir() = default;
 
 const PictureNames& ListDir::PictureNamesFor(const VCommandParameterPairList& fileImages) const
 {
-    if (runPictureNames != nullptr)
-        return *runPictureNames;
+    if (pictureNames != nullptr)
+        return *pictureNames;
     if (!ownPictureNames.BuiltFor(fileImages))
         ownPictureNames.Build(pictureChoices, &fileImages);
     return ownPictureNames;

@@ -14,51 +14,11 @@
 #include "DirectoryEnumerator.h"
 #include "ItemDetails.h"
 #include "LinkedList.h"
+#include "ListDirOptions.h"
 #include "OmitMatcher.h"
 #include "PairList.h"
 #include "PictureName.h"
 #include "VString.h"
-
-// The page options that the listing needs, with the meanings of the ListDir
-// members of the same names. Filled by the page generator from its own
-// options record.
-struct ListDirOptions {
-    bool foldersFirst = false;
-    VString iconPath;
-    bool sortedOutput = false;
-    bool includeURL = false;
-    VString target;
-    bool includeAllFiles = false;
-    bool suppressLinks = false;
-    bool textOnly = false;
-    bool includeHidden = false;
-    bool incAltText = false;
-    bool incSubFolders = false;
-    VString fileTypes;  // patterns separated by ";"
-    VString animation;  // "None", "Folder" or "Menu" (any case)
-    bool overrideImage = false;
-    std::array<VString, 4> images;  // heading, folder, open folder, shortcut
-    // The background picture, whose name the pictures' names keep free.
-    VString bgImage;
-    bool relativeLinks = false;
-    VString omitPattern;  // patterns separated by ";"
-    bool showExtension = false;
-    bool showFileSize = false;
-    bool showFileDate = false;
-    bool showFileTime = false;
-    bool showFileName = false;
-    bool expandAll = false;
-    bool twoColumn = false;
-    bool topLink = false;
-    // Full folder paths to leave out, in any spelling; null means the
-    // process-wide omitFolders. Not owned: it must outlive the ListDir.
-    const VSortedStringLinkedList* omitFolders = nullptr;
-    // The names of the run's pictures, worked out once for the run (with
-    // the file-type pictures handed to WriteFolderLevel), so that the page
-    // addresses the files the pictures step writes; null: the listing
-    // names them itself. Not owned: it must outlive the ListDir.
-    const PictureNames* pictureNames = nullptr;
-};
 
 // An entry that the scanner put into a level's list: its full path (the
 // item's text) and what the folder search reported of it, so that its
@@ -82,7 +42,9 @@ struct LeftOutBy {
 // the tree takes its share of the worker's stack, whatever its path length.
 constexpr uint32_t kDeepestLevel = 1000;
 
-class ListDir : public VRecursiveDirectoryEnumeratorCallback {
+// The options, copied at construction and never changed, are its own
+// members of the same names.
+class ListDir : public VRecursiveDirectoryEnumeratorCallback, public ListDirOptions {
 public:
     explicit ListDir(const ListDirOptions& options);
     ~ListDir() override;
@@ -193,38 +155,12 @@ public:
     }
     const VString& OutOfMemoryFile() const { return outOfMemoryFile; }
 
-    // Options, copied at construction and never changed.
-    bool foldersFirst;
-    bool sortedOutput;
-    bool includeURL;
-    bool includeAllFiles;
-    bool suppressLinks;
-    bool textOnly;
-    bool incAltText;
-    bool includeHidden;
-    bool incSubFolders;
-    VString fileTypes;
-    VString animation;
     VSortedStringLinkedList fileTypeList;     // pieces of fileTypes, ascending
     VSortedStringLinkedList omitPatternList;  // pieces of omitPattern, ascending
-    bool overrideImage;
-    std::array<VString, 4> images;
-    VString omitPattern;
-    bool showExtension;
-    bool showFileSize;
-    bool showFileDate;
-    bool showFileTime;
-    bool showFileName;
-    bool expandAll;
-    bool twoColumn;
-    bool topLink;
-    bool relativeLinks;
     const VSortedStringLinkedList& omitList;  // folders to leave out, not owned
 
     // Folder full path -> folder item id ("1_7"), in the order written.
     VCommandParameterPairList folderIds;
-    VString iconPath;
-    VString target;
     // The escaped picture addresses of folder and shortcut items, the same
     // for every item of the page (MakePictureAddress).
     VString folderPictureAddress;
@@ -236,7 +172,7 @@ public:
     // The file name the page uses for a role's picture (PictureRole).
     const VString& RolePictureFile(int role) const
     {
-        return (runPictureNames != nullptr ? *runPictureNames : ownPictureNames).Role(role);
+        return (pictureNames != nullptr ? *pictureNames : ownPictureNames).Role(role);
     }
     // Running item number of the page; 0 after construction.
     int32_t itemCounter = 0;
@@ -252,7 +188,6 @@ public:
     uint32_t deepestLevel = kDeepestLevel;
 
 private:
-    const PictureNames* runPictureNames;
     PictureChoices pictureChoices;
     mutable PictureNames ownPictureNames;
     VString listingRoot;

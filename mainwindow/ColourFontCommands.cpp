@@ -13,9 +13,9 @@ LRESULT MainDialog::OnColour(UINT id, HWND)
         if (swatch.id != id)
             continue;
         VColorDialog chooser;
-        if (!chooser.Run(this, this->*swatch.colour, CC_FULLOPEN))
+        if (!chooser.Run(this, options.*swatch.colour, CC_FULLOPEN))
             return 0;
-        this->*swatch.colour = chooser.colour;
+        options.*swatch.colour = chooser.colour;
         if (swatch.kind != ColourSwatch::Background) {
             SwatchLabel(swatch).SetTextColour(chooser.colour);
             return 0;
@@ -31,12 +31,12 @@ LRESULT MainDialog::OnColour(UINT id, HWND)
 LRESULT MainDialog::OnPageFont(UINT, HWND)
 {
     LOGFONTW description{};
-    if (pageFont.handle)
-        GetObjectW(pageFont.handle, sizeof description, &description);
+    if (options.font.handle)
+        GetObjectW(options.font.handle, sizeof description, &description);
     VFontDialog chooser;
     if (!chooser.Run(this, &description, CF_SCREENFONTS | CF_SCRIPTSONLY | CF_NOSCRIPTSEL | CF_NOVERTFONTS))
         return 0;
-    pageFont.Attach(CreateFontIndirectW(&description));
+    options.font.Attach(CreateFontIndirectW(&description));
     DescribeFont(tabWindow.advancedPage.fontSample.hwnd, description);
     return 0;
 }

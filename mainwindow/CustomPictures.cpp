@@ -7,7 +7,7 @@
 LRESULT MainDialog::OnOverrideImages(UINT, HWND control)
 {
     VCheckBox box(control ? control : GetDlgItem(tabWindow.imagesPage.hwnd, IDC_OVERRIDE_IMAGES));
-    overrideImage = SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    options.overrideImage = SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
     UpdatePictureButtons();
     return 0;
 }
@@ -17,11 +17,11 @@ LRESULT MainDialog::OnChoosePicture(UINT id, HWND)
     const UINT index = (id - IDC_IMAGE_TOP) / 2;
     ReadPages();
     // The file dialog wants the extension without its point.
-    const VString extension = PresetsOf(images[index]).extension;
+    const VString extension = PresetsOf(options.images[index]).extension;
     const VString defaultExtension = extension.CharAt(0) == L'.' ? extension.Mid(1) : extension;
     VString chosen;
-    if (ChoosePictureFile(images[index], defaultExtension.Buffer(), chosen)) {
-        images[index].Assign(chosen);
+    if (ChoosePictureFile(options.images[index], defaultExtension.Buffer(), chosen)) {
+        options.images[index].Assign(chosen);
         RefreshPages();
     }
     return 0;
@@ -30,7 +30,7 @@ LRESULT MainDialog::OnChoosePicture(UINT id, HWND)
 LRESULT MainDialog::OnResetPicture(UINT id, HWND)
 {
     ReadPages();
-    images[id - IDC_RESET_TOP].Clear();
+    options.images[id - IDC_RESET_TOP].Clear();
     RefreshPages();
     return 0;
 }

@@ -9,16 +9,16 @@ bool MainDialog::LoadDefaults()
 {
     // Table order: the title is derived from the input folder set before it.
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        this->*kTextOptions[i].field = TextDefaultValue(kTextOptions[i].loadDefault, favPath);
+        options.*kTextOptions[i].field = TextDefaultValue(kTextOptions[i].loadDefault, options.favPath);
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        this->*kFlagOptions[i].field = kFlagOptions[i].loadDefault;
+        options.*kFlagOptions[i].field = kFlagOptions[i].loadDefault;
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        this->*kColourOptions[i].field = kColourOptions[i].defaultColour;
+        options.*kColourOptions[i].field = kColourOptions[i].defaultColour;
     omitFolders.DeleteAll();
     const FontValues font = DefaultFontValues();
     UsePageFont(font.face.c_str(), font.points, static_cast<uint32_t>(font.attributes), font.weight);
     ShowColours();
-    for (VString& picture : images)
+    for (VString& picture : options.images)
         picture.Clear();
     fileTypeImages.DeleteAll();
     return true;
@@ -40,10 +40,10 @@ bool MainDialog::UsePageFont(const wchar_t* face, int points, uint32_t attribute
     // No size, or one below a point, would make the page's text invisible.
     if (points <= 0)
         points = DefaultFontValues().points;
-    if (!pageFont.Create(face, points, attributes, weight))
+    if (!options.font.Create(face, points, attributes, weight))
         return false;
     LOGFONTW description{};
-    if (GetObjectW(pageFont.GetHandle(), sizeof(description), &description) != 0)
+    if (GetObjectW(options.font.GetHandle(), sizeof(description), &description) != 0)
         DescribeFont(tabWindow.advancedPage.fontSample.hwnd, description);
     return true;
 }
@@ -54,12 +54,12 @@ void MainDialog::ShowColours()
     // backgrounds in table order, the text colour right after its label's
     // background, the link colours last.
     for (const ColourSwatch& swatch : kColourSwatches) {
-        SwatchLabel(swatch).SetBackColour(bkColour);
+        SwatchLabel(swatch).SetBackColour(options.bkColour);
         if (swatch.kind == ColourSwatch::Text)
-            SwatchLabel(swatch).SetTextColour(this->*swatch.colour);
+            SwatchLabel(swatch).SetTextColour(options.*swatch.colour);
     }
     for (const ColourSwatch& swatch : kColourSwatches) {
         if (swatch.kind == ColourSwatch::Link)
-            SwatchLabel(swatch).SetTextColour(this->*swatch.colour);
+            SwatchLabel(swatch).SetTextColour(options.*swatch.colour);
     }
 }

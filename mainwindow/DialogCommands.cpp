@@ -35,12 +35,12 @@ LRESULT MainDialog::OnOmitPaths(UINT, HWND)
 {
     // A folder typed into the input-folder box counts.
     ReadPages();
-    omitSheet = new MyPropertySheet(favPath);
-    omitSheet->pattern.Assign(omitPattern);
+    omitSheet = new MyPropertySheet(options.favPath);
+    omitSheet->pattern.Assign(options.omitPattern);
     omitSheet->startPage = 0;
     RunModalSheet(*omitSheet, this);
     // Only OK writes the sheet's pattern, so Cancel gives the old one back.
-    omitPattern.Assign(omitSheet->pattern);
+    options.omitPattern.Assign(omitSheet->pattern);
     delete omitSheet;
     omitSheet = nullptr;
     return 0;

@@ -26,7 +26,7 @@ LRESULT MainDialog::OnLaunch(UINT, HWND)
     // The file Save writes for this path, by its full path: a browser takes
     // a relative one that begins with "-" for a switch, and over DDE reads
     // it in its own folder.
-    const VString page = FullPathAsRead(savePath.Buffer());
+    const VString page = FullPathAsRead(options.savePath.Buffer());
     if (!IsRegularFile(page.Buffer())) {
         ShowMessage(hwnd, L"Please use Save before trying to view the generated output.", kErrorCaption,
                     MB_OK | MB_ICONINFORMATION);
@@ -97,7 +97,7 @@ LRESULT MainDialog::OnDetailsItem(UINT id, HWND)
         const bool wasChecked = before != static_cast<DWORD>(-1) && (before & MF_CHECKED);
         if (!wasChecked)
             CheckMenuItem(detailsMenu.menu, id, MF_BYCOMMAND | MF_CHECKED);
-        this->*item.option = !wasChecked;
+        options.*item.option = !wasChecked;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "AppModule.h"
+#include "OptionTables.h"
 #include "Path.h"
 #include "StartUp.h"
 #include "WebAddresses.h"
@@ -69,11 +70,11 @@ public:
 }  // namespace
 
 const MainDialog::DetailsItem MainDialog::kDetailsItems[5] = {
-    {IDM_SHOW_EXTENSION, &MainDialog::showExtension},
-    {IDM_SHOW_SIZE, &MainDialog::showFileSize},
-    {IDM_SHOW_DATE, &MainDialog::showFileDate},
-    {IDM_SHOW_TIME, &MainDialog::showFileTime},
-    {IDM_SHOW_NAME, &MainDialog::showFileName},
+    {IDM_SHOW_EXTENSION, &PageOptions::showExtension},
+    {IDM_SHOW_SIZE, &PageOptions::showFileSize},
+    {IDM_SHOW_DATE, &PageOptions::showFileDate},
+    {IDM_SHOW_TIME, &PageOptions::showFileTime},
+    {IDM_SHOW_NAME, &PageOptions::showFileName},
 };
 
 // --- construction -------------------------------------------------------------------
@@ -86,6 +87,8 @@ MainDialog::MainDialog()
          {&favHistory, &saveHistory, &iconHistory, &titleHistory, &targetHistory, &bgImageHistory})
         history->flags.bits = VSortedStringLinkedList::Unique | VSortedStringLinkedList::Unsorted;
     fileTypeImages.flags.bits = VSortedStringLinkedList::Unsorted;
+    for (size_t i = 0; i < kColourOptionCount; ++i)
+        options.*kColourOptions[i].field = kColourOptions[i].defaultColour;
     tabWindow.marginX = 3;
     tabWindow.marginY = 3;
     VPathString(settingsFilePath).SetModulePath(true, true);
@@ -201,7 +204,8 @@ void MainDialog::ReadPages()
     for (mPage* page : Pages())
         page->ReadDialogData();
     // Paths pasted as Explorer copies them, in quotes.
-    for (VString* path : {&favPath, &savePath, &iconPath, &bgImage, &images[0], &images[1], &images[2], &images[3]})
+    for (VString* path : {&options.favPath, &options.savePath, &options.iconPath, &options.bgImage,
+                          &options.images[0], &options.images[1], &options.images[2], &options.images[3]})
         *path = WithoutQuotes(path->Buffer());
 }
 
@@ -236,13 +240,13 @@ void MainDialog::StepPage(int step)
 void MainDialog::UpdateDetailsChecks()
 {
     for (const DetailsItem& item : kDetailsItems)
-        CheckMenuItem(detailsMenu.menu, item.id, MF_BYCOMMAND | (this->*item.option ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(detailsMenu.menu, item.id, MF_BYCOMMAND | (options.*item.option ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainDialog::UpdatePictureButtons()
 {
     for (UINT id : kPictureButtons)
-        EnableWindow(GetDlgItem(tabWindow.imagesPage.hwnd, static_cast<int>(id)), overrideImage);
+        EnableWindow(GetDlgItem(tabWindow.imagesPage.hwnd, static_cast<int>(id)), options.overrideImage);
 }
 
 // --- the window of the program ----------------------------------------------------

@@ -1,8 +1,9 @@
 // The program's main window: the modeless dialog 300 with the tab control of
 // the four option pages and the buttons Info, Options..., Launch, Save and
-// Exit. It holds every page option as a field, the six history lists, the
-// popup menus, the page font, the custom pictures and the file-type picture
-// table, and it starts each page run and finishes it on its own thread.
+// Exit. It holds the page options (the page font and the custom pictures
+// among them) as one record, the six history lists, the popup menus and the
+// file-type picture table, and it starts each page run and finishes it on
+// its own thread.
 #pragma once
 
 #include <windows.h>
@@ -117,50 +118,15 @@ public:
     VSortedStringLinkedList titleHistory;    // combo box 115
     VSortedStringLinkedList targetHistory;   // combo box 116
     VSortedStringLinkedList bgImageHistory;  // combo box 504
-    VString favPath;      // input folder
-    VString savePath;     // the page file
-    VString iconPath;     // image folder, and the start of every picture address
-    VString bgImage;      // background picture file
-    VString bgRepeat;     // " ", "repeat", "no-repeat", "repeat-x" or "repeat-y"
-    VString fileTypes;    // patterns separated by ";"
-    VString title;        // empty: the last name of the input folder
-    VString target;       // link target frame; empty: none
-    VString animation;    // "None", "Folder" or "Menu"
-    VString omitPattern;  // texts separated by ";"
-    bool foldersFirst = false;
-    bool sortedOutput = false;
-    bool includeURL = false;
-    bool includeAllFiles = false;
-    bool suppressLinks = false;
-    bool textOnly = false;
-    bool includeHidden = false;
-    bool incAltText = false;
-    bool incSubFolders = false;
-    bool fixBGImage = false;
+    // Every page option (the controls are bound to these fields); the page
+    // font is options.font.
+    PageOptions options;
     MyPropertySheet* omitSheet = nullptr;        // owned while the sheet is shown
     ImagesPropertySheet* imagesSheet = nullptr;  // likewise
     VToolTip toolTip;
     VMenu optionsMenu;  // menu 1000
     VMenu detailsMenu;  // menu 1600
-    COLORREF bkColour = RGB(255, 255, 255);
-    COLORREF textColour = RGB(0, 0, 0);
-    COLORREF linkColour = RGB(0, 0, 255);
-    COLORREF activeColour = RGB(128, 0, 128);
-    COLORREF visitColour = RGB(255, 255, 0);
-    VFont pageFont;
-    bool overrideImage = false;
-    VString images[4];  // heading, closed folder, open folder, link picture
-    bool relativeLinks = false;
     VCommandParameterPairList fileTypeImages;  // file type -> picture, in the order entered
-    bool includeCredits = false;
-    bool showExtension = false;
-    bool showFileSize = false;
-    bool showFileDate = false;
-    bool showFileTime = false;
-    bool showFileName = false;
-    bool expandAll = false;
-    bool twoColumn = false;
-    bool topLink = false;
     std::unique_ptr<VWaitCursor> waitCursor;  // while a job runs
     mTabWindow tabWindow;
     VString settingsFilePath;  // the Load and Save Settings dialogs start there
@@ -247,7 +213,7 @@ private:
     // MainDialog.cpp: a Details menu item and the option it switches.
     struct DetailsItem {
         UINT id;
-        bool MainDialog::*option;
+        bool PageOptions::*option;
     };
     static const DetailsItem kDetailsItems[5];
     std::array<mPage*, 4> Pages();

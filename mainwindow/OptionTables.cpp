@@ -25,62 +25,57 @@ constexpr TextDefault From(TextSource source)
 
 }  // namespace
 
-// The window and the page options name each option alike; one name gives both.
-#define BG_FIELDS(name) &MainDialog::name, &PageOptions::name
-
 const TextOption kTextOptions[] = {
-    {L"FavPath", L"root", BG_FIELDS(favPath), From(TextSource::FavoritesFolder), From(TextSource::FavoritesFolder),
+    {L"FavPath", L"root", &PageOptions::favPath, From(TextSource::FavoritesFolder), From(TextSource::FavoritesFolder),
      EmptyText::NullWord, true},
-    {L"SavePath", L"output", BG_FIELDS(savePath), From(TextSource::DocumentsPage), From(TextSource::DocumentsPage),
+    {L"SavePath", L"output", &PageOptions::savePath, From(TextSource::DocumentsPage), From(TextSource::DocumentsPage),
      EmptyText::NullWord, true},
-    {L"IconPath", L"icons", BG_FIELDS(iconPath), Literal(L"icons"), Literal(L"icons"), EmptyText::NullWord, true},
-    {L"Title", L"title", BG_FIELDS(title), Literal(L""), From(TextSource::FolderName), EmptyText::NullWord},
-    {L"Target", L"target", BG_FIELDS(target), Literal(L""), Literal(L""), EmptyText::Omitted},
-    {L"fileTypes", L"filetypes", BG_FIELDS(fileTypes), Literal(L"*"), Literal(L"*"), EmptyText::NullWord},
-    {L"animation", L"animation", BG_FIELDS(animation), Literal(L"Folder"), Literal(L"Folder"), EmptyText::NullWord},
-    {L"omitPattern", L"omitpattern", BG_FIELDS(omitPattern), Literal(L""), Literal(L""), EmptyText::Omitted},
-    {L"BGImage", L"BGImage", BG_FIELDS(bgImage), Literal(L""), Literal(L""), EmptyText::OmittedRaw, true},
-    {L"BGRepeat", L"BGRepeat", BG_FIELDS(bgRepeat), Literal(L""), Literal(L""), EmptyText::OmittedRaw},
+    {L"IconPath", L"icons", &PageOptions::iconPath, Literal(L"icons"), Literal(L"icons"), EmptyText::NullWord, true},
+    {L"Title", L"title", &PageOptions::title, Literal(L""), From(TextSource::FolderName), EmptyText::NullWord},
+    {L"Target", L"target", &PageOptions::target, Literal(L""), Literal(L""), EmptyText::Omitted},
+    {L"fileTypes", L"filetypes", &PageOptions::fileTypes, Literal(L"*"), Literal(L"*"), EmptyText::NullWord},
+    {L"animation", L"animation", &PageOptions::animation, Literal(L"Folder"), Literal(L"Folder"), EmptyText::NullWord},
+    {L"omitPattern", L"omitpattern", &PageOptions::omitPattern, Literal(L""), Literal(L""), EmptyText::Omitted},
+    {L"BGImage", L"BGImage", &PageOptions::bgImage, Literal(L""), Literal(L""), EmptyText::OmittedRaw, true},
+    {L"BGRepeat", L"BGRepeat", &PageOptions::bgRepeat, Literal(L""), Literal(L""), EmptyText::OmittedRaw},
 };
 const size_t kTextOptionCount = sizeof(kTextOptions) / sizeof(kTextOptions[0]);
 
 // The registry and Load Defaults disagree on the three Details flags: a
 // first start shows them, Load Defaults clears them.
 const FlagOption kFlagOptions[] = {
-    {L"foldersFirst", L"foldersfirst", BG_FIELDS(foldersFirst), true, true},
-    {L"sortedOutput", L"sortedoutput", BG_FIELDS(sortedOutput), true, true},
-    {L"includeURL", L"includeurl", BG_FIELDS(includeURL), false, false},
-    {L"includeAllFiles", L"includeall", BG_FIELDS(includeAllFiles), false, false},
-    {L"incSubFolders", L"incsubfolders", BG_FIELDS(incSubFolders), true, true},
-    {L"includeHidden", L"includehidden", BG_FIELDS(includeHidden), false, false},
-    {L"includealttext", L"includealttext", BG_FIELDS(incAltText), true, true},
-    {L"suppressLinks", L"suppressLinks", BG_FIELDS(suppressLinks), false, false},
-    {L"includeCredits", L"includeCredits", BG_FIELDS(includeCredits), true, true},
-    {L"expandAll", L"expandall", BG_FIELDS(expandAll), true, true},
-    {L"twocolumn", L"twocolumn", BG_FIELDS(twoColumn), false, false},
-    {L"toplink", L"toplink", BG_FIELDS(topLink), false, false},
-    {L"showExtension", L"showExtension", BG_FIELDS(showExtension), true, false},
-    {L"showFileSize", L"showFileSize", BG_FIELDS(showFileSize), true, false},
-    {L"showFileDate", L"showFileDate", BG_FIELDS(showFileDate), true, false},
-    {L"showFileTime", L"showFileTime", BG_FIELDS(showFileTime), false, false},
-    {L"showFileName", L"showFileNAme", BG_FIELDS(showFileName), true, true},
-    {L"textOnly", L"textOnly", BG_FIELDS(textOnly), false, false},
-    {L"relativeLinks", L"relativelinks", BG_FIELDS(relativeLinks), false, false},
-    {L"fixBGImage", L"fixBGImage", BG_FIELDS(fixBGImage), false, false},
-    {L"overrideImage", L"overrideImage", BG_FIELDS(overrideImage), false, false},
+    {L"foldersFirst", L"foldersfirst", &PageOptions::foldersFirst, true, true},
+    {L"sortedOutput", L"sortedoutput", &PageOptions::sortedOutput, true, true},
+    {L"includeURL", L"includeurl", &PageOptions::includeURL, false, false},
+    {L"includeAllFiles", L"includeall", &PageOptions::includeAllFiles, false, false},
+    {L"incSubFolders", L"incsubfolders", &PageOptions::incSubFolders, true, true},
+    {L"includeHidden", L"includehidden", &PageOptions::includeHidden, false, false},
+    {L"includealttext", L"includealttext", &PageOptions::incAltText, true, true},
+    {L"suppressLinks", L"suppressLinks", &PageOptions::suppressLinks, false, false},
+    {L"includeCredits", L"includeCredits", &PageOptions::includeCredits, true, true},
+    {L"expandAll", L"expandall", &PageOptions::expandAll, true, true},
+    {L"twocolumn", L"twocolumn", &PageOptions::twoColumn, false, false},
+    {L"toplink", L"toplink", &PageOptions::topLink, false, false},
+    {L"showExtension", L"showExtension", &PageOptions::showExtension, true, false},
+    {L"showFileSize", L"showFileSize", &PageOptions::showFileSize, true, false},
+    {L"showFileDate", L"showFileDate", &PageOptions::showFileDate, true, false},
+    {L"showFileTime", L"showFileTime", &PageOptions::showFileTime, false, false},
+    {L"showFileName", L"showFileNAme", &PageOptions::showFileName, true, true},
+    {L"textOnly", L"textOnly", &PageOptions::textOnly, false, false},
+    {L"relativeLinks", L"relativelinks", &PageOptions::relativeLinks, false, false},
+    {L"fixBGImage", L"fixBGImage", &PageOptions::fixBGImage, false, false},
+    {L"overrideImage", L"overrideImage", &PageOptions::overrideImage, false, false},
 };
 const size_t kFlagOptionCount = sizeof(kFlagOptions) / sizeof(kFlagOptions[0]);
 
 const ColourOption kColourOptions[] = {
-    {L"BkColour", L"bkcolour", BG_FIELDS(bkColour), RGB(255, 255, 255)},
-    {L"TextColour", L"textcolour", BG_FIELDS(textColour), RGB(0, 0, 0)},
-    {L"LinkColour", L"linkcolour", BG_FIELDS(linkColour), RGB(0, 0, 255)},
-    {L"ActiveColour", L"activecolour", BG_FIELDS(activeColour), RGB(128, 0, 128)},
-    {L"VisitColour", L"visitcolour", BG_FIELDS(visitColour), RGB(255, 255, 0)},
+    {L"BkColour", L"bkcolour", &PageOptions::bkColour, RGB(255, 255, 255)},
+    {L"TextColour", L"textcolour", &PageOptions::textColour, RGB(0, 0, 0)},
+    {L"LinkColour", L"linkcolour", &PageOptions::linkColour, RGB(0, 0, 255)},
+    {L"ActiveColour", L"activecolour", &PageOptions::activeColour, RGB(128, 0, 128)},
+    {L"VisitColour", L"visitcolour", &PageOptions::visitColour, RGB(255, 255, 0)},
 };
 const size_t kColourOptionCount = sizeof(kColourOptions) / sizeof(kColourOptions[0]);
-
-#undef BG_FIELDS
 
 const wchar_t kAutoKey[] = L"auto";
 const wchar_t kOmitKey[] = L"omit";

@@ -1,6 +1,6 @@
 // The main window's options as data: one row per option with its registry
-// name, its settings-file key, the field it fills (in the main window and in
-// the PageOptions a job is made from) and its two defaults (the registry's,
+// name, its settings-file key, its field of PageOptions (the main window's
+// options and a job's alike) and its two defaults (the registry's,
 // for a value the registry lacks, and Load Defaults'). The registry, the
 // defaults, the settings writer, the settings loader and Save each walk
 // these rows, so an option added here reaches every store and the job. Also what both stores share beyond the
@@ -44,8 +44,7 @@ struct TextDefault {
 struct TextOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
-    VString MainDialog::*field;
-    VString PageOptions::*jobField;
+    VString PageOptions::*field;
     TextDefault registryDefault;
     TextDefault loadDefault;
     EmptyText emptyForm;
@@ -56,8 +55,7 @@ struct TextOption {
 struct FlagOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
-    bool MainDialog::*field;
-    bool PageOptions::*jobField;
+    bool PageOptions::*field;
     bool registryDefault;
     bool loadDefault;
 };
@@ -66,8 +64,7 @@ struct FlagOption {
 struct ColourOption {
     const wchar_t* registryName;
     const wchar_t* settingsKey;
-    COLORREF MainDialog::*field;
-    COLORREF PageOptions::*jobField;
+    COLORREF PageOptions::*field;
     COLORREF defaultColour;
 };
 

@@ -60,18 +60,19 @@ VString ReadText(const VRegistry& store, const wchar_t* name)
 
 void ReadOptionValues(MainDialog& window, const VRegistry& store)
 {
+    PageOptions& options = window.options;
     for (size_t i = 0; i < kTextOptionCount; ++i) {
         const TextOption& option = kTextOptions[i];
         VString text = ReadText(store, option.registryName);
         if (option.isPath)
             text = WithoutQuotes(text.Buffer());
-        window.*option.field = text.IsEmpty() ? TextDefaultValue(option.registryDefault, window.favPath) : text;
+        options.*option.field = text.IsEmpty() ? TextDefaultValue(option.registryDefault, options.favPath) : text;
     }
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        window.*kFlagOptions[i].field = ReadFlag(store.key, kFlagOptions[i].registryName, kFlagOptions[i].registryDefault);
+        options.*kFlagOptions[i].field = ReadFlag(store.key, kFlagOptions[i].registryName, kFlagOptions[i].registryDefault);
     for (size_t i = 0; i < kColourOptionCount; ++i) {
         const ColourOption& option = kColourOptions[i];
-        window.*option.field = static_cast<COLORREF>(ReadNumber(store.key, option.registryName, option.defaultColour));
+        options.*option.field = static_cast<COLORREF>(ReadNumber(store.key, option.registryName, option.defaultColour));
     }
 }
 
@@ -106,8 +107,8 @@ void ReadFileImages(MainDialog& window, HKEY optionsKey)
 void ReadPictures(MainDialog& window, const VRegistry& store)
 {
     for (int i = 0; i < kCustomPictureCount; ++i)
-        window.images[i] = WithoutQuotes(ReadText(store, PictureName(i).c_str()).Buffer());
-    if (window.overrideImage && store.key)
+        window.options.images[i] = WithoutQuotes(ReadText(store, PictureName(i).c_str()).Buffer());
+    if (window.options.overrideImage && store.key)
         ReadFileImages(window, store.key);
 }
 
@@ -115,12 +116,12 @@ void ReadPictures(MainDialog& window, const VRegistry& store)
 // frame names too.
 void PrefillHistories(MainDialog& window)
 {
-    AddToHistory(window.favHistory, window.favPath);
-    AddToHistory(window.saveHistory, window.savePath);
-    AddToHistory(window.titleHistory, window.title);
+    AddToHistory(window.favHistory, window.options.favPath);
+    AddToHistory(window.saveHistory, window.options.savePath);
+    AddToHistory(window.titleHistory, window.options.title);
     for (const wchar_t* frame : {L" ", L"_blank", L"_top", L"_self", L"_parent"})
         AddToHistory(window.targetHistory, frame);
-    AddToHistory(window.targetHistory, window.target);
+    AddToHistory(window.targetHistory, window.options.target);
 }
 
 void ReadHistories(MainDialog& window, const VRegistry& store)
@@ -180,11 +181,11 @@ void StoreDword(HKEY key, const wchar_t* name, DWORD value)
 void StoreOptionValues(HKEY key, const PageOptions& options)
 {
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        StoreText(key, kTextOptions[i].registryName, options.*kTextOptions[i].jobField);
+        StoreText(key, kTextOptions[i].registryName, options.*kTextOptions[i].field);
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        StoreDword(key, kFlagOptions[i].registryName, options.*kFlagOptions[i].jobField ? 1 : 0);
+        StoreDword(key, kFlagOptions[i].registryName, options.*kFlagOptions[i].field ? 1 : 0);
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        StoreDword(key, kColourOptions[i].registryName, options.*kColourOptions[i].jobField);
+        StoreDword(key, kColourOptions[i].registryName, options.*kColourOptions[i].field);
     const FontValues font = StoredFontValues(options.font.GetHandle());
     for (size_t i = 0; i < kFontOptionCount; ++i) {
         const FontOption& option = kFontOptions[i];

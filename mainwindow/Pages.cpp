@@ -31,11 +31,11 @@ const UINT kImagesTools[] = {IDC_OVERRIDE_IMAGES, IDC_IMAGE_TOP, IDC_IMAGE_TOP_P
 }  // namespace
 
 const ColourSwatch kColourSwatches[5] = {
-    {IDC_SWATCH_BACKGROUND, &Page_Colour::backgroundSwatch, &MainDialog::bkColour, ColourSwatch::Background},
-    {IDC_SWATCH_TEXT, &Page_Colour::textSwatch, &MainDialog::textColour, ColourSwatch::Text},
-    {IDC_SWATCH_LINK, &Page_Colour::linkSwatch, &MainDialog::linkColour, ColourSwatch::Link},
-    {IDC_SWATCH_ACTIVE, &Page_Colour::activeSwatch, &MainDialog::activeColour, ColourSwatch::Link},
-    {IDC_SWATCH_VISITED, &Page_Colour::visitedSwatch, &MainDialog::visitColour, ColourSwatch::Link},
+    {IDC_SWATCH_BACKGROUND, &Page_Colour::backgroundSwatch, &PageOptions::bkColour, ColourSwatch::Background},
+    {IDC_SWATCH_TEXT, &Page_Colour::textSwatch, &PageOptions::textColour, ColourSwatch::Text},
+    {IDC_SWATCH_LINK, &Page_Colour::linkSwatch, &PageOptions::linkColour, ColourSwatch::Link},
+    {IDC_SWATCH_ACTIVE, &Page_Colour::activeSwatch, &PageOptions::activeColour, ColourSwatch::Link},
+    {IDC_SWATCH_VISITED, &Page_Colour::visitedSwatch, &PageOptions::visitColour, ColourSwatch::Link},
 };
 
 namespace {

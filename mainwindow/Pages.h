@@ -45,6 +45,7 @@ public:
 };
 
 class MainDialog;
+struct PageOptions;
 
 // The colour swatches of the Colours page, in the order they are adopted
 // (the frame first, so the labels lie above it): the control, whose id is
@@ -58,7 +59,7 @@ struct ColourSwatch {
     };
     UINT id;
     mKeyText Page_Colour::*label;
-    COLORREF MainDialog::*colour;
+    COLORREF PageOptions::*colour;
     Kind kind;
 };
 extern const ColourSwatch kColourSwatches[5];

@@ -41,14 +41,14 @@ LRESULT MainDialog::OnBrowseFavPath(UINT, HWND)
 {
     ReadPages();
     VBrowseForFolderDialog browser;
-    browser.folder.Assign(favPath);
+    browser.folder.Assign(options.favPath);
     if (browser.Run(this, nullptr, BIF_RETURNONLYFSDIRS) && !browser.folder.IsEmpty())
-        favPath.Assign(browser.folder);
-    AddToHistory(favHistory, favPath);
+        options.favPath.Assign(browser.folder);
+    AddToHistory(favHistory, options.favPath);
 
     // The folder's own name is proposed as the page title.
-    const int32_t slash = favPath.ReverseFindChar(L'\\');
-    const VString proposed = slash < 0 ? VString() : favPath.Mid(static_cast<uint32_t>(slash) + 1);
+    const int32_t slash = options.favPath.ReverseFindChar(L'\\');
+    const VString proposed = slash < 0 ? VString() : options.favPath.Mid(static_cast<uint32_t>(slash) + 1);
     if (proposed.IsEmpty()) {
         RefreshPages();
         return 0;
@@ -68,14 +68,14 @@ LRESULT MainDialog::OnBrowseFavPath(UINT, HWND)
 LRESULT MainDialog::OnBrowseSavePath(UINT, HWND)
 {
     ReadPages();
-    const PathPresets presets = PresetsOf(savePath);
+    const PathPresets presets = PresetsOf(options.savePath);
     VFileDialog chooser;
     chooser.filter.Assign(kPageFilter);
     const wchar_t* name = presets.name.IsEmpty() ? L"Brambleleaf.htm" : presets.name.Buffer();
     if (chooser.Run(this, false, OFN_HIDEREADONLY, name, OrNone(presets.folder), L"htm") &&
         !chooser.initialName.IsEmpty())
-        savePath.Assign(chooser.initialName);
-    AddToHistory(saveHistory, savePath);
+        options.savePath.Assign(chooser.initialName);
+    AddToHistory(saveHistory, options.savePath);
     RefreshPages();
     return 0;
 }
@@ -83,21 +83,21 @@ LRESULT MainDialog::OnBrowseSavePath(UINT, HWND)
 LRESULT MainDialog::OnBrowseIconPath(UINT, HWND)
 {
     ReadPages();
-    const VString outputFolder = PresetsOf(savePath).folder;
+    const VString outputFolder = PresetsOf(options.savePath).folder;
     VBrowseForFolderDialog browser;
-    browser.folder = JoinPath(outputFolder.String(), iconPath.String());
+    browser.folder = JoinPath(outputFolder.String(), options.iconPath.String());
     if (browser.Run(this, kImageFolderTitle, BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_NEWDIALOGSTYLE) &&
         !browser.folder.IsEmpty())
-        iconPath.Assign(browser.folder);
+        options.iconPath.Assign(browser.folder);
 
     // Kept relative to the page's folder where it lies beneath it.
     if (!outputFolder.IsEmpty())
-        iconPath.Replace(outputFolder.Buffer(), nullptr, false);
-    if (iconPath.CharAt(0) == L'\\') {
-        VString rest = iconPath.Mid(1);
-        iconPath.Assign(rest);
+        options.iconPath.Replace(outputFolder.Buffer(), nullptr, false);
+    if (options.iconPath.CharAt(0) == L'\\') {
+        VString rest = options.iconPath.Mid(1);
+        options.iconPath.Assign(rest);
     }
-    AddToHistory(iconHistory, iconPath);
+    AddToHistory(iconHistory, options.iconPath);
     RefreshPages();
     return 0;
 }
@@ -106,10 +106,10 @@ LRESULT MainDialog::OnBrowseBgImage(UINT, HWND)
 {
     ReadPages();
     VString chosen;
-    if (!ChoosePictureFile(bgImage, L"gif", chosen))
+    if (!ChoosePictureFile(options.bgImage, L"gif", chosen))
         return 0;
-    bgImage.Assign(chosen);
-    AddToHistory(bgImageHistory, bgImage);
+    options.bgImage.Assign(chosen);
+    AddToHistory(bgImageHistory, options.bgImage);
     RefreshPages();
     return 0;
 }

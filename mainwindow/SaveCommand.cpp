@@ -77,16 +77,16 @@ LRESULT MainDialog::OnSave(UINT, HWND)
     ReadPages();
     if (!CheckRunPaths())
         return 0;
-    UseForwardSlashes(iconPath);
-    AddToHistory(iconHistory, iconPath);
-    AddToHistory(titleHistory, title);
-    AddToHistory(bgImageHistory, bgImage);
+    UseForwardSlashes(options.iconPath);
+    AddToHistory(iconHistory, options.iconPath);
+    AddToHistory(titleHistory, options.title);
+    AddToHistory(bgImageHistory, options.bgImage);
     RefreshPages();
     waitCursor.reset(new (std::nothrow) VWaitCursor);
-    runOutputPath.Assign(savePath);
-    runImagePath.Assign(iconPath);
-    target.TrimLeft();
-    target.TrimRight();
+    runOutputPath.Assign(options.savePath);
+    runImagePath.Assign(options.iconPath);
+    options.target.TrimLeft();
+    options.target.TrimRight();
 
     Process* job = new (std::nothrow) Process(CollectOptions());
     if (job == nullptr) {
@@ -121,16 +121,16 @@ LRESULT MainDialog::OnExit(UINT, HWND)
 bool MainDialog::CheckRunPaths()
 {
     // As the run reads them: a name the system would cut, past MAX_PATH too.
-    if (!IsDirectory(PathAsRead(favPath.Buffer()).Buffer())) {
-        ReportPathError(L"Favorites path: ", favPath);
+    if (!IsDirectory(PathAsRead(options.favPath.Buffer()).Buffer())) {
+        ReportPathError(L"Favorites path: ", options.favPath);
         return false;
     }
     // Read once as Windows reads it, so that the folder checked is the one
     // the run writes into, and no folder named on the way is made
     // ("sub\..\page.htm" writes beside sub, which need not exist).
-    const VString page = FullPathAsRead(savePath.Buffer());
-    if (!NamesAFolder(savePath) || !IsDirectory(FolderOf(page).Buffer())) {
-        ReportPathError(L"Save path: ", savePath);
+    const VString page = FullPathAsRead(options.savePath.Buffer());
+    if (!NamesAFolder(options.savePath) || !IsDirectory(FolderOf(page).Buffer())) {
+        ReportPathError(L"Save path: ", options.savePath);
         return false;
     }
     runPageFile = page;
@@ -150,21 +150,12 @@ void MainDialog::ReportPathError(const wchar_t* prefix, const VString& path)
 
 PageOptions MainDialog::CollectOptions()
 {
-    PageOptions options;
-    for (size_t i = 0; i < kTextOptionCount; ++i)
-        options.*kTextOptions[i].jobField = this->*kTextOptions[i].field;
-    for (size_t i = 0; i < kFlagOptionCount; ++i)
-        options.*kFlagOptions[i].jobField = this->*kFlagOptions[i].field;
-    for (size_t i = 0; i < kColourOptionCount; ++i)
-        options.*kColourOptions[i].jobField = this->*kColourOptions[i].field;
+    PageOptions run = options;  // the font too: a copy makes a font of its own
     // The run's own spellings of the two paths.
-    options.savePath.Assign(runPageFile);
-    options.iconPath.Assign(runImagePath);
-    options.owner = this;
-    options.font = pageFont;  // a font of its own
-    for (int i = 0; i < 4; ++i)
-        options.images[i].Assign(images[i]);
-    return options;
+    run.savePath.Assign(runPageFile);
+    run.iconPath.Assign(runImagePath);
+    run.owner = this;
+    return run;
 }
 
 bool MainDialog::StartJob(Process& job)

@@ -53,7 +53,7 @@ void AddText(SettingsLines& out, const TextOption& option, const VString& value)
     if (!value.IsEmpty() && option.isPath)
         out.AddPath(option.settingsKey, value);
     else if (!value.IsEmpty())
-        out.Add(option.settingsKey, value, option.field == &MainDialog::omitPattern ? L';' : L' ');
+        out.Add(option.settingsKey, value, option.field == &PageOptions::omitPattern ? L';' : L' ');
     else if (option.emptyForm == EmptyText::NullWord)
         out.Add(option.settingsKey, L"(null)");
 }
@@ -66,11 +66,11 @@ void AddOmitList(SettingsLines& out)
 
 void AddPictures(SettingsLines& out, const MainDialog& window)
 {
-    if (!window.overrideImage)
+    if (!window.options.overrideImage)
         return;
     for (int i = 0; i < kCustomPictureCount; ++i) {
-        if (!window.images[i].IsEmpty())
-            out.AddPath(PictureName(i), window.images[i]);
+        if (!window.options.images[i].IsEmpty())
+            out.AddPath(PictureName(i), window.options.images[i]);
     }
     WriteFileTypePictures(window.fileTypeImages,
                           [&out](const wchar_t* name, const std::wstring& text) { out.Add(name, text.c_str()); });
@@ -100,16 +100,16 @@ std::wstring SettingsText(const MainDialog& window)
     const wchar_t* product = appVersionInfo.GetString(L"ProductName");
     SettingsLines out;
     out.text = std::wstring(L"#\t") + OneLine(product ? product : L"(null)", L' ').String() + L"\r\n\r\n";
-    const FontValues font = StoredFontValues(window.pageFont.GetHandle());
+    const FontValues font = StoredFontValues(window.options.font.GetHandle());
     for (size_t i = 0; i < kSettingsFileOrderCount; ++i) {
         const wchar_t* key = kSettingsFileOrder[i];
         if (const TextOption* text = FindRow(kTextOptions, kTextOptionCount, &TextOption::settingsKey, key))
-            AddText(out, *text, window.*text->field);
+            AddText(out, *text, window.options.*text->field);
         else if (const FlagOption* flag = FindRow(kFlagOptions, kFlagOptionCount, &FlagOption::settingsKey, key))
-            out.Add(key, window.*flag->field ? L"true" : L"false");
+            out.Add(key, window.options.*flag->field ? L"true" : L"false");
         else if (const ColourOption* colour =
                      FindRow(kColourOptions, kColourOptionCount, &ColourOption::settingsKey, key))
-            out.Add(key, static_cast<uint32_t>(window.*colour->field));
+            out.Add(key, static_cast<uint32_t>(window.options.*colour->field));
         else if (const FontOption* fontKey = FindRow(kFontOptions, kFontOptionCount, &FontOption::name, key))
             AddFont(out, *fontKey, font);
         else
@@ -126,16 +126,16 @@ void ApplyOptionValues(MainDialog& window, const VCommandParameterPairList& pair
         const TextOption& option = kTextOptions[i];
         if (const VCommandParameterPair* pair = pairs.Find(option.settingsKey)) {
             const bool empty = option.emptyForm != EmptyText::OmittedRaw && IsNullWord(pair->value);
-            window.*option.field = empty ? VString() : option.isPath ? WithoutQuotes(pair->value) : pair->value;
+            window.options.*option.field = empty ? VString() : option.isPath ? WithoutQuotes(pair->value) : pair->value;
         }
     }
     for (size_t i = 0; i < kFlagOptionCount; ++i) {
         if (const VCommandParameterPair* pair = pairs.Find(kFlagOptions[i].settingsKey))
-            window.*kFlagOptions[i].field = pair->value.IsTrue();
+            window.options.*kFlagOptions[i].field = pair->value.IsTrue();
     }
     for (size_t i = 0; i < kColourOptionCount; ++i) {
         if (const VCommandParameterPair* pair = pairs.Find(kColourOptions[i].settingsKey))
-            window.*kColourOptions[i].field = static_cast<COLORREF>(SettingsNumber(pair->value));
+            window.options.*kColourOptions[i].field = static_cast<COLORREF>(SettingsNumber(pair->value));
     }
 }
 
@@ -216,7 +216,7 @@ void ApplyPictures(MainDialog& window, const VCommandParameterPairList& pairs)
 {
     for (int i = 0; i < kCustomPictureCount; ++i) {
         if (const VCommandParameterPair* pair = pairs.Find(PictureName(i).c_str()))
-            window.images[i] = WithoutQuotes(pair->value);
+            window.options.images[i] = WithoutQuotes(pair->value);
     }
     ReadFileTypePictures(window.fileTypeImages, [&pairs](const wchar_t* name, VString& text) {
         const VCommandParameterPair* pair = pairs.Find(name);

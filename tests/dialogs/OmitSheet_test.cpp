@@ -486,8 +486,8 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
         SCOPED_TRACE(button);
         SetTexts(omitFolders, before);
         MainDialog main;
-        main.favPath.Assign(fav.c_str());
-        main.omitPattern.Assign(L"x");
+        main.options.favPath.Assign(fav.c_str());
+        main.options.omitPattern.Assign(L"x");
         bool sheetHeld = false;
         Script script({{kSheetCaption, [&](HWND dialog) {
                             ExpectNoApplyNorHelpButton(dialog);
@@ -505,10 +505,10 @@ TEST_F(OmitSheetTest, OmitCommandWritesListAndPatternBackOnlyAfterOK)
         EXPECT_EQ(main.omitSheet, nullptr);
         if (button == IDOK) {
             EXPECT_EQ(TextsOf(omitFolders), (std::vector<std::wstring>{fav + L"\\News", L"D:\\Other"}));
-            EXPECT_STREQ(main.omitPattern.String(), L"x;y");
+            EXPECT_STREQ(main.options.omitPattern.String(), L"x;y");
         } else {
             EXPECT_EQ(TextsOf(omitFolders), before);
-            EXPECT_STREQ(main.omitPattern.String(), L"x");
+            EXPECT_STREQ(main.options.omitPattern.String(), L"x");
         }
     }
 }

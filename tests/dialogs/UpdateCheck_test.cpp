@@ -999,8 +999,8 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterThirtySecondsWhileTheWindo
         ASSERT_NE(CreateMainWindow(main), nullptr);
         ShowMainWindow(main, SW_SHOWNORMAL, false);
         // A Save that got through would write this page.
-        main.favPath.Assign(scratch.Path(L"fav").c_str());
-        main.savePath.Assign(page.c_str());
+        main.options.favPath.Assign(scratch.Path(L"fav").c_str());
+        main.options.savePath.Assign(page.c_str());
         main.RefreshPages();
         const std::string path = NextPath();
         server.Silent(path);
@@ -1137,8 +1137,8 @@ public:
         if (!CreateMainWindow(main))
             return;
         ShowMainWindow(main, SW_SHOWNORMAL, false);
-        main.favPath.Assign(scratch.Path(L"fav").c_str());
-        main.savePath.Assign(page.c_str());
+        main.options.favPath.Assign(scratch.Path(L"fav").c_str());
+        main.options.savePath.Assign(page.c_str());
         main.RefreshPages();
     }
     ~CheckingWindow()

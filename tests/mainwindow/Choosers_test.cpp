@@ -128,8 +128,8 @@ TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
     const std::wstring links = scratch.Folder(L"Links");
     HWND titles = PageControl(Basic(), IDC_TITLE);
     SendMessageW(titles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Links Backup"));
-    dialog->favPath.Assign(links.c_str());
-    dialog->title.Assign(L"Typed");
+    dialog->options.favPath.Assign(links.c_str());
+    dialog->options.title.Assign(L"Typed");
     dialog->RefreshPages();
 
     // Cancelled: the folder stays, and its name still replaces the title.
@@ -138,21 +138,21 @@ TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
         Click(Basic(), IDC_BROWSE_FAVPATH);
         EXPECT_EQ(driver.stepsRun, 1u);
     }
-    EXPECT_STREQ(dialog->favPath.String(), links.c_str());
+    EXPECT_STREQ(dialog->options.favPath.String(), links.c_str());
     EXPECT_NE(dialog->favHistory.Find(links.c_str()), nullptr);
     EXPECT_NE(dialog->titleHistory.Find(L"Links"), nullptr);
     EXPECT_EQ(TextOf(titles), L"Links");
     EXPECT_NE(SendMessageW(titles, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Links")),
               CB_ERR);
     dialog->ReadPages();
-    EXPECT_STREQ(dialog->title.String(), L"Links");
+    EXPECT_STREQ(dialog->options.title.String(), L"Links");
 
     // Chosen: the browser opens on the folder, OK takes it.
     const std::wstring news = scratch.Folder(L"Links\\News");
-    dialog->favPath.Assign(news.c_str());
+    dialog->options.favPath.Assign(news.c_str());
     dialog->RefreshPages();
     EXPECT_TRUE(ChooseWhenSelected(L"News", [&] { Click(Basic(), IDC_BROWSE_FAVPATH); }));
-    EXPECT_EQ(_wcsicmp(dialog->favPath.String(), news.c_str()), 0) << Utf8(dialog->favPath.String());
+    EXPECT_EQ(_wcsicmp(dialog->options.favPath.String(), news.c_str()), 0) << Utf8(dialog->options.favPath.String());
     EXPECT_EQ(TextOf(titles), L"News");
 
     // A typed folder without a backslash, or a drive root (no name after
@@ -170,7 +170,7 @@ TEST_F(ChooserTest, InputFolderProposesItsNameAsTitle)
 
 TEST_F(ChooserTest, OutputFileStartsFromThePathAndKeepsItsHistory)
 {
-    dialog->savePath.Assign((output + L"\\index.htm").c_str());
+    dialog->options.savePath.Assign((output + L"\\index.htm").c_str());
     dialog->RefreshPages();
     std::wstring proposed;
     {
@@ -180,10 +180,10 @@ TEST_F(ChooserTest, OutputFileStartsFromThePathAndKeepsItsHistory)
     }
     EXPECT_EQ(proposed, L"index.htm");
     // A name without extension gets ".htm".
-    EXPECT_EQ(_wcsicmp(dialog->savePath.String(), (output + L"\\other.htm").c_str()), 0)
-        << Utf8(dialog->savePath.String());
-    EXPECT_EQ(TextOf(PageControl(Basic(), IDC_SAVEPATH)), dialog->savePath.String());
-    EXPECT_NE(dialog->saveHistory.Find(dialog->savePath.Buffer()), nullptr);
+    EXPECT_EQ(_wcsicmp(dialog->options.savePath.String(), (output + L"\\other.htm").c_str()), 0)
+        << Utf8(dialog->options.savePath.String());
+    EXPECT_EQ(TextOf(PageControl(Basic(), IDC_SAVEPATH)), dialog->options.savePath.String());
+    EXPECT_NE(dialog->saveHistory.Find(dialog->options.savePath.Buffer()), nullptr);
 
     // A folder alone proposes the standard name; cancelling keeps what was
     // typed and still records it.
@@ -198,7 +198,7 @@ TEST_F(ChooserTest, OutputFileStartsFromThePathAndKeepsItsHistory)
         Click(Basic(), IDC_BROWSE_SAVEPATH);
     }
     EXPECT_EQ(proposed, L"Brambleleaf.htm");
-    EXPECT_STREQ(dialog->savePath.String(), typed.c_str());
+    EXPECT_STREQ(dialog->options.savePath.String(), typed.c_str());
     EXPECT_NE(dialog->saveHistory.Find(typed.c_str()), nullptr);
 }
 
@@ -206,12 +206,12 @@ TEST_F(ChooserTest, ImageFolderIsKeptRelativeToThePage)
 {
     Page_Advanced& page = dialog->tabWindow.advancedPage;
     scratch.Folder(L"out\\img");
-    dialog->savePath.Assign((output + L"\\Page.htm").c_str());
-    dialog->iconPath.Assign(L"img");
+    dialog->options.savePath.Assign((output + L"\\Page.htm").c_str());
+    dialog->options.iconPath.Assign(L"img");
     dialog->RefreshPages();
     // Opens on the page's folder followed by the image path.
     EXPECT_TRUE(ChooseWhenSelected(L"img", [&] { Click(page, IDC_BROWSE_ICONPATH); }));
-    EXPECT_STREQ(dialog->iconPath.String(), L"img");
+    EXPECT_STREQ(dialog->options.iconPath.String(), L"img");
 
     // Cancelled: typed paths are made relative all the same, the folder
     // compared without case; a folder elsewhere stays whole.
@@ -231,7 +231,7 @@ TEST_F(ChooserTest, ImageFolderIsKeptRelativeToThePage)
         SetWindowTextW(PageControl(page, IDC_ICONPATH), c.typed.c_str());
         DialogDriver driver({[](HWND box) { Press(box, IDCANCEL); }}, nullptr, kFolderCaption);
         Click(page, IDC_BROWSE_ICONPATH);
-        EXPECT_EQ(std::wstring(dialog->iconPath.String()), c.kept);
+        EXPECT_EQ(std::wstring(dialog->options.iconPath.String()), c.kept);
         EXPECT_EQ(TextOf(PageControl(page, IDC_ICONPATH)), c.kept);
         EXPECT_NE(dialog->iconHistory.Find(c.kept.c_str()), nullptr);
     }
@@ -255,17 +255,17 @@ TEST_F(ChooserTest, BackgroundImageIsTakenOnlyWhenChosen)
                             kOpenCaption);
         Click(page, IDC_BROWSE_BGIMAGE);
     }
-    EXPECT_EQ(_wcsicmp(dialog->bgImage.String(), sky.c_str()), 0) << Utf8(dialog->bgImage.String());
+    EXPECT_EQ(_wcsicmp(dialog->options.bgImage.String(), sky.c_str()), 0) << Utf8(dialog->options.bgImage.String());
     EXPECT_NE(dialog->bgImageHistory.Find(sky.c_str()), nullptr);
-    EXPECT_EQ(TextOf(PageControl(page, IDC_BGIMAGE)), dialog->bgImage.String());
+    EXPECT_EQ(TextOf(PageControl(page, IDC_BGIMAGE)), dialog->options.bgImage.String());
 }
 
 TEST_F(ChooserTest, PicturesAreChosenFromTheirFolderAndReset)
 {
     Page_Images& page = dialog->tabWindow.imagesPage;
-    dialog->overrideImage = true;
-    dialog->images[1].Assign((art + L"\\folder.gif").c_str());
-    dialog->images[2].Assign(L"C:\\open.gif");
+    dialog->options.overrideImage = true;
+    dialog->options.images[1].Assign((art + L"\\folder.gif").c_str());
+    dialog->options.images[2].Assign(L"C:\\open.gif");
     dialog->RefreshPages();
     dialog->UpdatePictureButtons();
 
@@ -276,9 +276,9 @@ TEST_F(ChooserTest, PicturesAreChosenFromTheirFolderAndReset)
         EXPECT_EQ(driver.stepsRun, 2u);
     }
     EXPECT_EQ(proposed, L"folder.gif");
-    EXPECT_EQ(_wcsicmp(dialog->images[1].String(), (art + L"\\other.gif").c_str()), 0)
-        << Utf8(dialog->images[1].String());
-    EXPECT_EQ(TextOf(PageControl(page, IDC_IMAGE_FOLDER_PATH)), dialog->images[1].String());
+    EXPECT_EQ(_wcsicmp(dialog->options.images[1].String(), (art + L"\\other.gif").c_str()), 0)
+        << Utf8(dialog->options.images[1].String());
+    EXPECT_EQ(TextOf(PageControl(page, IDC_IMAGE_FOLDER_PATH)), dialog->options.images[1].String());
 
     // A name typed without extension gets the picture's. Wine's Open dialog
     // adds an extension only to a name that exists as typed, and takes the
@@ -297,24 +297,24 @@ TEST_F(ChooserTest, PicturesAreChosenFromTheirFolderAndReset)
         Click(page, IDC_IMAGE_FOLDER);
         EXPECT_EQ(driver.stepsRun, 2u);
     }
-    EXPECT_EQ(_wcsicmp(dialog->images[1].String(), (art + L"\\other.gif").c_str()), 0)
-        << Utf8(dialog->images[1].String());
+    EXPECT_EQ(_wcsicmp(dialog->options.images[1].String(), (art + L"\\other.gif").c_str()), 0)
+        << Utf8(dialog->options.images[1].String());
 
     // Reset reads the pages first, so a title typed just before stays.
     SetWindowTextW(PageControl(dialog->tabWindow.basicPage, IDC_TITLE), L"Typed title");
     Click(page, IDC_RESET_FOLDER_OPEN);
-    EXPECT_TRUE(dialog->images[2].IsEmpty());
+    EXPECT_TRUE(dialog->options.images[2].IsEmpty());
     EXPECT_EQ(TextOf(PageControl(page, IDC_IMAGE_FOLDER_OPEN_PATH)), L"");
-    EXPECT_FALSE(dialog->images[1].IsEmpty());
-    EXPECT_STREQ(dialog->title.String(), L"Typed title");
+    EXPECT_FALSE(dialog->options.images[1].IsEmpty());
+    EXPECT_STREQ(dialog->options.title.String(), L"Typed title");
 
     // Cancel changes nothing.
-    const std::wstring before = dialog->images[1].String();
+    const std::wstring before = dialog->options.images[1].String();
     {
         DialogDriver driver({[](HWND box) { Press(box, IDCANCEL); }}, nullptr, kOpenCaption);
         Click(page, IDC_IMAGE_FOLDER);
     }
-    EXPECT_EQ(std::wstring(dialog->images[1].String()), before);
+    EXPECT_EQ(std::wstring(dialog->options.images[1].String()), before);
 }
 
 TEST_F(ChooserTest, ColoursGoToTheirFieldAndSwatches)
@@ -332,32 +332,32 @@ TEST_F(ChooserTest, ColoursGoToTheirFieldAndSwatches)
         EXPECT_EQ(driver.stepsRun, 2u);
     };
     choose(IDC_SWATCH_LINK, 10, 20, 30, true);
-    EXPECT_EQ(dialog->linkColour, RGB(10, 20, 30));
+    EXPECT_EQ(dialog->options.linkColour, RGB(10, 20, 30));
     EXPECT_EQ(page.linkSwatch.textColour, RGB(10, 20, 30));
-    EXPECT_EQ(page.textSwatch.textColour, dialog->textColour);
+    EXPECT_EQ(page.textSwatch.textColour, dialog->options.textColour);
 
     choose(IDC_SWATCH_BACKGROUND, 1, 2, 3, true);
-    EXPECT_EQ(dialog->bkColour, RGB(1, 2, 3));
+    EXPECT_EQ(dialog->options.bkColour, RGB(1, 2, 3));
     for (mText* swatch :
          {&page.backgroundSwatch, &page.textSwatch, &page.linkSwatch, &page.activeSwatch, &page.visitedSwatch})
         EXPECT_EQ(swatch->backColour, RGB(1, 2, 3));
     EXPECT_EQ(page.linkSwatch.textColour, RGB(10, 20, 30));
 
     choose(IDC_SWATCH_VISITED, 99, 99, 99, false);
-    EXPECT_NE(dialog->visitColour, RGB(99, 99, 99));
-    EXPECT_EQ(page.visitedSwatch.textColour, dialog->visitColour);
+    EXPECT_NE(dialog->options.visitColour, RGB(99, 99, 99));
+    EXPECT_EQ(page.visitedSwatch.textColour, dialog->options.visitColour);
 }
 
 TEST_F(ChooserTest, FontChoiceBecomesThePageFontAndIsDescribed)
 {
     Page_Advanced& page = dialog->tabWindow.advancedPage;
-    HGDIOBJ before = dialog->pageFont.handle;
+    HGDIOBJ before = dialog->options.font.handle;
     {
         DialogDriver driver({[](HWND box) { Press(box, IDCANCEL); }}, nullptr, kFontCaption);
         Click(page, IDC_PAGE_FONT);
         EXPECT_EQ(driver.stepsRun, 1u);
     }
-    EXPECT_EQ(dialog->pageFont.handle, before);
+    EXPECT_EQ(dialog->options.font.handle, before);
 
     {
         // Bold in the dialog's style list, then OK.
@@ -374,9 +374,9 @@ TEST_F(ChooserTest, FontChoiceBecomesThePageFontAndIsDescribed)
         Click(page, IDC_PAGE_FONT);
         EXPECT_EQ(driver.stepsRun, 2u);
     }
-    ASSERT_NE(dialog->pageFont.handle, nullptr);
+    ASSERT_NE(dialog->options.font.handle, nullptr);
     LOGFONTW chosen{};
-    GetObjectW(dialog->pageFont.handle, sizeof chosen, &chosen);
+    GetObjectW(dialog->options.font.handle, sizeof chosen, &chosen);
     EXPECT_EQ(chosen.lfWeight, FW_BOLD);
     HDC screen = GetDC(nullptr);
     const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
@@ -386,5 +386,5 @@ TEST_F(ChooserTest, FontChoiceBecomesThePageFontAndIsDescribed)
     LOGFONTW sample{};
     GetObjectW(page.fontSample.font.handle, sizeof sample, &sample);
     EXPECT_EQ(sample.lfWeight, FW_BOLD);
-    EXPECT_NE(static_cast<HFONT>(page.fontSample.font.handle), dialog->pageFont.GetHandle());
+    EXPECT_NE(static_cast<HFONT>(page.fontSample.font.handle), dialog->options.font.GetHandle());
 }

@@ -190,7 +190,7 @@ TEST_F(KeyboardTest, CtrlKeysChangeThePageFromAFieldOfThePage)
 TEST_F(KeyboardTest, TabOrderFollowsTheLayoutOnEveryPage)
 {
     MainDialog& window = Open();
-    window.overrideImage = true;  // the picture buttons take part
+    window.options.overrideImage = true;  // the picture buttons take part
     window.UpdatePictureButtons();
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);
@@ -443,8 +443,8 @@ TEST_F(KeyboardTest, EnterOnASwatchOpensItsChooserAndWritesNoPage)
     const std::wstring fav = scratch.Folder(L"Fav");
     const std::wstring page = scratch.Path(L"page.htm");
     MainDialog& window = Open();
-    window.favPath.Assign(fav.c_str());
-    window.savePath.Assign(page.c_str());
+    window.options.favPath.Assign(fav.c_str());
+    window.options.savePath.Assign(page.c_str());
     window.RefreshPages();
     struct Case {
         const char* name;

@@ -245,10 +245,10 @@ TEST_F(LoadSettingsTest, AFileAppliedShortOfAnyOneAllocationAppliesWholeOrNotAtA
                      "image4=pdf;C:\\pdf.gif\r\nimage5=doc;\"C:\\doc.gif\"\r\n");
     MainDialog& window = Open();
     auto options = [&window] {
-        std::vector<std::wstring> texts = {window.title.String(), window.iconPath.String(),
-                                           std::to_wstring(window.bkColour), window.images[0].String()};
+        std::vector<std::wstring> texts = {window.options.title.String(), window.options.iconPath.String(),
+                                           std::to_wstring(window.options.bkColour), window.options.images[0].String()};
         LOGFONTW font{};
-        GetObjectW(window.pageFont.handle, sizeof font, &font);
+        GetObjectW(window.options.font.handle, sizeof font, &font);
         texts.emplace_back(font.lfFaceName);
         for (const VLinkedListItem* node = omitFolders.head; node != nullptr; node = node->next)
             texts.emplace_back(static_cast<const VLinkedListStringItem*>(node)->String());
@@ -298,7 +298,7 @@ TEST_F(LoadSettingsTest, AStartFileOfUnknownKeysStillGivesTheDefaults)
         ReadStartupSettings(VString(scratch.File(L"start.ini", c.file).c_str()));
         EXPECT_EQ(settingsFilePairs.count, 0);
         Open();
-        EXPECT_EQ(dialog->showExtension, c.detailsShown);
+        EXPECT_EQ(dialog->options.showExtension, c.detailsShown);
         CloseWindow();
         settingsFilePairs.DeleteAll();
     }

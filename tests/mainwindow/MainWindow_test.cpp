@@ -179,25 +179,25 @@ TEST_F(MainWindowTest, FieldsAndControlsMoveBothWays)
     struct FlagControl {
         mPage* page;
         int id;
-        bool MainDialog::*field;
+        bool PageOptions::*field;
     };
     const FlagControl flags[] = {
-        {&tabs.basicPage, IDC_INC_SUBFOLDERS, &MainDialog::incSubFolders},
-        {&tabs.colourPage, IDC_FIX_BGIMAGE, &MainDialog::fixBGImage},
-        {&tabs.advancedPage, IDC_FOLDERS_FIRST, &MainDialog::foldersFirst},
-        {&tabs.advancedPage, IDC_SORTED_OUTPUT, &MainDialog::sortedOutput},
-        {&tabs.advancedPage, IDC_INCLUDE_URL, &MainDialog::includeURL},
-        {&tabs.advancedPage, IDC_INCLUDE_ALL, &MainDialog::includeAllFiles},
-        {&tabs.advancedPage, IDC_INCLUDE_HIDDEN, &MainDialog::includeHidden},
-        {&tabs.advancedPage, IDC_ALT_TEXT, &MainDialog::incAltText},
-        {&tabs.advancedPage, IDC_SUPPRESS_LINKS, &MainDialog::suppressLinks},
-        {&tabs.advancedPage, IDC_TEXT_ONLY, &MainDialog::textOnly},
-        {&tabs.advancedPage, IDC_RELATIVE_LINKS, &MainDialog::relativeLinks},
-        {&tabs.advancedPage, IDC_CREDITS, &MainDialog::includeCredits},
-        {&tabs.advancedPage, IDC_EXPAND_ALL, &MainDialog::expandAll},
-        {&tabs.advancedPage, IDC_TWO_COLUMN, &MainDialog::twoColumn},
-        {&tabs.advancedPage, IDC_TOP_LINK, &MainDialog::topLink},
-        {&tabs.imagesPage, IDC_OVERRIDE_IMAGES, &MainDialog::overrideImage},
+        {&tabs.basicPage, IDC_INC_SUBFOLDERS, &PageOptions::incSubFolders},
+        {&tabs.colourPage, IDC_FIX_BGIMAGE, &PageOptions::fixBGImage},
+        {&tabs.advancedPage, IDC_FOLDERS_FIRST, &PageOptions::foldersFirst},
+        {&tabs.advancedPage, IDC_SORTED_OUTPUT, &PageOptions::sortedOutput},
+        {&tabs.advancedPage, IDC_INCLUDE_URL, &PageOptions::includeURL},
+        {&tabs.advancedPage, IDC_INCLUDE_ALL, &PageOptions::includeAllFiles},
+        {&tabs.advancedPage, IDC_INCLUDE_HIDDEN, &PageOptions::includeHidden},
+        {&tabs.advancedPage, IDC_ALT_TEXT, &PageOptions::incAltText},
+        {&tabs.advancedPage, IDC_SUPPRESS_LINKS, &PageOptions::suppressLinks},
+        {&tabs.advancedPage, IDC_TEXT_ONLY, &PageOptions::textOnly},
+        {&tabs.advancedPage, IDC_RELATIVE_LINKS, &PageOptions::relativeLinks},
+        {&tabs.advancedPage, IDC_CREDITS, &PageOptions::includeCredits},
+        {&tabs.advancedPage, IDC_EXPAND_ALL, &PageOptions::expandAll},
+        {&tabs.advancedPage, IDC_TWO_COLUMN, &PageOptions::twoColumn},
+        {&tabs.advancedPage, IDC_TOP_LINK, &PageOptions::topLink},
+        {&tabs.imagesPage, IDC_OVERRIDE_IMAGES, &PageOptions::overrideImage},
     };
     struct TextControl {
         mPage* page;
@@ -206,23 +206,23 @@ TEST_F(MainWindowTest, FieldsAndControlsMoveBothWays)
         const wchar_t* value;
     };
     const TextControl texts[] = {
-        {&tabs.basicPage, IDC_FAVPATH, &window.favPath, L"C:\\In"},
-        {&tabs.basicPage, IDC_SAVEPATH, &window.savePath, L"C:\\Out\\page.htm"},
-        {&tabs.basicPage, IDC_TITLE, &window.title, L"A title"},
-        {&tabs.colourPage, IDC_BGIMAGE, &window.bgImage, L"C:\\sky.jpg"},
-        {&tabs.colourPage, IDC_BGREPEAT, &window.bgRepeat, L"repeat-y"},
-        {&tabs.advancedPage, IDC_ICONPATH, &window.iconPath, L"pics"},
-        {&tabs.advancedPage, IDC_FILE_TYPES, &window.fileTypes, L"*.pdf;*.doc"},
-        {&tabs.advancedPage, IDC_TARGET, &window.target, L"_top"},
-        {&tabs.advancedPage, IDC_ANIMATION, &window.animation, L"None"},
-        {&tabs.imagesPage, IDC_IMAGE_TOP_PATH, &window.images[0], L"C:\\a.gif"},
-        {&tabs.imagesPage, IDC_IMAGE_FOLDER_PATH, &window.images[1], L"C:\\b.gif"},
-        {&tabs.imagesPage, IDC_IMAGE_FOLDER_OPEN_PATH, &window.images[2], L"C:\\c.gif"},
-        {&tabs.imagesPage, IDC_IMAGE_URL_PATH, &window.images[3], L"C:\\d.gif"},
+        {&tabs.basicPage, IDC_FAVPATH, &window.options.favPath, L"C:\\In"},
+        {&tabs.basicPage, IDC_SAVEPATH, &window.options.savePath, L"C:\\Out\\page.htm"},
+        {&tabs.basicPage, IDC_TITLE, &window.options.title, L"A title"},
+        {&tabs.colourPage, IDC_BGIMAGE, &window.options.bgImage, L"C:\\sky.jpg"},
+        {&tabs.colourPage, IDC_BGREPEAT, &window.options.bgRepeat, L"repeat-y"},
+        {&tabs.advancedPage, IDC_ICONPATH, &window.options.iconPath, L"pics"},
+        {&tabs.advancedPage, IDC_FILE_TYPES, &window.options.fileTypes, L"*.pdf;*.doc"},
+        {&tabs.advancedPage, IDC_TARGET, &window.options.target, L"_top"},
+        {&tabs.advancedPage, IDC_ANIMATION, &window.options.animation, L"None"},
+        {&tabs.imagesPage, IDC_IMAGE_TOP_PATH, &window.options.images[0], L"C:\\a.gif"},
+        {&tabs.imagesPage, IDC_IMAGE_FOLDER_PATH, &window.options.images[1], L"C:\\b.gif"},
+        {&tabs.imagesPage, IDC_IMAGE_FOLDER_OPEN_PATH, &window.options.images[2], L"C:\\c.gif"},
+        {&tabs.imagesPage, IDC_IMAGE_URL_PATH, &window.options.images[3], L"C:\\d.gif"},
     };
     for (bool on : {true, false}) {
         for (size_t i = 0; i < std::size(flags); ++i)
-            window.*flags[i].field = (i % 2 == 0) == on;
+            window.options.*flags[i].field = (i % 2 == 0) == on;
         for (const TextControl& text : texts)
             text.field->Assign(on ? text.value : L"");
         window.RefreshPages();
@@ -239,9 +239,9 @@ TEST_F(MainWindowTest, FieldsAndControlsMoveBothWays)
     SetWindowTextW(PageControl(tabs.advancedPage, IDC_FILE_TYPES), L"*.txt");
     window.ReadPages();
     for (const FlagControl& flag : flags)
-        EXPECT_TRUE(window.*flag.field) << flag.id;
-    EXPECT_STREQ(window.title.String(), L"Typed");
-    EXPECT_STREQ(window.fileTypes.String(), L"*.txt");
+        EXPECT_TRUE(window.options.*flag.field) << flag.id;
+    EXPECT_STREQ(window.options.title.String(), L"Typed");
+    EXPECT_STREQ(window.options.fileTypes.String(), L"*.txt");
 }
 
 TEST_F(MainWindowTest, DetailsItemsSwitchTheirOptionAndCheckMark)
@@ -249,26 +249,26 @@ TEST_F(MainWindowTest, DetailsItemsSwitchTheirOptionAndCheckMark)
     MainDialog& window = Open();
     struct Item {
         UINT id;
-        bool MainDialog::*option;
+        bool PageOptions::*option;
     };
-    const Item items[] = {{IDM_SHOW_EXTENSION, &MainDialog::showExtension},
-                          {IDM_SHOW_SIZE, &MainDialog::showFileSize},
-                          {IDM_SHOW_DATE, &MainDialog::showFileDate},
-                          {IDM_SHOW_NAME, &MainDialog::showFileName},
-                          {IDM_SHOW_TIME, &MainDialog::showFileTime}};
+    const Item items[] = {{IDM_SHOW_EXTENSION, &PageOptions::showExtension},
+                          {IDM_SHOW_SIZE, &PageOptions::showFileSize},
+                          {IDM_SHOW_DATE, &PageOptions::showFileDate},
+                          {IDM_SHOW_NAME, &PageOptions::showFileName},
+                          {IDM_SHOW_TIME, &PageOptions::showFileTime}};
     for (const Item& item : items) {
-        const bool before = window.*item.option;
+        const bool before = window.options.*item.option;
         EXPECT_EQ(IsMenuChecked(window.detailsMenu.menu, item.id), before) << item.id;
         Command(item.id);
-        EXPECT_EQ(window.*item.option, !before) << item.id;
+        EXPECT_EQ(window.options.*item.option, !before) << item.id;
         EXPECT_EQ(IsMenuChecked(window.detailsMenu.menu, item.id), !before) << item.id;
         Command(item.id);
-        EXPECT_EQ(window.*item.option, before) << item.id;
+        EXPECT_EQ(window.options.*item.option, before) << item.id;
         EXPECT_EQ(IsMenuChecked(window.detailsMenu.menu, item.id), before) << item.id;
     }
     // Marks set from the options all at once.
     for (const Item& item : items)
-        window.*item.option = item.id % 2 == 0;
+        window.options.*item.option = item.id % 2 == 0;
     window.UpdateDetailsChecks();
     for (const Item& item : items)
         EXPECT_EQ(IsMenuChecked(window.detailsMenu.menu, item.id), item.id % 2 == 0) << item.id;
@@ -281,12 +281,12 @@ TEST_F(MainWindowTest, PictureButtonsFollowTheOverrideSwitch)
     const int buttons[] = {IDC_IMAGE_TOP,   IDC_IMAGE_FOLDER,      IDC_IMAGE_FOLDER_OPEN,
                            IDC_IMAGE_URL,   IDC_RESET_TOP,         IDC_RESET_FOLDER,
                            IDC_RESET_FOLDER_OPEN, IDC_RESET_URL,   IDC_MORE_IMAGES};
-    window.images[2].Assign(L"C:\\kept.gif");
+    window.options.images[2].Assign(L"C:\\kept.gif");
     window.RefreshPages();
     for (bool on : {true, false, true}) {
         SendMessageW(PageControl(page, IDC_OVERRIDE_IMAGES), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
         Click(page, IDC_OVERRIDE_IMAGES);
-        EXPECT_EQ(window.overrideImage, on);
+        EXPECT_EQ(window.options.overrideImage, on);
         for (int id : buttons)
             EXPECT_EQ(IsWindowEnabled(PageControl(page, id)) != FALSE, on) << id;
         // The switch and the paths stay usable and keep their text.
@@ -324,11 +324,11 @@ TEST_F(MainWindowTest, LabelsUseTheirOwnFontsAndTheSampleDescribesThePageFont)
 TEST_F(MainWindowTest, ScreenshotsOfTheFourPages)
 {
     MainDialog& window = Open();
-    window.favPath.Assign(L"C:\\users\\Public\\Favorites");
-    window.savePath.Assign(L"C:\\users\\Public\\Documents\\Brambleleaf.htm");
-    window.title.Assign(L"Favorites");
-    window.overrideImage = true;
-    window.images[1].Assign(L"C:\\pictures\\folder.gif");
+    window.options.favPath.Assign(L"C:\\users\\Public\\Favorites");
+    window.options.savePath.Assign(L"C:\\users\\Public\\Documents\\Brambleleaf.htm");
+    window.options.title.Assign(L"Favorites");
+    window.options.overrideImage = true;
+    window.options.images[1].Assign(L"C:\\pictures\\folder.gif");
     window.RefreshPages();
     window.UpdatePictureButtons();
     const wchar_t* names[] = {L"main-1-basic", L"main-2-colours", L"main-3-advanced", L"main-4-images"};

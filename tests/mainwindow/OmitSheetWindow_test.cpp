@@ -303,9 +303,9 @@ protected:
     {
         SetTexts(omitFolders, entries);
         MainDialog& window = Open();
-        window.favPath.Assign(fav.c_str());
-        window.savePath.Assign(page.c_str());
-        window.omitPattern.Assign(patterns);
+        window.options.favPath.Assign(fav.c_str());
+        window.options.savePath.Assign(page.c_str());
+        window.options.omitPattern.Assign(patterns);
         window.RefreshPages();
         return window;
     }
@@ -447,8 +447,8 @@ TEST_F(OmitSheetWindowTest, TheSheetKeepsWhatThePageLeavesOutAndUncheckingPublis
         for (const std::wstring& entry : shape.entries)
             omitFolders.Add(new VLinkedListStringItem(entry.c_str()));
         MainDialog& window = Open();
-        window.favPath.Assign(shape.root.c_str());
-        window.savePath.Assign(page.c_str());
+        window.options.favPath.Assign(shape.root.c_str());
+        window.options.savePath.Assign(page.c_str());
         window.RefreshPages();
 
         const Links before = WritePage();

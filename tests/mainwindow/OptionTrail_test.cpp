@@ -37,10 +37,10 @@ enum PageId { Basic, Colours, Advanced, Images };
 struct Switch {
     PageId page;
     int control;
-    bool MainDialog::*detailsFlag;
+    bool PageOptions::*detailsFlag;
 };
 Switch CheckBox(PageId page, int control) { return {page, control, nullptr}; }
-Switch DetailsItem(UINT item, bool MainDialog::*flag) { return {Basic, static_cast<int>(item), flag}; }
+Switch DetailsItem(UINT item, bool PageOptions::*flag) { return {Basic, static_cast<int>(item), flag}; }
 
 struct FlagRow {
     const char* option;
@@ -154,7 +154,7 @@ protected:
     void SetFlag(const Switch& where, bool on)
     {
         if (where.detailsFlag) {
-            if ((*dialog).*where.detailsFlag != on)
+            if (dialog->options.*where.detailsFlag != on)
                 Command(static_cast<UINT>(where.control));
             return;
         }
@@ -272,11 +272,11 @@ TEST_P(OptionTrailTest, EveryOptionReachesThePageTheRegistryAndASettingsFile)
         {"expandAll",     CheckBox(Advanced, IDC_EXPAND_ALL),                          L"expandAll",      L"expandall",      {Has("onclick=\"toggleAll();\"")},                                       {Lacks("toggleAll")}},
         {"twoColumn",     CheckBox(Advanced, IDC_TWO_COLUMN),                          L"twocolumn",      L"twocolumn",      {Has("<div id=\"col_left\">"), Has("<div id=\"col_right\">")},           {Lacks("col_left")}},
         {"topLink",       CheckBox(Advanced, IDC_TOP_LINK),                            L"toplink",        L"toplink",        {Has("<a name=\"0\">"), Has("Back to top of page")},                     {Lacks("name=\"0\""), Lacks("Back to top of page")}},
-        {"showExtension", DetailsItem(IDM_SHOW_EXTENSION, &MainDialog::showExtension), L"showExtension",  L"showExtension",  {Has(">Report.pdf")},                                                    {}},
-        {"showFileSize",  DetailsItem(IDM_SHOW_SIZE, &MainDialog::showFileSize),       L"showFileSize",   L"showFileSize",   {Has("Size: 1.50 KB")},                                                  {}},
-        {"showFileDate",  DetailsItem(IDM_SHOW_DATE, &MainDialog::showFileDate),       L"showFileDate",   L"showFileDate",   {Has("Updated: " + date)},                                               {}},
-        {"showFileTime",  DetailsItem(IDM_SHOW_TIME, &MainDialog::showFileTime),       L"showFileTime",   L"showFileTime",   {Has("Updated: " + date + " ")},                                         {}},
-        {"showFileName",  DetailsItem(IDM_SHOW_NAME, &MainDialog::showFileName),       L"showFileName",   L"showFileNAme",   {Has("title=\"Example\r\n")},                                            {}},
+        {"showExtension", DetailsItem(IDM_SHOW_EXTENSION, &PageOptions::showExtension), L"showExtension",  L"showExtension",  {Has(">Report.pdf")},                                                    {}},
+        {"showFileSize",  DetailsItem(IDM_SHOW_SIZE, &PageOptions::showFileSize),       L"showFileSize",   L"showFileSize",   {Has("Size: 1.50 KB")},                                                  {}},
+        {"showFileDate",  DetailsItem(IDM_SHOW_DATE, &PageOptions::showFileDate),       L"showFileDate",   L"showFileDate",   {Has("Updated: " + date)},                                               {}},
+        {"showFileTime",  DetailsItem(IDM_SHOW_TIME, &PageOptions::showFileTime),       L"showFileTime",   L"showFileTime",   {Has("Updated: " + date + " ")},                                         {}},
+        {"showFileName",  DetailsItem(IDM_SHOW_NAME, &PageOptions::showFileName),       L"showFileName",   L"showFileNAme",   {Has("title=\"Example\r\n")},                                            {}},
     };
 
     const ValueRow values[] = {
@@ -293,15 +293,15 @@ TEST_P(OptionTrailTest, EveryOptionReachesThePageTheRegistryAndASettingsFile)
                                                                                                                                                     : Marks{Has("onclick=\"HideMenu(Outd)\""), Has("onmouseover=\"highlight(this)\""), File("CascadeMenu.js")}},
         {"bgImage",      Type(Colours, IDC_BGIMAGE, sky),                         L"BGImage", sky,          L"BGImage", sky,                     {Has(" background-image: url("), Has("pics/sky.jpg"), File("pics\\sky.jpg")}},
         {"bgRepeat",     Pick(Colours, IDC_BGREPEAT, L"repeat-x"),                L"BGRepeat", L"repeat-x", L"BGRepeat", L"repeat-x",            {Has(" background-repeat: repeat-x;")}},
-        {"omitPattern",  [&] { window.omitPattern.Assign(L"SkipMe"); },           L"omitPattern", L"SkipMe", L"omitpattern", L"SkipMe",          {Lacks("SkipMe")}},
+        {"omitPattern",  [&] { window.options.omitPattern.Assign(L"SkipMe"); },           L"omitPattern", L"SkipMe", L"omitpattern", L"SkipMe",          {Lacks("SkipMe")}},
         {"omitFolders",  [&] { omitFolders.Add(new VLinkedListStringItem(attic.c_str())); },
                                                                                   L"omit0", attic,          L"omit", attic,                      {Lacks("Attic")}},
-        {"bkColour",     [&] { window.bkColour = back; },                         L"BkColour", Decimal(back), L"bkcolour", Decimal(back),        {Has(" background-color: #123456;")}},
-        {"textColour",   [&] { window.textColour = text; },                       L"TextColour", Decimal(text), L"textcolour", Decimal(text),    {Has(" color: #654321; background-color"), Has(".level1 { color: #654321; }")}},
-        {"linkColour",   [&] { window.linkColour = linkColour; },                 L"LinkColour", Decimal(linkColour), L"linkcolour", Decimal(linkColour), {Has("a:link { color: #0A0B0C; }")}},
-        {"activeColour", [&] { window.activeColour = active; },                   L"ActiveColour", Decimal(active), L"activecolour", Decimal(active), {Has("a:active { color: #A1B2C3; }")}},
-        {"visitColour",  [&] { window.visitColour = visited; },                   L"VisitColour", Decimal(visited), L"visitcolour", Decimal(visited), {Has("a:visited { color: #1A2B3C; }")}},
-        {"pageFont face", [&] { ASSERT_TRUE(window.pageFont.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700)); },
+        {"bkColour",     [&] { window.options.bkColour = back; },                         L"BkColour", Decimal(back), L"bkcolour", Decimal(back),        {Has(" background-color: #123456;")}},
+        {"textColour",   [&] { window.options.textColour = text; },                       L"TextColour", Decimal(text), L"textcolour", Decimal(text),    {Has(" color: #654321; background-color"), Has(".level1 { color: #654321; }")}},
+        {"linkColour",   [&] { window.options.linkColour = linkColour; },                 L"LinkColour", Decimal(linkColour), L"linkcolour", Decimal(linkColour), {Has("a:link { color: #0A0B0C; }")}},
+        {"activeColour", [&] { window.options.activeColour = active; },                   L"ActiveColour", Decimal(active), L"activecolour", Decimal(active), {Has("a:active { color: #A1B2C3; }")}},
+        {"visitColour",  [&] { window.options.visitColour = visited; },                   L"VisitColour", Decimal(visited), L"visitcolour", Decimal(visited), {Has("a:visited { color: #1A2B3C; }")}},
+        {"pageFont face", [&] { ASSERT_TRUE(window.options.font.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700)); },
                                                                                   L"Font", L"Courier New",  L"Font", L"Courier New",             {Has("font-family: Courier New, sans-serif;")}},
         {"pageFont size",   nullptr,                                              L"FontSize", L"12",       L"FontSize", L"12",                  {Has(" font-size: 12pt;")}},
         {"pageFont weight", nullptr,                                              L"FontWeight", L"700",    L"FontWeight", L"700",               {Has(" font-weight: 700;")}},

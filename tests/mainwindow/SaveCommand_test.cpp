@@ -77,8 +77,8 @@ protected:
     MainDialog& OpenWithPaths(const std::wstring& savePath)
     {
         MainDialog& window = Open();
-        window.favPath.Assign(favorites.c_str());
-        window.savePath.Assign(savePath.c_str());
+        window.options.favPath.Assign(favorites.c_str());
+        window.options.savePath.Assign(savePath.c_str());
         window.RefreshPages();
         return window;
     }
@@ -169,9 +169,9 @@ TEST_F(SaveTest, MissingFoldersAreReportedAndStartNothing)
     };
     MainDialog& window = Open();
     for (const auto& c : cases) {
-        window.favPath.Assign(c.favPath.c_str());
-        window.savePath.Assign(c.savePath.c_str());
-        window.title.Assign(L"Not recorded");
+        window.options.favPath.Assign(c.favPath.c_str());
+        window.options.savePath.Assign(c.savePath.c_str());
+        window.options.title.Assign(L"Not recorded");
         window.RefreshPages();
         DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
         Save();
@@ -229,7 +229,7 @@ TEST_F(SaveTest, APagePathIsReadAsWindowsReadsItAndANameAloneIsRefused)
         ASSERT_TRUE(current.entered);
         const ScopedEnvironment driveFolder(L"=" + drive, c.driveFolder);
         const std::set<std::wstring> before = TreeOf(scratch.Root());
-        window.savePath.Assign(c.typed.c_str());
+        window.options.savePath.Assign(c.typed.c_str());
         window.RefreshPages();
         DialogDriver driver({PressOk}, {kTitle, L"Brambleleaf Error"});
         Save();
@@ -265,9 +265,9 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
 {
     // A path typed with "/" is reported with "\".
     MainDialog& window = OpenWithPaths(output + L"/Page.htm");
-    window.iconPath.Assign(L"pics\\small\\");
-    window.title.Assign(L"My Page");
-    window.target.Assign(L"  _blank  ");
+    window.options.iconPath.Assign(L"pics\\small\\");
+    window.options.title.Assign(L"My Page");
+    window.options.target.Assign(L"  _blank  ");
     window.RefreshPages();
 
     DialogDriver driver({PressOk}, nullptr, kTitle);
@@ -279,7 +279,7 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window.hwnd, IDCANCEL)));
     EXPECT_NE(window.waitCursor, nullptr);
     EXPECT_EQ(TextOf(PageControl(window.tabWindow.advancedPage, IDC_ICONPATH)), L"pics/small");
-    EXPECT_STREQ(window.target.String(), L"_blank");
+    EXPECT_STREQ(window.options.target.String(), L"_blank");
     EXPECT_STREQ(currentProcess->options.target.String(), L"_blank");
 
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
@@ -309,8 +309,8 @@ TEST_F(SaveTest, SaveWritesThePageReportsItStoresTheOptionsAndIsReadyAgain)
 TEST_F(SaveTest, PathsTypedInQuotesAreThePaths)
 {
     MainDialog& window = OpenWithPaths(L"\"" + page + L"\"");
-    window.favPath.Assign((L"\"" + favorites + L"\"").c_str());
-    window.iconPath.Assign(L"\"pics\"");
+    window.options.favPath.Assign((L"\"" + favorites + L"\"").c_str());
+    window.options.iconPath.Assign(L"\"pics\"");
     window.RefreshPages();
     // A path not found would be reported; the run's own report is expected.
     DialogDriver driver({PressOk}, std::vector<std::wstring>{kTitle, L"Brambleleaf Error"});
@@ -334,7 +334,7 @@ TEST_F(SaveTest, AFolderTypedThroughANameTheSystemCutsIsFoundPastMaxPath)
     ASSERT_TRUE(
         WriteLongFile(favorites + below + L"\\Deep.url", "[InternetShortcut]\r\nURL=http://deep.example.com/\r\n"));
     MainDialog& window = OpenWithPaths(page);
-    window.favPath.Assign((favorites + L"." + below).c_str());
+    window.options.favPath.Assign((favorites + L"." + below).c_str());
     window.RefreshPages();
     WindowsPathLimit limit;
     ASSERT_TRUE(limit.Active());
@@ -519,7 +519,7 @@ TEST_F(SaveTest, PicturesThatCouldNotBeWrittenAreReportedWithTheirFolder)
     };
     MainDialog& window = OpenWithPaths(page);
     for (const auto& c : cases) {
-        window.iconPath.Assign(c.imagePath);
+        window.options.iconPath.Assign(c.imagePath);
         window.RefreshPages();
         DialogDriver driver({c.screenshot ? ScreenshotThenOk(c.screenshot) : PressOk}, nullptr, kTitle);
         Save();
@@ -550,7 +550,7 @@ TEST_F(SaveTest, AFileThatWouldReplaceThePageIsNamed)
          L"report-file-over-the-page-and-pictures-not-written"},
     };
     MainDialog& window = OpenWithPaths(named);
-    window.iconPath.Assign(L".");
+    window.options.iconPath.Assign(L".");
     window.RefreshPages();
     for (const auto& c : cases) {
         if (c.badgeBlocked) {
@@ -588,12 +588,12 @@ TEST_F(SaveTest, APicturePathNamingAStreamIsNamedInTheReport)
         {scratch.Path(L"pics\\gone.gif"), stream, notUsed + missing},
     };
     MainDialog& window = OpenWithPaths(page);
-    window.iconPath.Assign(L"icons");
+    window.options.iconPath.Assign(L"icons");
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.background + L" " + c.heading));
-        window.bgImage.Assign(c.background.c_str());
-        window.overrideImage = !c.heading.empty();
-        window.images[HeadingPicture].Assign(c.heading.c_str());
+        window.options.bgImage.Assign(c.background.c_str());
+        window.options.overrideImage = !c.heading.empty();
+        window.options.images[HeadingPicture].Assign(c.heading.c_str());
         window.RefreshPages();
         DialogDriver driver({c.report.empty() ? PressOk : ScreenshotThenOk(L"report-stream-not-used")}, nullptr,
                             kTitle);
@@ -636,8 +636,8 @@ TEST_F(SaveTest, AnInputFolderThatCannotBeListedWritesNoPageAndSaysWhy)
     ASSERT_TRUE(WriteBytes(page, "the last good page"));
     auto* object = new SwitchingFolderDialog;
     MainDialog& window = Open(nullptr, object);
-    window.favPath.Assign(favorites.c_str());
-    window.savePath.Assign(page.c_str());
+    window.options.favPath.Assign(favorites.c_str());
+    window.options.savePath.Assign(page.c_str());
     window.RefreshPages();
     for (const std::wstring& folder : {unlistable.Path(), unlistable.Path() + L"\\.", unlistable.Path() + L"\\\\"}) {
         object->folder = folder;
@@ -761,8 +761,8 @@ TEST_F(SaveTest, APageThatCouldNotBeWrittenIsReportedAsSuch)
 TEST_F(SaveTest, AWorkerThatCannotStartLeavesTheWindowIdle)
 {
     MainDialog& window = Open(nullptr, new FailingStartDialog);
-    window.favPath.Assign(favorites.c_str());
-    window.savePath.Assign(page.c_str());
+    window.options.favPath.Assign(favorites.c_str());
+    window.options.savePath.Assign(page.c_str());
     window.RefreshPages();
     DialogDriver driver({PressOk}, nullptr, kTitle);
     Save();
@@ -780,8 +780,8 @@ TEST_F(SaveTest, BatchModeWritesThePageQuietlyAndEndsWithoutStoring)
 {
     batchMode = true;
     MainDialog& window = Open();
-    window.favPath.Assign(favorites.c_str());
-    window.savePath.Assign(page.c_str());
+    window.options.favPath.Assign(favorites.c_str());
+    window.options.savePath.Assign(page.c_str());
     window.RefreshPages();
     HWND main = window.hwnd;
     EXPECT_TRUE(IsIconic(main));
@@ -863,7 +863,7 @@ TEST_F(SaveTest, SavedSettingsKeepFoldersWhoseNamesEndInABlank)
         DeleteFileW(page.c_str());
         DeleteFileW(settings.c_str());
         MainDialog& window = OpenWithPaths(page);
-        window.favPath.Assign(run.root.c_str());
+        window.options.favPath.Assign(run.root.c_str());
         window.RefreshPages();
         if (!run.omitted.empty())
             omitFolders.Add(new VLinkedListStringItem(run.omitted.c_str()));
@@ -891,7 +891,7 @@ TEST_F(SaveTest, ALineAddedInUtf8ToSavedSettingsNamesItsFolder)
     const std::wstring cafe = favorites + L"\\Caf\u00e9";
     const std::wstring settings = scratch.Path(L"Brambleleaf.ini");
     MainDialog& window = OpenWithPaths(page);
-    window.title.Assign(L"Caf\u00e9 links");
+    window.options.title.Assign(L"Caf\u00e9 links");
     window.RefreshPages();
     window.settingsFilePath.Assign((scratch.Root() + L"\\").c_str());
     {
@@ -909,7 +909,7 @@ TEST_F(SaveTest, ALineAddedInUtf8ToSavedSettingsNamesItsFolder)
         EXPECT_EQ(driver.stepsRun, 1u);
         EXPECT_FALSE(driver.timedOut);
     }
-    EXPECT_STREQ(window.title.String(), L"Caf\u00e9 links");
+    EXPECT_STREQ(window.options.title.String(), L"Caf\u00e9 links");
     ASSERT_EQ(omitFolders.count, 1);
     EXPECT_EQ(std::wstring(static_cast<VLinkedListStringItem*>(omitFolders.head)->String()), cafe);
     CloseWindow();
@@ -924,8 +924,8 @@ TEST_F(SaveTest, BatchModeWithAMissingFolderShowsTheErrorAndStaysOpen)
 {
     batchMode = true;
     MainDialog& window = Open();
-    window.favPath.Assign(favorites.c_str());
-    window.savePath.Assign(scratch.Path(L"nowhere\\Page.htm").c_str());
+    window.options.favPath.Assign(favorites.c_str());
+    window.options.savePath.Assign(scratch.Path(L"nowhere\\Page.htm").c_str());
     window.RefreshPages();
     DialogDriver driver({PressOk}, nullptr, L"Brambleleaf Error");
     ASSERT_TRUE(PumpUntil([&] { return driver.stepsRun == 1; }));

@@ -42,8 +42,8 @@ protected:
         const std::wstring fav = scratch.Folder(L"Fav");
         scratch.Folder(L"Fav\\Sub");
         MainDialog& window = Open();
-        window.favPath.Assign(fav.c_str());
-        window.omitPattern.Assign(pattern);
+        window.options.favPath.Assign(fav.c_str());
+        window.options.omitPattern.Assign(pattern);
         window.RefreshPages();
         window.ShowPage(2);
         SetFocus(PageControl(window.tabWindow.advancedPage, IDC_OMIT_PATHS));
@@ -92,7 +92,7 @@ TEST_F(SheetKeysTest, EscCancelsTheOmitSheetFromEveryPage)
                                        << (pageShownAfterEsc ? "shown" : "gone") << ", the focus on "
                                        << focusAfterEsc;
         EXPECT_FALSE(FindThreadWindow(L"#32770", kOmitCaption));
-        EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
+        EXPECT_EQ(std::wstring(window.options.omitPattern.Buffer()), L"Temp");
         EXPECT_EQ(GetFocus(), button);
         EXPECT_TRUE(IsWindowEnabled(window.hwnd));
         CloseWindow();
@@ -209,7 +209,7 @@ TEST_F(SheetKeysTest, TabLeavesThePatternBox)
     ASSERT_EQ(focused.size(), 2u);
     EXPECT_EQ(focusedIds[0], IDOK) << Utf8(focusedClasses[0]);
     EXPECT_EQ(focused[1], tabs) << Utf8(focusedClasses[1]);
-    EXPECT_EQ(std::wstring(window.omitPattern.Buffer()), L"Temp");
+    EXPECT_EQ(std::wstring(window.options.omitPattern.Buffer()), L"Temp");
 }
 
 namespace {
@@ -262,7 +262,7 @@ TEST_F(SheetKeysTest, TextTypedAfterAPageKeyLandsInThePageShown)
     for (const wchar_t* folder : {L"Alpha", L"Old Private archive", L"Sub"})
         scratch.Folder(std::wstring(L"Fav\\") + folder);
     MainDialog& window = Open();
-    window.favPath.Assign(fav.c_str());
+    window.options.favPath.Assign(fav.c_str());
     window.RefreshPages();
     window.ShowPage(2);
     SetFocus(PageControl(window.tabWindow.advancedPage, IDC_OMIT_PATHS));
@@ -377,7 +377,7 @@ TEST_F(SheetKeysTest, TheMainWindowTakesNoClickWhileTheSheetIsOpen)
 {
     MainDialog& window = OpenWithPattern(L"");
     const std::wstring page = scratch.Path(L"page.htm");
-    window.savePath.Assign(page.c_str());
+    window.options.savePath.Assign(page.c_str());
     window.RefreshPages();
     HWND save = GetDlgItem(window.hwnd, IDOK);
     HWND sheetWindow = nullptr;

@@ -125,15 +125,7 @@ std::wstring DocumentsPage()
 OptionSnapshot JobSnapshot(const Process& job)
 {
     MainDialog mirror;
-    for (size_t i = 0; i < kTextOptionCount; ++i)
-        mirror.*kTextOptions[i].field = job.options.*kTextOptions[i].jobField;
-    for (size_t i = 0; i < kFlagOptionCount; ++i)
-        mirror.*kFlagOptions[i].field = job.options.*kFlagOptions[i].jobField;
-    for (size_t i = 0; i < kColourOptionCount; ++i)
-        mirror.*kColourOptions[i].field = job.options.*kColourOptions[i].jobField;
-    mirror.pageFont = job.options.font;
-    for (int i = 0; i < 4; ++i)
-        mirror.images[i] = job.options.images[i];
+    mirror.options = job.options;
     for (auto* item = job.fileImages.head; item; item = item->next) {
         const auto* pair = static_cast<const VCommandParameterPair*>(item);
         mirror.fileTypeImages.AddPair(pair->String(), pair->value);
@@ -167,8 +159,8 @@ TEST_F(OptionsRegistryTest, FirstStartWithoutAKey)
     // but the usual frame names.
     const std::wstring favorites = WorkWithSpecialFolder(CSIDL_FAVORITES).String();
     EXPECT_FALSE(favorites.empty());
-    EXPECT_EQ(std::wstring(window->favPath.String()), favorites);
-    EXPECT_EQ(std::wstring(window->savePath.String()), DocumentsPage());
+    EXPECT_EQ(std::wstring(window->options.favPath.String()), favorites);
+    EXPECT_EQ(std::wstring(window->options.savePath.String()), DocumentsPage());
     const OptionSnapshot snapshot = Snapshot(*window);
     EXPECT_EQ(snapshot.at(L"MRUFav"), favorites + L"\n");
     EXPECT_EQ(snapshot.at(L"MRUSav"), DocumentsPage() + L"\n");
@@ -178,8 +170,8 @@ TEST_F(OptionsRegistryTest, FirstStartWithoutAKey)
         EXPECT_EQ(snapshot.at(empty), L"") << Utf8(empty);
     // Every other option as a settings file shows it, the folders made
     // the same on every machine.
-    window->favPath = L"C:\\Users\\Ann\\Favorites";
-    window->savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
+    window->options.favPath = L"C:\\Users\\Ann\\Favorites";
+    window->options.savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
     ExpectGolden(WrittenSettings(*window), L"first-start.ini");
 
     HKEY created = nullptr;
@@ -198,7 +190,7 @@ TEST_F(OptionsRegistryTest, WithoutAFontBothStoresKeepArialTenPoints)
     EXPECT_EQ(DwordOf(L"FontAttr"), 0u);
 
     auto window = NewWindow();
-    ASSERT_EQ(window->pageFont.GetHandle(), nullptr);
+    ASSERT_EQ(window->options.font.GetHandle(), nullptr);
     const std::string written = WrittenSettings(*window);
     EXPECT_NE(written.find("\r\nFont=Arial\r\nFontSize=10\r\nFontWeight=400\r\nFontAttr=0\r\n"), std::string::npos)
         << written;
@@ -245,7 +237,7 @@ TEST_F(OptionsRegistryTest, TextsCarryTheirTerminatorAndReadWithoutOne)
     EXPECT_EQ(data[favPath.size()], L'\0');
 
     SetText(L"Title", L"no terminator");
-    EXPECT_STREQ(LoadedWindow()->title.String(), L"no terminator");
+    EXPECT_STREQ(LoadedWindow()->options.title.String(), L"no terminator");
 }
 
 TEST_F(OptionsRegistryTest, HistoriesSkipGapsUpToTenButTargetsStopAtTheFirst)
@@ -456,11 +448,11 @@ TEST_F(OptionsRegistryTest, FlagsAreDecidedByTheirLowestByte)
     } cases[] = {{0, false}, {1, true}, {2, true}, {256, false}, {0x101, true}};
     for (const auto& c : cases) {
         SetDword(L"includealttext", c.stored);
-        EXPECT_EQ(LoadedWindow()->incAltText, c.on) << c.stored;
+        EXPECT_EQ(LoadedWindow()->options.incAltText, c.on) << c.stored;
     }
     // Data that do not fit four bytes: the default (on).
     SetText(L"includealttext", L"text data");
-    EXPECT_TRUE(LoadedWindow()->incAltText);
+    EXPECT_TRUE(LoadedWindow()->options.incAltText);
 }
 
 TEST_F(OptionsRegistryTest, ValuesOfAnotherTypeCountAsMissing)
@@ -517,6 +509,6 @@ TEST_F(OptionsRegistryTest, AnEmptyTextDeletesItsValue)
     Save(job);
     EXPECT_FALSE(HasValue(L"Title"));
     auto window = LoadedWindow();
-    EXPECT_TRUE(window->title.IsEmpty());
+    EXPECT_TRUE(window->options.title.IsEmpty());
     EXPECT_EQ(window->titleHistory.count, 0);
 }

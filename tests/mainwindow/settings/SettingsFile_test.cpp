@@ -47,9 +47,9 @@ protected:
     {
         auto window = NewWindow();
         window->LoadDefaults();
-        window->favPath = L"C:\\Users\\Ann\\Favorites";
-        window->savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
-        window->title.Clear();
+        window->options.favPath = L"C:\\Users\\Ann\\Favorites";
+        window->options.savePath = L"C:\\Users\\Ann\\Documents\\Brambleleaf.htm";
+        window->options.title.Clear();
         return window;
     }
 
@@ -72,7 +72,7 @@ TEST_F(SettingsFileTest, EveryOptionFileByteForByte)
 {
     auto window = NewWindow();
     SetDistinctValues(*window);
-    window->bgRepeat = L"repeat-x";
+    window->options.bgRepeat = L"repeat-x";
     ExpectGolden(WrittenSettings(*window), L"everything.ini");
 }
 
@@ -275,11 +275,11 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         const std::wstring path = scratch.Path(L"title.ini");
         {
             auto window = DefaultsWindow();
-            window->title = c.title;
+            window->options.title = c.title;
             if (c.root != nullptr)
-                window->favPath = c.root;
+                window->options.favPath = c.root;
             if (c.rootLength > 0)
-                window->favPath = (L"C:\\" + std::wstring(c.rootLength - 3, L'r')).c_str();
+                window->options.favPath = (L"C:\\" + std::wstring(c.rootLength - 3, L'r')).c_str();
             ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
         }
         EXPECT_EQ(ReadBytes(path).compare(0, 3, "\xEF\xBB\xBF") == 0, c.marked);
@@ -287,7 +287,7 @@ TEST_F(SettingsFileTest, EightBitTitlesComeBackFromTheirFile)
         VCommandParameterPairList pairs;
         ReadSettingsFile(path.c_str(), pairs);
         target->ApplySettings(pairs);
-        EXPECT_EQ(std::wstring(target->title.String()), c.title);
+        EXPECT_EQ(std::wstring(target->options.title.String()), c.title);
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(SettingsFileTest, LongPathsComeBackWhole)
         const std::wstring path = scratch.Path(L"long.ini");
         {
             auto window = DefaultsWindow();
-            window->favPath = root.c_str();
+            window->options.favPath = root.c_str();
             omitFolders.Add(new VLinkedListStringItem(omitted.c_str()));
             ASSERT_TRUE(WriteSettingsFile(*window, VString(path.c_str())));
             omitFolders.DeleteAll();
@@ -320,7 +320,7 @@ TEST_F(SettingsFileTest, LongPathsComeBackWhole)
         VCommandParameterPairList pairs;
         ASSERT_TRUE(ReadSettingsFile(path.c_str(), pairs));
         target->ApplySettings(pairs);
-        EXPECT_TRUE(target->favPath.String() == root) << target->favPath.GetLength() << " units";
+        EXPECT_TRUE(target->options.favPath.String() == root) << target->options.favPath.GetLength() << " units";
         ASSERT_NE(omitFolders.head, nullptr);
         EXPECT_TRUE(static_cast<VLinkedListStringItem*>(omitFolders.head)->String() == omitted);
     }
@@ -338,12 +338,12 @@ TEST_F(SettingsFileTest, PathsWithBlanksAtTheirEndsComeBackWhole)
     {
         auto source = NewWindow();
         SetDistinctValues(*source);
-        source->favPath = L"C:\\Fav\\Space ";
-        source->savePath = L"\tC:\\out\\page.htm";
-        source->iconPath = L" pics";
-        source->bgImage = L"C:\\bg\\back.gif\t";
-        source->title = L" A title ";
-        source->images[0] = L" C:\\pics\\heading.gif ";
+        source->options.favPath = L"C:\\Fav\\Space ";
+        source->options.savePath = L"\tC:\\out\\page.htm";
+        source->options.iconPath = L" pics";
+        source->options.bgImage = L"C:\\bg\\back.gif\t";
+        source->options.title = L" A title ";
+        source->options.images[0] = L" C:\\pics\\heading.gif ";
         static_cast<VCommandParameterPair*>(source->fileTypeImages.head)->value = L"C:\\pics\\pdf.gif ";
         omitFolders.Add(new VLinkedListStringItem(L"C:\\Fav\\Space "));
         omitFolders.Add(new VLinkedListStringItem(L"C:\\Fav\\Space"));
@@ -371,9 +371,9 @@ TEST_F(SettingsFileTest, PathsWithBlanksAtTheirEndsComeBackWhole)
 TEST_F(SettingsFileTest, ValuesNeverBreakTheirLine)
 {
     auto window = DefaultsWindow();
-    window->omitPattern = L"temp\r\nbackup\nold";
-    window->title = L"two\r\nlines";
-    window->overrideImage = true;
+    window->options.omitPattern = L"temp\r\nbackup\nold";
+    window->options.title = L"two\r\nlines";
+    window->options.overrideImage = true;
     window->fileTypeImages.AddPair(L"pdf", L"C:\\a\nb.gif");
     omitFolders.Add(new VLinkedListStringItem(L"C:\\odd\rname"));
 

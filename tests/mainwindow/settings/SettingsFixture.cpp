@@ -43,8 +43,7 @@ COLORREF DistinctColour(size_t row)
 }
 
 // The parts of SetDistinctValues that are no table row.
-template <typename Target>
-void SetPictures(Target& target, VCommandParameterPairList& fileTypes, bool wideTexts)
+void SetPictures(PageOptions& target, VCommandParameterPairList& fileTypes, bool wideTexts)
 {
     target.overrideImage = true;
     target.images[1] = DistinctText(L"closed folder picture", wideTexts).c_str();
@@ -61,14 +60,14 @@ OptionSnapshot Snapshot(const MainDialog& window)
 {
     OptionSnapshot snapshot;
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        snapshot[kTextOptions[i].settingsKey] = (window.*kTextOptions[i].field).String();
+        snapshot[kTextOptions[i].settingsKey] = (window.options.*kTextOptions[i].field).String();
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        snapshot[kFlagOptions[i].settingsKey] = window.*kFlagOptions[i].field ? L"true" : L"false";
+        snapshot[kFlagOptions[i].settingsKey] = window.options.*kFlagOptions[i].field ? L"true" : L"false";
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        snapshot[kColourOptions[i].settingsKey] = std::to_wstring(window.*kColourOptions[i].field);
+        snapshot[kColourOptions[i].settingsKey] = std::to_wstring(window.options.*kColourOptions[i].field);
     LOGFONTW font{};
-    if (window.pageFont.GetHandle())
-        GetObjectW(window.pageFont.GetHandle(), sizeof(font), &font);
+    if (window.options.font.GetHandle())
+        GetObjectW(window.options.font.GetHandle(), sizeof(font), &font);
     snapshot[L"Font.face"] = font.lfFaceName;
     snapshot[L"Font.height"] = std::to_wstring(font.lfHeight);
     snapshot[L"Font.weight"] = std::to_wstring(font.lfWeight);
@@ -76,7 +75,7 @@ OptionSnapshot Snapshot(const MainDialog& window)
                               (font.lfStrikeOut ? L"strike-out" : L"");
     snapshot[L"omit"] = Joined(omitFolders);
     for (int i = 0; i < 4; ++i)
-        snapshot[IndexedName(L"image", i)] = window.images[i].String();
+        snapshot[IndexedName(L"image", i)] = window.options.images[i].String();
     snapshot[L"fileTypeImages"] = Joined(window.fileTypeImages);
     for (size_t i = 0; i < kHistoryOptionCount; ++i)
         snapshot[kHistoryOptions[i].registryPrefix] = Joined(window.*kHistoryOptions[i].list);
@@ -101,18 +100,15 @@ std::string SnapshotDifferences(const OptionSnapshot& expected, const OptionSnap
 
 namespace {
 
-// Every row of the tables through the given fields of target; each flag
-// the opposite of the given default.
-template <typename Target>
-void SetRows(Target& target, VString Target::*TextOption::*text, bool Target::*FlagOption::*flag,
-             COLORREF Target::*ColourOption::*colour, bool FlagOption::*flagDefault, bool wideTexts)
+// Every row of the tables; each flag the opposite of the given default.
+void SetRows(PageOptions& target, bool FlagOption::*flagDefault, bool wideTexts)
 {
     for (size_t i = 0; i < kTextOptionCount; ++i)
-        target.*(kTextOptions[i].*text) = DistinctText(kTextOptions[i].settingsKey, wideTexts).c_str();
+        target.*kTextOptions[i].field = DistinctText(kTextOptions[i].settingsKey, wideTexts).c_str();
     for (size_t i = 0; i < kFlagOptionCount; ++i)
-        target.*(kFlagOptions[i].*flag) = !(kFlagOptions[i].*flagDefault);
+        target.*kFlagOptions[i].field = !(kFlagOptions[i].*flagDefault);
     for (size_t i = 0; i < kColourOptionCount; ++i)
-        target.*(kColourOptions[i].*colour) = DistinctColour(i);
+        target.*kColourOptions[i].field = DistinctColour(i);
 }
 
 }  // namespace
@@ -120,16 +116,15 @@ void SetRows(Target& target, VString Target::*TextOption::*text, bool Target::*F
 // The settings file's values differ from Load Defaults'.
 void SetDistinctValues(MainDialog& window, bool wideTexts)
 {
-    SetRows(window, &TextOption::field, &FlagOption::field, &ColourOption::field, &FlagOption::loadDefault, wideTexts);
-    window.pageFont.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700);
-    SetPictures(window, window.fileTypeImages, wideTexts);
+    SetRows(window.options, &FlagOption::loadDefault, wideTexts);
+    window.options.font.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700);
+    SetPictures(window.options, window.fileTypeImages, wideTexts);
 }
 
 // The registry's values differ from the registry's defaults.
 void SetDistinctValues(Process& job, bool wideTexts)
 {
-    SetRows(job.options, &TextOption::jobField, &FlagOption::jobField, &ColourOption::jobField,
-            &FlagOption::registryDefault, wideTexts);
+    SetRows(job.options, &FlagOption::registryDefault, wideTexts);
     job.options.font.Create(L"Courier New", 12, VFont::Italic | VFont::Underline, 700);
     SetPictures(job.options, job.fileImages, wideTexts);
 }
