@@ -2,6 +2,8 @@
 // window and its message loop.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "Application.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -20,6 +22,17 @@ void LoadOwnVersion()
 }
 
 }  // namespace
+
+// The library's own handler of an uncaught exception writes the exception's
+// name to the console, which a window program lacks, and brings a name
+// demangler into the program (about 50 KB); this one ends it as that one
+// does, without the report.
+namespace __gnu_cxx {
+void __verbose_terminate_handler()
+{
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
