@@ -5,9 +5,10 @@
 # the pictures share.
 #
 #   BG_BUILD=build/x86_64 bench/picture_runs.sh [--pictures 10000] [--rounds 3]
-#       [--listed N] [--shapes "distinct one-name dotted missing in-place"] [--program PATH]
+#       [--listed N] [--shapes "distinct one-name dotted missing in-place override-off"]
+#       [--program PATH]
 #
-# Five shapes, each run --rounds times: "distinct", every picture a name of
+# Six shapes, each run --rounds times: "distinct", every picture a name of
 # its own (one of them named like the link picture, url.gif); "one-name",
 # every picture named pic.gif in a folder of its own; "dotted", the
 # distinct pictures typed with a dot at the end (url.gif.), which the
@@ -15,17 +16,19 @@
 # not exist; "in-place", the distinct pictures already in the pictures
 # folder (put there before each run), used where they lie, url.gif too
 # (the link picture is then written as "url (2).gif"); the run must leave
-# every one of them as it was. One other file is
+# every one of them as it was; "override-off", the distinct pictures with
+# "Override Images?" off: the page uses none of them, yet each file stays
+# the user's, so the run still reads what each row names. One other file is
 # listed for each of the first --listed file types (default: all of them),
 # so the page shows those pictures. Prints the seconds
 # of each run and its exit status; the exit code is 0 when every run
 # exited as its shape should (0, and 2 where the pictures are missing) and
-# wrote one picture per file type (none where they are missing).
+# wrote one picture per file type (none where they are missing or not used).
 set -euo pipefail
 pictures=10000
 rounds=3
 listed=""
-shapes="distinct one-name dotted missing in-place"
+shapes="distinct one-name dotted missing in-place override-off"
 source "$(dirname "$0")/program_runs.sh" "$@"
 set -- "${options[@]+"${options[@]}"}"
 while (($#)); do
@@ -59,14 +62,15 @@ EOF
 
 # settings <shape> <file>
 settings() {
-  local shape=$1 file=$2 i picture
+  local shape=$1 file=$2 i picture override=true
+  if [[ $shape == override-off ]]; then override=false; fi
   {
-    printf 'auto=true\r\nroot=%s\r\noutput=%s\r\nincludeall=true\r\noverrideImage=true\r\n' \
-      "$(windows_path "$work/Links")" "$(windows_path "$work/out-$shape/page.htm")"
+    printf 'auto=true\r\nroot=%s\r\noutput=%s\r\nincludeall=true\r\noverrideImage=%s\r\n' \
+      "$(windows_path "$work/Links")" "$(windows_path "$work/out-$shape/page.htm")" "$override"
     for ((i = 0; i < pictures; i++)); do
       if ((i == 0)); then picture=url.gif; else picture=d$i.gif; fi
       case $shape in
-        distinct) picture="$(windows_path "$work/pics/$picture")" ;;
+        distinct | override-off) picture="$(windows_path "$work/pics/$picture")" ;;
         dotted) picture="$(windows_path "$work/pics/$picture")." ;;
         missing) picture="$(windows_path "$work/pics/gone/$picture")" ;;
         in-place) picture="$(windows_path "$work/out-$shape/icons/$picture")" ;;
@@ -93,9 +97,12 @@ for shape in $shapes; do
     seconds=$(echo "$(date +%s.%N) - $start" | bc)
     # The standard pictures (7, the file-type icons 14) and one per type.
     written=$(find "$work/out-$shape/icons" -type f 2>/dev/null | wc -l)
-    printf '%-9s round %d: %6.2f s, status %d, %d files in icons\n' "$shape" "$round" "$seconds" "$status" "$written"
+    printf '%-12s round %d: %6.2f s, status %d, %d files in icons\n' "$shape" "$round" "$seconds" "$status" "$written"
     expected_status=0 expected_files=$((pictures + 21))
-    if [[ $shape == missing ]]; then expected_status=2 expected_files=21; fi
+    case $shape in
+      missing) expected_status=2 expected_files=21 ;;
+      override-off) expected_files=21 ;;
+    esac
     if ((status != expected_status || written != expected_files)); then failed=1; fi
     if [[ $shape == in-place ]]; then
       # Every picture of the user's as it was.
@@ -103,7 +110,7 @@ for shape in $shapes; do
       for file in "$work/pics"/*.gif; do
         cmp -s "$file" "$work/out-$shape/icons/$(basename "$file")" || changed=$((changed + 1))
       done
-      printf '%-9s round %d: %d of the pictures in place changed\n' "$shape" "$round" "$changed"
+      printf '%-12s round %d: %d of the pictures in place changed\n' "$shape" "$round" "$changed"
       if ((changed != 0)); then failed=1; fi
     fi
   done
