@@ -401,10 +401,18 @@ uint64_t PictureNames::NoteUsersFile(const VString& file, const RunFolder& pictu
     uint64_t& index = met.first->second;
     if (!met.second || file.IsEmpty())
         return index;
-    // In the pictures folder the listing knows it: nothing is opened.
+    // Where a listing knows it, nothing is opened.
     const uint32_t nameStart = static_cast<uint32_t>(NameStart(file.Buffer()));
-    const bool listed = Folded(CanonicalPath(file.Left(nameStart).Buffer())) == picturesFolderKey &&
-                        pictures.Find(VString(file.Buffer() + nameStart), index);
+    const VString folder = CanonicalPath(file.Left(nameStart).Buffer());
+    const std::wstring folderKey = Folded(folder);
+    const RunFolder* listing = &pictures;
+    if (folderKey != picturesFolderKey) {
+        NamedFolder& named = namedFolders[folderKey];
+        if (++named.named == 2)
+            named.listing.Read(folder);
+        listing = named.named >= 2 ? &named.listing : nullptr;
+    }
+    const bool listed = listing != nullptr && listing->Find(VString(file.Buffer() + nameStart), index);
     if (!listed && !GetFileIndex(file.Buffer(), index))
         return 0;
     if (index != 0)
@@ -431,6 +439,7 @@ void PictureNames::ReadPictures(const PictureChoices& choices, const VCommandPar
     usersFiles.clear();
     pathsRead.clear();
     unindexedFiles.clear();
+    namedFolders.clear();
     refused = 0;
     firstRefused.Clear();
     list = fileImages;

@@ -241,6 +241,14 @@ private:
     // gives none), by folded canonical path.
     std::unordered_set<std::wstring> unindexedFiles;
     std::wstring picturesFolderKey;  // the pictures folder, folded canonical
+    // The other folders files are named in, by folded canonical path: one
+    // listed once a second file is named there, so that many names in a
+    // folder cost one listing, where opening each costs a search of it.
+    struct NamedFolder {
+        uint32_t named = 0;
+        RunFolder listing;
+    };
+    std::unordered_map<std::wstring, NamedFolder> namedFolders;
 };
 
 // A picture address: folder, "/" and file name (no second "/" after a folder

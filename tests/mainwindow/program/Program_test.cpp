@@ -723,7 +723,8 @@ std::string OpenFolderAddress(const std::string& page)
 // override off, a role and a file-type picture there, which the window
 // keeps; names Windows reads as devices with a second dot in all three
 // places; a symbolic link, a hard link and a folder link that lead to the
-// user's url.gif there; a path naming a stream of that url.gif (used, and
+// user's url.gif there (with override off too, named beside another
+// picture of their folder); a path naming a stream of that url.gif (used, and
 // not); the page itself as a picture; a picture missing there under the
 // link picture's name. Each run, and the same run again, ends with its
 // status, leaves every one of the user's files as it was (its hash the
@@ -776,6 +777,15 @@ TEST_F(ProgramTest, BatchRunNeverChangesAFileTheSettingsName)
          {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Symbolic, L"pics\\link.gif", L"icons\\url.gif"}}},
         {"heading a hard link to url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\pics\\hard.gif",
          {{"heading", "icons\\url.gif"}}, nullptr, 0, {{Hard, L"pics\\hard.gif", L"icons\\url.gif"}}},
+        // The links read from one listing of their folder: each still leads to url.gif.
+        {"override off, a hard and a symbolic link to url.gif there after another picture in their folder",
+         {L"icons\\url.gif", L"pics\\other.gif"},
+         "overrideImage=false\r\nimage1=<dir>\\pics\\other.gif\r\nimage3=<dir>\\pics\\hard.gif\r\n"
+         "image4=pdf;<dir>\\pics\\link.gif",
+         {},
+         nullptr,
+         0,
+         {{Hard, L"pics\\hard.gif", L"icons\\url.gif"}, {Symbolic, L"pics\\link.gif", L"icons\\url.gif"}}},
         {"heading url.gif through a link to the folder", {L"icons\\url.gif"}, "image0=<dir>\\pics\\url.gif",
          {{"heading", "icons\\url.gif"}}, nullptr, 0, {{ToFolder, L"pics", L"icons"}}, {{"heading", "icons/url.gif"}}},
         {"heading a stream of url.gif there", {L"icons\\url.gif"}, "image0=<dir>\\icons\\url.gif:x", {}, nullptr, 2},
